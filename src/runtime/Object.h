@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace orv::rt {
+
+class ClassInfo;
+struct WeakCell;
+
+/// The kind of a heap value; lets `Value` classify an object without a virtual call.
+enum class ObjKind : uint8_t {
+  String,    ///< immutable UTF-8 bytes (`Str`)
+  Array,     ///< growable array (`Array`)
+  List,      ///< linked list (`List`)
+  Hash,      ///< string-keyed map, insertion ordered (`Dict`)
+  Record,    ///< anonymous object, insertion ordered (`Dict`)
+  IntHash,   ///< integer-keyed map, insertion ordered (`IntHash`)
+  Function,  ///< callable value (`Function`)
+  Enum,      ///< enumeration value (`EnumValue`)
+  Class,     ///< a class itself, as a value (`ClassRef`)
+  Instance,  ///< an instance of a registered class
+};
+
+/// Root of every heap object: an intrusive, single-threaded reference count and an optional weak cell.
+///
+/// Objects are always owned through `Ref`; `make<T>` creates them. A reference taken while the
+/// object is being destroyed never resurrects it: the count is parked far from zero during the
+/// destructor, so a `Ref` made and released there does not delete the object a second time.
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  [[nodiscard]] ObjKind objKind() const { return kind_; }
+
+  /// The registered class of this object, or null for records (anonymous objects).
+  [[nodiscard]] virtual const ClassInfo* classInfo() const;
+
+  /// Text form used by `toString`; instances of registered classes print their class path by default.
+  [[nodiscard]] virtual std::string textForm() const;
+
+  void retain() const { ++refs_; }
+  void release() const {
+    if (--refs_ == 0) destroy();
+  }
+  [[nodiscard]] uint32_t refCount() const { return refs_; }
+  /// True while the destructor runs.
+  [[nodiscard]] bool dying() const { return refs_ >= kDying; }
+
+  /// The weak cell of this object, created on first use.
+  WeakCell* weakCell() const;
+
+ protected:
+  explicit Object(ObjKind kind = ObjKind::Instance) : kind_(kind) {}
+
+ private:
+  static constexpr uint32_t kDying = 1u << 30;
+  void destroy() const;
+
+  mutable uint32_t refs_ = 0;
+  ObjKind kind_;
+  mutable WeakCell* weak_ = nullptr;
+};
+
+/// Shared between an object and its weak references; outlives the object while weak references remain.
+struct WeakCell {
+  Object* obj;
+  uint32_t weakRefs;
+};
+
+/// Strong, intrusive pointer.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : p_(p) {
+    if (p_) p_->retain();
+  }
+  Ref(const Ref& o) : Ref(o.p_) {}
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(Ref<U>&& o) noexcept : p_(o.leak()) {}
+  ~Ref() {
+    if (p_) p_->release();
+  }
+  Ref& operator=(const Ref& o) {
+    Ref(o).swap(*this);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    Ref(std::move(o)).swap(*this);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) {
+    Ref().swap(*this);
+    return *this;
+  }
+
+  [[nodiscard]] T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+  /// Gives up ownership without releasing; used when moving between pointer types.
+  [[nodiscard]] T* leak() { return std::exchange(p_, nullptr); }
+
+  friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+/// Weak pointer: does not keep the object alive; `lock` answers null once it is gone.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(std::nullptr_t) {}
+  Weak(T* p) { reset(p); }
+  Weak(const Ref<T>& r) { reset(r.get()); }
+  Weak(const Weak& o) : cell_(o.cell_) {
+    if (cell_) ++cell_->weakRefs;
+  }
+  Weak& operator=(const Weak& o) {
+    if (this != &o) {
+      clear();
+      cell_ = o.cell_;
+      if (cell_) ++cell_->weakRefs;
+    }
+    return *this;
+  }
+  Weak& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
+  Weak& operator=(const Ref<T>& r) {
+    reset(r.get());
+    return *this;
+  }
+  ~Weak() { clear(); }
+
+  /// The object, or null when it is gone or being destroyed.
+  [[nodiscard]] T* get() const {
+    if (!cell_ || !cell_->obj || cell_->obj->dying()) return nullptr;
+    return static_cast<T*>(cell_->obj);
+  }
+  [[nodiscard]] Ref<T> lock() const { return Ref<T>(get()); }
+  [[nodiscard]] bool expired() const { return get() == nullptr; }
+  void reset(T* p = nullptr) {
+    clear();
+    if (p) {
+      cell_ = p->weakCell();
+      ++cell_->weakRefs;
+    }
+  }
+
+ private:
+  void clear() {
+    if (cell_ && --cell_->weakRefs == 0 && !cell_->obj) delete cell_;
+    cell_ = nullptr;
+  }
+  WeakCell* cell_ = nullptr;
+};
+
+/// Allocates an object and hands it to a `Ref`. Classes with two-phase construction run their
+/// `construct(params)` step after this, when every override is in place.
+template <class T, class... A>
+Ref<T> make(A&&... args) {
+  return Ref<T>(new T(std::forward<A>(args)...));
+}
+
+template <class T, class U>
+Ref<T> refCast(const Ref<U>& r) {
+  return Ref<T>(dynamic_cast<T*>(r.get()));
+}
+
+}  // namespace orv::rt
