@@ -2,6 +2,10 @@
 
 add_library(orv_options INTERFACE)
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports impossible overlaps in inlined std::string concatenation (a known false positive).
+  target_compile_options(orv_options INTERFACE -Wno-restrict)
+endif()
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
 endif()

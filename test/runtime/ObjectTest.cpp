@@ -1,0 +1,72 @@
+#include "runtime/Object.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/Sym.h"
+
+namespace orv::rt {
+namespace {
+
+struct Counted : Object {
+  static inline int live = 0;
+  Counted() { ++live; }
+  ~Counted() override {
+    --live;
+    // A reference taken and released while dying must not delete the object again.
+    Ref<Counted> again(this);
+  }
+  Ref<Counted> other;
+};
+
+TEST(Object, RefCountingFreesAndWeakReferencesSeeIt) {
+  Weak<Counted> w;
+  {
+    auto a = make<Counted>();
+    w = a;
+    EXPECT_EQ(Counted::live, 1);
+    EXPECT_EQ(w.get(), a.get());
+    Weak<Counted> copy = w;
+    EXPECT_FALSE(copy.expired());
+  }
+  EXPECT_EQ(Counted::live, 0);
+  EXPECT_TRUE(w.expired());
+  EXPECT_EQ(w.lock(), nullptr);
+}
+
+TEST(Object, WeakReferenceIsNullWhileItsObjectIsBeingDestroyed) {
+  // A member released by the owner's destructor must not reach the half-destroyed owner.
+  struct Probe : Object {
+    bool* sawNull = nullptr;
+    Weak<Object> owner;
+    ~Probe() override { *sawNull = owner.get() == nullptr; }
+  };
+  struct Owner : Object {
+    Ref<Probe> probe;
+  };
+  bool sawNull = false;
+  {
+    auto owner = make<Owner>();
+    owner->probe = make<Probe>();
+    owner->probe->sawNull = &sawNull;
+    owner->probe->owner = Weak<Object>(owner.get());
+  }
+  EXPECT_TRUE(sawNull);
+}
+
+TEST(Sym, InternsAndSplitsOnce) {
+  Sym a("context.menu.btn");
+  EXPECT_EQ(a, Sym(std::string("context.menu.btn")));
+  EXPECT_TRUE(a.hasDot());
+  ASSERT_EQ(a.segments().size(), 3u);
+  EXPECT_EQ(a.segments()[1], Sym("menu"));
+  EXPECT_EQ(&a.segments(), &Sym("context.menu.btn").segments());
+  Sym plain("pos");
+  EXPECT_FALSE(plain.hasDot());
+  ASSERT_EQ(plain.segments().size(), 1u);
+  EXPECT_EQ(Sym("a..b").segments().size(), 3u);
+  EXPECT_TRUE(Sym().isNull());
+  EXPECT_EQ(ORV_SYM("pos"), plain);
+}
+
+}  // namespace
+}  // namespace orv::rt

@@ -1,0 +1,159 @@
+#include "runtime/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Error.h"
+#include "runtime/Function.h"
+#include "runtime/List.h"
+
+namespace orv::rt {
+namespace {
+
+TEST(Value, KindsStayApart) {
+  EXPECT_EQ(Value().kind(), Kind::Null);
+  EXPECT_EQ(Value(2).kind(), Kind::Int);
+  EXPECT_EQ(Value(2.0).kind(), Kind::Float);
+  EXPECT_EQ(Value(true).kind(), Kind::Bool);
+  EXPECT_EQ(Value("x").kind(), Kind::String);
+  EXPECT_EQ(Value(Point{1, 2}).kind(), Kind::Point);
+  EXPECT_EQ(record().kind(), Kind::Record);
+  EXPECT_EQ(hash().kind(), Kind::Hash);
+  EXPECT_EQ(array().kind(), Kind::Array);
+  EXPECT_EQ(list().kind(), Kind::List);
+  EXPECT_EQ(Value(static_cast<const char*>(nullptr)).kind(), Kind::Null);
+  EXPECT_EQ(sizeof(Value), 24u);
+}
+
+TEST(Value, TextForm) {
+  struct Case {
+    Value v;
+    const char* text;
+  } cases[] = {
+      {Value(), "null"},
+      {Value(true), "true"},
+      {Value(-7), "-7"},
+      {Value(2.0), "2"},
+      {Value(0.5), "0.5"},
+      {Value(1.0 / 3.0), "0.3333333333"},
+      {Value(1e21), "1e+21"},
+      {Value(std::nan("")), "NaN"},
+      {Value(-INFINITY), "-Infinity"},
+      {Value("abc"), "abc"},
+      {array({1, 2.5, "x", Value()}), "[1,2.5,x,null]"},
+      {list({1, 2}), "{1, 2}"},
+      {record({{"a", 1}, {"b", record({{"c", true}})}}), "{a: 1, b: {c: true}}"},
+      {hash({{"k", "v"}}), "{k => v}"},
+      {Value(Point{1, 2.5}), "(x=1, y=2.5)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toString(c.v), c.text);
+}
+
+TEST(Value, TextFormOfAContainerHoldingItselfEnds) {
+  auto a = Array::make();
+  a->push(Value(a));
+  EXPECT_NE(toString(Value(a)).find("..."), std::string::npos);
+  a->clear();  // break the cycle
+}
+
+TEST(Value, DynamicEquality) {
+  Value rec = record({{"a", 1}});
+  struct Case {
+    Value a, b;
+    bool equal;
+  } cases[] = {
+      {Value(), Value(), true},
+      {Value(2), Value(2.0), true},
+      {Value(2), Value(3), false},
+      {Value("ab"), Value(std::string("ab")), true},
+      {Value("1"), Value(1), false},
+      {Value(true), Value(1), false},
+      {Value(true), Value(true), true},
+      {rec, rec, true},
+      {rec, record({{"a", 1}}), false},
+      {Value(Point{1, 2}), Value(Point{1, 2}), true},
+      {Value(), Value(0), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dynEquals(c.a, c.b), c.equal) << toString(c.a) << " vs " << toString(c.b);
+}
+
+TEST(Value, TruthAsNumberAndAsFlag) {
+  struct Case {
+    Value v;
+    double number;
+    bool flag;
+  } cases[] = {
+      {Value(), 0, false},          {Value(true), 1, true},       {Value(false), 0, false},
+      {Value(3), 3, true},          {Value(-0.5), -0.5, true},    {Value("12px"), 12, true},
+      {Value("  -2.5e1x"), -25, true}, {Value("px"), 0, true},    {Value(""), 0, false},
+      {Value("inf"), 0, true},      {record(), 0, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(numericValue(c.v), c.number) << toString(c.v);
+    EXPECT_EQ(toBool(c.v), c.flag) << toString(c.v);
+  }
+}
+
+TEST(Value, IntConversionWrapsInsteadOfOverflowing) {
+  EXPECT_EQ(Value(3.9).intValue(), 3);
+  EXPECT_EQ(Value(-3.9).intValue(), -3);
+  EXPECT_EQ(Value(4294967297.0).intValue(), 1);
+  EXPECT_EQ(Value(std::nan("")).intValue(), 0);
+}
+
+TEST(Value, Compare) {
+  EXPECT_EQ(compare(Value(1), Value(2.5)), -1);
+  EXPECT_EQ(compare(Value("b"), Value("a")), 1);
+  EXPECT_EQ(compare(Value(2), Value(2.0)), 0);
+}
+
+TEST(Dict, KeepsInsertionOrderAndTellsNullFromAbsent) {
+  auto d = Dict::makeHash();
+  const char* keys[] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11"};
+  for (int i = 11; i >= 0; --i) d->set(Sym(keys[i]), Value(i));
+  d->set(Sym("k5"), Value());  // overwrite keeps the place
+  ASSERT_EQ(d->size(), 12u);
+  EXPECT_EQ(d->entries()[0].key, Sym("k11"));
+  EXPECT_EQ(d->entries()[6].key, Sym("k5"));
+  EXPECT_TRUE(d->exists(Sym("k5")));
+  EXPECT_TRUE(d->get(Sym("k5")).isNull());
+  EXPECT_FALSE(d->exists(Sym("nope")));
+  // Removal below and above the indexed size keeps every other key reachable.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(d->remove(Sym(keys[i])));
+    for (int j = i + 1; j < 12; ++j) EXPECT_TRUE(d->exists(Sym(keys[j]))) << i << " " << j;
+  }
+  EXPECT_FALSE(d->remove(Sym("k0")));
+}
+
+TEST(Function, MissingArgumentsArriveAsNullAndExtrasAreIgnored) {
+  Value seen;
+  Value f = fn([&](Value a, Value b) { seen = array({a, b}); });
+  f(1);
+  EXPECT_EQ(toString(seen), "[1,null]");
+  f(1, 2, 3);
+  EXPECT_EQ(toString(seen), "[1,2]");
+  Value typed = fn([](double x, bool flag) { return flag ? x * 2 : x; });
+  EXPECT_EQ(typed(Value(), true).floatValue(), 0);
+  EXPECT_EQ(typed(2, true).floatValue(), 4);
+  Value all = fn([](Args a) { return static_cast<int>(a.size()); });
+  EXPECT_EQ(all(1, 2, 3).intValue(), 3);
+}
+
+TEST(Function, CallingAnythingElseFails) {
+  EXPECT_THROW(Value()(), Error);
+  try {
+    Value()();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Null function call");
+  }
+  EXPECT_THROW(Value(3)(), Error);
+  Value wantsArray = fn([](Ref<Array> a) { return a; });
+  EXPECT_THROW(wantsArray(Value("not an array")), Error);
+}
+
+}  // namespace
+}  // namespace orv::rt
