@@ -208,6 +208,14 @@ class ClassBuilder {
     return *this;
   }
 
+  /// A read-only static value.
+  ClassBuilder& staticConstant(Sym name, Value value) {
+    StaticMember m{name, MemberKind::Field};
+    m.get = [value]() { return value; };
+    info_.addStatic(std::move(m));
+    return *this;
+  }
+
   /// A static function.
   template <class F>
   ClassBuilder& staticMethod(Sym name, F f) {

@@ -7,6 +7,7 @@
 namespace orv::rt {
 
 Object::~Object() {
+  --live_;
   if (weak_) {
     weak_->obj = nullptr;
     if (weak_->weakRefs == 0) delete weak_;

@@ -53,13 +53,17 @@ class Object {
   /// The weak cell of this object, created on first use.
   WeakCell* weakCell() const;
 
+  /// How many objects are alive in the whole program; lets tests show that a scenario frees what it made.
+  static int64_t liveCount() { return live_; }
+
  protected:
-  explicit Object(ObjKind kind = ObjKind::Instance) : kind_(kind) {}
+  explicit Object(ObjKind kind = ObjKind::Instance) : kind_(kind) { ++live_; }
 
  private:
   static constexpr uint32_t kDying = 1u << 30;
   void destroy() const;
 
+  static inline int64_t live_ = 0;
   mutable uint32_t refs_ = 0;
   ObjKind kind_;
   mutable WeakCell* weak_ = nullptr;
