@@ -1,0 +1,108 @@
+#include "platform/sdl/WindowBackend.h"
+
+#include <SDL.h>
+
+#include "runtime/Error.h"
+
+namespace orv::platform::sdl {
+
+WindowBackend::WindowBackend(const WindowOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw rt::Error(std::string("Cannot open a window: no display (") + SDL_GetError() + ")");
+  }
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, flags);
+  if (!window_) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw rt::Error("Cannot open a window (" + why + ")");
+  }
+  Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* renderer = nullptr;
+  if (options.accelerated) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!renderer) {
+    renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+    software_ = true;
+  }
+  if (!renderer) {
+    std::string why = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw rt::Error("Cannot create a renderer for the window (" + why + ")");
+  }
+  attachDevice(std::make_unique<RenderDevice>(renderer));
+  // Text input is switched on only while an input field has the focus.
+  SDL_StopTextInput();
+}
+
+WindowBackend::~WindowBackend() {
+  attachDevice(nullptr);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowBackend::pumpEvents() {
+  // Motion events are merged: only the last position before another event is translated.
+  SDL_Event e;
+  SDL_Event motion;
+  bool moved = false;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_MOUSEMOTION) {
+      motion = e;
+      moved = true;
+      continue;
+    }
+    if (moved) {
+      handleEvent(motion);
+      moved = false;
+    }
+    handleEvent(e);
+  }
+  if (moved) handleEvent(motion);
+}
+
+void WindowBackend::present() { SDL_RenderPresent(device().renderer()); }
+
+Point WindowBackend::drawableSize() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(device().renderer(), &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+  return {double(w), double(h)};
+}
+
+Point WindowBackend::toStage(double x, double y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  Point d = drawableSize();
+  if (ww <= 0 || wh <= 0) return {x, y};
+  return {x * d.x / ww, y * d.y / wh};
+}
+
+Point WindowBackend::applyDisplayState(StageDisplayState state) {
+  Uint32 mode = state == StageDisplayState::Normal ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, mode);
+  // Let the window system answer, so the size read below is the new one where it can be.
+  SDL_PumpEvents();
+  return drawableSize();
+}
+
+void WindowBackend::refreshDisplayState() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  bool stageFull = stage().displayState() != StageDisplayState::Normal;
+  if (full != stageFull) {
+    stage().noteDisplayState(full ? StageDisplayState::FullScreenInteractive : StageDisplayState::Normal);
+  }
+}
+
+void WindowBackend::setTextInput(bool active) {
+  if (active) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void WindowBackend::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+}  // namespace orv::platform::sdl

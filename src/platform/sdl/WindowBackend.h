@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Backend.h"
+
+struct SDL_Window;
+
+namespace orv::platform::sdl {
+
+struct WindowOptions {
+  std::string title = "Orvathil";
+  int width = 1024;
+  int height = 768;
+  bool resizable = true;
+  /// Try a hardware renderer first; the software renderer is the fallback either way.
+  bool accelerated = true;
+  bool vsync = false;
+  /// Create the window without showing it.
+  bool hidden = false;
+};
+
+/// A desktop window with an SDL renderer (accelerated when the machine allows, else software).
+/// Full screen uses the desktop's resolution; the window's own size comes back when it ends.
+class WindowBackend : public Backend {
+ public:
+  /// Opens the window; throws `rt::Error` when there is no display or no renderer.
+  explicit WindowBackend(const WindowOptions& options = {});
+  ~WindowBackend() override;
+
+  void pumpEvents() override;
+  void present() override;
+  Point applyDisplayState(StageDisplayState state) override;
+  void setTextInput(bool active) override;
+
+  [[nodiscard]] SDL_Window* window() const { return window_; }
+  void setTitle(const std::string& title);
+  /// Whether the renderer is the software fallback.
+  [[nodiscard]] bool softwareRenderer() const { return software_; }
+
+ protected:
+  [[nodiscard]] Point toStage(double x, double y) const override;
+  void windowResized(int, int) override {}
+  [[nodiscard]] Point drawableSize() const override;
+  void refreshDisplayState() override;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  bool software_ = false;
+};
+
+}  // namespace orv::platform::sdl
