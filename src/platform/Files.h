@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::platform {
+
+/// Whole-file access for content and player data. Every failure throws `rt::Error` with a text that
+/// names the file and what is wrong ("Can't read file <path>: No such file or directory").
+class Files {
+ public:
+  /// The steps of an atomic write, in order; a test seam can fail the write between any two.
+  enum class WriteStep {
+    TempWritten,  ///< the temporary file holds the new content, not yet synced
+    TempSynced,   ///< the temporary file is flushed and synced, the target untouched
+    Renamed,      ///< the temporary file has replaced the target
+  };
+  /// Called after each step of every atomic write; a hook that throws abandons the write there.
+  using WriteHook = std::function<void(WriteStep step, const std::string& path)>;
+
+  /// True when a file or a folder of that name exists.
+  [[nodiscard]] static bool exists(const std::string& path);
+  /// True when `path` is a folder.
+  [[nodiscard]] static bool isDirectory(const std::string& path);
+  /// Creates the folder and every missing parent. An existing folder is fine; a file (or anything
+  /// else that is no folder) in the way throws "Could not create directory:<path>: <reason>".
+  static void createDirectories(const std::string& path);
+
+  /// The whole file as text (bytes as they are; no decoding).
+  [[nodiscard]] static std::string readText(const std::string& path);
+  /// The whole file as bytes.
+  [[nodiscard]] static std::vector<uint8_t> readBytes(const std::string& path);
+
+  /// Replaces the file's whole content atomically: the content goes to a temporary file in the same
+  /// folder, which is flushed, synced and then renamed over the target (and the folder synced). A
+  /// reader, or a crash at any point, sees either the old content or the new one, never a mix.
+  /// On failure the target is untouched and the temporary file removed. Costs two fsyncs.
+  static void writeText(const std::string& path, std::string_view content);
+  static void writeBytes(const std::string& path, std::span<const uint8_t> content);
+
+  /// Removes a file; answers whether there was one to remove.
+  static bool remove(const std::string& path);
+  /// Renames a file, replacing any file at `to` (same file system).
+  static void rename(const std::string& from, const std::string& to);
+
+  /// Installs a hook run after each step of every atomic write (null removes it); for tests that
+  /// simulate an interrupted save. Answers the previous hook.
+  static WriteHook setWriteHook(WriteHook hook);
+};
+
+}  // namespace orv::platform
