@@ -16,6 +16,11 @@ struct SoundTransform {
   double volume = 1;
   /// -1 (left) to 1 (right), 0 centred.
   double pan = 0;
+
+  /// The volume a device plays: clamped to 0..1, NaN silent.
+  [[nodiscard]] double playedVolume() const { return volume >= 0 ? (volume <= 1 ? volume : 1.0) : 0.0; }
+  /// The pan a device plays: clamped to -1..1, NaN centred.
+  [[nodiscard]] double playedPan() const { return pan >= -1 ? (pan <= 1 ? pan : 1.0) : (pan < -1 ? -1.0 : 0.0); }
 };
 
 /// A sound decoded from an OGG file, shared by every channel that plays it.

@@ -21,7 +21,7 @@ EventType SoundChannel::soundComplete() {
 SoundChannel::SoundChannel(SoundMixer& mixer, rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t)
     : mixer_(&mixer),
       sound_(std::move(sound)),
-      startMs_(std::clamp(startMs, 0.0, sound_->length())),
+      startMs_(std::isnan(startMs) ? 0.0 : std::clamp(startMs, 0.0, sound_->length())),
       segmentMs_(sound_->length() - startMs_),
       loops_(std::max(loops, 0)),
       transform_(t) {}
@@ -29,7 +29,7 @@ SoundChannel::SoundChannel(SoundMixer& mixer, rt::Ref<Sound> sound, double start
 double SoundChannel::position() const {
   if (state_ != State::Playing) return frozenPosition_;
   double elapsedMs = (clock().now() - startTime_) * 1000.0;
-  if (segmentMs_ <= 0 || elapsedMs >= segmentMs_ * (loops_ + 1)) return sound_->length();
+  if (segmentMs_ <= 0 || elapsedMs >= segmentMs_ * (loops_ + 1.0)) return sound_->length();
   return startMs_ + std::fmod(std::max(elapsedMs, 0.0), segmentMs_);
 }
 

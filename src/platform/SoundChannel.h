@@ -40,7 +40,7 @@ class SoundChannel : public EventDispatcher {
   /// How many times the sound plays again after the first pass.
   [[nodiscard]] int loops() const { return loops_; }
   /// The time the whole playback (every loop) takes, in seconds.
-  [[nodiscard]] double duration() const { return segmentMs_ * (loops_ + 1) / 1000.0; }
+  [[nodiscard]] double duration() const { return segmentMs_ * (loops_ + 1.0) / 1000.0; }
   /// When the playback started, on the program's clock (`platform::clock().now()`).
   [[nodiscard]] double startTime() const { return startTime_; }
   /// Order of starting, unique per mixer; ties in completion time are broken by it.

@@ -54,7 +54,7 @@ void SoundMixerOffscreen::haltChannel(SoundChannel& channel) { volumes_.erase(&c
 void SoundMixerOffscreen::releaseChannel(SoundChannel& channel) { volumes_.erase(&channel); }
 
 void SoundMixerOffscreen::applyTransform(SoundChannel& channel) {
-  volumes_[&channel] = std::clamp(channel.transform().volume, 0.0, 1.0);
+  volumes_[&channel] = channel.transform().playedVolume();
 }
 
 void SoundMixerOffscreen::collectFinished(std::vector<rt::Ref<SoundChannel>>& out) {

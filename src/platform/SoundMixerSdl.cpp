@@ -137,8 +137,8 @@ void SoundMixerSdl::applyTransform(SoundChannel& channel) {
   const int slot = channel.slot();
   if (slot < 0) return;
   const SoundTransform& t = channel.transform();
-  Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(t.volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
-  const double pan = std::clamp(t.pan, -1.0, 1.0);
+  Mix_Volume(slot, static_cast<int>(std::lround(t.playedVolume() * MIX_MAX_VOLUME)));
+  const double pan = t.playedPan();
   auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 - pan)));
   auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 + pan)));
   Mix_SetPanning(slot, left, right);

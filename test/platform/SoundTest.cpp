@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -138,6 +140,22 @@ TEST_F(SoundTest, StartPositionAndLoopsSetPositionAndDuration) {
   record(beyond, "beyond");
   frameAt(0.75);
   EXPECT_EQ(log_.back(), "beyond@0.750000");
+}
+
+TEST_F(SoundTest, OutOfRangeArgumentsAreClampedNotTrusted) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  const SoundMixer& mixer = SoundMixer::current();
+  auto nanStart = sound->play(std::nan(""), -3, {.volume = std::nan("")});
+  EXPECT_EQ(nanStart->startPosition(), 0.0);
+  EXPECT_EQ(nanStart->loops(), 0);
+  EXPECT_EQ(mixer.appliedVolume(*nanStart), 0.0);
+  auto forever = sound->play(-50, std::numeric_limits<int>::max(), {.volume = -1, .pan = 7});
+  EXPECT_EQ(forever->startPosition(), 0.0);
+  EXPECT_GT(forever->duration(), 1e9);
+  EXPECT_EQ(forever->transform().playedPan(), 1.0);
+  frameAt(1.2);
+  EXPECT_DOUBLE_EQ(forever->position(), 200.0);
+  EXPECT_TRUE(forever->playing());
 }
 
 TEST_F(SoundTest, StoppedChannelsNeverComplete) {
