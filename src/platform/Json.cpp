@@ -259,6 +259,29 @@ class Locator {
   SyntaxError error_{0, {}};
 };
 
+/// Interns object keys through a small direct-mapped cache: level files repeat a few dozen keys
+/// thousands of times, and a cache hit costs a short compare instead of the global table's hash.
+class KeyCache {
+ public:
+  rt::Sym get(std::string_view key) {
+    size_t h = key.size();
+    for (size_t i = 0; i < key.size() && i < 16; ++i) h = h * 31 + static_cast<unsigned char>(key[i]);
+    Slot& slot = slots_[h & (kSlots - 1)];
+    if (slot.sym && slot.sym.str() == key) return slot.sym;
+    slot.sym = rt::Sym(key);
+    return slot.sym;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    rt::Sym sym;
+  };
+  Slot slots_[kSlots];
+};
+
+thread_local KeyCache keyCache;
+
 /// Thrown by `convert` when the document nests deeper than allowed; the text is then located.
 struct TooDeep {};
 
@@ -278,7 +301,7 @@ rt::Value convert(dom::element e, size_t depth) {
       auto record = rt::Dict::makeRecord();
       dom::object object;
       if (e.get_object().get(object) != simdjson::SUCCESS) return {};
-      for (dom::key_value_pair field : object) record->set(rt::Sym(field.key), convert(field.value, depth + 1));
+      for (dom::key_value_pair field : object) record->set(keyCache.get(field.key), convert(field.value, depth + 1));
       return rt::Value(record);
     }
     case dom::element_type::INT64: {
