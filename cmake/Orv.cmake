@@ -4,7 +4,8 @@ add_library(orv_options INTERFACE)
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports impossible overlaps in inlined std::string concatenation (a known false positive).
-  target_compile_options(orv_options INTERFACE -Wno-restrict)
+  # It also loses track of reference counts and reports deletes that cannot happen; ASan checks real ones.
+  target_compile_options(orv_options INTERFACE -Wno-restrict -Wno-use-after-free)
 endif()
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)

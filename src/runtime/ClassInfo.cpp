@@ -11,6 +11,19 @@ ClassInfo::ClassInfo(std::string path, const ClassInfo* base) : path_(std::move(
     members_ = base_->members_;
     names_ = base_->names_;
     index_ = base_->index_;
+    slots_ = base_->slots_;
+  }
+}
+
+void ClassInfo::rebuildSlots() {
+  size_t capacity = 8;
+  while (capacity < members_.size() * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{});
+  size_t mask = capacity - 1;
+  for (const auto& [key, index] : index_) {
+    size_t i = slotOf(key) & mask;
+    while (slots_[i].key) i = (i + 1) & mask;
+    slots_[i] = Slot{key, index};
   }
 }
 
@@ -30,6 +43,7 @@ void ClassInfo::addMember(Member m) {
   index_.emplace(m.name.data(), static_cast<uint32_t>(members_.size()));
   names_.push_back(m.name);
   members_.push_back(std::move(m));
+  rebuildSlots();
 }
 
 void ClassInfo::addStatic(StaticMember m) {

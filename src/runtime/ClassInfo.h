@@ -19,6 +19,9 @@ struct Member {
   Member(Sym n, MemberKind k) : name(n), kind(k) {}
   Sym name;
   MemberKind kind = MemberKind::Field;
+  /// A field of plain data (a number, a Bool, a point or a text): it never holds an object, so a
+  /// write that is not a record can store without reading the current value first.
+  bool plainData = false;
   /// Reads a field or property.
   std::function<Value(Object&)> get;
   /// Writes a field or property; empty when the member is read-only.
@@ -57,8 +60,14 @@ class ClassInfo {
 
   /// The instance member of that name (own or inherited), or null.
   [[nodiscard]] const Member* member(Sym name) const {
-    auto it = index_.find(name.data());
-    return it == index_.end() ? nullptr : &members_[it->second];
+    // Open addressing on the key's address: a member lookup on every write costs a few probes.
+    if (slots_.empty() || !name.data()) return nullptr;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slotOf(name.data()) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.key == name.data()) return &members_[s.index];
+      if (!s.key) return nullptr;
+    }
   }
   [[nodiscard]] const std::vector<Member>& members() const { return members_; }
   /// Names of the instance members, fields and methods alike, base class first.
@@ -83,7 +92,17 @@ class ClassInfo {
   const ClassInfo* base_;
   std::vector<Member> members_;
   std::vector<Sym> names_;
+  struct Slot {
+    const SymData* key = nullptr;
+    uint32_t index = 0;
+  };
+  static size_t slotOf(const SymData* key) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+  }
+  void rebuildSlots();
+
   std::unordered_map<const SymData*, uint32_t> index_;
+  std::vector<Slot> slots_;
   std::vector<StaticMember> statics_;
   std::function<Ref<Object>(Args)> factory_;
   mutable Ref<Object> classValue_;
@@ -157,6 +176,7 @@ class ClassBuilder {
   template <class M, class C>
   ClassBuilder& field(Sym name, M C::*pm) {
     Member m{name, MemberKind::Field};
+    m.plainData = std::is_arithmetic_v<M> || std::is_same_v<M, Point> || std::is_same_v<M, std::string>;
     m.get = [pm](Object& o) { return Conv<M>::to(static_cast<T&>(o).*pm); };
     m.set = [pm](Object& o, const Value& v) { static_cast<T&>(o).*pm = Conv<M>::from(v); };
     info_.addMember(std::move(m));

@@ -169,8 +169,8 @@ class Weak {
 
  private:
   void clear() {
-    if (cell_ && --cell_->weakRefs == 0 && !cell_->obj) delete cell_;
-    cell_ = nullptr;
+    WeakCell* c = std::exchange(cell_, nullptr);
+    if (c && --c->weakRefs == 0 && !c->obj) delete c;
   }
   WeakCell* cell_ = nullptr;
 };
