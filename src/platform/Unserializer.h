@@ -25,7 +25,8 @@ class TypeWhitelist;
 /// remaining input, indexes against their caches, and counts, values and nesting against `Limits`.
 /// Every error is an `rt::Error` whose text is what is wrong followed by " at position <byte
 /// offset>" (and " in <source>" when a source was named), for example
-/// "Invalid string length at position 3 in profiles.dat".
+/// "Invalid string length at position 3 in profiles.dat". The one exception is the `x` tag, whose
+/// value is thrown as it is.
 class Unserializer {
  public:
   struct Limits {
