@@ -14,7 +14,7 @@ fuzz_seconds=${ORV_FUZZ_SECONDS:-60}
 # Tests that open a real window need a display; give them a virtual one when there is none.
 run_display() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    ORV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
   else
     "$@"
   fi

@@ -78,10 +78,11 @@ Pick pick(DisplayObject& o, Point p, const Matrix& parentWorld) {
   return {};
 }
 
-/// The object and its ancestors, the object first.
+/// The object and its ancestors below the stage, the object first. The stage never rolls over or
+/// out: the pointer is always over it while it is in the window.
 void chainOf(DisplayObject* o, std::vector<DisplayObject*>& out) {
   out.clear();
-  for (; o; o = o->parent()) out.push_back(o);
+  for (; o && o != o->stage(); o = o->parent()) out.push_back(o);
 }
 
 bool inChain(const std::vector<DisplayObject*>& chain, const DisplayObject* o) {
@@ -133,8 +134,9 @@ void Stage::setDisplayState(StageDisplayState state) {
     displayState_ = state;
     return;
   }
-  Point size = host_->applyDisplayState(state);
+  // Set first: the back end may already report the new size while it switches.
   displayState_ = state;
+  Point size = host_->applyDisplayState(state);
   resize(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 

@@ -43,10 +43,11 @@ void OffscreenBackend::present() {
 }
 
 void OffscreenBackend::windowResized(int width, int height) {
-  if (width < 1 || height < 1) return;
+  // In full screen the reported size is the screen's; the windowed size is kept for the way back.
+  if (width < 1 || height < 1 || stage().displayState() != StageDisplayState::Normal) return;
   windowWidth_ = width;
   windowHeight_ = height;
-  if (stage().displayState() == StageDisplayState::Normal) makeSurface(width, height);
+  makeSurface(width, height);
 }
 
 Point OffscreenBackend::applyDisplayState(StageDisplayState state) {

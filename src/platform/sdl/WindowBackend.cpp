@@ -10,6 +10,13 @@ WindowBackend::WindowBackend(const WindowOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw rt::Error(std::string("Cannot open a window: no display (") + SDL_GetError() + ")");
   }
+  // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see is no
+  // window, unless the user asked for such a driver by name.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw rt::Error("Cannot open a window: no display (only the \"" + driver + "\" video driver is available)");
+  }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -101,6 +108,11 @@ void WindowBackend::setTextInput(bool active) {
   } else {
     SDL_StopTextInput();
   }
+}
+
+std::string WindowBackend::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
 }
 
 void WindowBackend::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }

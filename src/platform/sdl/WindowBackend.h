@@ -24,7 +24,8 @@ struct WindowOptions {
 /// Full screen uses the desktop's resolution; the window's own size comes back when it ends.
 class WindowBackend : public Backend {
  public:
-  /// Opens the window; throws `rt::Error` when there is no display or no renderer.
+  /// Opens the window; throws `rt::Error` when there is no display (SDL's headless video drivers do
+  /// not count unless chosen through SDL_VIDEODRIVER) or no renderer.
   explicit WindowBackend(const WindowOptions& options = {});
   ~WindowBackend() override;
 
@@ -35,6 +36,8 @@ class WindowBackend : public Backend {
 
   [[nodiscard]] SDL_Window* window() const { return window_; }
   void setTitle(const std::string& title);
+  /// SDL's video driver ("x11", "wayland" …).
+  [[nodiscard]] std::string videoDriver() const;
   /// Whether the renderer is the software fallback.
   [[nodiscard]] bool softwareRenderer() const { return software_; }
 

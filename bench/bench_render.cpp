@@ -1,0 +1,120 @@
+// Our display list against a hand-written SDL loop drawing the same 1,000 sprites: 64 × 64 pictures
+// with alpha, each moved, scaled, turned and faded, in a 1024 × 768 frame of the software renderer.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/offscreen/OffscreenBackend.h"
+
+namespace {
+
+using namespace orv;
+using namespace orv::platform;
+
+constexpr int kSprites = 1000;
+constexpr int kSide = 64;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+struct Placement {
+  double x, y, rotation, scale, alpha;
+};
+
+/// The same pseudo-random placements for both loops.
+std::vector<Placement> placements() {
+  std::vector<Placement> out;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < kSprites; ++i) {
+    out.push_back({next() * kWidth, next() * kHeight, next() * 360, 0.5 + next(), 0.3 + 0.7 * next()});
+  }
+  return out;
+}
+
+/// A soft disc with a colour ramp: every pixel is blended, none is skipped as fully transparent.
+rt::Ref<BitmapData> spritePicture() {
+  auto pic = rt::make<BitmapData>(kSide, kSide, true, 0);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      double d = std::hypot(x - kSide / 2.0, y - kSide / 2.0) / (kSide / 2.0);
+      auto a = static_cast<uint32_t>(std::clamp(255.0 * (1.2 - d), 16.0, 255.0));
+      pic->setPixel32(x, y, (a << 24) | (uint32_t(x * 4) << 16) | (uint32_t(y * 4) << 8) | 0x80);
+    }
+  }
+  return pic;
+}
+
+void BM_Sprites1000Offscreen(benchmark::State& state) {
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  auto picture = spritePicture();
+  auto layout = placements();
+  std::vector<rt::Ref<Bitmap>> sprites;
+  for (const auto& p : layout) {
+    auto b = rt::make<Bitmap>(picture);
+    b->setX(p.x);
+    b->setY(p.y);
+    b->setScaleX(p.scale);
+    b->setScaleY(p.scale);
+    b->setAlpha(p.alpha);
+    backend.stage().addChild(b);
+    sprites.push_back(b);
+  }
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setRotation(layout[i].rotation + frame);
+    backend.render();
+    backend.present();
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_Sprites1000Offscreen)->Unit(benchmark::kMillisecond);
+
+void BM_Sprites1000RawSDL(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  auto picture = spritePicture();
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+  SDL_UpdateTexture(texture, nullptr, picture->pixels().data(), kSide * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  auto layout = placements();
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const auto& p : layout) {
+      double r = (p.rotation + frame) * kDegToRad;
+      double a = p.scale * std::cos(r), b = p.scale * std::sin(r);
+      auto corner = [&](double x, double y, float u, float v) {
+        return SDL_Vertex{{float(a * x - b * y + p.x), float(b * x + a * y + p.y)},
+                          {255, 255, 255, Uint8(std::lround(p.alpha * 255))},
+                          {u, v}};
+      };
+      SDL_Vertex quad[4] = {corner(0, 0, 0, 0), corner(kSide, 0, 1, 0), corner(kSide, kSide, 1, 1),
+                            corner(0, kSide, 0, 1)};
+      SDL_RenderGeometry(renderer, texture, quad, 4, indices, 6);
+    }
+    SDL_RenderFlush(renderer);
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_Sprites1000RawSDL)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
