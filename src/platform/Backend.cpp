@@ -7,7 +7,6 @@
 
 #include "platform/DisplayRenderer.h"
 #include "platform/Keyboard.h"
-#include "platform/SdlCanvas.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -17,13 +16,16 @@ Backend::Backend() : stage_(rt::make<Stage>()) { stage_->setHost(this); }
 Backend::~Backend() {
   stage_->setHost(nullptr);
   // Textures die with the renderer; pictures notice through the device's serial.
+  canvas_.reset();
   device_.reset();
 }
 
 void Backend::attachDevice(std::unique_ptr<RenderDevice> device) {
+  canvas_.reset();
   device_ = std::move(device);
   if (!device_) return;
   Point size = drawableSize();
+  canvas_ = std::make_unique<SdlCanvas>(*device_, static_cast<int>(size.x), static_cast<int>(size.y));
   stage_->resize(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
@@ -35,13 +37,12 @@ std::string Backend::rendererName() const {
 
 void Backend::render() {
   SDL_Renderer* r = device_->renderer();
-  SDL_RenderSetClipRect(r, nullptr);
+  Point size = drawableSize();
+  canvas_->begin(static_cast<int>(size.x), static_cast<int>(size.y));
   uint32_t c = stage_->color();
   SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
   SDL_RenderClear(r);
-  Point size = drawableSize();
-  SdlCanvas canvas(*device_, static_cast<int>(size.x), static_cast<int>(size.y));
-  DisplayRenderer(canvas).renderContent(*stage_, Matrix{}, ColorTransform{});
+  DisplayRenderer(*canvas_).renderContent(*stage_, Matrix{}, ColorTransform{});
 }
 
 rt::Ref<BitmapData> Backend::capture() const {

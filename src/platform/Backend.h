@@ -8,6 +8,7 @@
 #include "platform/BitmapData.h"
 #include "platform/KeyModifiers.h"
 #include "platform/RenderDevice.h"
+#include "platform/SdlCanvas.h"
 #include "platform/Stage.h"
 
 namespace orv::platform {
@@ -89,6 +90,7 @@ class Backend : public StageHost {
 
   rt::Ref<Stage> stage_;
   std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<SdlCanvas> canvas_;
   uint16_t mods_ = 0;
   bool closeRequested_ = false;
 };

@@ -18,6 +18,13 @@ constexpr double kMaxRasterScale = 8;
 
 SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height) : device_(device), width_(width), height_(height) {}
 
+void SdlCanvas::begin(int width, int height) {
+  width_ = width;
+  height_ = height;
+  clips_.clear();
+  applyClip();
+}
+
 void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                           bool smooth) {
   if (source.isEmpty() || image.width() == 0) return;

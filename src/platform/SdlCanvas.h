@@ -15,6 +15,9 @@ class SdlCanvas : public Canvas {
  public:
   SdlCanvas(RenderDevice& device, int width, int height);
 
+  /// Starts a frame of `width` × `height` device pixels with no clip; the canvas is reused frame after frame.
+  void begin(int width, int height);
+
   void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                  bool smooth) override;
   void drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) override;

@@ -46,6 +46,8 @@ bool insideScroll(const DisplayObject& o, Point local) {
 Pick pick(DisplayObject& o, Point p, const Matrix& parentWorld) {
   if (!o.visible() || o.servesAsHitArea()) return {};
   Matrix world = contentWorld(o, parentWorld);
+  // A flattened object covers no area; its inverse would map every point somewhere.
+  if (world.determinant() == 0) return {};
   Point local = world.inverted().transformPoint(p);
   if (!insideScroll(o, local)) return {};
   DisplayObjectContainer* c = o.asContainer();
@@ -339,6 +341,7 @@ DisplayObject* Stage::hitTarget(Point p) const {
 
 bool Stage::hitsDrawing(const DisplayObject& o, Point p, const Matrix& world, bool evenInvisible) {
   if (!evenInvisible && !o.visible()) return false;
+  if (world.determinant() == 0) return false;
   Point local = world.inverted().transformPoint(p);
   if (!insideScroll(o, local)) return false;
   if (o.hitSelf(local)) return true;

@@ -1,3 +1,4 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,6 +139,18 @@ TEST(Images, PngAndWebpRoundTrip) {
   EXPECT_EQ(back->width(), 5);
   EXPECT_EQ(back->getPixel32(0, 0), 0xFFFF0000u);
   EXPECT_EQ(back->getPixel32(4, 2), 0x8000FF00u);
+
+  // JPEG arrives through the same decoder; lossy, so only close.
+  std::string jpg = tempPath("round.jpg");
+  auto orange = rt::make<BitmapData>(16, 16, true, 0xFFFF8000);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(orange->mutablePixels().data(), 16, 16, 32, 64,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_EQ(IMG_SaveJPG(s, jpg.c_str(), 95), 0);
+  SDL_FreeSurface(s);
+  auto fromJpg = BitmapData::load(jpg);
+  std::filesystem::remove(jpg);
+  EXPECT_LE(testing::channelDistance(fromJpg->getPixel32(8, 8), 0xFF8000), 6);
+  EXPECT_EQ(fromJpg->getPixel32(8, 8) >> 24, 0xFFu);
 
   std::vector<uint8_t> webp = Webp::encode(*pic);
   auto features = Webp::getFeatures(webp);

@@ -137,6 +137,39 @@ TEST(Graphics, TilesDrawTheSameOnScreenAndOnTheCpu) {
   }
 }
 
+TEST(Graphics, BitmapFillsFollowTheirMatrixAndRepeat) {
+  auto pic = rt::make<BitmapData>(2, 2, true, 0);
+  pic->setPixel32(0, 0, 0xFFFF0000);
+  pic->setPixel32(1, 0, 0xFF00FF00);
+  pic->setPixel32(0, 1, 0xFF0000FF);
+  pic->setPixel32(1, 1, 0xFFFFFFFF);
+  for (bool repeat : {true, false}) {
+    auto shape = rt::make<Shape>();
+    Matrix fourTimes = Matrix::scaling(4, 4);
+    shape->graphics().beginBitmapFill(pic, &fourTimes, repeat);
+    shape->graphics().drawRect(0, 0, 16, 8);
+    shape->graphics().endFill();
+    offscreen::OffscreenBackend backend(20, 10);
+    backend.stage().addChild(shape);
+    backend.render();
+    auto screen = backend.capture();
+    auto cpu = rt::make<BitmapData>(20, 10, false, 0xFF000000);
+    cpu->draw(*shape);
+    struct Probe {
+      int x, y;
+      uint32_t rgb;
+    };
+    const Probe probes[] = {{2, 2, 0xFF0000}, {6, 2, 0x00FF00}, {2, 6, 0x0000FF}, {6, 6, 0xFFFFFF},
+                            {10, 2, repeat ? 0xFF0000u : 0x00FF00u}, {18, 2, 0x000000}};
+    for (const auto& p : probes) {
+      EXPECT_LE(testing::channelDistance(screen->getPixel32(p.x, p.y), p.rgb), 2)
+          << "screen, repeat " << repeat << " (" << p.x << ", " << p.y << ") " << testing::hex(screen->getPixel32(p.x, p.y));
+      EXPECT_LE(testing::channelDistance(cpu->getPixel32(p.x, p.y), p.rgb), 2)
+          << "cpu, repeat " << repeat << " (" << p.x << ", " << p.y << ") " << testing::hex(cpu->getPixel32(p.x, p.y));
+    }
+  }
+}
+
 TEST(Graphics, VectorShapesAreRedrawnForTheirScale) {
   offscreen::OffscreenBackend backend(100, 100);
   auto shape = rt::make<Shape>();

@@ -121,6 +121,13 @@ TEST(PointerTargets, HitTestingHonoursVisibilityEnablingAndHitAreas) {
          t.back->setHitArea(area.get());
        },
        25, 25, "stage"},
+      {"a flattened object is never hit",
+       [](Boxes& t) {
+         auto flat = box("flat", 0, 0, 200, 200);
+         flat->setScaleX(0);
+         t.stage().addChild(flat);
+       },
+       25, 25, "back"},
       {"a stroke counts", [](Boxes& t) {
          t.back->graphics().lineStyle(10, 0);
          t.back->graphics().moveTo(0, 190);
