@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/Object.h"
 #include "runtime/Point.h"
@@ -162,6 +163,8 @@ class Value {
   /// Calls a function value; missing arguments arrive as null, extras are ignored.
   /// Calling null throws "Null function call"; calling any other non-function throws "Invalid call".
   Value operator()(std::span<const Value> args) const;
+  Value operator()(const std::vector<Value>& args) const { return (*this)(std::span<const Value>(args)); }
+  Value operator()(std::vector<Value>& args) const { return (*this)(std::span<const Value>(args)); }
   Value operator()() const;
   template <class... A>
     requires(sizeof...(A) > 0)
@@ -192,7 +195,7 @@ using Args = std::span<const Value>;
 
 /// Argument `i`, or null when the caller passed fewer.
 inline const Value& arg(Args a, size_t i) {
-  static const Value null;
+  static const Value null{};
   return i < a.size() ? a[i] : null;
 }
 
