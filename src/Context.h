@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Entity.h"
+
+namespace orv {
+
+/// The one global entity, the root of every "context." path. Created on first use with
+/// {context: null, strict: false}, so every key written to it is kept and can be read back.
+class Context {
+ public:
+  Context() = delete;
+
+  static Ref<Entity> get_bindings();
+  /// A `Wire` is bound with the root's `wire`; any other value is written with `call`. Answers the value.
+  static Value define(Sym path, const Value& value);
+  static Value lookup(Sym path);
+  /// The entity at the path, or null when it holds something else.
+  static Ref<Entity> e(Sym path);
+  static void call(Sym path, const Value& value);
+  static HookRef on(Sym path, const Value& handler, bool once = false);
+  static void wire(Sym path, const Value& spec);
+  /// Emits an event on the root's registry without writing a key; nothing happens before anyone listens.
+  static void emit(Sym name, const Value& data);
+
+  /// Drops the root so that the next use starts a fresh one (tests and restarts).
+  static void reset();
+
+  static const rt::ClassInfo& staticClass();
+};
+
+}  // namespace orv

@@ -1,0 +1,289 @@
+#include "Machine.h"
+
+#include "Dynamo.h"
+#include "Wire.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+
+namespace orv {
+
+ORV_DEFINE_CLASS(Machine, "Machine") {
+  c.field("_transit", &Machine::transit_)
+      .field("_scratchpad", &Machine::scratchpad_)
+      .field("_proxyListeners", &Machine::proxyListeners_)
+      .field("_stateApplyLock", &Machine::lock_)
+      .property("master", [](Machine& m) { return Value(m.master_.get()); },
+                [](Machine& m, Value v) { m.master_ = v.as<Entity>(); })
+      .field("state", &Machine::state_)
+      .field("states", &Machine::states_);
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Machine>(rt::arg(a, 0))); });
+}
+
+namespace {
+Value mergeTree(const Value& acc, const Value& tree) { return Dynamo::mergeTrees(rt::array({acc, tree}), true); }
+
+Value listOf(const Value& v) { return v.isFunction() || !rt::isIterable(v) ? rt::array({v}) : v; }
+}  // namespace
+
+void Machine::construct(const Value& params) {
+  lock_ = rt::make<closures::Lock>();
+  proxyListeners_ = rt::Dict::makeHash();
+  states_ = rt::Dict::makeHash();
+  Value extra = rt::hash();
+  Value triggers = rt::hash();
+
+  Dynamo::iterate(Dynamo::get(params, "triggers"), [&](Sym target, const Value& condition) {
+    triggers = mergeTree(triggers, triggerHandlers(Wire::strictWireIn(condition), target));
+  });
+  Dynamo::iterate(Dynamo::get(params, "states"),
+                  [&](Sym name, const Value& description) { setUpState(name, description, extra, triggers); });
+
+  Weak<Machine> weak(this);
+  Value guard = rt::fn([weak](Value request) {
+    Machine* m = weak.get();
+    return m ? m->stateGuard(request) : GResult::Invalid("dropped");
+  });
+  Value entry = rt::fn([weak](Value name) {
+    if (Machine* m = weak.get()) m->enter(name);
+  });
+  Value dropHandler = rt::fn([weak](Value) {
+    if (Machine* m = weak.get()) m->cleanUp();
+  });
+  Value dropSelf = rt::fn([weak](Value) {
+    if (Machine* m = weak.get()) m->drop();
+  });
+  Value defaults = rt::record({
+      {"guards", rt::record({{"state", guard}})},
+      {"on", rt::record({{"state", rt::array({entry})}, {"dropped", dropHandler}, {"master.dropped", dropSelf}})},
+  });
+  Value own = Dynamo::exclude(params, rt::array({"triggers", "states"}));
+  Entity::construct(Dynamo::mergeTrees(rt::array({extra, defaults, own}), true));
+
+  for (const auto& entry : triggers.dict()->entries())
+    rt::forEachItem(entry.value, [&](const Value& handler) { lookFor(entry.key, handler); });
+}
+
+Value Machine::triggerHandlers(const Value& condition, Sym target) {
+  auto table = rt::Dict::makeHash();
+  Weak<Machine> weak(this);
+  Value keys = Wire::wireInKeys(condition);
+  for (const auto& entry : keys.dict()->entries()) {
+    Sym k = entry.key;
+    table->set(k, rt::array({Value(rt::fn([weak, condition, target, k](Value v) {
+                 Machine* m = weak.get();
+                 if (!m) return;
+                 Ref<Machine> keep(m);
+                 Value known = rt::hash({{k, v}});
+                 Value fetch = rt::fn([weak](Sym key) {
+                   Machine* mm = weak.get();
+                   return mm ? mm->lookup(key) : Value();
+                 });
+                 if (Wire::evaluateWireIn(condition, known, fetch)) m->call("state", Value(target));
+               }))}));
+  }
+  return Value(table);
+}
+
+void Machine::setUpState(Sym name, const Value& description, Value& extra, Value& triggers) {
+  states_->set(name, Dynamo::get(description, "apply"));
+  Value inState = WireIn::Match("state", Value(name));
+
+  auto wires = rt::Dict::makeHash();
+  Dynamo::iterate(Dynamo::get(description, "wires"), [&](Sym key, const Value& specs) {
+    auto converted = rt::Array::make();
+    rt::forEachItem(listOf(specs), [&](const Value& s) {
+      if (s.isString()) {
+        converted->push(Value(Wire::make(WireIn::And(rt::array({inState, WireIn::Let(s, "p0")})), "p0")));
+      } else if (s.isEnum()) {
+        converted->push(Value(Wire::make(WireIn::And(rt::array({inState, s})), "p0")));
+      } else {
+        converted->push(Value(Wire::make(
+            WireIn::And(rt::array({inState, Wire::strictWireIn(Dynamo::get(s, "on"))})), Dynamo::get(s, "pass"))));
+      }
+    });
+    wires->set(key, Value(converted));
+  });
+  if (!wires->empty()) extra = mergeTree(extra, rt::hash({{"wires", Value(wires)}}));
+
+  Dynamo::iterate(Dynamo::get(description, "triggers"), [&](Sym target, const Value& condition) {
+    Value c = WireIn::And(rt::array({WireIn::Passive(inState), Wire::strictWireIn(condition)}));
+    triggers = mergeTree(triggers, triggerHandlers(c, target));
+  });
+
+  Weak<Machine> weak(this);
+  for (const char* kind : {"on", "once"}) {
+    auto handlers = rt::Dict::makeHash();
+    Dynamo::iterate(Dynamo::get(description, Sym(kind)), [&](Sym event, const Value& given) {
+      auto wrapped = rt::Array::make();
+      rt::forEachItem(listOf(given), [&](const Value& handler) {
+        wrapped->push(Value(rt::fn([weak, name, handler](Value v) {
+          Machine* m = weak.get();
+          if (m && m->state_.isString() && m->state_.sym() == name) handler(v);
+        })));
+      });
+      handlers->set(event, Value(wrapped));
+    });
+    if (!handlers->empty()) extra = mergeTree(extra, rt::hash({{Sym(kind), Value(handlers)}}));
+  }
+}
+
+Value Machine::stateGuard(const Value& request) {
+  Value name, transit;
+  if (request.isString()) {
+    name = request;
+  } else if (auto* a = request.array()) {
+    name = Value(toString(a->get(0)));
+    transit = a->get(1);
+  } else {
+    throw rt::Error("Invalid state description: " + toString(request));
+  }
+  if (dynEquals(name, state_)) return GResult::Invalid("Already in that state");
+  if (!states_->exists(name.sym())) return GResult::Invalid("There is no such state");
+  if (lock_->keys() == 0) {
+    // Held until "state" is committed: a change asked for meanwhile waits for this one.
+    lock_->add();
+    changeHeld_ = true;
+    try {
+      call("exitState", Value());
+    } catch (...) {
+      changeHeld_ = false;
+      lock_->drop();
+      throw;
+    }
+    transit_ = transit;
+    return GResult::Constrained(name, "State changed");
+  }
+  Weak<Machine> weak(this);
+  lock_->request(Value(rt::fn([weak, request](Value) {
+    if (Machine* m = weak.get()) m->call("state", request);
+  })));
+  return GResult::Invalid("State change delayed");
+}
+
+Value Machine::applySingleKey(Sym key, const Value& value) {
+  bool heldBefore = changeHeld_;
+  auto releaseIfTakenHere = [&] {
+    if (!heldBefore && changeHeld_) {
+      changeHeld_ = false;
+      lock_->drop();
+    }
+  };
+  Value verdict;
+  try {
+    verdict = Entity::applySingleKey(key, value);
+  } catch (...) {
+    releaseIfTakenHere();
+    throw;
+  }
+  // A trait vetoed the change after this write's guard took the lock: nothing will be committed.
+  if (key == ORV_SYM("state") && GResult::caseOf(verdict) != GResult::Case::Constrained) releaseIfTakenHere();
+  return verdict;
+}
+
+void Machine::commitSingleKey(Sym key, const Value& value) {
+  if (!(changeHeld_ && key == ORV_SYM("state"))) {
+    Entity::commitSingleKey(key, value);
+    return;
+  }
+  changeHeld_ = false;
+  Ref<Machine> self(this);
+  Ref<closures::Lock> lock = lock_;
+  struct Release {
+    closures::Lock& lock;
+    ~Release() { lock.drop(); }
+  } release{*lock};
+  Entity::commitSingleKey(key, value);
+}
+
+void Machine::enter(const Value& name) {
+  Ref<Machine> self(this);
+  Value entryValues = states_ ? states_->get(name.sym()) : Value();
+  auto prepared = rt::Dict::makeHash();
+  Dynamo::iterate(entryValues, [&](Sym key, const Value& v) {
+    if (key == ORV_SYM("_")) {
+      if (v.isFunction()) {
+        apply(v());
+      } else if (!v.isNull() && rt::isIterable(v)) {
+        rt::forEachItem(v, [](const Value& f) {
+          if (f.isFunction()) f();
+        });
+      }
+      prepared->set(key, Value());
+    } else {
+      prepared->set(key, v.isFunction() ? v() : v);
+    }
+  });
+  apply(Value(prepared));
+  call("enterState", transit_);
+}
+
+void Machine::emit(Sym name, const Value& data) {
+  Ref<Machine> self(this);
+  Ref<closures::Lock> lock = lock_;
+  closures::LockHold hold(*lock);
+  Entity::emit(name, data);
+}
+
+HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+  if (segments.size() > 1 && segments[0] == ORV_SYM("state") && state_.isString()) {
+    if (!scratchpad_) scratchpad_ = rt::Dict::makeHash();
+    Sym current = state_.sym();
+    Ref<Entity> pad(scratchpad_->get(current).as<Entity>());
+    if (!pad) {
+      pad = Entity::create(rt::record({{"strict", false}}));
+      scratchpad_->set(current, Value(pad));
+    }
+    segments.erase(segments.begin());
+    return pad->reachSegments(std::move(segments), fn, immediate);
+  }
+  return Entity::reachSegments(std::move(segments), fn, immediate);
+}
+
+HookRef Machine::proxied(Sym path, const Value& fn, bool once, bool isLookFor) {
+  std::string proxy = "proxy_" + path.str();
+  for (char& ch : proxy)
+    if (ch == '.') ch = '_';
+  Sym proxyKey(proxy);
+  HookRef hook = Entity::on(proxyKey, fn, once);
+  if (!proxyListeners_->exists(proxyKey)) {
+    Weak<Machine> weak(this);
+    Value forward = rt::fn([weak, proxyKey](Value v) {
+      if (Machine* m = weak.get()) m->emit(proxyKey, v);
+    });
+    HookRef forwarding = isLookFor ? Entity::lookFor(path, forward) : Entity::on(path, forward);
+    proxyListeners_->set(proxyKey, Value(forwarding));
+  }
+  return hook;
+}
+
+HookRef Machine::on(Sym key, const Value& handler, bool once) {
+  if (key.isNull()) return nullptr;
+  if (!key.hasDot()) return Entity::on(key, handler, once);
+  return proxied(key, handler, once, false);
+}
+
+HookRef Machine::lookFor(Sym key, const Value& fn) {
+  if (key.isNull()) return nullptr;
+  if (!key.hasDot()) return Entity::lookFor(key, fn);
+  return proxied(key, fn, false, true);
+}
+
+void Machine::cleanUp() {
+  if (scratchpad_) {
+    Ref<rt::Dict> pads = std::move(scratchpad_);
+    for (const auto& e : pads->entries())
+      if (auto* pad = e.value.as<Entity>()) pad->drop();
+  }
+  transit_ = Value();
+}
+
+void Machine::drop() {
+  if (isDropped()) return;
+  Ref<Machine> self(this);
+  Entity::drop();
+  // The scratch entities go even when a caller's "dropped" handler replaced the machine's own.
+  cleanUp();
+}
+
+}  // namespace orv

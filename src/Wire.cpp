@@ -1,0 +1,184 @@
+#include "Wire.h"
+
+#include "Dynamo.h"
+#include "runtime/Dict.h"
+#include "runtime/List.h"
+#include "runtime/Reflect.h"
+
+namespace orv {
+
+const rt::EnumInfo& WireIn::info() {
+  static const rt::EnumInfo& e = []() -> const rt::EnumInfo& {
+    auto& info = const_cast<rt::EnumInfo&>(rt::defineEnum(
+        "WireIn", {{"On", 1}, {"Let", 2}, {"Threshold", 3}, {"Match", 2}, {"MatchKeys", 2}, {"Or", 1}, {"And", 1},
+                   {"Not", 1}, {"Passive", 1}}));
+    info.setTextPrefix("WireIn.");
+    info.setNameOnlyText(true);
+    return info;
+  }();
+  return e;
+}
+
+ORV_DEFINE_CLASS(Wire, "Wire") {
+  c.field("pass", &Wire::pass).field("on", &Wire::on);
+  c.staticMethod("not", [](Value on) { return Value(Wire::not_(on)); })
+      .staticMethod("value", [](Value on, Value v) { return Value(Wire::value(on, v)); })
+      .staticMethod("strictWireIn", [](Value spec) { return Wire::strictWireIn(spec); })
+      .staticMethod("wireInKeys", [](Value c) { return Wire::wireInKeys(c); })
+      .staticMethod("evaluateWireIn",
+                    [](Value c, Value known, Value fetch) { return Wire::evaluateWireIn(c, known, fetch); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Wire::make(rt::arg(a, 0), rt::arg(a, 1))); });
+}
+
+Ref<Wire> Wire::not_(const Value& on) {
+  return make(on, Value(rt::fn([](Value args) { return !toBool(Dynamo::get(args, rt::Sym("p0"))); })));
+}
+
+Ref<Wire> Wire::value(const Value& on, const Value& v) { return make(on, Value(rt::fn([v](Value) { return v; }))); }
+
+Value Wire::react(const Value& pass, const Value& args) {
+  if (pass.isFunction()) return pass(args);
+  if (pass.isString()) return Dynamo::get(args, pass.sym());
+  return pass;
+}
+
+namespace {
+bool isWireIn(const Value& v) {
+  auto* e = v.enumValue();
+  return e && &e->info() == &WireIn::info();
+}
+}  // namespace
+
+Value Wire::strictWireIn(const Value& spec) {
+  if (isWireIn(spec)) return spec;
+  if (spec.isString()) return WireIn::Let(spec, Value("p0"));
+  auto members = rt::Array::make();
+  int n = 0;
+  rt::forEachItem(spec, [&](const Value& item) {
+    if (item.isString()) {
+      members->push(WireIn::Let(item, Value("p" + std::to_string(n++))));
+    } else {
+      members->push(strictWireIn(item));
+    }
+  });
+  return WireIn::And(Value(members));
+}
+
+namespace {
+void collectKeys(const Value& condition, rt::Dict& map) {
+  auto add = [&](const Value& key, const Value& name) {
+    rt::Sym k = key.isString() ? key.sym() : rt::Sym(toString(key));
+    const Value* held = map.find(k);
+    if (held && !held->isNull()) return;
+    map.set(k, name);
+  };
+  auto* e = condition.enumValue();
+  if (!e) return;
+  switch (static_cast<WireIn::Case>(e->index())) {
+    case WireIn::Case::On:
+    case WireIn::Case::Threshold:
+    case WireIn::Case::Match:
+      add(e->arg(0), Value());
+      break;
+    case WireIn::Case::Let:
+      add(e->arg(0), e->arg(1));
+      break;
+    case WireIn::Case::MatchKeys:
+      add(e->arg(0), Value());
+      add(e->arg(1), Value());
+      break;
+    case WireIn::Case::Or:
+    case WireIn::Case::And:
+      rt::forEachItem(e->arg(0), [&](const Value& c) { collectKeys(c, map); });
+      break;
+    case WireIn::Case::Not:
+      collectKeys(e->arg(0), map);
+      break;
+    case WireIn::Case::Passive:
+      break;
+  }
+}
+
+rt::Sym keyOf(const Value& key) { return key.isString() ? key.sym() : rt::Sym(toString(key)); }
+
+void ensure(rt::Dict& known, rt::Sym k, const Value& fetch) {
+  const Value* held = known.find(k);
+  if (held && !held->isNull()) return;
+  known.set(k, fetch(Value(k)));
+}
+}  // namespace
+
+Value Wire::wireInKeys(const Value& condition) {
+  auto map = rt::Dict::makeHash();
+  collectKeys(condition, *map);
+  return Value(map);
+}
+
+bool Wire::evaluateWireIn(const Value& condition, const Value& knownValue, const Value& fetch) {
+  auto* e = condition.enumValue();
+  rt::Dict& known = *knownValue.dict();
+  if (!e) return false;
+  switch (static_cast<WireIn::Case>(e->index())) {
+    case WireIn::Case::On:
+    case WireIn::Case::Let: {
+      rt::Sym k = keyOf(e->arg(0));
+      bool present = known.exists(k);
+      ensure(known, k, fetch);
+      return present || !known.get(k).isNull();
+    }
+    case WireIn::Case::Threshold: {
+      rt::Sym k = keyOf(e->arg(0));
+      ensure(known, k, fetch);
+      const Value& limit = e->arg(2);
+      double bound;
+      if (limit.isFunction()) {
+        bound = numericValue(limit());
+      } else if (limit.isString()) {
+        bound = numericValue(fetch(limit));
+      } else {
+        bound = numericValue(limit);
+      }
+      Value v = known.get(k);
+      if (v.isNull()) return false;
+      double x = numericValue(v);
+      std::string op = toString(e->arg(1));
+      if (op == ">") return x > bound;
+      if (op == "<") return x < bound;
+      if (op == "<=") return x <= bound;
+      if (op == ">=") return x >= bound;
+      throw rt::Error("Invalid comparison operator: " + op);
+    }
+    case WireIn::Case::Match: {
+      rt::Sym k = keyOf(e->arg(0));
+      ensure(known, k, fetch);
+      return Dynamo::match(known.get(k), e->arg(1), Value(true));
+    }
+    case WireIn::Case::MatchKeys: {
+      rt::Sym a = keyOf(e->arg(0)), b = keyOf(e->arg(1));
+      ensure(known, a, fetch);
+      ensure(known, b, fetch);
+      return dynEquals(known.get(a), known.get(b));
+    }
+    case WireIn::Case::Or: {
+      bool holds = false;
+      for (const auto& c : rt::itemsOf(e->arg(0)))
+        if (evaluateWireIn(c, knownValue, fetch)) {
+          holds = true;
+          break;
+        }
+      return holds;
+    }
+    case WireIn::Case::And: {
+      for (const auto& c : rt::itemsOf(e->arg(0)))
+        if (!evaluateWireIn(c, knownValue, fetch)) return false;
+      return true;
+    }
+    case WireIn::Case::Not:
+      return !evaluateWireIn(e->arg(0), knownValue, fetch);
+    case WireIn::Case::Passive:
+      return evaluateWireIn(e->arg(0), knownValue, fetch);
+  }
+  return false;
+}
+
+}  // namespace orv

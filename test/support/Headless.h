@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "Context.h"
+#include "FrameRoutine.h"
+#include "closures/Call.h"
+#include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "platform/Stage.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "scaffolding/Clicker.h"
+#include "support/FrameworkTest.h"
+
+namespace orv::test {
+
+/// A headless program for timed tests: an offscreen stage with the shared frame clip on it, a
+/// manual clock and the loop that drives frames and timers. Nothing is drawn unless asked.
+class Headless {
+ public:
+  Headless() : backend(std::make_unique<platform::offscreen::OffscreenBackend>()), loop(*backend) {
+    platform::setClock(&clock);
+    FrameRoutine::resetEventGenerator();
+    backend->stage().addChild(FrameRoutine::eventGenerator().get());
+    loop.setDrawing(false);
+  }
+  ~Headless() {
+    closures::Call::resetDeferredBlocks();
+    FrameRoutine::resetEventGenerator();
+    platform::setClock(nullptr);
+  }
+  Headless(const Headless&) = delete;
+
+  /// Runs the frames and timer ticks of the next `seconds`.
+  void advance(double seconds) { loop.advance(seconds); }
+  void frames(int n) { loop.advanceFrames(n); }
+  [[nodiscard]] platform::Stage& stage() const { return backend->stage(); }
+
+  platform::ManualClock clock;
+  std::unique_ptr<platform::offscreen::OffscreenBackend> backend;
+  platform::MainLoop loop;
+};
+
+/// A framework test with a headless program.
+class TimedTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    program = std::make_unique<Headless>();
+  }
+  void TearDown() override {
+    program.reset();
+    FrameworkTest::TearDown();
+  }
+  std::unique_ptr<Headless> program;
+};
+
+}  // namespace orv::test
