@@ -10,6 +10,8 @@
 
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
+#include "platform/Canvas.h"
+#include "platform/DisplayRenderer.h"
 #include "platform/offscreen/OffscreenBackend.h"
 
 namespace {
@@ -114,6 +116,46 @@ void BM_Sprites1000RawSDL(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_Sprites1000RawSDL)->Unit(benchmark::kMillisecond);
+
+/// Counts the quads a frame asks for and draws nothing: what the display list itself costs.
+class CountingCanvas : public Canvas {
+ public:
+  void drawImage(const BitmapData&, const Rectangle&, const Matrix& m, const ColorTransform& ct, bool) override {
+    sum += m.tx + ct.alphaMultiplier;
+  }
+  void drawVector(const Graphics&, size_t, const Matrix&, const ColorTransform&) override {}
+  void pushClip(const Rectangle&, const Matrix&) override {}
+  void popClip() override {}
+  [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, kWidth, kHeight}; }
+  double sum = 0;
+};
+
+void BM_Sprites1000WalkOnly(benchmark::State& state) {
+  auto stage = rt::make<Stage>(kWidth, kHeight);
+  auto picture = spritePicture();
+  auto layout = placements();
+  std::vector<rt::Ref<Bitmap>> sprites;
+  for (const auto& p : layout) {
+    auto b = rt::make<Bitmap>(picture);
+    b->setX(p.x);
+    b->setY(p.y);
+    b->setScaleX(p.scale);
+    b->setScaleY(p.scale);
+    b->setAlpha(p.alpha);
+    stage->addChild(b);
+    sprites.push_back(b);
+  }
+  CountingCanvas canvas;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setRotation(layout[i].rotation + frame);
+    DisplayRenderer(canvas).renderContent(*stage, Matrix{}, ColorTransform{});
+  }
+  benchmark::DoNotOptimize(canvas.sum);
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_Sprites1000WalkOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/DisplayObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/BitmapData.h"
