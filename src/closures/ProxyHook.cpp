@@ -1,5 +1,7 @@
 #include "closures/ProxyHook.h"
 
+#include "platform/EventValue.h"
+
 #include "runtime/Function.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
@@ -137,6 +139,30 @@ Ref<ProxyHook> ProxyHook::entangled(const Value& sources, const Value& target) {
   race->building = false;
   if (race->completedEarly) complete(race);
   return result;
+}
+
+namespace {
+struct NativeRegistration : rt::Object {
+  rt::Weak<platform::EventDispatcher> dispatcher;
+  platform::ListenerId id = 0;
+  void remove() {
+    if (id == 0) return;
+    if (auto* d = dispatcher.get()) d->off(id);
+    id = 0;
+  }
+};
+}  // namespace
+
+Ref<ProxyHook> ProxyHook::native(const Ref<platform::EventDispatcher>& dispatcher, const std::string& type,
+                                 const Value& listener, bool once) {
+  auto reg = rt::make<NativeRegistration>();
+  reg->dispatcher = dispatcher.get();
+  reg->id = dispatcher->on(type, [reg, listener, once](platform::Event& e) {
+    if (reg->id == 0) return;  // the once-wrapper after its registration was removed
+    if (once) reg->remove();
+    if (listener.isFunction()) listener(platform::eventValue(e));
+  });
+  return make(Value(rt::fn([reg] { reg->remove(); })), Value(rt::fn([reg] { return reg->id == 0; })));
 }
 
 Ref<ProxyHook> ProxyHook::block(const Value& source) { return entangled(rt::array({source}), Value()); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "closures/IHook.h"
+#include "platform/EventDispatcher.h"
 
 namespace orv::closures {
 
@@ -29,6 +30,10 @@ class ProxyHook : public IHook {
   static Ref<ProxyHook> multi(const Value& hooks);
   /// A race between asynchronous sources; the first to complete cancels all and calls the target once.
   static Ref<ProxyHook> entangled(const Value& sources, const Value& target);
+  /// An engine event listener as a hook: registers `listener` for `type` on the dispatcher; with
+  /// `once`, the registration is removed before the listener's first call.
+  static Ref<ProxyHook> native(const Ref<platform::EventDispatcher>& dispatcher, const std::string& type,
+                               const Value& listener, bool once = false);
   /// `entangled` of one source and no target.
   static Ref<ProxyHook> block(const Value& source);
 

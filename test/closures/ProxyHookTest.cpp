@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Dynamo.h"
 #include "closures/Externals.h"
+#include "platform/MovieClip.h"
 #include "runtime/Function.h"
 
 namespace orv::closures {
@@ -100,6 +102,27 @@ TEST(Externals, AddForgetsDeadHooksAndDropDropsTheLiveOnes) {
   int seen = 0;
   bag->iterate(Value(fn([&](Value) { ++seen; })));
   EXPECT_EQ(seen, 0);
+}
+
+}  // namespace
+}  // namespace orv::closures
+
+namespace orv::closures {
+namespace {
+
+TEST(ProxyHook, NativeListenersAndTheOnceFlag) {
+  auto clip = rt::make<platform::MovieClip>();
+  std::vector<std::string> seen;
+  auto every = ProxyHook::native(clip, "ping", Value(rt::fn([&](Value e) { seen.push_back("every " + toString(Dynamo::get(e, "type"))); })));
+  auto once = ProxyHook::native(clip, "ping", Value(rt::fn([&](Value) { seen.push_back("once"); })), true);
+  platform::Event ping(platform::EventType::named("ping"));
+  clip->dispatchEvent(ping);
+  EXPECT_TRUE(once->dropped());
+  clip->dispatchEvent(ping);
+  every->drop();
+  EXPECT_TRUE(every->dropped());
+  clip->dispatchEvent(ping);
+  EXPECT_EQ(seen, (std::vector<std::string>{"every ping", "once", "every ping"}));
 }
 
 }  // namespace
