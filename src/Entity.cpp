@@ -140,6 +140,10 @@ int64_t Entity::liveCount(const std::string& classPath) {
 Entity::~Entity() {
   if (counted_) --liveCounts()[counted_];
   // Released without `drop`: cancel what this entity registered elsewhere, without announcing it.
+  releaseRegistrations();
+}
+
+void Entity::releaseRegistrations() {
   if (externals_) {
     Ref<closures::Externals> ex = std::move(externals_);
     ex->drop();
@@ -639,14 +643,7 @@ void Entity::drop() {
     Ref<containers::Collection> traits = std::move(traits_);
     traits->drop(true);
   }
-  if (externals_) {
-    Ref<closures::Externals> ex = std::move(externals_);
-    ex->drop();
-  }
-  if (events_) {
-    Ref<Events> ev = std::move(events_);
-    ev->drop();
-  }
+  releaseRegistrations();
   deferred_ = nullptr;
   guards_ = nullptr;
   data_ = nullptr;

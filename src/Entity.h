@@ -118,6 +118,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// The guard and trait checks at the holder.
   Value check(Sym key, const Value& value, bool testing);
   Value routeWrite(Sym key, const Value& value, bool testing);
+  /// Drops the owned hooks, then the event registry.
+  void releaseRegistrations();
 
   Ref<closures::Externals> externals_;
   Ref<EntityMark> m_;

@@ -66,7 +66,9 @@ void Call::resetDeferredBlocks() {
 
 HookRef Call::later(const Value& f) { return deferredBlocks().as<Async>()->addJob(f); }
 
-HookRef Call::delayed(const Value& f, const Value& seconds, const Value& args) {
+namespace {
+/// A delayed (one tick, listened on completion) or recurring (every tick) call on an engine timer.
+HookRef scheduled(const Value& f, const Value& seconds, int repeat, platform::EventType fireOn, const Value& args) {
   if (!f.isFunction()) return nullptr;
   std::vector<Value> arguments = argumentsOf(args);
   double s = positiveSeconds(seconds);
@@ -75,27 +77,21 @@ HookRef Call::delayed(const Value& f, const Value& seconds, const Value& args) {
     return nullptr;
   }
   auto slot = rt::make<TimerSlot>();
-  slot->timer = timerFor(s, 1);
-  slot->timer->on(platform::Timer::timerCompleteEvent(), [f, arguments](platform::Event&) { f(arguments); });
+  slot->timer = timerFor(s, repeat);
+  slot->timer->on(fireOn, [f, arguments](platform::Event&) { f(arguments); });
   auto token = TimerToken::make(slot->timer, Value(rt::fn([slot] { slot->timer = nullptr; })));
   slot->timer->start();
   return token;
 }
+}  // namespace
+
+HookRef Call::delayed(const Value& f, const Value& seconds, const Value& args) {
+  return scheduled(f, seconds, 1, platform::Timer::timerCompleteEvent(), args);
+}
 
 HookRef Call::recurring(const Value& f, const Value& seconds, const Value& times, const Value& args) {
-  if (!f.isFunction()) return nullptr;
-  std::vector<Value> arguments = argumentsOf(args);
-  double s = positiveSeconds(seconds);
-  if (!(s > 0)) {
-    f(arguments);
-    return nullptr;
-  }
-  auto slot = rt::make<TimerSlot>();
-  slot->timer = timerFor(s, times.isNull() ? 0 : std::max(0, times.intValue()));
-  slot->timer->on(platform::Timer::timerEvent(), [f, arguments](platform::Event&) { f(arguments); });
-  auto token = TimerToken::make(slot->timer, Value(rt::fn([slot] { slot->timer = nullptr; })));
-  slot->timer->start();
-  return token;
+  int repeat = times.isNull() ? 0 : std::max(0, times.intValue());
+  return scheduled(f, seconds, repeat, platform::Timer::timerEvent(), args);
 }
 
 HookRef Call::grouped(const Value& functions, const Value& itemsValue, const Value& onComplete) {
