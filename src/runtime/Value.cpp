@@ -263,17 +263,45 @@ std::string textOf(const Value& v, int depth) {
 
 std::string toString(const Value& v) { return textOf(v, 0); }
 
+namespace {
+// Kinds rank before values, so that mixed lists still sort consistently.
+int rankOf(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null:
+      return 0;
+    case Kind::Bool:
+      return 1;
+    case Kind::Int:
+    case Kind::Float:
+      return 2;
+    case Kind::String:
+      return 3;
+    default:
+      return 4;
+  }
+}
+int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+}  // namespace
+
 int compare(const Value& a, const Value& b) {
-  if (a.isNumber() && b.isNumber()) {
-    double x = a.floatValue(), y = b.floatValue();
-    return x < y ? -1 : (x > y ? 1 : 0);
+  int ra = rankOf(a), rb = rankOf(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  switch (ra) {
+    case 0:
+      return 0;
+    case 1:
+      return a.boolValue() == b.boolValue() ? 0 : (a.boolValue() ? 1 : -1);
+    case 2: {
+      double x = a.floatValue(), y = b.floatValue();
+      // NaN sorts first, so the order stays total.
+      if (std::isnan(x) || std::isnan(y)) return std::isnan(x) == std::isnan(y) ? 0 : (std::isnan(x) ? -1 : 1);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 3:
+      return sign(a.str().compare(b.str()));
+    default:
+      return sign(toString(a).compare(toString(b)));
   }
-  if (a.isString() && b.isString()) {
-    int c = a.str().compare(b.str());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  int c = toString(a).compare(toString(b));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 Value record(std::initializer_list<std::pair<Sym, Value>> fields) {

@@ -216,7 +216,8 @@ bool toBool(const Value& v);
 /// without ".0"), arrays "[1,2]", lists "{1, 2}", records "{a: 1}", maps "{a => 1}".
 std::string toString(const Value& v);
 
-/// The object model's ordering: numbers by value, strings by bytes, otherwise by text form. Answers -1, 0 or 1.
+/// The object model's ordering, total so that it can drive a sort: null, then Bools, numbers (by
+/// value), strings (by bytes), then everything else by text form. Answers -1, 0 or 1.
 int compare(const Value& a, const Value& b);
 
 /// The leading decimal number of a text ("12px" is 12), or 0 when it has none.

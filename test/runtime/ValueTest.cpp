@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/Array.h"
@@ -108,6 +109,13 @@ TEST(Value, Compare) {
   EXPECT_EQ(compare(Value(1), Value(2.5)), -1);
   EXPECT_EQ(compare(Value("b"), Value("a")), 1);
   EXPECT_EQ(compare(Value(2), Value(2.0)), 0);
+  // Mixed kinds order by kind, so sorting a mixed list is well defined.
+  std::vector<Value> mixed = {Value("10"), Value(9), Value(), Value(true), Value(std::nan("")), Value("9"), Value(-1)};
+  std::sort(mixed.begin(), mixed.end(), [](const Value& x, const Value& y) { return compare(x, y) < 0; });
+  EXPECT_EQ(toString(array({mixed[0], mixed[1], mixed[2], mixed[3], mixed[4], mixed[5], mixed[6]})),
+            "[null,true,NaN,-1,9,10,9]");
+  for (const auto& x : mixed)
+    for (const auto& y : mixed) EXPECT_EQ(compare(x, y), -compare(y, x));
 }
 
 TEST(Dict, KeepsInsertionOrderAndTellsNullFromAbsent) {
