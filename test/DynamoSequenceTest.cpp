@@ -1,6 +1,8 @@
 // Dynamo on sequences and strings: copies, orders, comparisons, combinations and UTF-8 cutting.
 #include <gtest/gtest.h>
 
+#include "support/Errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -25,15 +27,7 @@ using rt::list;
 using rt::record;
 using rt::toString;
 
-template <class F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "";
-}
+using test::errorOf;
 
 /// An iterator known only by its dynamic `hasNext` and `next` members, counting down from n.
 Value countdown(int n) {

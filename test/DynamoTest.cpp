@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Errors.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -103,15 +105,7 @@ ORV_DEFINE_CLASS(FakeEntity, "test.dynamo.FakeEntity") {
 }
 
 /// Runs a call and answers the text of the error it throws, or "" when it throws none.
-template <class F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "";
-}
+using test::errorOf;
 
 Value widget(int size, const char* label = "") {
   auto w = rt::make<Widget>();

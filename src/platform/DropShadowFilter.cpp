@@ -6,11 +6,11 @@
 namespace orv::platform {
 
 namespace {
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kShadowDegToRad = 3.14159265358979323846 / 180.0;
 }  // namespace
 
-int DropShadowFilter::dx() const { return static_cast<int>(std::lround(distance_ * std::cos(angle_ * kDegToRad))); }
-int DropShadowFilter::dy() const { return static_cast<int>(std::lround(distance_ * std::sin(angle_ * kDegToRad))); }
+int DropShadowFilter::dx() const { return static_cast<int>(std::lround(distance_ * std::cos(angle_ * kShadowDegToRad))); }
+int DropShadowFilter::dy() const { return static_cast<int>(std::lround(distance_ * std::sin(angle_ * kShadowDegToRad))); }
 
 void DropShadowFilter::apply(FilterImage& image) const {
   castShadow(image,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Errors.h"
+
 #include "closures/ProxyHook.h"
 #include "containers/CUpdate.h"
 #include "runtime/Error.h"
@@ -12,14 +14,7 @@ namespace {
 
 using rt::array;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "";
-}
+using test::errorOf;
 
 TEST(Hierarchy, ConstructionErrors) {
   EXPECT_EQ(errorOf([] { Hierarchy h{array()}; }), "There is no hierarchy defined");
