@@ -1,0 +1,438 @@
+// The generated content set, read back by the project's own readers: every file decodes, every
+// picture the layout table names exists with at least the frames it is read for, the fonts cover
+// their code page, and the texts hold every key the game looks up.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/BitmapData.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SoundMixerOffscreen.h"
+#include "platform/Webp.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Error.h"
+#include "tests/orvathil/AnimationLayouts.h"
+#include "tests/orvathil/mapItems/GRules.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Files;
+using platform::Json;
+using rt::Value;
+
+/// The text keys the game and its screens look up by name. Item hints, resource names and story
+/// texts are derived from the tables and the story below, not listed here.
+const char* const kRequiredKeys[] = {
+    "hello", "ok", "cancel", "apply", "exitConfirmation", "restartConfirmation", "deleteConfirmation", "areYouSure",
+    "clickToStart", "clickToContinue", "menu", "book", "shortage", "noPath", "altarZeusEffect", "altarAphroditeEffect",
+    "altarHermesEffect", "continue", "restart", "options", "exit", "congrats", "tryAgain", "winZeroStars", "winOneStar",
+    "winTwoStars", "winThreeStars", "winFourStars", "levelCompletedInTime", "levelCompletedInBonusTime",
+    "goldenWoolHarvested", "levelCompletedInExpertMode", "new", "choosePlayer", "player", "userAlreadyExists",
+    "pickAName", "difficulty", "noTimeLimitMode", "normalMode", "expertMode", "sound", "music", "fullScreen", "play",
+    "scores", "back", "next", "hint", "repair", "driveAway", "collect"};
+
+/// The packaged-sound manifest: every file the game may ask for below "sound/".
+std::vector<std::string> manifest() {
+  std::vector<std::string> files;
+  for (const char* n :
+       {"altarAphroditeBoost", "altarHermesBoost", "altarRepaired", "altarZeusBoost", "bear", "bigItem", "blockageRepaired",
+        "bolid", "bonusTimeExpired", "build", "buildingRepaired", "buildingRepaired_vo", "buildingUpgraded",
+        "buildingUpgraded_vo", "buttonClick", "buttonOver", "caveGuard", "caveMaster", "caveMasterMagic", "caveMerchant",
+        "centaur", "cerberus", "chop", "cliffBroken", "colossusBroken", "colossusCrack", "colossusHandBroken", "crabe",
+        "cyclops", "depotComplete", "depotFull", "dog", "dog2", "dragonFight", "dragonFlame", "elephant", "elk",
+        "enemyLeader", "entranceComplete", "fish", "gardenBoost", "gold", "goldenSheep", "grainFarmBoost",
+        "greekMerchant", "greekWarrior", "griffinComplete", "hack", "houseComplete", "hydra", "hyperFishingPlace",
+        "hyperMerchant", "kraken", "levelFailure", "levelSuccess1Star", "levelSuccess2Stars", "levelSuccess3Stars",
+        "lightning", "lion", "loggerBoost", "magic", "magicOld", "mana", "mapButtonOver", "meat", "mechHandsComplete",
+        "medal_scores", "melting", "minotaur", "nereidComplete", "octopus", "octopus2", "palaceComplete", "palmStage1",
+        "palmStage2", "persianFisherman", "persianMerchant", "persianWarrior", "phoenix", "phoenixStone", "pineDown",
+        "platformMove", "platformRise", "platformStop", "platformSwitch", "poseidonComplete", "productionCycle",
+        "prophecyStone", "quarryBoost", "rain", "ramDeviceHit", "repairBuilding", "repairStone", "repairWooden",
+        "resourceCollected", "runningMan", "runningManHidden", "runningWoman", "runningWomanHidden", "seabedRise",
+        "sheepFarmBoost", "shipFire", "soul", "starGranted", "stoneGate", "taskComplete", "telamon", "thorComplete",
+        "thunder", "troll", "waterfall", "wolf", "workerIn", "workerOut", "wrongClick"})
+    files.push_back(std::string(n) + ".ogg");
+  files.emplace_back("buttonOver.wav");
+  for (const char* a : {"coast", "desert", "forest", "hades1", "hades2", "hyper1", "hyper2", "lava", "waterfall"})
+    files.push_back(std::string("ambient/") + a + ".ogg");
+  for (int e = 1; e <= 5; ++e)
+    for (int t = 0; t < 3; ++t) files.push_back("music/episode" + std::to_string(e) + "track" + std::to_string(t) + ".ogg");
+  for (const char* m : {"menuTrack", "track01", "track02", "track03", "track04", "track05"}) {
+    files.push_back(std::string("music/") + m + ".ogg");
+    files.push_back(std::string("music/") + m + ".wav");
+  }
+  return files;
+}
+
+const char* const kFonts[] = {"bigFont", "comicsFont", "flyingFont", "interfaceFont", "taskFont", "infoFont"};
+
+Value get(const Value& record, const char* key) {
+  const rt::Dict* d = record.dict();
+  return d ? d->get(key) : Value();
+}
+
+bool flag(const Value& v) { return !v.isNull() && (v.isBool() ? v.boolValue() : v.intValue() != 0); }
+
+/// Frames a descriptor cuts, by the sprite-sheet library's rule: atlas entries, or the grid's count.
+int countFrames(const Value& d) {
+  if (d.isNull()) return 1;
+  const Value frames = get(d, "frames");
+  if (!frames.isNull()) return frames.isArray() ? static_cast<int>(frames.array()->size()) : static_cast<int>(frames.dict()->size());
+  const int count = get(d, "count").intValue();
+  if (count < 0) return 0;
+  if (count > 0) return count;
+  const Value c = get(d, "columns"), r = get(d, "rows");
+  return (c.isNull() ? 1 : c.intValue()) * (r.isNull() ? 1 : r.intValue());
+}
+
+/// Checks that every frame a descriptor cuts lies inside an image of w × h; answers a problem or "".
+std::string framesInside(const Value& d, int w, int h) {
+  if (d.isNull()) return "";
+  const Value frames = get(d, "frames");
+  if (!frames.isNull()) {
+    if (!frames.isArray()) return "";
+    for (const Value& f : frames.array()->items()) {
+      const Value at = get(f, "frame"), trim = get(f, "spriteSourceSize"), box = get(f, "sourceSize");
+      const double x = get(at, "x").floatValue(), y = get(at, "y").floatValue();
+      const double tw = get(trim, "w").floatValue(), th = get(trim, "h").floatValue();
+      if (x < 0 || y < 0 || x + tw > w || y + th > h) return "an atlas frame lies outside the image";
+      if (get(trim, "x").floatValue() + tw > get(box, "w").floatValue() ||
+          get(trim, "y").floatValue() + th > get(box, "h").floatValue())
+        return "an atlas frame's pixels lie outside its box";
+    }
+    return "";
+  }
+  const Value c = get(d, "columns"), r = get(d, "rows");
+  const int columns = c.isNull() ? 1 : c.intValue(), rows = r.isNull() ? 1 : r.intValue();
+  // Cells past the grid continue below it; they must still be inside the picture.
+  const int used = countFrames(d);
+  const int usedRows = (used + columns - 1) / columns;
+  if (w % columns != 0 || h % rows != 0) return "the image does not divide into its grid";
+  if (usedRows > rows) return "the count runs past the grid";
+  return "";
+}
+
+class Content : public ::testing::Test {
+ protected:
+  // Checked per test: a failure in a suite set-up would only skip the tests.
+  void SetUp() override {
+    // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
+    const char* build = std::getenv("ORV_BUILD_DIR");
+    root_ = (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
+    ASSERT_TRUE(fs::is_directory(root_)) << root_ << " is missing; the build generates it (target orv_content)";
+  }
+
+  static std::string path(const std::string& relative) { return root_ + "/" + relative; }
+  static Value json(const std::string& relative) { return Json::parseFile(path(relative)); }
+
+  /// The descriptor the library would use for a part file: the layout record of that name when the
+  /// table has one (and loadDescription is off), otherwise its JSON file, otherwise none.
+  static Value descriptorFor(const Value& table, const std::string& partName, bool loadDescription) {
+    const std::string base = partName.substr(0, partName.find('.'));
+    if (table.dict()->exists(rt::Sym(base)) && !loadDescription) return table.dict()->get(rt::Sym(base));
+    const std::string file = path("webp/" + base + ".json");
+    return Files::exists(file) ? Json::parseFile(file) : Value();
+  }
+
+  static inline std::string root_;
+};
+
+TEST_F(Content, EveryFileIsReadBackByItsReader) {
+  std::map<std::string, int> counts;
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string p = entry.path().string();
+    const std::string ext = entry.path().extension().string();
+    SCOPED_TRACE(p);
+    ++counts[ext];
+    if (ext == ".json") {
+      EXPECT_NO_THROW((void)Json::parseFile(p));
+    } else if (ext == ".webp") {
+      const auto bytes = Files::readBytes(p);
+      const auto features = platform::Webp::getFeatures(bytes);
+      ASSERT_TRUE(features.has_value());
+      const auto bitmap = platform::Webp::decodeARGB(bytes, p);
+      EXPECT_EQ(bitmap->width(), features->width);
+      EXPECT_GT(bitmap->height(), 0);
+    } else if (ext == ".png" || ext == ".jpg") {
+      EXPECT_GT(platform::BitmapData::load(p)->width(), 0);
+    } else if (ext == ".ogg") {
+      EXPECT_GT(platform::SoundMixerOffscreen::oggLengthMs(p), 0);
+      // Decode every sample: a damaged page anywhere fails here.
+      OggVorbis_File vf;
+      ASSERT_EQ(ov_fopen(p.c_str(), &vf), 0);
+      char buffer[8192];
+      int section = 0;
+      long got = 0, total = 0;
+      while ((got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) total += got;
+      ov_clear(&vf);
+      EXPECT_EQ(got, 0);
+      EXPECT_GT(total, 0);
+    } else if (ext == ".wav") {
+      SDL_AudioSpec spec;
+      Uint8* data = nullptr;
+      Uint32 length = 0;
+      ASSERT_NE(SDL_LoadWAV(p.c_str(), &spec, &data, &length), nullptr) << SDL_GetError();
+      EXPECT_GT(length, 0u);
+      SDL_FreeWAV(data);
+    } else if (ext == ".fh" || ext == ".txt") {
+      EXPECT_FALSE(Files::readText(p).empty());
+    } else {
+      ADD_FAILURE() << "a file of a kind the game does not read";
+    }
+  }
+  EXPECT_GT(counts[".webp"], 3000);
+  EXPECT_EQ(counts[".fh"], 6);
+}
+
+TEST_F(Content, EveryLayoutEntryHasItsFilesAndFrames) {
+  const Value table = tests::orvathil::AnimationLayouts::get();
+  std::map<std::string, int> sheetFrames;  // heroes' sheets: frames the aliases index
+  for (const auto& e : table.dict()->entries()) {
+    const std::string name = e.key.str();
+    const Value r = e.value;
+    SCOPED_TRACE(name);
+    const Value proxy = get(r, "proxy");
+    if (!proxy.isNull()) {
+      int& need = sheetFrames[get(proxy, "name").str()];
+      for (const Value& i : get(proxy, "indices").array()->items()) need = std::max(need, i.intValue() + 1);
+      continue;
+    }
+    const int parts = get(r, "parts").isNull() ? 1 : get(r, "parts").intValue();
+    const std::string base = get(r, "bitmap").isString() ? get(r, "bitmap").str() : name;
+    for (int i = 0; i < parts; ++i) {
+      const std::string part = parts > 1 ? base + "Part" + std::to_string(i) : base;
+      const std::string file = path("webp/" + part + (part.find('.') == std::string::npos ? ".webp" : ""));
+      ASSERT_TRUE(Files::exists(file)) << file;
+      const auto image = platform::BitmapData::load(file);
+      const Value d = descriptorFor(table, part, flag(get(r, "loadDescription")) && !flag(get(r, "big")));
+      EXPECT_GE(countFrames(d), 1);
+      EXPECT_EQ(framesInside(d, image->width(), image->height()), "") << part;
+    }
+  }
+  ASSERT_EQ(sheetFrames.size(), 14u);  // four sheets for each of three heroes, two for Zevuz
+  for (const auto& [sheet, need] : sheetFrames) {
+    SCOPED_TRACE(sheet);
+    const Value d = json("webp/" + sheet + ".json");
+    EXPECT_GE(countFrames(d), need);
+    const auto image = platform::BitmapData::load(path("webp/" + sheet + ".webp"));
+    EXPECT_EQ(framesInside(d, image->width(), image->height()), "");
+  }
+  // Every alias leads to a stored sequence.
+  const Value proxies = tests::orvathil::AnimationLayouts::frameProxies();
+  for (const auto& e : proxies.dict()->entries())
+    EXPECT_TRUE(table.dict()->exists(rt::Sym(e.value.str()))) << e.key.str();
+}
+
+TEST_F(Content, PicturesHaveTheFramesTheScreensPlay) {
+  // Sequences the screens index into or start at random frames, with the frames they need.
+  struct Need {
+    const char* name;
+    int frames;
+  };
+  const Need needs[] = {
+      {"interface/noMark", 19},          {"interface/yesMark", 2},           {"interface/timers/timerShardGlow", 75},
+      {"interface/timers/timerGoldenGlow", 10}, {"interface/timers/timerDiamondGlow", 10}, {"interface/radioBtn", 2},
+      {"interface/campArrow", 2},        {"interface/gmBlueBig", 2},         {"globalMap/star0", 1},
+      {"animations/custom/water/freshWater2", 10}, {"animations/workers/Zevuz_kiss_1", 2},
+      {"animations/workers/Dirivo_hammer_left", 2}, {"mainMenu/goldenSheep", 2}, {"interface/icons/materials", 2},
+  };
+  const Value table = tests::orvathil::AnimationLayouts::get();
+  for (const Need& n : needs) {
+    SCOPED_TRACE(n.name);
+    ASSERT_TRUE(Files::exists(path(std::string("webp/") + n.name + ".webp")));
+    const Value record = table.dict()->get(rt::Sym(n.name));
+    EXPECT_GE(countFrames(descriptorFor(table, n.name, flag(get(record, "loadDescription")))), n.frames);
+  }
+  // Sequences spread over part files count all their parts' frames.
+  for (const auto& [base, need] : {std::pair<std::string, int>{"interface/win/confetti1", 10},
+                                   {"animations/custom/water/seaWater", 10}, {"animations/custom/water/mmWater", 10}}) {
+    int total = 0;
+    for (int i = 0; Files::exists(path("webp/" + base + "Part" + std::to_string(i) + ".webp")); ++i)
+      total += countFrames(json("webp/" + base + "Part" + std::to_string(i) + ".json"));
+    EXPECT_GE(total, need) << base;
+  }
+  // The main menu's eyes are cut from stage-sized frames at their place on the picture.
+  for (const char* key : {"deradi", "cerberus2", "hades", "sheep"}) {
+    const Value frame = get(json(std::string("webp/mainMenu/eyes/") + key + ".json"), "frames").array()->get(0);
+    EXPECT_EQ(get(get(frame, "sourceSize"), "w").intValue(), 1024) << key;
+    EXPECT_GT(get(get(frame, "spriteSourceSize"), "y").intValue(), 300) << key;
+  }
+}
+
+TEST_F(Content, ItemKindsHaveTheirPictures) {
+  // The first numbered animation, the ruin or the plain picture of every kind, by its class.
+  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  for (const auto& e : kinds.dict()->entries()) {
+    const std::string kind = e.key.str();
+    const std::string cls = get(e.value, "instantiate").isString() ? get(e.value, "instantiate").str() : "";
+    const std::string prefix = get(e.value, "prefix").isString() ? get(e.value, "prefix").str() : "animations/";
+    const std::string p = prefix + (get(e.value, "image").isString() ? get(e.value, "image").str() : kind);
+    std::string expected;
+    if (cls == "Building" || cls == "Altar") expected = p + "Broken";
+    else if (cls == "Bridge") expected = p + "LeftBroken";
+    else if (cls == "Guard" || cls == "RCBlockage" || cls == "GoldenSheep" || cls == "Merchant") expected = p + "0";
+    else if (cls == "BigItem" || cls == "Blockage" || cls == "Bonfire" || cls == "Camp") expected = p;
+    else continue;
+    const bool stored = Files::exists(path("webp/" + expected + ".webp")) || Files::exists(path("webp/" + expected + "Part0.webp"));
+    EXPECT_TRUE(stored) << kind << ": " << expected;
+  }
+}
+
+TEST_F(Content, FontsCoverTheirCodePage) {
+  const Value loc = json("localization.json");
+  ASSERT_TRUE(get(loc, "codePage").isString());
+  // Byte -> code point, by the code-page table's rules: "#" comments, tab-separated fields.
+  std::map<int, int> page;
+  std::istringstream table(Files::readText(path("interface/fonts/" + get(loc, "codePage").str() + ".txt")));
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    page[std::stoi(line.substr(0, tab), nullptr, 0)] = std::stoi(line.substr(tab + 1), nullptr, 0);
+  }
+  EXPECT_EQ(page['A'], 'A');
+  EXPECT_EQ(page[0xC0], 0x0410);  // Cyrillic capital A
+  EXPECT_EQ(page[0xB9], 0x2116);  // numero sign
+
+  for (const char* font : kFonts) {
+    SCOPED_TRACE(font);
+    const std::string text = Files::readText(path(std::string("interface/fonts/") + font + "Desc.fh"));
+    const auto sheet = platform::BitmapData::load(path(std::string("interface/fonts/") + font + ".png"));
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line, '\n');) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    // Line 1, field 2: the glyph height; glyph lines: code, x, -, -, width (single spaces).
+    const int height = std::atoi(lines[0].substr(lines[0].find(' ') + 1).c_str());
+    EXPECT_EQ(height, sheet->height());
+    std::set<int> codes;
+    for (size_t i = 2; i < lines.size(); ++i) {
+      std::vector<std::string> fields;
+      std::istringstream f(lines[i]);
+      for (std::string field; std::getline(f, field, ' ');) fields.push_back(field);
+      ASSERT_EQ(fields.size(), 5u) << "line " << i + 1 << ": " << lines[i];
+      const int code = std::atoi(fields[0].c_str()), x = std::atoi(fields[1].c_str()), w = std::atoi(fields[4].c_str());
+      EXPECT_GT(w, 0) << "glyph " << code;
+      EXPECT_LE(x + w, sheet->width()) << "glyph " << code;
+      codes.insert(code);
+    }
+    EXPECT_TRUE(codes.count('e')) << "the space glyph takes its size from 'e'";
+    for (const auto& [byte, cp] : page) {
+      if (cp >= 0x21 && cp != 0x7F && cp != 0xA0) {
+        EXPECT_TRUE(codes.count(byte)) << "no glyph for byte " << byte;
+      }
+    }
+  }
+}
+
+TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
+  const Value loc = json("localization.json");
+  std::vector<std::string> keys(std::begin(kRequiredKeys), std::end(kRequiredKeys));
+  // Values are kept in locals: a range-for does not keep the temporaries of its range alive.
+  const Value resources = tests::orvathil::mapItems::GRules::resources();
+  for (const Value& r : resources.array()->items()) keys.push_back(r.str());
+  // The level shows an item's hint key or, without one, its kind name.
+  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  for (const auto& e : kinds.dict()->entries()) keys.push_back(e.key.str());
+  // Story texts: every item of the book that begins with "story" (after an optional "=").
+  const Value content = get(json("story/description.json"), "content");
+  for (const Value& page : content.array()->items())
+    for (const Value& line : page.array()->items()) {
+      std::vector<Value> items = line.isArray() ? line.array()->items() : std::vector<Value>{line};
+      for (const Value& item : items) {
+        std::string s = item.str();
+        if (!s.empty() && s[0] == '=') s = s.substr(1);
+        if (s.rfind("story", 0) == 0) keys.push_back(s);
+      }
+    }
+  for (const std::string& key : keys) {
+    const Value v = get(loc, key.c_str());
+    EXPECT_TRUE(v.isString() && !v.str().empty()) << "missing text: " << key;
+  }
+  EXPECT_TRUE(get(loc, "testMode").isBool());
+  const Value scores = get(loc, "scoreTable");
+  ASSERT_TRUE(scores.isTree());
+  EXPECT_FALSE(scores.dict()->empty());
+  for (const auto& e : scores.dict()->entries()) EXPECT_TRUE(e.value.isInt()) << e.key.str();
+  // A concatenated question reads "Delete player Ann?": the prefix has no punctuation of its own.
+  const std::string del = get(loc, "deleteConfirmation").str();
+  EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(del.back()))) << del;
+}
+
+TEST_F(Content, StoryPicturesAndBindingsAreWhereTheBookLooks) {
+  const Value story = json("story/description.json");
+  const Value table = tests::orvathil::AnimationLayouts::get();
+  const rt::Array* pages = get(story, "content").array();
+  ASSERT_NE(pages, nullptr);
+  ASSERT_GT(pages->size(), 1u);
+  int pictures = 0;
+  for (const Value& page : pages->items())
+    for (const Value& line : page.array()->items()) {
+      std::vector<Value> items = line.isArray() ? line.array()->items() : std::vector<Value>{line};
+      for (const Value& item : items) {
+        if (item.str().empty() || item.str()[0] != '/') continue;
+        const std::string frames = "story" + item.str();
+        EXPECT_TRUE(table.dict()->exists(rt::Sym(frames))) << frames << " has no layout entry";
+        EXPECT_TRUE(Files::exists(path("webp/" + frames))) << frames;
+        ++pictures;
+      }
+    }
+  EXPECT_EQ(pictures, 33);
+  const rt::Array* bindings = get(story, "bindings").array();
+  ASSERT_NE(bindings, nullptr);
+  ASSERT_EQ(bindings->size(), 41u);
+  EXPECT_EQ(get(bindings->get(0), "progress").intValue(), 0);
+  int previous = 0;
+  for (const Value& b : bindings->items()) {
+    const int p = get(b, "progress").intValue();
+    EXPECT_GE(p, previous);
+    EXPECT_LT(p, static_cast<int>(pages->size()));
+    previous = p;
+  }
+  EXPECT_EQ(previous, static_cast<int>(pages->size()) - 1);
+}
+
+TEST_F(Content, EverySoundTheGameNamesExists) {
+  std::set<std::string> names;
+  for (const std::string& f : manifest()) names.insert(f);
+  // Sounds of the rules table: job sounds (a name or a record with one) and work sounds.
+  auto addSound = [&](const Value& v) {
+    if (v.isString()) names.insert(v.str() + ".ogg");
+    if (v.isTree() && get(v, "name").isString()) names.insert(get(v, "name").str() + ".ogg");
+    if (v.isArray())
+      for (const Value& s : v.array()->items())
+        if (get(s, "name").isString()) names.insert(get(s, "name").str() + ".ogg");
+  };
+  std::function<void(const Value&)> walk = [&](const Value& r) {
+    if (!r.isTree()) return;
+    for (const auto& e : r.dict()->entries()) {
+      if (e.key.str() == "sound" || e.key.str() == "workerSound") addSound(e.value);
+      walk(e.value);
+      if (e.value.isArray()) {
+        for (const Value& item : e.value.array()->items()) walk(item);
+      }
+    }
+  };
+  walk(tests::orvathil::mapItems::GRules::get());
+  EXPECT_TRUE(names.count("dionysusComplete.ogg"));
+  for (const std::string& n : names) EXPECT_TRUE(Files::exists(path("sound/" + n))) << "sound/" << n;
+}
+
+}  // namespace
+}  // namespace orv

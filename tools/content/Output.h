@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::tools::content {
+
+/// The content folder being written: plain file writes (no per-file sync: thousands of small files
+/// would otherwise take minutes), folders made on demand, and a record of what was written.
+/// Thread-safe: pictures are written from several threads, each file by exactly one of them.
+class Output {
+ public:
+  /// Empties `root` (when it exists) and starts a fresh tree there.
+  explicit Output(std::string root);
+
+  [[nodiscard]] const std::string& root() const { return root_; }
+  /// The absolute path of a content-relative path.
+  [[nodiscard]] std::string path(std::string_view relative) const;
+
+  /// Writes a file below the root, replacing any file of that name. Throws `rt::Error` naming the
+  /// file when it cannot be written.
+  void write(std::string_view relative, std::span<const uint8_t> bytes);
+  void write(std::string_view relative, std::string_view text);
+
+  /// How many files have been written so far.
+  [[nodiscard]] size_t fileCount() const;
+
+  /// A 64-bit FNV-1a hash over every file below `root`, in byte order of their relative paths,
+  /// each contributing its path and its bytes: two trees hash alike exactly when they hold the
+  /// same files with the same content (collisions aside).
+  [[nodiscard]] static uint64_t treeHash(const std::string& root, size_t* files = nullptr);
+
+ private:
+  std::string root_;
+  mutable std::mutex mutex_;
+  size_t count_ = 0;
+};
+
+}  // namespace orv::tools::content

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+
+namespace orv::tools::content {
+
+/// A figure of the main menu's foreground picture whose eyes blink: its key (the eyes' sheet is
+/// "mainMenu/eyes/" + key) and where its eyes are on the 1024 × 768 stage.
+struct MenuFigure {
+  std::string key;
+  double eyesX;
+  double eyesY;
+};
+
+/// The eleven figures in the menu's child order. The second and sixth keys are ours to name.
+const std::vector<MenuFigure>& menuFigures();
+
+/// The full-screen pictures of the menus and the loading screen, and the menu's blinking eyes.
+void addScreens(std::vector<Picture>& out);
+
+}  // namespace orv::tools::content

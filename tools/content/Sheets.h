@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+#include "Picture.h"
+
+namespace orv::tools::content {
+
+/// Turns pictures into files: draws every frame into one sheet, encodes it (lossless WebP through
+/// our binding, or JPEG for names that end in ".jpg") and writes the JSON descriptor beside it.
+class Sheets {
+ public:
+  /// The sheet of a picture as non-premultiplied 0xAARRGGBB pixels, row by row.
+  struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+  };
+
+  /// Draws the whole sheet of `p`.
+  [[nodiscard]] static Image render(const Picture& p);
+  /// The descriptor text of `p` (grid or atlas form), or empty when it has none.
+  [[nodiscard]] static std::string descriptor(const Picture& p);
+  /// Draws, encodes and writes `p` and its descriptor.
+  static void write(const Picture& p, Output& out);
+
+  [[nodiscard]] static std::vector<uint8_t> encodeWebp(const Image& image);
+  [[nodiscard]] static std::vector<uint8_t> encodeJpeg(const Image& image, const std::string& name);
+  [[nodiscard]] static std::vector<uint8_t> encodePng(const Image& image, const std::string& name);
+};
+
+}  // namespace orv::tools::content
