@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Entity.h"
+#include "FrameRoutine.h"
+#include "Tween.h"
+#include "Wire.h"
+
+namespace orv {
+
+/// The animation trait. An entity that lists a `Realtime` among its traits animates any key to
+/// which a `Tween` is written: the trait refuses the write with `Invalid`("tweened"), so the tween
+/// is never stored, and starts a frame routine that writes the key's values through the owner's
+/// `call` frame by frame. One animation runs per key; a newer one replaces it, starting from the
+/// value the old one last wrote. The key "tween" takes a tween of several keys at once (a record
+/// target) or a script (`Tween.Now`(`Realtime.chain`(...))).
+///
+/// Writing "paused" on the owner pauses and resumes its animations without a jump; dropping the
+/// owner, or releasing it, stops them. Animations hold their entity weakly: one whose entity is gone
+/// or dropped stops on its next frame without writing.
+///
+///     auto owner = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(Entity::create<Realtime>())})}}));
+///     owner->call("x", Tween::To(10, rt::record({{"duration", 1}, {"complete", "arrived"}})));
+///
+/// The statics are the tween engine and its helpers; they are also reachable by name.
+class Realtime : public Entity {
+  ORV_CLASS(Realtime, Entity)
+
+ public:
+  ~Realtime() override;
+  void construct(const Value& params) override;
+  /// A `Tween` starts an animation (or, under "tween", expands) and answers `Invalid`("tweened");
+  /// any other value passes on to `Entity`.
+  Value applySingleKey(Sym key, const Value& value) override;
+
+  [[nodiscard]] bool paused() const { return paused_; }
+  /// Key name to the routine that animates it; null before the first animation and after a drop.
+  /// Finished routines stay listed until some key starts a new animation.
+  [[nodiscard]] const Ref<rt::Dict>& tweens() const { return tweens_; }
+
+  // ---- The tween engine
+
+  /// Starts animating `key` of `entity` (read with its `lookup`, written with its `call`) and answers
+  /// the running routine, created unpaused; null for a `Now` (written at once when its value is not
+  /// null) and for a `Sequence` that carries a sequence. A `Sequence` of null is a pure timer: delay,
+  /// start and complete, no write. Throws "Not a Tween" for any other value.
+  ///
+  /// Params: "delay" and "duration" in seconds of routine time; "rate" (units per second, a number or
+  /// a record by key name) replaces the duration with distance / rate; "period" (at most one write
+  /// per period); "easing" (a `Transitions` name or a function (t, b, c, d, params)); "start" and
+  /// "complete" actions (`tryClosure`). An unknown easing name throws "Null function call" from the
+  /// first frame that needs it.
+  static Ref<FrameRoutine> tween(Entity& entity, Sym key, const Value& tween);
+  /// Animates a plain number: `setter` receives every value as a Float. `params` is a parameter
+  /// record without "rate", or a number that stands for {duration: number}; "start" and "complete"
+  /// are used only when they are functions, called with no arguments.
+  static Ref<FrameRoutine> tweenFloat(const Value& setter, double start, double target, const Value& params);
+  /// Calls `f` with the items of `args` as its arguments once `seconds` of routine time have passed
+  /// (on the first frame when seconds ≤ 0), then drops the routine. Pausing the routine holds the delay.
+  static Ref<FrameRoutine> delayed(const Value& f, double seconds, const Value& args = Value());
+
+  // ---- Scripts and actions
+
+  /// A script value from `RTAction` values (see `RTAction::chain`).
+  static Value chain(const Value& actions);
+  /// A function value called with the entity; anything else as it is.
+  static Value evaluate(const Value& entity, const Value& value);
+  /// Runs an action value on an entity: a function is called with the entity, a String is written
+  /// as a key with null, any other value (a record) is applied; null does nothing.
+  static void tryClosure(const Value& entity, const Value& action);
+  /// A wire on `condition` whose reaction answers `Tween.To`(the input's value, params), so the
+  /// wired key follows its source with an animation. `input` defaults to "p0".
+  static Ref<Wire> wireTween(const Value& condition, const Value& params, const Value& input = Value());
+  /// One track per key from a sequence of key-frame records: {key: [value per frame]}, each missing
+  /// value repeating the key's last one; x and y together become one "pos" track of {x, y} records.
+  static Value tracks(const Value& keyFrames);
+
+ private:
+  Value expand(const Value& tween);
+  void pauseAll(bool paused);
+  void dropAll();
+
+  bool paused_ = false;
+  Ref<rt::Dict> tweens_;
+};
+
+}  // namespace orv
