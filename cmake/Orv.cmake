@@ -4,8 +4,10 @@ add_library(orv_options INTERFACE)
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports impossible overlaps in inlined std::string concatenation (a known false positive).
-  # It also loses track of reference counts and reports deletes that cannot happen; ASan checks real ones.
-  target_compile_options(orv_options INTERFACE -Wno-restrict -Wno-use-after-free)
+  # It also loses track of reference counts and reports deletes that cannot happen, and reports
+  # out-of-bounds string copies that cannot happen in inlined std::string code; ASan checks real ones.
+  target_compile_options(orv_options INTERFACE -Wno-restrict -Wno-use-after-free -Wno-stringop-overflow
+                                               -Wno-array-bounds)
 endif()
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
@@ -39,6 +41,10 @@ function(orv_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC orv_options ${ARG_LINK})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORV_UNITY})
+  # Every class includes the object model; parsing it once per library keeps builds short.
+  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <unordered_map> <vector>
+                            "${PROJECT_SOURCE_DIR}/src/runtime/Registry.h" "${PROJECT_SOURCE_DIR}/src/runtime/Reflect.h")
 endfunction()
 
 # One GoogleTest program per library, built from the mirrored folders under test/.
@@ -55,6 +61,8 @@ function(orv_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/test")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} orv_testsupport GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/src/runtime/Registry.h"
+                            "${PROJECT_SOURCE_DIR}/src/runtime/Reflect.h")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
                        PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}")

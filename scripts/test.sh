@@ -21,14 +21,15 @@ run_display() {
 }
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_WERROR=ON >/dev/null
+# Unity batches of the libraries cut the compile time of the two full builds by about a third.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_WERROR=ON -DORV_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 run_display ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== tests under sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-      -DORV_SANITIZE=ON -DORV_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+      -DORV_SANITIZE=ON -DORV_BENCH=OFF -DORV_UNITY=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -36,7 +37,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "== fuzzing, ${fuzz_seconds}s per target"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j "$jobs" --target $targets
   for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")

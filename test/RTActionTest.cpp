@@ -218,7 +218,10 @@ TEST_F(RTActionTest, PlayWritesTheClipsFrameKey) {
   // Frames with a running tween: the script goes on when the clip's animation completes. Here the
   // "clip" animates its frame position with the tween it is given.
   keys.clear();
-  clip->on("frame", Value(fn([clip](Value v) { clip->call("position", v.enumValue()->arg(1)); })));
+  Weak<Entity> weakClip(clip.get());
+  clip->on("frame", Value(fn([weakClip](Value v) {
+             if (Entity* c = weakClip.get()) c->call("position", v.enumValue()->arg(1));
+           })));
   clip->call("position", 0);
   int after = 0;
   Value frames = mode.make(2, {"walk", Tween::To(4, params({{"duration", 0.5}}))});

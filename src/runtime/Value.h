@@ -49,7 +49,7 @@ enum class Kind : uint8_t {
 /// reference-counted object. Copying a Value shares its object.
 class Value {
  public:
-  Value() = default;
+  Value() noexcept {}  // user-provided, so that `const Value v;` is valid everywhere
   Value(std::nullptr_t) {}
   Value(bool b) : t_(Tag::Bool) { b_ = b; }
   template <std::integral I>
