@@ -1176,12 +1176,27 @@ void scene(cairo_t* cr, const Art& a, double w, double h, double t) {
     line(cr, w * 0.05 + std::fmod(t * w * 0.2 + i * 40, w * 0.3), y, w * 0.15 + std::fmod(t * w * 0.2 + i * 40, w * 0.3), y, 2,
          Color::hex(0xCFE8FF, 0.6));
   }
-  // A temple on the middle island, so every scene has a landmark.
+  // A landmark on the middle island, chosen by the caption so the story pictures differ.
+  const std::string_view title = a.label;
   Art landmark{Look::Temple, a.color.shade(-0.2), "", 3};
+  if (title.find("Kraken") != std::string_view::npos) landmark = Art{Look::Creature, Color::hex(0x6A3A8A), "", 2};
+  else if (title.find("Dragon") != std::string_view::npos) landmark = Art{Look::Creature, Color::hex(0xC03A20), "", 4};
+  else if (title.find("Cerberus") != std::string_view::npos) landmark = Art{Look::Creature, Color::hex(0x4A3030), "", 0};
+  else if (title.find("Raft") != std::string_view::npos || title.find("Charon") != std::string_view::npos ||
+           title.find("Syracuse") != std::string_view::npos)
+    landmark = Art{Look::Ship, Color::hex(0xE8E0C8)};
+  else if (title.find("Sirens") != std::string_view::npos) landmark = Art{Look::Bird, Color::hex(0xFFFFFF), "", 3};
+  else if (title.find("Zevuz") != std::string_view::npos) landmark = Art{Look::Figure, Color::hex(0xE8E0F0), "pray", 5};
+  else if (title.find("Dirivo") != std::string_view::npos || title.find("Heroes") != std::string_view::npos)
+    landmark = Art{Look::Figure, Color::hex(0x3A6AC0), "axe", 4};
+  else if (title.find("Hyper") != std::string_view::npos || title.find("Persian") != std::string_view::npos)
+    landmark = Art{Look::Tree, Color::hex(0x4A9A3A), "", 2};
+  else if (title.find("Melting") != std::string_view::npos || title.find("Throne") != std::string_view::npos)
+    landmark = Art{Look::Fire, Color::hex(0xF59A1E)};
   cairo_save(cr);
   const double tw = std::min(w * 0.3, h * 0.45);
   cairo_translate(cr, w * 0.5 - tw / 2, h * 0.62 - tw * 0.9);
-  temple(cr, landmark, tw, tw, t);
+  paintArt(cr, landmark, tw, tw, t);
   cairo_restore(cr);
   if (!a.label.empty()) {
     roundedRect(cr, w * 0.1, h - std::min(44.0, h * 0.22), w * 0.8, std::min(36.0, h * 0.18), 8);

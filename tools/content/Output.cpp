@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 Output::Output(std::string root) : root_(std::move(root)) {
   std::error_code ec;
+  // Only an earlier content folder is emptied: a mistyped --out must not wipe anything else.
+  if (fs::is_directory(root_, ec) && !fs::is_empty(root_, ec) && !fs::exists(fs::path(root_) / "localization.json", ec))
+    throw rt::Error("Refusing to empty " + root_ + ": it is not empty and holds no generated content (no localization.json)");
   fs::remove_all(root_, ec);
   if (ec) throw rt::Error("Can't empty the content folder " + root_ + ": " + ec.message());
   fs::create_directories(root_, ec);

@@ -14,7 +14,8 @@ namespace orv::tools::content {
 /// Thread-safe: pictures are written from several threads, each file by exactly one of them.
 class Output {
  public:
-  /// Empties `root` (when it exists) and starts a fresh tree there.
+  /// Empties `root` (when it exists) and starts a fresh tree there. A folder that is neither empty
+  /// nor an earlier content folder is refused with an `rt::Error` naming it.
   explicit Output(std::string root);
 
   [[nodiscard]] const std::string& root() const { return root_; }
