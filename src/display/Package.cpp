@@ -1,0 +1,39 @@
+#include "display/Package.h"
+
+#include "display/Alignment.h"
+#include "display/CSys.h"
+#include "display/Column.h"
+#include "display/Constrained.h"
+#include "display/Element.h"
+#include "display/FilterMode.h"
+#include "display/Filters.h"
+#include "display/Horizontal.h"
+#include "display/Row.h"
+#include "display/Shape.h"
+#include "display/Spatial.h"
+#include "display/Stretchy.h"
+#include "display/Utils.h"
+#include "display/Vertical.h"
+#include "display/ui/Layer.h"
+
+namespace orv::display {
+
+void registerPackage() {
+  Horizontal::info();
+  Vertical::info();
+  Alignment::info();
+  CSys::info();
+  FilterMode::info();
+  Spatial::staticClass();
+  Utils::staticClass();
+  Element::staticClass();
+  Shape::staticClass();
+  Row::staticClass();
+  Column::staticClass();
+  Stretchy::staticClass();
+  Constrained::staticClass();
+  Filters::staticClass();
+  ui::Layer::staticClass();
+}
+
+}  // namespace orv::display

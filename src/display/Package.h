@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orv::display {
+
+/// Registers every class and enumeration of the display package, so that descriptions can create
+/// them by path ("display.Row", "display.Alignment" …). Safe to call more than once.
+void registerPackage();
+
+}  // namespace orv::display
