@@ -12,6 +12,9 @@ jobs=${ORV_JOBS:-$(nproc)}
 fuzz_seconds=${ORV_FUZZ_SECONDS:-60}
 
 # Tests that open a real window need a display; give them a virtual one when there is none.
+# Stages carry the seconds since the start, so a slow stage shows in the CI log.
+stage() { echo "== $1 (at ${SECONDS}s)"; }
+
 run_display() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
     ORV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
@@ -20,14 +23,14 @@ run_display() {
   fi
 }
 
-echo "== build"
+stage "build"
 # Unity batches of the libraries cut the compile time of the two full builds by about a third.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_WERROR=ON -DORV_UNITY=ON >/dev/null
 cmake --build build -j "$jobs"
-echo "== tests"
+stage "tests"
 run_display ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== tests under sanitizers"
+stage "tests under sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DORV_SANITIZE=ON -DORV_BENCH=OFF -DORV_UNITY=ON >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -35,7 +38,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  echo "== fuzzing, ${fuzz_seconds}s per target"
+  stage "fuzzing, ${fuzz_seconds}s per target"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON >/dev/null
   targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
   # shellcheck disable=SC2086
@@ -50,4 +53,4 @@ if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
     "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
   done
 fi
-echo "== all tests passed"
+stage "all tests passed"

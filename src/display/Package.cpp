@@ -14,6 +14,8 @@
 #include "display/Stretchy.h"
 #include "display/Utils.h"
 #include "display/Vertical.h"
+#include "display/ui/Button.h"
+#include "display/ui/Draggable.h"
 #include "display/ui/Layer.h"
 
 namespace orv::display {
@@ -34,6 +36,8 @@ void registerPackage() {
   Constrained::staticClass();
   Filters::staticClass();
   ui::Layer::staticClass();
+  ui::Button::staticClass();
+  ui::Draggable::staticClass();
 }
 
 }  // namespace orv::display
