@@ -22,7 +22,11 @@ TEST_F(ButtonTest, StartsUpAndEnabledWithoutTiles) {
   EXPECT_EQ(toString(b->lookup(Sym("pixelWise"))), toString(Value(false)));
   EXPECT_EQ(toString(b->lookup(Sym("trapRadius"))), toString(Value(0.0)));
   EXPECT_TRUE(b->tiles().isNull());
-  EXPECT_EQ(rt::Registry::instance().findClass("display.ui.Button"), &Button::staticClass());
+  // The package registers the input classes, so descriptions create them by path.
+  for (const char* path : {"display.ui.Button", "display.ui.Draggable", "display.ui.Layer"}) {
+    auto made = rt::Registry::instance().create(path, std::vector<Value>{rt::record({{"name", "n"}})});
+    EXPECT_NE(dynamic_cast<Entity*>(made.get()), nullptr) << path;
+  }
 }
 
 TEST_F(ButtonTest, APressAndReleaseGoUpOverDownOverUpWithOneClick) {

@@ -21,8 +21,6 @@ class InputTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ui::Button::staticClass();
-    ui::Draggable::staticClass();
     root = rt::make<platform::Sprite>();
     program->stage().addChild(root.get());
     for (const char* n : {"sideScreen", "loadingScreenLayer", "interfaceLayer", "gameLayer"})
