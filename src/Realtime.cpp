@@ -109,7 +109,9 @@ class Animation final : public rt::Function {
     }
     if (period > 0) {
       periodTime += dt;
-      if (periodTime <= period) return;
+      // Due once a whole period has passed: frames that add up to exactly one period write on the
+      // last of them, so 1/30 s at 60 frames a second writes every second frame, not every third.
+      if (periodTime < period - kTimeSlack) return;
       periodTime -= period;
     }
     write(e, valueAt(e, elapsed - delay));

@@ -121,6 +121,13 @@ TEST_F(RealtimeTest, PeriodThrottlesWrites) {
   for (size_t i = 1; i + 1 < xs.size(); ++i) EXPECT_GE(xs[i].time - xs[i - 1].time, 0.5 - 1e-9);
   EXPECT_EQ(xs.back().value.floatValue(), 100);
   EXPECT_NEAR(xs.back().time - t0, 2, 1.0 / 60 + 1e-9);
+
+  // A period of two frames writes on every second frame, not every third.
+  xs.clear();
+  owner->call("x", Tween::To(0, params({{"duration", 1}, {"period", 1.0 / 30}})));
+  program->frames(13);
+  ASSERT_GE(xs.size(), 6u);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i].time - xs[i - 1].time, 1.0 / 30, 1e-9);
 }
 
 TEST_F(RealtimeTest, RateSetsTheDurationFromTheDistance) {

@@ -19,7 +19,6 @@ namespace orv::test {
 class Headless {
  public:
   Headless() : backend(std::make_unique<platform::offscreen::OffscreenBackend>()), loop(*backend) {
-    platform::setClock(&clock);
     FrameRoutine::resetEventGenerator();
     backend->stage().addChild(FrameRoutine::eventGenerator().get());
     loop.setDrawing(false);
@@ -37,6 +36,14 @@ class Headless {
   [[nodiscard]] platform::Stage& stage() const { return backend->stage(); }
 
   platform::ManualClock clock;
+
+ private:
+  // Installed before the loop is built, so its first frame is timed by the manual clock.
+  struct ClockInstall {
+    explicit ClockInstall(platform::ManualClock& c) { platform::setClock(&c); }
+  } install_{clock};
+
+ public:
   std::unique_ptr<platform::offscreen::OffscreenBackend> backend;
   platform::MainLoop loop;
 };
