@@ -27,7 +27,7 @@ class RealtimeTest : public test::TimedTest {
     TimedTest::SetUp();
     trait = Entity::create<Realtime>();
     owner = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(trait)})}}));
-    // The loop's first frame jumps to where its schedule started; from here frames come every 1/60 s.
+    // Start on a running loop: one frame has passed, and from here frames come every 1/60 s.
     program->frames(1);
   }
   void TearDown() override {

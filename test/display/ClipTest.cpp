@@ -27,7 +27,7 @@ class ClipTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     Clip::staticClass();
-    // The loop's first frame time comes from the system clock; one frame puts the manual clock on it.
+    // Start on a running loop: one frame has passed before the test's routines begin.
     program->frames(1);
     library = rt::make<FramesStandIn>();
     Context::define("frames", Value(library));

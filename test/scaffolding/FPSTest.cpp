@@ -11,7 +11,7 @@ class FPSTest : public test::TimedTest {
  protected:
   void SetUp() override {
     TimedTest::SetUp();
-    // The loop's first frame time comes from the system clock; one frame puts the manual clock on it.
+    // Start on a running loop: one frame has passed before the test's routines begin.
     program->frames(1);
   }
   rt::Ref<FPS> fps = FPS::make();
