@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Clock.h"
+#include "platform/SoundMixer.h"
 #include "platform/Stage.h"
 #include "platform/Timer.h"
 #include "runtime/Error.h"
@@ -23,6 +24,8 @@ void MainLoop::runFrame(bool runTimers) {
   ++frames_;
   backend_.pumpEvents();
   if (runTimers) Timer::runDue();
+  // Sound completions reach listeners here, on the main loop, never on the audio thread.
+  SoundMixer::current().update();
   for (auto& service : services_) service();
   backend_.dispatchEnterFrame();
   if (drawing_) {

@@ -9,11 +9,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/MainLoop.h"
 #include "platform/SoundChannel.h"
 #include "platform/SoundEncoder.h"
 #include "platform/SoundMixer.h"
 #include "platform/SoundMixerOffscreen.h"
 #include "platform/TempFolder.h"
+#include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -80,6 +82,19 @@ TEST_F(SoundTest, AHalfSecondSoundCompletesAfterHalfASecond) {
   EXPECT_TRUE(SoundMixer::current().channels().empty());
   frameAt(2.0);
   EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(SoundTest, TheMainLoopDeliversCompletionsOnTheFirstFrameAfterTheEnd) {
+  offscreen::OffscreenBackend backend;
+  MainLoop loop(backend);
+  loop.setDrawing(false);
+  auto ch = Sound::fromFile(path("half.ogg"))->play();
+  ASSERT_TRUE(ch);
+  record(ch, "half");
+  loop.advance(0.49);
+  EXPECT_TRUE(log_.empty());
+  loop.advance(0.02);  // the frame at 30/60 s is the first at or after the end
+  EXPECT_EQ(log_, std::vector<std::string>{"half@0.500000"});
 }
 
 TEST_F(SoundTest, TwoTracksOverlapAndEachCompletesOnItsOwnTime) {
