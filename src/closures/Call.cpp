@@ -1,5 +1,7 @@
 #include "closures/Call.h"
 
+#include <memory>
+
 #include "closures/Async.h"
 #include "closures/Lock.h"
 #include "closures/ProxyHook.h"
@@ -118,7 +120,13 @@ HookRef Call::grouped(const Value& functions, const Value& itemsValue, const Val
     if (IHook::of(started)) hooks->push(started);
     if (k + 1 < fns.size()) ++k;
   }
-  lock->request(Value(rt::fn([onComplete, results](Value) { Call::call(onComplete, std::vector<Value>{Value(results)}); })));
+  auto finished = std::make_shared<bool>(false);
+  lock->request(Value(rt::fn([onComplete, results, finished](Value) {
+    *finished = true;
+    Call::call(onComplete, std::vector<Value>{Value(results)});
+  })));
+  // A cancelled group must not report completion later, as with `iterate`.
+  if (!*finished) hooks->push(Value(ProxyHook::make(Value(rt::fn([lock] { lock->dropRequests(); })))));
   return hooks->empty() ? nullptr : HookRef(ProxyHook::multi(Value(hooks)));
 }
 

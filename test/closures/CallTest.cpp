@@ -102,6 +102,26 @@ TEST_F(CallTest, GroupedReportsInItemOrderAndLeavesTheCallersArrayAlone) {
   EXPECT_EQ(toString(empty), "[]");
 }
 
+TEST_F(CallTest, ACancelledGroupNeverReportsCompletion) {
+  // Steps that start no hooks of their own: the group can still be cancelled.
+  std::vector<Value> pending;
+  Value step = fn([&](Value, Value done) { pending.push_back(done); });
+  int completed = 0;
+  HookRef h = Call::grouped(step, array({1, 2}), Value(fn([&](Value) { ++completed; })));
+  ASSERT_NE(h, nullptr);
+  h->drop();
+  for (auto& d : pending) d(0);
+  EXPECT_EQ(completed, 0);
+
+  // Left alone, the same group completes once.
+  pending.clear();
+  h = Call::grouped(step, array({1, 2}), Value(fn([&](Value) { ++completed; })));
+  for (auto& d : pending) d(0);
+  EXPECT_EQ(completed, 1);
+  h->drop();
+  EXPECT_EQ(completed, 1);
+}
+
 TEST_F(CallTest, IterateCompletesOnceAndCanBeCancelled) {
   int completed = 0;
   Value count = fn([&] { ++completed; });
