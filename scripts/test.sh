@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then the same tests under
-# AddressSanitizer/LeakSanitizer/UBSan, then each fuzz target for a while.
+# Installs what is missing, builds, and runs every test under AddressSanitizer/LeakSanitizer/UBSan,
+# then each fuzz target for a while.
 #   ORV_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 skips fuzzing)
 #   ORV_JOBS          parallel build jobs (default: all cores)
 set -euo pipefail
@@ -24,16 +24,14 @@ run_display() {
 }
 
 stage "build"
-# Unity batches of the libraries cut the compile time of the two full builds by about a third.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_WERROR=ON -DORV_UNITY=ON >/dev/null
-cmake --build build -j "$jobs"
-stage "tests"
-run_display ctest --test-dir build --output-on-failure -j "$jobs"
-
-stage "tests under sanitizers"
+# One build serves every test: under AddressSanitizer, LeakSanitizer and UBSan a fault shows where it
+# happens, warnings are errors, and the benchmarks are compiled (scripts/bench.sh runs them from a
+# Release build). Unity batches of the libraries cut the compile time by about a third.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DORV_SANITIZE=ON -DORV_BENCH=OFF -DORV_UNITY=ON >/dev/null
+      -DORV_SANITIZE=ON -DORV_WERROR=ON -DORV_UNITY=ON >/dev/null
 cmake --build build-asan -j "$jobs"
+
+stage "tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
