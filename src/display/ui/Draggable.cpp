@@ -48,6 +48,14 @@ void Draggable::construct(const Value& params) {
   wire(Sym("dragging"), Value(Wire::value(Dynamo::get(switchers, Sym("off")), Value(false))));
 }
 
+void Draggable::drop() {
+  if (isDropped()) return;
+  Ref<Draggable> self(this);
+  Entity::drop();
+  // A description may replace the "dropped" handler; a dropped item must not stay the dragged one.
+  Layer::dropItem(Value(this));
+}
+
 void Draggable::onDragging(const Value& v) {
   if (!toBool(v)) {
     Layer::dropItem(Value(this));

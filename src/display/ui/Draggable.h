@@ -21,6 +21,8 @@ class Draggable : public Entity {
 
  public:
   void construct(const Value& params) override;
+  /// Ends the drag when this draggable is the dragged item.
+  void drop() override;
 
   [[nodiscard]] bool dragging() const { return dragging_; }
   [[nodiscard]] bool slaved() const { return slaved_; }

@@ -122,5 +122,24 @@ TEST_F(DraggableTest, DroppingTheDraggedElementEndsTheDrag) {
   EXPECT_EQ(Layer::draggedItem(), nullptr);
 }
 
+TEST_F(DraggableTest, ADescriptionsOwnDroppedHandlerDoesNotKeepTheDragAlive) {
+  auto other = box(game(), "other", {300, 300}, {50, 50});
+  int ownHandler = 0;
+  auto e = knob(rt::record({{"switchers", Value()},
+                            {"on", rt::record({{"dropped", Value(rt::fn([&](Value) { ++ownHandler; }))}})}}));
+  settle();
+  e->call(Sym("dragging"), Value(true));
+  ASSERT_NE(Layer::draggedItem(), nullptr);
+  e->drop();
+  EXPECT_EQ(ownHandler, 1);
+  EXPECT_EQ(Layer::draggedItem(), nullptr);
+
+  // Presses reach the hovered button again instead of a dropped item.
+  watch(*other, "other", {"mouseDown"});
+  moveTo(320, 320);
+  press(320, 320);
+  EXPECT_EQ(take(), (Lines{"other:mouseDown"}));
+}
+
 }  // namespace
 }  // namespace orv::display::test
