@@ -66,7 +66,9 @@ void Glyphs::updateText(const Value&) {
     double width;
   };
   std::vector<Row> rows;
-  std::vector<platform::Bitmap*> placed;
+  // Held, not borrowed: a listener of the measuring below may redraw the strip, which takes these
+  // bitmaps off the display before the rows are aligned.
+  std::vector<Ref<platform::Bitmap>> placed;
   double y = 0, widest = 0;
   rt::forEachItem(lines_, [&](const Value& item) {
     if (item.isNull()) return;
@@ -91,7 +93,7 @@ void Glyphs::updateText(const Value&) {
         x += data->width();
         bitmap->setY(y + h - data->height());
         box.addChild(bitmap.get());
-        placed.push_back(bitmap.get());
+        placed.push_back(bitmap);
       }
       x += interval_.x;
     }

@@ -172,6 +172,17 @@ TEST_F(GlyphsTest, MultiAlignMovesShorterRows) {
   }
 }
 
+TEST_F(GlyphsTest, ARedrawFromTheMeasuringListenerIsSafeAndWins) {
+  // A listener of the new size rewrites the lines once, as a text shortened to fit would.
+  auto g = strip(rt::record({{"multiAlign", Horizontal::HCenter()}}));
+  int sizes = 0;
+  g->on(Sym("dimensions"), Value(rt::fn([&](Value) {
+    if (sizes++ == 0) g->call("lines", rt::array({"a", "ab"}));
+  })));
+  g->call("lines", rt::array({"abab", "a"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{4, 0}, {0, 10}, {8, 10}}));
+}
+
 TEST_F(GlyphsTest, LinesGuardAndMissingGlyphs) {
   auto g = strip(rt::record({{"lines", "ab"}}));
   EXPECT_EQ(bitmapsOf(*g).size(), 2u) << "a String is one row";
