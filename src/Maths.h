@@ -37,7 +37,9 @@ class Maths {
 
   [[nodiscard]] static int min(int a, int b) { return a < b ? a : b; }
   [[nodiscard]] static int max(int a, int b) { return b < a ? a : b; }
-  [[nodiscard]] static int abs(int a) { return a < 0 ? -a : a; }
+  // Negated in unsigned arithmetic: the lowest Int wraps to itself, as a 32-bit Int does, instead
+  // of overflowing.
+  [[nodiscard]] static int abs(int a) { return a < 0 ? static_cast<int>(0u - static_cast<unsigned>(a)) : a; }
   /// -1, 0 or 1; 0 for NaN.
   [[nodiscard]] static int sign(double x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
   /// x rounded to a multiple of step: up (the default) with ceil, down with floor. The quotient is

@@ -95,6 +95,17 @@ TEST_F(MathsTest, AnglesAreClockwiseFromUp) {
   EXPECT_DOUBLE_EQ(Maths::toRAD * Maths::toDEG, 1);
 }
 
+TEST_F(MathsTest, IntHelpersCoverTheWholeIntRange) {
+  constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+  EXPECT_EQ(Maths::abs(-4), 4);
+  EXPECT_EQ(Maths::abs(highest), highest);
+  EXPECT_EQ(Maths::abs(-highest), highest);
+  EXPECT_EQ(Maths::abs(lowest), lowest);  // wraps like a 32-bit Int
+  EXPECT_EQ(byName("abs", {lowest}).intValue(), lowest);
+  EXPECT_EQ(Maths::min(lowest, highest), lowest);
+  EXPECT_EQ(Maths::max(lowest, highest), highest);
+}
+
 TEST_F(MathsTest, RoundToNearestRoundsTheQuotient) {
   EXPECT_EQ(Maths::roundToNearest(7, 5), 10);
   EXPECT_EQ(Maths::roundToNearest(7, 5, false), 5);
