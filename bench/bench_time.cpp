@@ -5,32 +5,13 @@
 
 #include "FrameRoutine.h"
 #include "closures/Async.h"
-#include "platform/Clock.h"
-#include "platform/Stage.h"
-#include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Function.h"
+#include "support/BenchProgram.h"
 
 namespace orv {
 namespace {
 
-/// A stage with the shared frame clip on it and a manual clock, as headless runs have.
-struct Program {
-  Program() {
-    platform::setClock(&clock);
-    FrameRoutine::resetEventGenerator();
-    backend.stage().addChild(FrameRoutine::eventGenerator().get());
-  }
-  ~Program() {
-    FrameRoutine::resetEventGenerator();
-    platform::setClock(nullptr);
-  }
-  void frame() {
-    clock.advanceBy(1.0 / 60.0);
-    backend.dispatchEnterFrame();
-  }
-  platform::ManualClock clock;
-  platform::offscreen::OffscreenBackend backend{64, 64};
-};
+using bench::Program;
 
 void BM_Routines1000(benchmark::State& state) {
   Program program;

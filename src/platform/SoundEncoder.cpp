@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -11,15 +12,14 @@
 
 namespace orv::platform {
 
-std::vector<uint8_t> SoundEncoder::encodeTone(const Tone& tone) {
-  if (tone.channels < 1 || tone.channels > 2 || tone.sampleRate <= 0 || tone.seconds < 0)
-    throw rt::Error("Can't encode a tone of " + std::to_string(tone.channels) + " channels at " +
-                    std::to_string(tone.sampleRate) + " Hz");
+std::vector<uint8_t> SoundEncoder::encode(const std::vector<float>& samples, int sampleRate, int channels) {
+  if (channels < 1 || channels > 2 || sampleRate <= 0)
+    throw rt::Error("Can't encode sound of " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz");
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, tone.channels, tone.sampleRate, 0.1f) != 0) {
+  if (vorbis_encode_init_vbr(&vi, channels, sampleRate, 0.1f) != 0) {
     vorbis_info_clear(&vi);
-    throw rt::Error("Can't encode a tone: the Vorbis encoder refused the format");
+    throw rt::Error("Can't encode sound: the Vorbis encoder refused the format");
   }
   vorbis_comment vc;
   vorbis_comment_init(&vc);
@@ -59,21 +59,17 @@ std::vector<uint8_t> SoundEncoder::encodeTone(const Tone& tone) {
   // The headers must end a page of their own, before any audio.
   while (ogg_stream_flush(&os, &page) != 0) append(page);
 
-  const auto total = static_cast<long>(std::lround(tone.seconds * tone.sampleRate));
-  const double step = 2 * std::numbers::pi * tone.frequency / tone.sampleRate;
+  const auto total = static_cast<long>(samples.size());
   constexpr long kBlock = 1024;
   long written = 0;
   bool eos = false;
   bool ended = false;
   while (!eos) {
-    if (ended) throw rt::Error("Can't encode a tone: the Vorbis stream did not end");
+    if (ended) throw rt::Error("Can't encode sound: the Vorbis stream did not end");
     if (written < total) {
       const long n = std::min(kBlock, total - written);
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; ++i) {
-        auto sample = static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(written + i)));
-        for (int c = 0; c < tone.channels; ++c) buffer[c][i] = sample;
-      }
+      for (int c = 0; c < channels; ++c) std::copy_n(samples.begin() + written, n, buffer[c]);
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       written += n;
     } else {
@@ -95,6 +91,18 @@ std::vector<uint8_t> SoundEncoder::encodeTone(const Tone& tone) {
     }
   }
   return out;
+}
+
+std::vector<uint8_t> SoundEncoder::encodeTone(const Tone& tone) {
+  if (tone.channels < 1 || tone.channels > 2 || tone.sampleRate <= 0 || tone.seconds < 0)
+    throw rt::Error("Can't encode a tone of " + std::to_string(tone.channels) + " channels at " +
+                    std::to_string(tone.sampleRate) + " Hz");
+  const auto total = static_cast<size_t>(std::lround(tone.seconds * tone.sampleRate));
+  const double step = 2 * std::numbers::pi * tone.frequency / tone.sampleRate;
+  std::vector<float> samples(total);
+  for (size_t i = 0; i < total; ++i)
+    samples[i] = static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(i)));
+  return encode(samples, tone.sampleRate, tone.channels);
 }
 
 void SoundEncoder::writeTone(const std::string& path, const Tone& tone) { Files::writeBytes(path, encodeTone(tone)); }

@@ -19,6 +19,8 @@ class SoundEncoder {
     double amplitude = 0.3;
   };
 
+  /// An OGG Vorbis file holding exactly these samples (-1 to 1), the same on every channel.
+  [[nodiscard]] static std::vector<uint8_t> encode(const std::vector<float>& samples, int sampleRate, int channels = 1);
   /// An OGG Vorbis file holding a sine tone of exactly round(seconds × sampleRate) samples.
   [[nodiscard]] static std::vector<uint8_t> encodeTone(const Tone& tone);
   /// Encodes a tone and writes it to `path` (atomically, see `Files::writeBytes`).

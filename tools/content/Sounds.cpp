@@ -1,13 +1,11 @@
 #include "Sounds.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
 
-#include "runtime/Error.h"
+#include "platform/SoundEncoder.h"
 
 namespace orv::tools::content {
 
@@ -222,69 +220,7 @@ std::vector<float> Sounds::synthesise(const std::string& file) {
 }
 
 std::vector<uint8_t> Sounds::encodeOgg(const std::vector<float>& samples) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, kSampleRate, 0.1f) != 0) {
-    vorbis_info_clear(&vi);
-    throw rt::Error("Can't encode a sound: the Vorbis encoder refused the format");
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  std::vector<uint8_t> out;
-  auto append = [&out](const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) append(page);
-  constexpr size_t kBlock = 1024;
-  size_t written = 0;
-  bool eos = false;
-  bool ended = false;
-  while (!eos) {
-    if (written < samples.size()) {
-      const size_t n = std::min(kBlock, samples.size() - written);
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      std::copy_n(samples.begin() + static_cast<ptrdiff_t>(written), n, buffer[0]);
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      written += n;
-    } else if (!ended) {
-      vorbis_analysis_wrote(&vd, 0);
-      ended = true;
-    } else {
-      break;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page) != 0) {
-          append(page);
-          if (ogg_page_eos(&page)) eos = true;
-        }
-      }
-    }
-  }
-  while (ogg_stream_flush(&os, &page) != 0) append(page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return platform::SoundEncoder::encode(samples, kSampleRate);
 }
 
 std::vector<uint8_t> Sounds::encodeWav(const std::vector<float>& samples) {

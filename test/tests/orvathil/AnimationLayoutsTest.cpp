@@ -15,6 +15,7 @@
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 #include "tests/orvathil/mapItems/GRules.h"
+#include "support/SameData.h"
 
 namespace orv::tests::orvathil {
 namespace {
@@ -22,26 +23,7 @@ namespace {
 using rt::Sym;
 using rt::Value;
 
-/// Same data: atoms of the same kind and value (Int and Float apart), lists item by item, maps and
-/// records key by key in any order.
-bool sameData(const Value& a, const Value& b) {
-  if (a.isListLike() && b.isListLike()) {
-    const auto x = rt::itemsOf(a), y = rt::itemsOf(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-      if (!sameData(x[i], y[i])) return false;
-    return true;
-  }
-  if (a.isTree() && b.isTree()) {
-    if (a.dict()->size() != b.dict()->size()) return false;
-    for (const auto& e : a.dict()->entries()) {
-      const Value* other = b.dict()->find(e.key);
-      if (!other || !sameData(e.value, *other)) return false;
-    }
-    return true;
-  }
-  return a.kind() == b.kind() && rt::dynEquals(a, b);
-}
+using test::sameData;
 
 Value rec(std::initializer_list<std::pair<Sym, Value>> fields) { return rt::record(fields); }
 Value arr(std::initializer_list<Value> items) { return rt::array(items); }
