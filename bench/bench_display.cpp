@@ -2,14 +2,14 @@
 // global position) and of building and re-laying out a column of rows from descriptions.
 #include <benchmark/benchmark.h>
 
-#include "Context.h"
-#include "display/Column.h"
-#include "display/Element.h"
-#include "display/Package.h"
-#include "display/Row.h"
-#include "display/ui/Layer.h"
-#include "platform/Sprite.h"
-#include "platform/Stage.h"
+#include "framework/Context.h"
+#include "framework/display/Column.h"
+#include "framework/display/Element.h"
+#include "framework/display/Package.h"
+#include "framework/display/Row.h"
+#include "framework/display/ui/Layer.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "runtime/Array.h"
 
 namespace orv::display {

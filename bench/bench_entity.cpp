@@ -1,8 +1,8 @@
 // Cost of one write through the entity pipeline, beside a plain C++ field write.
 #include <benchmark/benchmark.h>
 
-#include "Context.h"
-#include "Entity.h"
+#include "framework/Context.h"
+#include "framework/Entity.h"
 #include "runtime/Function.h"
 
 namespace orv {

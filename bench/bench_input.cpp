@@ -3,14 +3,14 @@
 // pointer's tile are asked, and pixel-wise ones probe one pixel each.
 #include <benchmark/benchmark.h>
 
-#include "Context.h"
-#include "containers/CUpdate.h"
-#include "display/Element.h"
-#include "display/Package.h"
-#include "display/ui/Button.h"
-#include "display/ui/Layer.h"
-#include "platform/Sprite.h"
-#include "platform/Stage.h"
+#include "framework/Context.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/Element.h"
+#include "framework/display/Package.h"
+#include "framework/display/ui/Button.h"
+#include "framework/display/ui/Layer.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "runtime/Array.h"
 
 namespace orv::display {

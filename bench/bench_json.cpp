@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/io/Json.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "FrameRoutine.h"
-#include "Realtime.h"
-#include "Transitions.h"
+#include "framework/FrameRoutine.h"
+#include "framework/Realtime.h"
+#include "framework/Transitions.h"
 #include "runtime/Function.h"
 #include "support/BenchProgram.h"
 

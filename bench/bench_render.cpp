@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/BitmapData.h"
-#include "platform/Canvas.h"
-#include "platform/DisplayRenderer.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Canvas.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/offscreen/OffscreenBackend.h"
 
 namespace {

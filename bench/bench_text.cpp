@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "Context.h"
-#include "display/BitmapFont.h"
-#include "display/Package.h"
-#include "display/Text.h"
-#include "platform/BitmapData.h"
+#include "framework/Context.h"
+#include "framework/display/BitmapFont.h"
+#include "framework/display/Package.h"
+#include "framework/display/Text.h"
+#include "platform/display/BitmapData.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "FrameRoutine.h"
-#include "closures/Async.h"
+#include "framework/FrameRoutine.h"
+#include "framework/closures/Async.h"
 #include "runtime/Function.h"
 #include "support/BenchProgram.h"
 

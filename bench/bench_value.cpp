@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Dynamo.h"
+#include "framework/Dynamo.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Value.h"

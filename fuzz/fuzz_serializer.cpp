@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Serializer.h"
-#include "platform/TypeWhitelist.h"
-#include "platform/Unserializer.h"
+#include "platform/io/Serializer.h"
+#include "platform/io/TypeWhitelist.h"
+#include "platform/io/Unserializer.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
 #include "runtime/Registry.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameRoutine.h"
-#include "platform/Clock.h"
-#include "platform/Stage.h"
+#include "framework/FrameRoutine.h"
+#include "platform/time/Clock.h"
+#include "platform/display/Stage.h"
 #include "platform/offscreen/OffscreenBackend.h"
 
 namespace orv::bench {

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/BitmapData.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SoundMixerOffscreen.h"
-#include "platform/Webp.h"
+#include "platform/display/BitmapData.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/offscreen/SoundMixerOffscreen.h"
+#include "platform/media/Webp.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
-#include "tests/orvathil/AnimationLayouts.h"
-#include "tests/orvathil/mapItems/GRules.h"
+#include "game/AnimationLayouts.h"
+#include "game/mapItems/GRules.h"
 
 namespace orv {
 namespace {
@@ -201,7 +201,7 @@ TEST_F(Content, EveryFileIsReadBackByItsReader) {
 }
 
 TEST_F(Content, EveryLayoutEntryHasItsFilesAndFrames) {
-  const Value table = tests::orvathil::AnimationLayouts::get();
+  const Value table = game::AnimationLayouts::get();
   std::map<std::string, int> sheetFrames;  // heroes' sheets: frames the aliases index
   for (const auto& e : table.dict()->entries()) {
     const std::string name = e.key.str();
@@ -234,7 +234,7 @@ TEST_F(Content, EveryLayoutEntryHasItsFilesAndFrames) {
     EXPECT_EQ(framesInside(d, image->width(), image->height()), "");
   }
   // Every alias leads to a stored sequence.
-  const Value proxies = tests::orvathil::AnimationLayouts::frameProxies();
+  const Value proxies = game::AnimationLayouts::frameProxies();
   for (const auto& e : proxies.dict()->entries())
     EXPECT_TRUE(table.dict()->exists(rt::Sym(e.value.str()))) << e.key.str();
 }
@@ -252,7 +252,7 @@ TEST_F(Content, PicturesHaveTheFramesTheScreensPlay) {
       {"animations/custom/water/freshWater2", 10}, {"animations/workers/Zevuz_kiss_1", 2},
       {"animations/workers/Dirivo_hammer_left", 2}, {"mainMenu/goldenSheep", 2}, {"interface/icons/materials", 2},
   };
-  const Value table = tests::orvathil::AnimationLayouts::get();
+  const Value table = game::AnimationLayouts::get();
   for (const Need& n : needs) {
     SCOPED_TRACE(n.name);
     ASSERT_TRUE(Files::exists(path(std::string("webp/") + n.name + ".webp")));
@@ -277,7 +277,7 @@ TEST_F(Content, PicturesHaveTheFramesTheScreensPlay) {
 
 TEST_F(Content, ItemKindsHaveTheirPictures) {
   // The first numbered animation, the ruin or the plain picture of every kind, by its class.
-  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) {
     const std::string kind = e.key.str();
     const std::string cls = get(e.value, "instantiate").isString() ? get(e.value, "instantiate").str() : "";
@@ -345,10 +345,10 @@ TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
   const Value loc = json("localization.json");
   std::vector<std::string> keys(std::begin(kRequiredKeys), std::end(kRequiredKeys));
   // Values are kept in locals: a range-for does not keep the temporaries of its range alive.
-  const Value resources = tests::orvathil::mapItems::GRules::resources();
+  const Value resources = game::mapItems::GRules::resources();
   for (const Value& r : resources.array()->items()) keys.push_back(r.str());
   // The level shows an item's hint key or, without one, its kind name.
-  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) keys.push_back(e.key.str());
   // Story texts: every item of the book that begins with "story" (after an optional "=").
   const Value content = get(json("story/description.json"), "content");
@@ -377,7 +377,7 @@ TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
 
 TEST_F(Content, StoryPicturesAndBindingsAreWhereTheBookLooks) {
   const Value story = json("story/description.json");
-  const Value table = tests::orvathil::AnimationLayouts::get();
+  const Value table = game::AnimationLayouts::get();
   const rt::Array* pages = get(story, "content").array();
   ASSERT_NE(pages, nullptr);
   ASSERT_GT(pages->size(), 1u);
@@ -429,7 +429,7 @@ TEST_F(Content, EverySoundTheGameNamesExists) {
       }
     }
   };
-  walk(tests::orvathil::mapItems::GRules::get());
+  walk(game::mapItems::GRules::get());
   EXPECT_TRUE(names.count("dionysusComplete.ogg"));
   for (const std::string& n : names) EXPECT_TRUE(Files::exists(path("sound/" + n))) << "sound/" << n;
 }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/BitmapData.h"
-#include "platform/GlowFilter.h"
-#include "platform/MovieClip.h"
-#include "platform/Shape.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
-#include "platform/Tilesheet.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/GlowFilter.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/display/Tilesheet.h"
 
 namespace orv::platform::testing {
 

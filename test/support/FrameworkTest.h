@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Context.h"
-#include "scaffolding/Clicker.h"
+#include "framework/Context.h"
+#include "framework/scaffolding/Clicker.h"
 
 namespace orv::test {
 

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "Context.h"
-#include "FrameRoutine.h"
-#include "closures/Call.h"
-#include "platform/Clock.h"
-#include "platform/MainLoop.h"
-#include "platform/Stage.h"
+#include "framework/Context.h"
+#include "framework/FrameRoutine.h"
+#include "framework/closures/Call.h"
+#include "platform/time/Clock.h"
+#include "platform/time/MainLoop.h"
+#include "platform/display/Stage.h"
 #include "platform/offscreen/OffscreenBackend.h"
-#include "scaffolding/Clicker.h"
+#include "framework/scaffolding/Clicker.h"
 #include "support/FrameworkTest.h"
 
 namespace orv::test {

@@ -12,8 +12,8 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
-#include "tests/orvathil/AnimationLayouts.h"
-#include "tests/orvathil/mapItems/GRules.h"
+#include "game/AnimationLayouts.h"
+#include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {
 
@@ -706,7 +706,7 @@ void layoutEntries(Builder& b, const Value& table) {
 
 /// The pictures of every kind of the rules table, named the way each item class builds them.
 void kindPictures(Builder& b) {
-  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) {
     const std::string kind = e.key.str();
     const Value r = e.value;
@@ -778,7 +778,7 @@ void kindPictures(Builder& b) {
 }
 
 void interfacePictures(Builder& b) {
-  const Value resources = tests::orvathil::mapItems::GRules::resources();
+  const Value resources = game::mapItems::GRules::resources();
   for (const Value& r : resources.array()->items()) {
     b.add("interface/icons/" + r.str(), "icons");
     b.add("interface/icons/merchant/" + r.str(), "icons");
@@ -834,7 +834,7 @@ void menuAndPickerPictures(Builder& b) {
 }  // namespace
 
 std::vector<Picture> catalogue() {
-  const Value table = tests::orvathil::AnimationLayouts::get();
+  const Value table = game::AnimationLayouts::get();
   Builder b;
   layoutEntries(b, table);
   heroSheets(b, table);

@@ -9,9 +9,9 @@
 #include "Draw.h"
 #include "Fonts.h"
 #include "Sheets.h"
-#include "platform/BitmapData.h"
-#include "platform/Files.h"
-#include "platform/Webp.h"
+#include "platform/display/BitmapData.h"
+#include "platform/io/Files.h"
+#include "platform/media/Webp.h"
 #include "runtime/Error.h"
 
 namespace orv::tools::content {

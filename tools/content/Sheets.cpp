@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "JsonWriter.h"
-#include "platform/BitmapData.h"
-#include "platform/Webp.h"
+#include "platform/display/BitmapData.h"
+#include "platform/media/Webp.h"
 #include "runtime/Error.h"
 
 namespace orv::tools::content {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "platform/SoundEncoder.h"
+#include "platform/media/SoundEncoder.h"
 
 namespace orv::tools::content {
 

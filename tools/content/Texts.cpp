@@ -6,7 +6,7 @@
 #include "JsonWriter.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
-#include "tests/orvathil/mapItems/GRules.h"
+#include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {
 
@@ -164,9 +164,9 @@ std::string storyKey(size_t page) {
 std::vector<std::pair<std::string, std::string>> Texts::localisation() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [k, v] : kScreenTexts) out.emplace_back(k, v);
-  const Value resources = tests::orvathil::mapItems::GRules::resources();
+  const Value resources = game::mapItems::GRules::resources();
   for (const Value& r : resources.array()->items()) out.emplace_back(r.str(), words(r.str()));
-  const Value kinds = tests::orvathil::mapItems::GRules::get();
+  const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) {
     const std::string kind = e.key.str();
     if (std::any_of(out.begin(), out.end(), [&](const auto& p) { return p.first == kind; })) continue;

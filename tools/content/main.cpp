@@ -23,7 +23,7 @@
 #include "Sheets.h"
 #include "Sounds.h"
 #include "Texts.h"
-#include "platform/Files.h"
+#include "platform/io/Files.h"
 #include "runtime/Error.h"
 
 using namespace orv::tools::content;

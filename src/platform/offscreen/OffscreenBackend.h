@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 struct SDL_Surface;
 

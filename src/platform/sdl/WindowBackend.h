@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 struct SDL_Window;
 

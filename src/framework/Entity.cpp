@@ -1,0 +1,675 @@
+#include "Entity.h"
+
+#include <unordered_map>
+
+#include "Context.h"
+#include "Dynamo.h"
+#include "Wire.h"
+#include "framework/closures/ProxyHook.h"
+#include "runtime/Array.h"
+#include "runtime/Reflect.h"
+#include "runtime/Str.h"
+#include "runtime/Trace.h"
+#include "framework/scaffolding/Clicker.h"
+
+namespace orv {
+
+using closures::ProxyHook;
+
+namespace {
+
+/// Verdict reason of a write handed whole to the entity that holds its path.
+Sym forwardedReason() {
+  static const Sym s("_entity_call_forwarded_");
+  return s;
+}
+
+bool isForwarded(const Value& verdict) {
+  Value r = GResult::reason(verdict);
+  return r.isString() && (r.object() == static_cast<rt::Object*>(forwardedReason().strObject()) || r.str() == forwardedReason().str());
+}
+
+/// A key is a path when its first "." stands after its first character.
+bool isPath(Sym key) { return key.hasDot() && key.str()[0] != '.'; }
+
+std::unordered_map<const rt::ClassInfo*, int64_t>& liveCounts() {
+  static auto* counts = new std::unordered_map<const rt::ClassInfo*, int64_t>();
+  return *counts;
+}
+
+/// The guard made by `Entity.freshOnly`: remembers the last value it accepted. A test run through
+/// it leaves its memory alone, so testing a value never makes the next real write of it fail.
+class FreshOnlyGuard final : public rt::Function {
+ public:
+  Value invoke(rt::Args args) override { return answer(rt::arg(args, 0), true); }
+  Value answer(const Value& v, bool record) {
+    if (dynEquals(v, memory_)) return GResult::Invalid(Value("freshOnly"));
+    if (record) memory_ = v;
+    return GResult::Valid();
+  }
+
+ private:
+  Value memory_;
+};
+
+/// State of an operation waiting for a path to resolve.
+struct PendingPath : rt::Object {
+  std::vector<Sym> rest;
+  Entity::ReachFn fn;
+  Weak<Entity> current;
+  HookRef inner;
+  bool done = false;
+  Weak<closures::IHook> listener;
+
+  void finish() {
+    done = true;
+    if (auto* l = listener.get()) l->drop();
+    listener.reset();
+  }
+};
+
+/// A write through a path: answered in place when the path resolves at once, carried out at the
+/// holder when it resolves later.
+struct PathWrite : rt::Object {
+  Value value;
+  bool testing = false;
+  bool sync = true;
+  bool called = false;
+  Value verdict;
+};
+
+}  // namespace
+
+ORV_DEFINE_CLASS(EntityMark, "EntityMark") { c.field("a", &EntityMark::a); }
+
+ORV_DEFINE_CLASS(Entity, "Entity") {
+  c.field("_externals", &Entity::externals_)
+      .field("m", &Entity::m_)
+      .field("context", &Entity::context_)
+      .field("debug", &Entity::debug_)
+      .field("dropped", &Entity::dropped_)
+      .property("nexus", [](Entity& e) { return Value(e.nexus()); })
+      .field("hub", &Entity::hub_)
+      .field("traitName", &Entity::traitName_)
+      .field("traits", &Entity::traits_)
+      .property("_instanceFields", [](Entity& e) {
+        auto names = rt::Array::make();
+        for (Sym s : e.classInfo()->memberNames()) names->push(Value(s));
+        return Value(names);
+      })
+      .field("_applyOrder", &Entity::applyOrder_)
+      .field("_strict", &Entity::strict_)
+      .field("_deferred", &Entity::deferred_)
+      .field("_events", &Entity::events_)
+      .field("_data", &Entity::data_)
+      .field("_guards", &Entity::guards_)
+      .method("debugTrace", &Entity::debugTrace)
+      .method("drop", [](Entity& e, Value) { e.drop(); })
+      .method("reach", [](Entity& e, Value path, Value f, bool immediate) {
+        return Value(e.reach(
+            path, [f](Entity& h, Sym k) { return HookRef(closures::IHook::of(f(Value(&h), Value(k)))); }, immediate));
+      })
+      .method("lookFor", [](Entity& e, Sym key, Value f) { return Value(e.lookFor(key, f)); })
+      .method("wire", &Entity::wire)
+      .method("on", [](Entity& e, Sym key, Value handler, bool once) { return Value(e.on(key, handler, once)); })
+      .method("lookupSingleKey", &Entity::lookupSingleKey)
+      .method("applySingleKey", &Entity::applySingleKey)
+      .method("testSingleKey", &Entity::testSingleKey)
+      .method("remember", [](Entity& e, Ref<closures::IHook> h) { return Value(e.remember(h)); })
+      .method("emit", &Entity::emit)
+      .method("lookup", [](Entity& e, Sym key) { return e.lookup(key); })
+      .method("commitSingleKey", &Entity::commitSingleKey)
+      .method("commit", &Entity::commit)
+      .method("update", &Entity::update)
+      .method("test", &Entity::test)
+      .method("call", [](Entity& e, Sym key, Value v) { return e.call(key, v); })
+      .method("apply", [](Entity& e, Value data) { return e.apply(data); })
+      .method("get_nexus", [](Entity& e) { return Value(e.nexus()); });
+  c.staticMethod("invalidate", [](Value reason) { return Entity::invalidate(reason); })
+      .staticMethod("freshOnly", [] { return Entity::freshOnly(); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create(rt::arg(a, 0))); });
+}
+
+int64_t Entity::liveCount(const std::string& classPath) {
+  const rt::ClassInfo* ci = rt::Registry::instance().findClass(classPath);
+  if (!ci) return 0;
+  auto it = liveCounts().find(ci);
+  return it == liveCounts().end() ? 0 : it->second;
+}
+
+Entity::~Entity() {
+  if (counted_) --liveCounts()[counted_];
+  // Released without `drop`: cancel what this entity registered elsewhere, without announcing it.
+  releaseRegistrations();
+}
+
+void Entity::releaseRegistrations() {
+  if (externals_) {
+    Ref<closures::Externals> ex = std::move(externals_);
+    ex->drop();
+  }
+  if (events_) {
+    Ref<Events> ev = std::move(events_);
+    ev->drop();
+  }
+}
+
+// ---- Construction
+
+namespace {
+bool hasKey(const Value& params, Sym key) {
+  if (auto* d = params.dict()) return d->exists(key);
+  return !params.isNull() && Dynamo::hasField(params, key);
+}
+
+const Value& reservedKeys() {
+  static const Value keys = rt::array({"guards", "on", "once", "wires", "traits", "traitName", "strict", "context",
+                                       "applyOrder"});
+  return keys;
+}
+}  // namespace
+
+void Entity::construct(const Value& params) {
+  Ref<Entity> self(this);
+  dropped_ = false;
+  m_ = rt::make<EntityMark>();
+  if (!counted_) {
+    counted_ = classInfo();
+    ++liveCounts()[counted_];
+  }
+  scaffolding::Clicker::created(Value(this));
+
+  Value strict = Dynamo::get(params, ORV_SYM("strict"));
+  strict_ = strict.isNull() ? true : toBool(strict);
+
+  if (hasKey(params, ORV_SYM("context"))) {
+    Value ctx = Dynamo::get(params, ORV_SYM("context"));
+    context_ = ctx.as<IData>() ? ctx : Value();
+  } else {
+    context_ = Value(Context::get_bindings());
+  }
+
+  Value traits = Dynamo::get(params, ORV_SYM("traits"));
+  if (!traits.isNull()) {
+    traits_ = containers::Collection::make(rt::record(
+        {{"owner", Value(this)}, {"category", "traits"}, {"itemOwnerKey", "hub"}, {"itemIdKey", "traitName"}}));
+    traits_->apply(traits);
+  }
+
+  Value name = Dynamo::get(params, ORV_SYM("traitName"));
+  traitName_ = name.isNull() ? Value(classInfo()->path()) : Value(toString(name));
+
+  Value guards = Dynamo::get(params, ORV_SYM("guards"));
+  if (!guards.isNull()) {
+    guards_ = rt::Dict::makeHash();
+    Dynamo::iterate(guards, [&](Sym k, const Value& g) { guards_->set(k, g); });
+  }
+
+  Value order = Dynamo::get(params, ORV_SYM("applyOrder"));
+  if (!order.isNull()) applyOrder_ = order;
+
+  for (bool once : {false, true}) {
+    Value handlers = Dynamo::get(params, once ? ORV_SYM("once") : ORV_SYM("on"));
+    if (handlers.isNull()) continue;
+    Dynamo::iterate(handlers, [&](Sym k, const Value& h) {
+      if (h.isFunction()) {
+        on(k, h, once);
+      } else if (!h.isNull()) {
+        rt::forEachItem(h, [&](const Value& item) { on(k, item, once); });
+      }
+    });
+  }
+
+  Value wires = Dynamo::get(params, ORV_SYM("wires"));
+  if (!wires.isNull()) {
+    Dynamo::iterate(wires, [&](Sym k, const Value& w) {
+      if (w.isListLike()) {
+        rt::forEachItem(w, [&](const Value& item) { wire(k, item); });
+      } else if (!w.isNull()) {
+        wire(k, w);
+      }
+    });
+  }
+
+  apply(Dynamo::exclude(params, reservedKeys()));
+}
+
+// ---- The write pipeline
+
+Value Entity::apply(const Value& data) {
+  if (data.isNull()) return {};
+  Ref<Entity> self(this);
+  if (Entity* h = hub_.get()) return h->apply(data);
+  Dynamo::iterate(data, [&](Sym key, const Value& value) {
+    if (key.isNull()) return;
+    Value verdict = applySingleKey(key, value);
+    switch (GResult::caseOf(verdict)) {
+      case GResult::Case::Valid:
+        commitSingleKey(key, value);
+        break;
+      case GResult::Case::Constrained:
+        if (!isForwarded(verdict)) commitSingleKey(key, GResult::value(verdict));
+        break;
+      case GResult::Case::Invalid:
+        break;
+    }
+  });
+  return {};
+}
+
+Value Entity::call(Sym key, const Value& value) {
+  if (key.isNull()) return {};
+  Ref<Entity> self(this);
+  if (Entity* h = hub_.get()) return h->call(key, value);
+  Value verdict = applySingleKey(key, value);
+  switch (GResult::caseOf(verdict)) {
+    case GResult::Case::Valid:
+      commitSingleKey(key, value);
+      return verdict.isNull() ? GResult::Valid() : verdict;
+    case GResult::Case::Constrained:
+      if (isForwarded(verdict)) return GResult::value(verdict);
+      commitSingleKey(key, GResult::value(verdict));
+      return verdict;
+    case GResult::Case::Invalid:
+      return verdict;
+  }
+  return verdict;
+}
+
+Value Entity::update(Sym key, const Value& fn) { return call(key, fn(lookup(key))); }
+
+Value Entity::test(Sym key, const Value& value) {
+  if (key.isNull()) return {};
+  Ref<Entity> self(this);
+  if (Entity* h = hub_.get()) return h->test(key, value);
+  return testSingleKey(key, value);
+}
+
+Value Entity::applySingleKey(Sym key, const Value& value) { return routeWrite(key, value, false); }
+
+Value Entity::testSingleKey(Sym key, const Value& value) { return routeWrite(key, value, true); }
+
+Value Entity::routeWrite(Sym key, const Value& value, bool testing) {
+  if (!isPath(key)) return check(key, value, testing);
+  auto write = rt::make<PathWrite>();
+  write->value = value;
+  write->testing = testing;
+  ReachFn fn = [write](Entity& holder, Sym k) -> HookRef {
+    Ref<Entity> keep(&holder);
+    if (write->sync) {
+      // Resolved at once: the holder does everything and its answer travels back.
+      write->called = true;
+      write->verdict = write->testing ? holder.test(k, write->value)
+                                      : GResult::Constrained(holder.call(k, write->value), Value(forwardedReason()));
+    } else if (write->testing) {
+      holder.test(k, write->value);
+    } else {
+      holder.call(k, write->value);
+    }
+    return nullptr;
+  };
+  HookRef pending = reach(Value(key), fn);
+  write->sync = false;
+  if (write->called) return write->verdict;
+  if (pending && !testing) {
+    // Only the latest write to an unresolved path waits.
+    if (!deferred_) deferred_ = rt::Dict::makeHash();
+    if (auto* old = closures::IHook::of(deferred_->get(key))) old->drop();
+    deferred_->set(key, Value(pending));
+  }
+  return GResult::Valid();
+}
+
+Value Entity::check(Sym key, const Value& value, bool testing) {
+  Value verdict = GResult::Valid();
+  if (guards_) {
+    if (const Value* guard = guards_->find(key)) {
+      Value g = *guard;
+      auto* fresh = testing ? g.as<FreshOnlyGuard>() : nullptr;
+      verdict = fresh ? fresh->answer(value, false) : g(value);
+      if (verdict.isNull()) verdict = GResult::Valid();
+      GResult::caseOf(verdict);  // refuses answers that are no verdict
+    }
+  }
+  if (traits_ && traits_->size() > 0) {
+    Value current = value;
+    Value first;
+    bool stop = false;
+    traits_->forEachItem([&](const Value& t) {
+      if (stop) return;
+      Entity* trait = t.as<Entity>();
+      if (!trait) return;
+      Ref<Entity> keep(trait);
+      switch (GResult::caseOf(verdict)) {
+        case GResult::Case::Valid:
+          break;
+        case GResult::Case::Constrained:
+          current = GResult::value(verdict);
+          if (first.isNull()) first = verdict;
+          break;
+        case GResult::Case::Invalid:
+          stop = true;
+          return;
+      }
+      verdict = testing ? trait->testSingleKey(key, current) : trait->applySingleKey(key, current);
+      if (verdict.isNull()) verdict = GResult::Valid();
+    });
+    if (!first.isNull()) {
+      switch (GResult::caseOf(verdict)) {
+        case GResult::Case::Valid:
+          verdict = GResult::Constrained(current, GResult::reason(first));
+          break;
+        case GResult::Case::Constrained:
+          verdict = GResult::Constrained(GResult::value(verdict), GResult::reason(first));
+          break;
+        case GResult::Case::Invalid:
+          break;
+      }
+    }
+  }
+  return verdict;
+}
+
+void Entity::commitSingleKey(Sym key, const Value& value) {
+  Ref<Entity> self(this);
+  if (const rt::Member* m = classInfo()->member(key)) {
+    if (m->kind == rt::MemberKind::Method) {
+      m->invoke(*this, rt::Args(&value, 1));
+    } else if (m->plainData && !value.isRecord()) {
+      m->set(*this, value);
+    } else {
+      Value current = m->get(*this);
+      if (auto* coll = current.as<containers::Collection>()) {
+        Ref<containers::Collection> keep(coll);
+        emit(key, coll->apply(value));
+        return;
+      }
+      if (current.isFunction()) {
+        current(value);
+      } else if (!current.isNull() && value.isRecord()) {
+        Value merged = Dynamo::merge(current, value);
+        if (m->set) m->set(*this, merged);
+      } else if (m->set) {
+        m->set(*this, value);
+      }
+    }
+  } else if (!strict_) {
+    if (!data_) data_ = rt::Dict::makeHash();
+    if (const Value* held = data_->find(key)) {
+      if (auto* coll = held->as<containers::Collection>()) {
+        Ref<containers::Collection> keep(coll);
+        emit(key, coll->apply(value));
+        return;
+      }
+    }
+    data_->set(key, value);
+  }
+  emit(key, value);
+  if (traits_) {
+    traits_->forEachItem([&](const Value& t) {
+      if (Entity* trait = t.as<Entity>()) {
+        Ref<Entity> keep(trait);
+        trait->commitSingleKey(key, value);
+      }
+    });
+  }
+}
+
+void Entity::commit(const Value& changes) {
+  if (changes.isNull()) return;
+  Ref<Entity> self(this);
+  std::vector<Sym> keys = Dynamo::keyList(changes);
+  if (!applyOrder_.isNull()) {
+    std::vector<Value> asValues(keys.begin(), keys.end());
+    Value ordered = Dynamo::ordered(Value(rt::VectorIterator::make(std::move(asValues))), applyOrder_);
+    keys.clear();
+    rt::forEachItem(ordered, [&](const Value& k) { keys.push_back(k.sym()); });
+  }
+  for (Sym k : keys) commitSingleKey(k, Dynamo::get(changes, k));
+}
+
+void Entity::emit(Sym name, const Value& data) {
+  if (!events_) return;
+  Ref<Events> events = events_;
+  events->emit(name, data);
+}
+
+// ---- Paths and lookup
+
+Value Entity::lookup(Sym key) {
+  if (key.isNull()) return {};
+  if (key == ORV_SYM("context")) return Value(Context::get_bindings());
+  if (Entity* h = hub_.get()) return h->lookup(key);
+  return lookupSingleKey(key);
+}
+
+Value Entity::lookupSingleKey(Sym key) {
+  if (key.isNull()) return {};
+  if (!isPath(key)) return readOwn(key);
+  Value box;
+  reach(
+      Value(key),
+      [&](Entity& holder, Sym k) -> HookRef {
+        box = &holder == this ? readOwn(k) : holder.lookup(k);
+        return nullptr;
+      },
+      true);
+  return box;
+}
+
+Value Entity::readOwn(Sym key) {
+  Value v;
+  const rt::Member* m = classInfo()->member(key);
+  if (m) {
+    if (m->kind == rt::MemberKind::Method) {
+      v = m->invoke(*this, {});
+    } else {
+      v = m->get(*this);
+      if (v.isFunction()) v = v();
+    }
+  }
+  if (v.isNull() && !strict_ && !m && data_) v = data_->get(key);
+  if (v.isNull() && traits_) {
+    traits_->forEachItem([&](const Value& t) {
+      if (!v.isNull()) return;
+      if (Entity* trait = t.as<Entity>()) v = trait->lookupSingleKey(key);
+    });
+  }
+  return v;
+}
+
+HookRef Entity::reach(const Value& path, const ReachFn& fn, bool immediate) {
+  if (path.isString()) {
+    Sym s = path.sym();
+    if (isPath(s)) return remember(reachSegments(s.segments(), fn, immediate));
+    return fn(*this, s);
+  }
+  if (path.isListLike()) {
+    std::vector<Sym> segments;
+    rt::forEachItem(path, [&](const Value& v) { segments.push_back(v.isString() ? v.sym() : Sym(toString(v))); });
+    return reachSegments(std::move(segments), fn, immediate);
+  }
+  return nullptr;
+}
+
+HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+  if (segments.empty()) return nullptr;
+  Ref<Entity> self(this);
+  Sym first = segments[0];
+  if (segments.size() == 1) return fn(*this, first);
+
+  Value current = lookup(first);
+  size_t next = 1;
+  while (!current.isNull()) {
+    if (current.as<Entity>()) break;
+    if (segments.size() - next < 2) break;
+    current = Dynamo::get(current, segments[next++]);
+  }
+  Entity* holder = current.as<Entity>();
+  if (!current.isNull() && !holder) return nullptr;  // the path leads into a plain value
+  std::vector<Sym> rest(segments.begin() + static_cast<ptrdiff_t>(next), segments.end());
+
+  if (immediate) {
+    if (holder) holder->reachSegments(rest, fn, true);
+    return nullptr;
+  }
+
+  HookRef inner;
+  if (holder) {
+    Ref<Entity> keep(holder);
+    inner = holder->reachSegments(rest, fn, false);
+    if (!inner) return nullptr;
+  }
+
+  auto state = rt::make<PendingPath>();
+  state->rest = std::move(rest);
+  state->fn = fn;
+  state->current = holder;
+  state->inner = inner;
+  HookRef listener = on(first, Value(rt::fn([state](Value v) {
+                          if (state->done) return;
+                          Entity* next = v.as<Entity>();
+                          if (next == state->current.get()) return;
+                          if (HookRef old = std::move(state->inner)) old->drop();
+                          state->current = next;
+                          if (next) {
+                            Ref<Entity> keep(next);
+                            state->inner = next->reachSegments(state->rest, state->fn, false);
+                            // A one-off operation has run: stop listening.
+                            if (!state->inner) state->finish();
+                          }
+                        })));
+  state->listener = listener;
+  Value dropFn = rt::fn([state] {
+    if (state->done) return;
+    HookRef inner = std::move(state->inner);
+    state->finish();
+    if (inner) inner->drop();
+  });
+  Value droppedFn = rt::fn([state] { return state->done; });
+  return ProxyHook::make(dropFn, droppedFn);
+}
+
+HookRef Entity::on(Sym key, const Value& handler, bool once) {
+  if (key.isNull()) return nullptr;
+  Value registered = handler;
+  if (debug_) {
+    Weak<Entity> weak(this);
+    registered = rt::fn([weak, key, handler](Value v) {
+      if (Entity* e = weak.get()) e->debugTrace(rt::array({"handles", key.str() + " => " + toString(v)}));
+      if (handler.isFunction()) handler(v);
+    });
+  }
+  if (!isPath(key)) {
+    if (!events_) events_ = rt::make<Events>();
+    return events_->on(key, registered, once);
+  }
+  Weak<Entity> weak(this);
+  return reach(Value(key), [weak, handler, registered, once](Entity& holder, Sym k) -> HookRef {
+    Entity* self = weak.get();
+    if (&holder != self) return holder.on(k, handler, once);
+    if (!self->events_) self->events_ = rt::make<Events>();
+    return self->events_->on(k, registered, once);
+  });
+}
+
+HookRef Entity::lookFor(Sym key, const Value& fn) {
+  if (key.isNull()) return nullptr;
+  return reach(Value(key), [fn](Entity& holder, Sym k) -> HookRef {
+    Value v = holder.lookup(k);
+    if (!v.isNull()) fn(v);
+    return holder.on(k, fn);
+  });
+}
+
+void Entity::wire(Sym key, const Value& spec) {
+  if (key.isNull() || spec.isNull()) return;
+  Weak<Entity> weak(this);
+  if (spec.isString()) {
+    debugTrace(rt::array({"added wire condition", spec, Value(key)}));
+    lookFor(spec.sym(), Value(rt::fn([weak, spec, key](Value v) {
+              Entity* self = weak.get();
+              if (!self) return;
+              Ref<Entity> keep(self);
+              self->debugTrace(rt::array({"wire", spec, Value(key)}));
+              self->call(key, v);
+            })));
+    return;
+  }
+  Value pass = Dynamo::get(spec, ORV_SYM("pass"));
+  Value condition = Wire::strictWireIn(Dynamo::get(spec, ORV_SYM("on")));
+  Value keyMap = Wire::wireInKeys(condition);
+  for (const auto& entry : keyMap.dict()->entries()) {
+    debugTrace(rt::array({"added wire condition", condition, pass}));
+    lookFor(entry.key, Value(rt::fn([weak, pass, condition, keyMap, k = entry.key, key](Value v) {
+              Entity* self = weak.get();
+              if (!self) return;
+              Ref<Entity> keep(self);
+              Value known = rt::hash({{k, v}});
+              Value fetch = rt::fn([weak](Sym name) {
+                Entity* e = weak.get();
+                return e ? e->lookup(name) : Value();
+              });
+              if (!Wire::evaluateWireIn(condition, known, fetch)) return;
+              self->debugTrace(rt::array({"wire", known, condition, pass}));
+              auto args = rt::Dict::makeRecord();
+              for (const auto& e : keyMap.dict()->entries())
+                if (!e.value.isNull()) args->set(e.value.sym(), known.dict()->get(e.key));
+              self->call(key, Wire::react(pass, Value(args)));
+            })));
+  }
+}
+
+Entity* Entity::nexus() {
+  Entity* e = this;
+  while (Entity* h = e->hub_.get()) e = h;
+  return e;
+}
+
+// ---- Traits, owned hooks and dropping
+
+HookRef Entity::remember(HookRef hook) {
+  if (!hook) return hook;
+  if (!externals_) externals_ = rt::make<closures::Externals>();
+  return externals_->add(std::move(hook));
+}
+
+void Entity::drop() {
+  if (dropped_) return;
+  Ref<Entity> self(this);
+  emit(ORV_SYM("dropped"), Value(true));
+  dropped_ = true;
+  if (traits_) {
+    Ref<containers::Collection> traits = std::move(traits_);
+    traits->drop(true);
+  }
+  releaseRegistrations();
+  deferred_ = nullptr;
+  guards_ = nullptr;
+  data_ = nullptr;
+  hub_ = nullptr;
+  scaffolding::Clicker::deleted(Value(this));
+}
+
+void Entity::debugTrace(const Value& args) {
+  if (!debug_) return;
+  Value name = lookup(ORV_SYM("name"));
+  std::string msg = "(" + toString(traitName_) + " " + (name.isNull() ? std::string(")") : toString(name) + ") >");
+  bool firstItem = true;
+  if (!args.isNull()) {
+    rt::forEachItem(args, [&](const Value& v) {
+      if (!firstItem) msg += " > ";
+      firstItem = false;
+      msg += toString(v);
+    });
+  }
+  ORV_TRACE(msg);
+}
+
+Value Entity::invalidate(const Value& reason) {
+  return Value(rt::fn([reason](Value) { return GResult::Invalid(reason); }));
+}
+
+Value Entity::freshOnly() { return Value(rt::make<FreshOnlyGuard>()); }
+
+}  // namespace orv

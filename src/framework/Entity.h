@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+
+#include "Events.h"
+#include "GResult.h"
+#include "IData.h"
+#include "IEvents.h"
+#include "framework/closures/Externals.h"
+#include "framework/closures/IHook.h"
+#include "framework/containers/Collection.h"
+#include "runtime/Dict.h"
+#include "runtime/Registry.h"
+
+namespace orv {
+
+using closures::HookRef;
+using rt::Ref;
+using rt::Sym;
+using rt::Value;
+using rt::Weak;
+
+/// The marker object every entity keeps in `m`.
+class EntityMark : public rt::Object {
+  ORV_CLASS(EntityMark, rt::Object)
+
+ public:
+  std::string a = "a";
+};
+
+/// The keyed data object at the root of the framework.
+///
+/// State is a set of keys: members of the class (fields, properties, methods) and, for non-strict
+/// entities, a private data map. Every write goes through one pipeline: routed to the entity that
+/// holds the key (dotted paths), checked by the key's guard and by the traits, committed, announced
+/// as an event named after the key (also when the value did not change), then passed to every trait.
+///
+/// Construction is two-phase: `Entity::create<T>(params)` allocates, then `construct(params)` runs
+/// with every override in place. Back references (`hub`, a pending path's current entity) are weak;
+/// an entity whose last reference goes drops the hooks it owns, so it leaves nothing registered.
+class Entity : public rt::Object, public IEntity, public IEvents {
+  ORV_CLASS(Entity, rt::Object)
+
+ public:
+  /// Called with the holder of the last segment and that segment; answers a hook or null.
+  using ReachFn = std::function<HookRef(Entity& holder, Sym key)>;
+
+  Entity() = default;
+  ~Entity() override;
+
+  /// Allocates a `T` and constructs it from a parameter record.
+  template <class T = Entity>
+  static Ref<T> create(const Value& params = Value()) {
+    auto e = rt::make<T>();
+    e->construct(params);
+    return e;
+  }
+
+  /// The constructor's algorithm; a subclass merges its defaults and calls its base's `construct`.
+  virtual void construct(const Value& params);
+
+  // ---- The write pipeline
+
+  /// Writes every key of a holder, each through the whole pipeline. Answers null.
+  Value apply(const Value& data) override;
+  /// Writes one key and answers the verdict (for a key held by another entity, that entity's answer).
+  Value call(Sym key, const Value& value) override;
+  Value update(Sym key, const Value& fn);
+  /// Runs the guard and the traits' checks without committing anything.
+  Value test(Sym key, const Value& value);
+  virtual Value applySingleKey(Sym key, const Value& value);
+  virtual Value testSingleKey(Sym key, const Value& value);
+  /// Stores one value, emits its event and passes it to the traits; no guard runs.
+  virtual void commitSingleKey(Sym key, const Value& value);
+  /// Commits every key of a map without guards, in `_applyOrder` first.
+  virtual void commit(const Value& changes);
+  virtual void emit(Sym name, const Value& data);
+
+  // ---- Paths and lookup
+
+  Value lookup(Sym key) override;
+  virtual Value lookupSingleKey(Sym key);
+  /// Resolves a path (a String, or an array of Strings) to the entity holding its last segment.
+  virtual HookRef reach(const Value& path, const ReachFn& fn, bool immediate = false);
+  /// `reach` of a path already split into segments.
+  virtual HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate);
+  HookRef on(Sym key, const Value& handler, bool once = false) override;
+  virtual HookRef lookFor(Sym key, const Value& fn);
+  virtual void wire(Sym key, const Value& spec);
+  /// The outermost owner along the hub chain.
+  [[nodiscard]] Entity* nexus();
+
+  // ---- Traits, owned hooks and dropping
+
+  HookRef remember(HookRef hook);
+  virtual void drop();
+  void debugTrace(const Value& args);
+
+  /// A guard that refuses every value with `reason`.
+  static Value invalidate(const Value& reason);
+  /// A guard that refuses a value equal to the last one it accepted, with reason "freshOnly".
+  static Value freshOnly();
+
+  [[nodiscard]] bool isDropped() const { return dropped_; }
+  [[nodiscard]] Entity* hub() const { return hub_.get(); }
+  [[nodiscard]] const Ref<containers::Collection>& traits() const { return traits_; }
+  [[nodiscard]] bool strict() const { return strict_; }
+  [[nodiscard]] bool debug() const { return debug_; }
+  [[nodiscard]] const Value& traitName() const { return traitName_; }
+  [[nodiscard]] const Ref<Events>& events() const { return events_; }
+
+  /// Live entities per class path, counted between `construct` and destruction (for leak tests).
+  static int64_t liveCount(const std::string& classPath);
+
+ protected:
+  /// Reads a key of this entity itself: a member (a method is called), data, then the traits.
+  Value readOwn(Sym key);
+  /// The guard and trait checks at the holder.
+  Value check(Sym key, const Value& value, bool testing);
+  Value routeWrite(Sym key, const Value& value, bool testing);
+  /// Drops the owned hooks, then the event registry.
+  void releaseRegistrations();
+
+  Ref<closures::Externals> externals_;
+  Ref<EntityMark> m_;
+  Value context_;
+  bool debug_ = false;
+  bool dropped_ = false;
+  Weak<Entity> hub_;
+  Value traitName_;
+  Ref<containers::Collection> traits_;
+  Value applyOrder_;
+  bool strict_ = true;
+  Ref<rt::Dict> deferred_;
+  Ref<Events> events_;
+  Ref<rt::Dict> data_;
+  Ref<rt::Dict> guards_;
+
+ private:
+  const rt::ClassInfo* counted_ = nullptr;
+};
+
+}  // namespace orv

@@ -1,0 +1,115 @@
+#include "FrameRoutine.h"
+
+#include "platform/time/Clock.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+
+namespace orv {
+
+ORV_DEFINE_CLASS(FrameRoutine, "FrameRoutine") {
+  c.property("_routine", [](FrameRoutine& r) { return r.dropped() ? Value() : Value(r.routine_); })
+      .property("paused", &FrameRoutine::paused, &FrameRoutine::set_paused)
+      .method("set_paused", &FrameRoutine::set_paused);
+  c.staticField("DEFAULT_FRAME_DURATION", &FrameRoutine::DEFAULT_FRAME_DURATION)
+      .staticMethod("eventGenerator", [] { return Value(FrameRoutine::eventGenerator()); })
+      .staticMethod("getCurrentTime", [] { return FrameRoutine::getCurrentTime(); })
+      .staticMethod("applyPause", [](Value r, Value p) { FrameRoutine::applyPause(r, p); });
+  c.constructor([](rt::Args a) { return Ref<Object>(FrameRoutine::make(rt::arg(a, 0))); });
+}
+
+ORV_DEFINE_CLASS(MultiRoutine, "MultiRoutine") {
+  c.field("routines", &MultiRoutine::routines);
+  c.constructor([](rt::Args a) { return Ref<Object>(MultiRoutine::make(rt::arg(a, 0))); });
+}
+
+namespace {
+Ref<platform::MovieClip>& generator() {
+  static auto* g = new Ref<platform::MovieClip>();
+  return *g;
+}
+constexpr double kMaxStep = 0.04;
+}  // namespace
+
+const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
+  if (!generator()) generator() = rt::make<platform::MovieClip>();
+  return generator();
+}
+
+void FrameRoutine::resetEventGenerator() { generator() = nullptr; }
+
+platform::ListenerId FrameRoutine::add(platform::Listener listener) {
+  return eventGenerator()->on(platform::events::enterFrame, std::move(listener));
+}
+
+void FrameRoutine::remove(platform::ListenerId id) {
+  if (generator()) generator()->off(id);
+}
+
+// Monotonic seconds: epoch seconds as a double keep only about a quarter of a microsecond of
+// precision, and a wall clock set back would stall every motion.
+double FrameRoutine::getCurrentTime() { return platform::clock().now(); }
+
+void FrameRoutine::applyPause(const Value& routine, const Value& pause) {
+  auto* r = routine.as<FrameRoutine>();
+  if (r && !r->dropped()) r->set_paused(toBool(pause));
+}
+
+FrameRoutine::FrameRoutine(const Value& routine) {
+  if (routine.isNull()) return;
+  routine_ = routine;
+  previous_ = getCurrentTime();
+  // The registration keeps the routine alive until it is dropped.
+  Ref<FrameRoutine> self(this);
+  listener_ = add([self](platform::Event&) { self->step(); });
+}
+
+FrameRoutine::~FrameRoutine() = default;
+
+void FrameRoutine::step() {
+  Ref<FrameRoutine> keep(this);
+  double now = getCurrentTime();
+  double elapsed = now - previous_;
+  previous_ = now;
+  if (paused_ && hasRun_) return;
+  if (listener_ == 0) return;
+  Value f = routine_;
+  f(elapsed < kMaxStep ? elapsed : kMaxStep);
+  hasRun_ = true;
+}
+
+bool FrameRoutine::set_paused(bool value) {
+  paused_ = value;
+  return value;
+}
+
+void FrameRoutine::drop() {
+  if (listener_ == 0) return;
+  platform::ListenerId id = listener_;
+  listener_ = 0;
+  remove(id);  // releases the registration's reference last
+}
+
+MultiRoutine::MultiRoutine(Value group) : FrameRoutine(Value(rt::fn([](double) {}))), routines(std::move(group)) {}
+
+bool MultiRoutine::set_paused(bool value) {
+  if (!dropped() && !routines.isNull()) {
+    rt::forEachItem(routines, [&](const Value& r) {
+      auto* routine = r.as<FrameRoutine>();
+      if (routine && !routine->dropped()) routine->set_paused(value);
+    });
+  }
+  paused_ = value;
+  return value;
+}
+
+void MultiRoutine::drop() {
+  Ref<MultiRoutine> keep(this);
+  if (!routines.isNull()) {
+    rt::forEachItem(routines, [](const Value& r) {
+      if (auto* routine = r.as<FrameRoutine>()) routine->drop();
+    });
+  }
+  FrameRoutine::drop();
+}
+
+}  // namespace orv

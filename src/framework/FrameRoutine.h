@@ -1,0 +1,70 @@
+#pragma once
+
+#include "framework/closures/IHook.h"
+#include "platform/events/EventDispatcher.h"
+#include "platform/display/MovieClip.h"
+
+namespace orv {
+
+using rt::Ref;
+using rt::Value;
+
+/// A function called once per displayed frame with the seconds since its previous frame, at most
+/// 0.04. Every routine listens to the enter-frame event of one shared clip, which the root sprite
+/// adds to the stage. A paused routine keeps its clock current but is not called, so resuming
+/// causes no jump; a routine paused before its first frame is still called once, on that frame.
+class FrameRoutine : public closures::IHook {
+  ORV_CLASS(FrameRoutine, closures::IHook)
+
+ public:
+  /// `routine`: a function of one Float argument, or null for an inert routine (dropped from the start).
+  explicit FrameRoutine(const Value& routine);
+  static Ref<FrameRoutine> make(const Value& routine) { return rt::make<FrameRoutine>(routine); }
+  ~FrameRoutine() override;
+
+  virtual bool set_paused(bool value);
+  [[nodiscard]] bool paused() const { return paused_; }
+  void drop() override;
+  bool dropped() override { return listener_ == 0; }
+
+  /// The shared clip whose enter-frame drives every routine.
+  static const Ref<platform::MovieClip>& eventGenerator();
+  static platform::ListenerId add(platform::Listener listener);
+  static void remove(platform::ListenerId id);
+  /// The time base of every routine and of the job queue's batches: the program clock's seconds.
+  static double getCurrentTime();
+  /// Pauses or resumes a routine (a group passes it on); null and dropped routines are ignored.
+  static void applyPause(const Value& routine, const Value& pause);
+  /// Forgets the shared clip (tests that rebuild the display list between cases).
+  static void resetEventGenerator();
+
+  static inline double DEFAULT_FRAME_DURATION = 1.0 / 60.0;
+
+ protected:
+  bool paused_ = false;
+
+ private:
+  void step();
+
+  platform::ListenerId listener_ = 0;
+  Value routine_;
+  double previous_ = 0;
+  bool hasRun_ = false;
+};
+
+/// A routine standing for a group of routines, paused and dropped together. The group keeps the
+/// iterable it was given, so routines added to it later belong to the group too.
+class MultiRoutine : public FrameRoutine {
+  ORV_CLASS(MultiRoutine, FrameRoutine)
+
+ public:
+  explicit MultiRoutine(Value routines);
+  static Ref<MultiRoutine> make(Value routines) { return rt::make<MultiRoutine>(std::move(routines)); }
+
+  bool set_paused(bool value) override;
+  void drop() override;
+
+  Value routines;
+};
+
+}  // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Entity.h"
+#include "framework/closures/Lock.h"
+
+namespace orv {
+
+/// An entity whose key "state" names its current state, out of a table of named states given as
+/// data. Writing "state" asks for a change; the state guard refuses it, performs it, or delays it
+/// until the machine has finished the event it is emitting. Each change emits "exitState", commits
+/// the state (whose entry handler writes the state's values and emits "enterState").
+///
+/// A change holds the machine's lock from "exitState" until "state" is committed, so a change
+/// requested meanwhile (by an "exitState" listener, say) runs after the change in progress.
+class Machine : public Entity {
+  ORV_CLASS(Machine, Entity)
+
+ public:
+  void construct(const Value& params) override;
+  Value applySingleKey(Sym key, const Value& value) override;
+  void commitSingleKey(Sym key, const Value& value) override;
+  void emit(Sym name, const Value& data) override;
+  HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) override;
+  HookRef on(Sym key, const Value& handler, bool once = false) override;
+  HookRef lookFor(Sym key, const Value& fn) override;
+  void drop() override;
+
+  [[nodiscard]] const Value& state() const { return state_; }
+
+ private:
+  void setUpState(Sym name, const Value& description, Value& extra, Value& triggers);
+  Value triggerHandlers(const Value& condition, Sym target);
+  Value stateGuard(const Value& request);
+  void enter(const Value& name);
+  void cleanUp();
+  HookRef proxied(Sym path, const Value& fn, bool once, bool lookFor);
+
+  Value transit_;
+  Ref<rt::Dict> scratchpad_;
+  Ref<rt::Dict> proxyListeners_;
+  Ref<closures::Lock> lock_;
+  Weak<Entity> master_;
+  Value state_;
+  Ref<rt::Dict> states_;
+  bool changeHeld_ = false;
+};
+
+}  // namespace orv

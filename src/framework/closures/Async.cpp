@@ -1,0 +1,91 @@
+#include "framework/closures/Async.h"
+
+#include <memory>
+
+#include "framework/Dynamo.h"
+#include "runtime/Function.h"
+#include "runtime/List.h"
+
+namespace orv::closures {
+
+ORV_DEFINE_CLASS(Async, "closures.Async") {
+  c.property("_hook", [](Async& a) { return Value(a.hook_); })
+      .field("toDo", &Async::toDo_)
+      .field("paused", &Async::paused_)
+      .property("queue", [](Async& a) {
+        auto l = rt::List::make();
+        for (const auto& call : a.queue_) l->add(Value(call));
+        return Value(l);
+      })
+      .method("addJob", [](Async& a, Value job) { return Value(a.addJob(job)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Async>(rt::arg(a, 0))); });
+}
+
+void Async::construct(const Value& params) {
+  Weak<Async> weak(this);
+  Value onPaused = rt::fn([weak](Value v) {
+    Async* a = weak.get();
+    if (a && a->hook_ && !a->hook_->dropped()) a->hook_->set_paused(toBool(v));
+  });
+  Value onDropped = rt::fn([weak](Value) {
+    if (Async* a = weak.get()) a->cancelAll();
+  });
+  Value defaults = rt::record({{"toDo", 0}, {"on", rt::record({{"paused", onPaused}, {"dropped", onDropped}})}});
+  Entity::construct(Dynamo::m(defaults, params));
+}
+
+HookRef Async::addJob(const Value& job) {
+  Ref<Async> self(this);
+  Ref<Call> call;
+  if (!job.isNull()) {
+    call = Call::make(job);
+    queue_.push_back(call);
+  }
+  this->call("toDo", static_cast<int>(queue_.size()));
+  if (!hook_ || hook_->dropped()) {
+    Weak<Async> weak(this);
+    auto skip = std::make_shared<bool>(false);
+    hook_ = FrameRoutine::make(Value(rt::fn([weak, skip](double) {
+      if (Async* a = weak.get()) a->batch(*skip);
+    })));
+  }
+  return call;
+}
+
+void Async::batch(bool& skip) {
+  Ref<Async> self(this);
+  if (queue_.empty()) {
+    call("complete", Value());
+    if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
+    return;
+  }
+  if (skip) {
+    skip = false;
+    return;
+  }
+  double elapsed = 0;
+  while (!queue_.empty() && elapsed < kBatchBudget) {
+    double t0 = FrameRoutine::getCurrentTime();
+    Ref<Call> job = std::move(queue_.front());
+    queue_.pop_front();
+    job->apply();
+    elapsed += FrameRoutine::getCurrentTime() - t0;
+  }
+  call("toDo", static_cast<int>(queue_.size()));
+  skip = true;
+}
+
+void Async::cancelAll() {
+  if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
+  for (const auto& job : queue_) job->drop();
+}
+
+void Async::drop() {
+  if (isDropped()) return;
+  Ref<Async> self(this);
+  Entity::drop();
+  // Cancelled even when a caller's own "dropped" handler replaced the queue's.
+  cancelAll();
+}
+
+}  // namespace orv::closures

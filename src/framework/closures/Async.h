@@ -1,0 +1,40 @@
+#pragma once
+
+#include <deque>
+
+#include "framework/Entity.h"
+#include "framework/FrameRoutine.h"
+#include "framework/closures/Call.h"
+
+namespace orv::closures {
+
+/// A cooperative job queue. Jobs run first in, first out, in batches driven by a frame routine:
+/// a batch runs jobs until it has used 1/60 s (at least one job), and the frame after a batch is
+/// left free. "toDo" holds the number of queued calls; "complete" is written when the queue has run
+/// dry; "paused" pauses it; dropping the queue cancels every queued job.
+class Async : public Entity {
+  ORV_CLASS(Async, Entity)
+
+ public:
+  void construct(const Value& params) override;
+  /// Queues a job and answers its hook (dropping it before the job runs makes the job do nothing).
+  HookRef addJob(const Value& job);
+  void drop() override;
+
+  [[nodiscard]] int toDo() const { return toDo_; }
+  [[nodiscard]] size_t queued() const { return queue_.size(); }
+
+  /// The largest share of a frame a batch may use, in seconds.
+  static constexpr double kBatchBudget = 1.0 / 60.0;
+
+ private:
+  void batch(bool& skip);
+  void cancelAll();
+
+  Ref<FrameRoutine> hook_;
+  int toDo_ = 0;
+  bool paused_ = false;
+  std::deque<Ref<Call>> queue_;
+};
+
+}  // namespace orv::closures

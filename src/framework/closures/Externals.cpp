@@ -1,0 +1,39 @@
+#include "framework/closures/Externals.h"
+
+#include <algorithm>
+
+namespace orv::closures {
+
+ORV_DEFINE_CLASS(Externals, "closures.Externals") {
+  c.method("add", [](Externals& e, Ref<IHook> h) { return e.add(std::move(h)); })
+      .method("iterate", &Externals::iterate)
+      .method("drop", &Externals::drop);
+  c.constructor([](rt::Args) { return Ref<Object>(rt::make<Externals>()); });
+}
+
+HookRef Externals::add(HookRef hook) {
+  if (!hook) return hook;
+  if (hooks_.size() >= 8) {
+    size_t dead = static_cast<size_t>(std::count_if(hooks_.begin(), hooks_.end(), [](const HookRef& h) { return h->dropped(); }));
+    if (dead * 2 >= hooks_.size())
+      hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const HookRef& h) { return h->dropped(); }), hooks_.end());
+  }
+  hooks_.push_back(hook);
+  return hook;
+}
+
+void Externals::iterate(const Value& f) {
+  std::vector<HookRef> snapshot = hooks_;
+  for (const auto& h : snapshot)
+    if (!h->dropped()) f(Value(h));
+}
+
+void Externals::drop() {
+  // Dropping a hook may add hooks to this bag; they belong to the next use of the bag.
+  std::vector<HookRef> taken;
+  taken.swap(hooks_);
+  for (const auto& h : taken)
+    if (!h->dropped()) h->drop();
+}
+
+}  // namespace orv::closures

@@ -1,0 +1,103 @@
+#include "framework/closures/Lock.h"
+
+#include <algorithm>
+
+#include "runtime/Function.h"
+#include "runtime/List.h"
+
+namespace orv::closures {
+
+ORV_DEFINE_CLASS(PersistentKey, "closures._Lock.PersistentKey") { c.field("closure", &PersistentKey::closure); }
+
+void PersistentKey::drop() {
+  if (closure.isNull()) return;
+  Ref<PersistentKey> keep(this);
+  Value f = closure;
+  f(Value(this));
+  closure = Value();
+}
+
+ORV_DEFINE_CLASS(Lock, "closures.Lock") {
+  c.property("_requests", [](Lock& l) { return Value(l.requests_); })
+      .property("_keys", [](Lock& l) { return l.keys_; })
+      .method("keys", &Lock::keys)
+      .method("locked", &Lock::locked)
+      .method("dropRequests", &Lock::dropRequests)
+      .method("request", [](Lock& l, Value fn) { return Value(l.request(fn)); })
+      .method("drop", &Lock::drop)
+      .method("add", [](Lock& l, Value key) { return Value(l.add(key)); });
+  c.constructor([](rt::Args) { return Ref<Object>(rt::make<Lock>()); });
+}
+
+Lock::Lock() {
+  requests_ = rt::make<Requests>(Value(rt::fn([weak = rt::Weak<Lock>(this)](Value, Value) {
+    Lock* l = weak.get();
+    return l && l->keys() == 0;
+  })));
+}
+
+Ref<PersistentKey> Lock::add(const Value& key) {
+  if (key.isNull()) {
+    ++keys_;
+    return nullptr;
+  }
+  if (numericValue(key) == 1) {
+    rt::Weak<Lock> weak(this);
+    auto k = rt::make<PersistentKey>(Value(rt::fn([weak](Ref<PersistentKey> self) {
+      if (Lock* l = weak.get()) l->releasePersistent(self.get());
+    })));
+    persistentKeys_.push_back(k);
+    return k;
+  }
+  uniqueKeys_.push_back(key);
+  return nullptr;
+}
+
+void Lock::releasePersistent(PersistentKey* key) {
+  Ref<Lock> keep(this);
+  auto it = std::find_if(persistentKeys_.begin(), persistentKeys_.end(),
+                         [key](const Ref<PersistentKey>& k) { return k.get() == key; });
+  if (it != persistentKeys_.end()) persistentKeys_.erase(it);
+  if (keys_ > 0 || !uniqueKeys_.empty()) return;
+  if (persistentKeys_.empty()) requests_->update();
+}
+
+int Lock::drop(const Value& key) {
+  Ref<Lock> keep(this);
+  if (key.isNull()) {
+    if (keys_ > 0) --keys_;
+  } else if (numericValue(key) == 1) {
+    keys_ = 0;
+    for (auto& k : persistentKeys_) k->closure = Value();
+    persistentKeys_.clear();
+    uniqueKeys_.clear();
+  } else {
+    auto it = std::find_if(uniqueKeys_.begin(), uniqueKeys_.end(), [&](const Value& v) { return dynEquals(v, key); });
+    if (it != uniqueKeys_.end()) uniqueKeys_.erase(it);
+  }
+  return runIfFree();
+}
+
+int Lock::runIfFree() {
+  if (keys_ == 0 && persistentKeys_.empty() && uniqueKeys_.empty()) return requests_->update();
+  return 0;
+}
+
+Ref<DeferredRequest> Lock::request(const Value& fn) {
+  if (keys() == 0) {
+    Call::call(fn, std::vector<Value>{Value(this)});
+    return nullptr;
+  }
+  // The waiting request must not hold the lock, or a lock nobody releases would never be freed.
+  return requests_->request(Value(), Value(rt::fn([weak = rt::Weak<Lock>(this), fn](Value) {
+                              if (Lock* l = weak.get()) Call::call(fn, std::vector<Value>{Value(l)});
+                            })));
+}
+
+int Lock::keys() const {
+  return static_cast<int>(persistentKeys_.size()) + keys_ + static_cast<int>(uniqueKeys_.size());
+}
+
+bool Lock::locked() const { return keys_ > 0 || !persistentKeys_.empty(); }
+
+}  // namespace orv::closures

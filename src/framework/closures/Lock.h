@@ -1,0 +1,61 @@
+#pragma once
+
+#include "framework/closures/Requests.h"
+
+namespace orv::closures {
+
+/// The hook standing for one persistent key of a lock; dropping it releases the key.
+class PersistentKey : public IHook {
+  ORV_CLASS(PersistentKey, IHook)
+
+ public:
+  explicit PersistentKey(Value closure) : closure(std::move(closure)) {}
+  bool dropped() override { return closure.isNull(); }
+  void drop() override;
+  Value closure;
+};
+
+/// A counting lock. It is held by anonymous keys, unique keys (any values) or persistent keys
+/// (hooks); functions requested while it is held run when the last key is released.
+class Lock : public rt::Object {
+  ORV_CLASS(Lock, rt::Object)
+
+ public:
+  Lock();
+
+  /// No key: one more anonymous key. A key that counts as true: a new persistent key, answered as
+  /// its hook. Any other value: a unique key.
+  Ref<PersistentKey> add(const Value& key = Value());
+  /// Releases a key (true releases everything); answers how many waiting requests ran.
+  int drop(const Value& key = Value());
+  /// Runs `fn`(lock) at once when no key is held, else queues it and answers its hook.
+  Ref<DeferredRequest> request(const Value& fn);
+  [[nodiscard]] int keys() const;
+  /// True while an anonymous or persistent key is held (unique keys do not count here).
+  [[nodiscard]] bool locked() const;
+  /// Forgets every waiting request without dropping their hooks.
+  void dropRequests() { requests_->drop(); }
+
+ private:
+  int runIfFree();
+  void releasePersistent(PersistentKey* key);
+
+  Ref<Requests> requests_;
+  int keys_ = 0;
+  std::vector<Value> uniqueKeys_;
+  std::vector<Ref<PersistentKey>> persistentKeys_;
+};
+
+/// Holds an anonymous key of a lock for a scope, so that an exception never leaves it held.
+class LockHold {
+ public:
+  explicit LockHold(Lock& lock) : lock_(&lock) { lock_->add(); }
+  ~LockHold() { lock_->drop(); }
+  LockHold(const LockHold&) = delete;
+  LockHold& operator=(const LockHold&) = delete;
+
+ private:
+  Ref<Lock> lock_;
+};
+
+}  // namespace orv::closures

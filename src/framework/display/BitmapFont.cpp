@@ -1,0 +1,269 @@
+#include "framework/display/BitmapFont.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "runtime/Dict.h"
+#include "runtime/Error.h"
+
+namespace orv::display::bitmapfont {
+
+namespace {
+
+// A table field as an integer: "0x" (or "0X") and hexadecimal digits, or an optional sign and
+// decimal digits, after optional spaces; reading stops at the first other character, so a trailing
+// carriage return or space is harmless. Empty when no digit is read or the number overflows.
+std::optional<int64_t> bfParseField(std::string_view f) {
+  size_t i = 0;
+  while (i < f.size() && (f[i] == ' ')) ++i;
+  int64_t value = 0;
+  bool any = false;
+  if (i + 1 < f.size() && f[i] == '0' && (f[i + 1] == 'x' || f[i + 1] == 'X')) {
+    for (i += 2; i < f.size(); ++i) {
+      char c = f[i];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) break;
+      value = value * 16 + d;
+      any = true;
+      if (value > INT32_MAX) return std::nullopt;
+    }
+    return any ? std::optional<int64_t>(value) : std::nullopt;
+  }
+  bool negative = false;
+  if (i < f.size() && (f[i] == '-' || f[i] == '+')) negative = f[i++] == '-';
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+    value = value * 10 + (f[i] - '0');
+    any = true;
+    if (value > INT32_MAX) return std::nullopt;
+  }
+  if (!any) return std::nullopt;
+  return negative ? -value : value;
+}
+
+[[noreturn]] void bfDamaged(std::string_view source, int line, const std::string& what) {
+  throw rt::Error(std::string(source) + ": line " + std::to_string(line) + ": " + what);
+}
+
+std::string bfQuoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool bfBlank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+bool bfIsSeparatorByte(char c) {
+  switch (c) {
+    case ' ': case '.': case ',': case ';': case ':': case '!': case '?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+rt::Ref<rt::IntHash> readTable(std::string_view text, bool inputMap, std::string_view source) {
+  auto map = rt::IntHash::make();
+  int lineNo = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!line.empty() && line[0] == '#') continue;
+    line = line.substr(0, line.find('#'));
+    if (bfBlank(line)) continue;
+
+    size_t tab = line.find('\t');
+    std::string_view f1 = line.substr(0, tab);
+    std::optional<int64_t> first = bfParseField(f1);
+    if (!first) bfDamaged(source, lineNo, "no number in the first field " + bfQuoted(f1));
+    if (tab == std::string_view::npos) bfDamaged(source, lineNo, "no tab before the second field in " + bfQuoted(line));
+    std::string_view rest = line.substr(tab + 1);
+    std::string_view f2 = rest.substr(0, rest.find('\t'));
+    std::optional<int64_t> second = bfParseField(f2);
+    if (!second) bfDamaged(source, lineNo, "no number in the second field " + bfQuoted(f2));
+
+    int64_t code = *second;
+    if (code < 0 || code > 0x10FFFF) bfDamaged(source, lineNo, "code point " + std::to_string(code) + " is out of range");
+    if (!inputMap && (*first < 0 || *first > 255))
+      bfDamaged(source, lineNo, "byte " + std::to_string(*first) + " is outside 0 to 255");
+    if (inputMap) {
+      map->set(static_cast<int32_t>(*first), Value(static_cast<int32_t>(*second)));
+    } else {
+      map->set(static_cast<int32_t>(*second), Value(static_cast<int32_t>(*first)));
+    }
+  }
+  return map;
+}
+
+void setCodePage(std::string_view text, std::string_view source) {
+  Context::call(ORV_SYM("cpMapping"), Value(readTable(text, false, source)));
+}
+
+void setInputMap(std::string_view text, std::string_view source) {
+  Context::call(ORV_SYM("inputMapping"), Value(readTable(text, true, source)));
+}
+
+void decodeUtf8(std::string_view s, std::vector<int32_t>& out) {
+  constexpr int32_t kReplacement = 0xFFFD;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b <= 0xEF ? 3 : 0) : b >= 0xC2 ? 2 : 0;
+    int32_t cp = len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+    bool ok = len > 0 && i + size_t(len) <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char c = p[i + size_t(k)];
+      if ((c & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last code point are not characters.
+    if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+               (cp >= 0xD800 && cp <= 0xDFFF)))
+      ok = false;
+    if (!ok) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += size_t(len);
+  }
+}
+
+std::string toCodePage(std::string_view text, const rt::IntHash* table) {
+  if (!table) return std::string(text);
+  thread_local std::vector<int32_t> codes;
+  codes.clear();
+  decodeUtf8(text, codes);
+  std::string out;
+  out.reserve(codes.size());
+  for (int32_t cp : codes) {
+    const Value* v = table->find(cp);
+    out.push_back(static_cast<char>(v ? v->intValue() & 0xFF : 0));
+  }
+  return out;
+}
+
+std::string unicodeToCodePage(std::string_view text) {
+  Value table = Context::lookup(ORV_SYM("cpMapping"));
+  return toCodePage(text, table.intHash());
+}
+
+int32_t englishToUnicode(int32_t code) {
+  Value table = Context::lookup(ORV_SYM("inputMapping"));
+  const rt::IntHash* map = table.intHash();
+  if (!map) return code;
+  const Value* v = map->find(code);
+  return v ? v->intValue() : code;
+}
+
+rt::Sym glyphKey(unsigned char byte) {
+  static const std::vector<rt::Sym> keys = [] {
+    std::vector<rt::Sym> k;
+    for (int b = 0; b < 256; ++b) {
+      char c = static_cast<char>(b);
+      k.emplace_back(std::string_view(&c, 1));
+    }
+    return k;
+  }();
+  return keys[byte];
+}
+
+Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& sheet) {
+  Value interval = Dynamo::get(description, ORV_SYM("interval"));
+  if (interval.isNull()) interval = Value(rt::Point{1, 1});
+  auto glyphs = rt::Dict::makeHash();
+  Value rects = Dynamo::get(description, ORV_SYM("glyphRects"));
+  if (!rects.isNull() && sheet) {
+    Dynamo::iterate(rects, [&](rt::Sym key, const Value& cell) {
+      auto coord = [&](rt::Sym primary, rt::Sym fallback) {
+        return Dynamo::get(cell, Dynamo::hasField(cell, primary) ? primary : fallback).floatValue();
+      };
+      auto side = [&](rt::Sym name) {
+        double v = Dynamo::get(cell, name).floatValue();
+        return v < 1 ? 1 : static_cast<int>(v);
+      };
+      double x = coord(ORV_SYM("x"), ORV_SYM("left"));
+      double y = coord(ORV_SYM("y"), ORV_SYM("top"));
+      int w = side(ORV_SYM("width")), h = side(ORV_SYM("height"));
+      platform::BitmapData cut(w, h, true, 0);
+      cut.copyPixels(*sheet, platform::Rectangle{x, y, double(w), double(h)}, platform::Point{0, 0});
+      platform::Rectangle visible = cut.getColorBoundsRect(0xFF000000, 0, false);
+      if (visible.width < 1) return;
+      auto glyph = rt::make<platform::BitmapData>(static_cast<int>(visible.width), h, true, 0);
+      glyph->copyPixels(cut, platform::Rectangle{visible.x, 0, visible.width, double(h)}, platform::Point{0, 0});
+      glyphs->set(key, Value(glyph));
+    });
+  }
+  return rt::record({{"interval", interval}, {"glyphs", Value(glyphs)}});
+}
+
+std::vector<std::string> layoutLines(const rt::Dict* glyphs, bool multiline, double spacing, double width,
+                                     std::string_view text, const rt::IntHash* table) {
+  std::vector<std::string> lines;
+  if (!multiline || width <= 0) {
+    lines.push_back(toCodePage(text, table));
+    return lines;
+  }
+  auto measure = [&](std::string_view t) {
+    double w = 0;
+    for (char c : t) {
+      const Value* g = glyphs ? glyphs->find(glyphKey(static_cast<unsigned char>(c))) : nullptr;
+      auto* bmp = g ? g->as<platform::BitmapData>() : nullptr;
+      // A byte without a glyph is drawn as the letter spacing only; measure it the same way.
+      w += (bmp ? bmp->width() : 0) + spacing;
+    }
+    return t.empty() ? 0 : w - spacing;
+  };
+  // A converted token is a separator when it is one of the separator characters itself.
+  auto isSeparator = [](std::string_view t) { return t.size() == 1 && bfIsSeparatorByte(t[0]); };
+
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view paragraph = text.substr(pos, end - pos);
+    pos = end + 1;
+
+    std::string line;
+    double lineWidth = 0;
+    // Tokens: runs between separators, and each separator on its own. Separators are ASCII, so a
+    // cut never falls inside a UTF-8 sequence.
+    size_t start = 0;
+    auto place = [&](std::string_view token) {
+      std::string t = toCodePage(token, table);
+      double tw = measure(t);
+      if (lineWidth > 0 && width < lineWidth + tw && !isSeparator(t)) {
+        lines.push_back(std::move(line));
+        line = std::move(t);
+        lineWidth = tw;
+        return;
+      }
+      line += t;
+      lineWidth += tw;
+    };
+    for (size_t i = 0; i < paragraph.size(); ++i) {
+      if (!bfIsSeparatorByte(paragraph[i])) continue;
+      if (i > start) place(paragraph.substr(start, i - start));
+      place(paragraph.substr(i, 1));
+      start = i + 1;
+    }
+    if (start < paragraph.size()) place(paragraph.substr(start));
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace orv::display::bitmapfont

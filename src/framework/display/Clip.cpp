@@ -1,0 +1,358 @@
+#include "framework/display/Clip.h"
+
+#include <cmath>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Realtime.h"
+#include "framework/Tween.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/PlayMode.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Tilesheet.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Error.h"
+#include "runtime/Reflect.h"
+
+namespace orv::display {
+
+namespace {
+
+constexpr double kClipFrameTime = 0.016666666666666666;
+
+// The index after "#": a leading integer, 0 when there is none.
+int clipParseIndex(std::string_view s) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1000000000; ++i) v = v * 10 + (s[i] - '0');
+  return static_cast<int>(negative ? -v : v);
+}
+
+// A frame number of a `Frames` tween against a set of n frames: negative counts from the end,
+// null is n.
+Value clipFrameNumber(const Value& v, int n) {
+  if (v.isNull()) return Value(n);
+  if (v.isNumber() && v.floatValue() < 0) return Value(v.floatValue() + n);
+  return v;
+}
+
+}  // namespace
+
+ORV_DEFINE_CLASS(Clip, "display.Clip") {
+  c.field("_lock", &Clip::lock_)
+      .field("_frameSequence", &Clip::frameSequence_)
+      .field("_frames", &Clip::frames_)
+      .field("_hook", &Clip::hook_)
+      .field("mirrorY", &Clip::mirrorY_)
+      .field("mirrorX", &Clip::mirrorX_)
+      .field("mirror", &Clip::mirror_)
+      .property("frameKey", [](Clip& c) { return c.frameKey_; }, &Clip::set_frameKey)
+      .field("frameSet", &Clip::frameSet_)
+      // Writing `frames` changes no set; sets are added with `setFrames`.
+      .property("frames", &Clip::get_frames, [](Clip&, Value) {})
+      .field("source", &Clip::source_)
+      .field("slowdown", &Clip::slowdown_)
+      .field("paused", &Clip::paused_)
+      .method("playing", &Clip::playing)
+      .method("frame", &Clip::frame)
+      .method("set_frameKey", &Clip::set_frameKey)
+      .method("updateFrame", &Clip::updateFrame)
+      .method("setFrames", &Clip::setFrames)
+      .method("get_frames", &Clip::get_frames);
+  c.staticField("LAST", &Clip::LAST).staticField("DEFAULT", &Clip::DEFAULT);
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Clip>(rt::arg(a, 0))); });
+}
+
+void Clip::construct(const Value& params) {
+  Ref<Clip> self(this);
+  frameKey_ = 0;
+  frameSet_ = Value("default");
+  slowdown_ = 1;
+  paused_ = false;
+  frames_ = rt::Dict::makeHash();
+
+  Value stopHandler = bound([](Element& e, const Value&) { static_cast<Clip&>(e).stop(); });
+  Value pauseHandler = bound([](Element& e, const Value& v) {
+    auto& c = static_cast<Clip&>(e);
+    if (c.hook_ && !c.hook_->dropped()) c.hook_->set_paused(toBool(v));
+  });
+  Value frameHandler = bound([](Element& e, const Value& v) { static_cast<Clip&>(e).frame(v); });
+  Value redraw = bound([](Element& e, const Value&) { static_cast<Clip&>(e).updateFrame(); });
+  Value defaults = rt::record({
+      {"display", Value(rt::make<platform::Shape>())},
+      {"pivot", Alignment::Center()},
+      {"autoBounds", true},
+      {"applyOrder", rt::array({"frameSet", "frameKey"})},
+      {"frame", "default"},
+      {"on", rt::record({{"play", frameHandler},
+                         {"mirrorX", redraw},
+                         {"mirrorY", redraw},
+                         {"dropped", rt::array({stopHandler})},
+                         {"paused", rt::array({pauseHandler})}})},
+      {"wires", rt::record({{"mirrorX", "mirror"}})},
+      {"source", "frames"},
+  });
+  Value description = Dynamo::mergeTrees(rt::array({defaults, params}));
+  static const Value ownKeys = rt::array({"source", "frames", "frame"});
+  Element::construct(Dynamo::exclude(description, ownKeys));
+
+  if (toBool(Context::lookup(ORV_SYM("g31_33"))) && toBool(Dynamo::get(description, ORV_SYM("big")))) slowdown_ *= 2;
+  Value source = Dynamo::get(description, ORV_SYM("source"));
+  if (source.isString()) source = Context::lookup(source.sym());
+  if (!source.isNull()) source_ = source;
+  Value frames = Dynamo::get(description, ORV_SYM("frames"));
+  if (!frames.isNull()) setFrames(frames);
+  Value first = Dynamo::get(description, ORV_SYM("frame"));
+  if (!first.isNull()) call(ORV_SYM("frame"), first);
+}
+
+void Clip::drop() {
+  stop();
+  Element::drop();
+}
+
+void Clip::stop() {
+  if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
+}
+
+bool Clip::playing() { return hook_ && !hook_->dropped(); }
+
+Value Clip::get_frames() const { return Value(frames_); }
+
+// ---- Frame sets
+
+bool Clip::addFrames(Sym name, const Value& x) {
+  if (auto* bitmap = x.as<platform::BitmapData>()) {
+    frames_->set(name, Value(FrameSequence::single(Ref<platform::BitmapData>(bitmap))));
+    return true;
+  }
+  if (x.as<FrameSequence>()) {
+    frames_->set(name, x);
+    return true;
+  }
+  if (!x.isString()) return false;
+  if (source_.isNull()) throw rt::Error("Frame source not defined");
+  if (!lock_) lock_ = rt::make<closures::Lock>();
+  lock_->add();
+  Weak<Clip> weak(this);
+  Ref<closures::Lock> lock = lock_;
+  Value callback = Value(rt::fn([weak, name, lock](Value sequence) {
+    if (Clip* c = weak.get()) c->frames_->set(name, sequence);
+    lock->drop();
+  }));
+  Value hook;
+  if (auto* library = source_.as<FramesStandIn>()) {
+    hook = Value(library->lookup(x.str(), callback));
+  } else {
+    hook = Dynamo::call(source_, ORV_SYM("lookup"), rt::array({x, callback}));
+  }
+  if (auto* h = closures::IHook::of(hook)) remember(HookRef(h));
+  return true;
+}
+
+void Clip::setFrames(const Value& v) {
+  Ref<Clip> self(this);
+  if (addFrames(ORV_SYM("default"), v)) return;
+  Dynamo::iterate(v, [&](Sym key, const Value& x) { addFrames(key, x); });
+}
+
+FrameSequence* Clip::sequenceOf(const Value& name) const {
+  const Value* s = frames_->find(name.isNull() ? ORV_SYM("default") : Sym(toString(name)));
+  return s ? s->as<FrameSequence>() : nullptr;
+}
+
+Sym Clip::setName(const Value& key) const {
+  if (!key.isNull()) return Sym(toString(key));
+  if (!frameSet_.isNull()) return Sym(toString(frameSet_));
+  return ORV_SYM("default");
+}
+
+// ---- What to show
+
+void Clip::frame(const Value& v) {
+  Ref<Clip> self(this);
+  if (v.isString()) {
+    const std::string& s = v.str();
+    size_t hash = s.find('#');
+    if (hash != std::string::npos) {
+      frame(PlayMode::Frame(Value(s.substr(0, hash)), Value(clipParseIndex(std::string_view(s).substr(hash + 1)))));
+    } else {
+      frame(PlayMode::Loop(v));
+    }
+    return;
+  }
+  if (v.isInt() || (v.isFloat() && std::trunc(v.floatValue()) == v.floatValue())) {
+    frame(PlayMode::Frame(frameSet_, Value(v.intValue())));
+    return;
+  }
+  if (!PlayMode::is(v)) return;
+  if (lock_ && lock_->keys() > 0) {
+    // Sets are still loading: only the latest request waits for them.
+    lock_->dropRequests();
+    Weak<Clip> weak(this);
+    lock_->request(Value(rt::fn([weak, v](Value) {
+      if (Clip* c = weak.get()) {
+        Ref<Clip> keep(c);
+        c->runMode(v);
+      }
+    })));
+    return;
+  }
+  runMode(v);
+}
+
+void Clip::runMode(const Value& mode) {
+  Ref<Clip> self(this);
+  rt::EnumValue* e = mode.enumValue();
+  Sym name = setName(e->arg(0));
+  FrameSequence* set = sequenceOf(Value(name));
+  int n = set ? set->get_length() : 0;
+  switch (static_cast<PlayMode::Case>(e->index())) {
+    case PlayMode::Case::Frame: {
+      stop();
+      call(ORV_SYM("frameSet"), Value(name));
+      int index = e->arg(1).intValue();
+      call(ORV_SYM("frameKey"), Value(index >= 0 ? index : n + index));
+      break;
+    }
+    case PlayMode::Case::Loop:
+      stop();
+      call(ORV_SYM("frameSet"), Value(name));
+      if (n < 2) call(ORV_SYM("frameKey"), Value(n));
+      else startLap(n);
+      break;
+    case PlayMode::Case::Frames: {
+      stop();
+      Value tween = e->arg(1);
+      if (!Tween::is(tween)) break;
+      rt::EnumValue* t = tween.enumValue();
+      Value p = Tween::params(tween);
+      switch (Tween::caseOf(tween)) {
+        case Tween::Case::To:
+          tween = Tween::To(clipFrameNumber(t->arg(0), n), p);
+          break;
+        case Tween::Case::FromTo:
+          tween = Tween::FromTo(clipFrameNumber(t->arg(0), n), clipFrameNumber(t->arg(1), n), p);
+          break;
+        case Tween::Case::Sequence:
+          tween = Tween::Sequence(t->arg(0), Dynamo::m(p, rt::record({{"interpolate", false}})));
+          p = Tween::params(tween);
+          break;
+        case Tween::Case::Now:
+          break;
+      }
+      if (Tween::caseOf(tween) != Tween::Case::Now) {
+        Value own = Dynamo::get(p, ORV_SYM("slowdown"));
+        double s = own.isNull() ? slowdown_ : own.floatValue();
+        double frameTime = s * kClipFrameTime;
+        Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});
+        Value start = Dynamo::get(p, ORV_SYM("start"));
+        Value complete = Dynamo::get(p, ORV_SYM("complete"));
+        bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
+        Weak<Clip> weak(this);
+        Value handlers = rt::record({
+            {"start", Value(rt::fn([weak, start, name](Value) {
+               if (Clip* c = weak.get()) {
+                 Ref<Clip> keep(c);
+                 Realtime::tryClosure(Value(c), start);
+                 c->call(ORV_SYM("frameSet"), Value(name));
+               }
+             }))},
+            {"complete", Value(rt::fn([weak, complete, loop](Value) {
+               if (Clip* c = weak.get()) {
+                 Ref<Clip> keep(c);
+                 Realtime::tryClosure(Value(c), complete);
+                 if (loop && !c->isDropped()) c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_);
+               }
+             }))},
+        });
+        tween = Tween::withParams(tween, Dynamo::mergeTrees(rt::array({timing, p, handlers})));
+        // Kept by the clip, not by the handler inside it, which would make a cycle.
+        loopTween_ = loop ? tween : Value();
+      }
+      hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), tween);
+      break;
+    }
+  }
+  if (hook_ && !hook_->dropped()) hook_->set_paused(paused_);
+}
+
+void Clip::startLap(int length) {
+  // The loop counts routine time itself rather than tweening `frameKey` lap by lap: the tween
+  // engine writes its start value on its first frame and lets a value through only after more
+  // than one period, so laps lost their second frame and a slowdown of 2 held frames for three
+  // engine frames. Counting time keeps 60 / slowdown frames per second exactly, pauses without a
+  // jump and stops with the routine.
+  struct LoopState {
+    double elapsed = 0;
+    Weak<FrameRoutine> routine;
+  };
+  auto state = std::make_shared<LoopState>();
+  double frameTime = slowdown_ * kClipFrameTime;
+  Weak<Clip> weak(this);
+  hook_ = FrameRoutine::make(Value(rt::fn([weak, state, length, frameTime](double dt) {
+    Clip* c = weak.get();
+    if (!c || c->isDropped()) {
+      if (Ref<FrameRoutine> r = state->routine.lock()) r->drop();
+      return;
+    }
+    Ref<Clip> keep(c);
+    state->elapsed = std::fmod(state->elapsed + dt, frameTime * length);
+    c->call(ORV_SYM("frameKey"), Value(static_cast<int>(std::floor(state->elapsed / frameTime + 1e-9)) % length));
+  })));
+  state->routine = hook_;
+  call(ORV_SYM("frameKey"), Value(0));
+  if (paused_) hook_->set_paused(true);
+}
+
+// ---- Drawing
+
+Value Clip::set_frameKey(const Value& x) {
+  FrameSequence* set = sequenceOf(frameSet_);
+  int last = set ? set->get_length() - 1 : 0;
+  // Tweened values carry rounding noise (1.9999999 for 2); it must not hold the previous frame.
+  double v = std::trunc(rt::Conv<double>::from(x) + 1e-9);
+  int i = std::isfinite(v) ? static_cast<int>(std::fmax(-1e9, std::fmin(v, 1e9))) : 0;
+  if (i > last) i = last;
+  if (i < 0) i = 0;
+  if (i == frameKey_ && set == frameSequence_.get()) return x;
+  frameKey_ = i;
+  frameSequence_ = Ref<FrameSequence>(set);
+  updateFrame();
+  return x;
+}
+
+void Clip::updateFrame(const Value&) {
+  auto* shape = dynamic_cast<platform::Shape*>(display_.get());
+  if (!shape) throw rt::Error("Invalid cast");
+  platform::Graphics& g = shape->graphics();
+  g.clear();
+  Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
+  if (!f || !f->bitmapData) {
+    call(ORV_SYM("dimensions"), Value(Point{0, 0}));
+    return;
+  }
+  // The drawing keeps a reference to its sheet.
+  auto sheet = rt::make<platform::Tilesheet>(f->bitmapData);
+  platform::Rectangle rect{f->atlasLeft, f->atlasTop, f->trimWidth, f->trimHeight};
+  if (!mirrorX_ && !mirrorY_) {
+    int id = sheet->addTileRect(rect);
+    const double data[] = {f->trimLeft, f->trimTop, double(id)};
+    g.drawTiles(*sheet, data, true, 0);
+  } else {
+    // Flipped around the tile's centre, so the picture keeps its place within the full frame.
+    int id = sheet->addTileRect(rect, Point{f->trimWidth * 0.5, f->trimHeight * 0.5});
+    double x = mirrorX_ ? f->width - f->trimLeft - f->trimWidth * 0.5 : f->trimLeft + f->trimWidth * 0.5;
+    double y = mirrorY_ ? f->height - f->trimTop - f->trimHeight * 0.5 : f->trimTop + f->trimHeight * 0.5;
+    const double data[] = {x, y, double(id), mirrorX_ ? -1.0 : 1.0, 0, 0, mirrorY_ ? -1.0 : 1.0};
+    g.drawTiles(*sheet, data, true, platform::Graphics::TILE_TRANS_2x2);
+  }
+  Point size{f->width, f->height};
+  if (dimensions_ != size) call(ORV_SYM("dimensions"), Value(size));
+}
+
+}  // namespace orv::display

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "framework/FrameRoutine.h"
+#include "framework/closures/Lock.h"
+#include "framework/display/Element.h"
+#include "framework/display/FramesStandIn.h"
+
+namespace orv::display {
+
+/// An element that shows frame animations and still pictures: one frame of one named frame set at
+/// a time, drawn as a tile into its shape, with `dimensions` equal to the full frame's size.
+///
+/// What to show is written to `frame` (or `play`): a String "set#index" shows one frame, any other
+/// String loops that set, an integer shows that frame of the current set, and a `PlayMode` says it
+/// exactly. Loops and tweened runs advance at 60 frames per second divided by `slowdown`. Frame
+/// indices are clamped into the set, never refused. Sets come from bitmaps, frame sequences or
+/// names loaded through the frames library (`source`, the context's "frames" by default); while
+/// named sets load, only the latest frame request waits for them. `mirror` (= `mirrorX`) and
+/// `mirrorY` flip the picture within the full frame. `paused` freezes the running animation;
+/// dropping the clip stops it.
+class Clip : public Element {
+  ORV_CLASS(Clip, Element)
+
+ public:
+  /// A frame index that counts from the end.
+  static inline int LAST = -1;
+  /// The name of the set shown when none is named.
+  static inline std::string DEFAULT = "default";
+
+  void construct(const Value& params) override;
+  /// Stops the animation, whatever handlers the description gave, then drops the element.
+  void drop() override;
+
+  /// True while an animation runs.
+  [[nodiscard]] virtual bool playing();
+  /// Shows or plays `v` (a String, an integer or a `PlayMode`); other values are ignored.
+  virtual void frame(const Value& v);
+  /// Shows frame `x` (truncated, clamped) of the current set; answers `x`.
+  virtual Value set_frameKey(const Value& x);
+  /// Redraws the current frame.
+  virtual void updateFrame(const Value& ignored = {});
+  /// Adds frame sets: a bitmap, a sequence or a set name becomes the set "default"; a record maps
+  /// set names to any of those. A name with no `source` throws "Frame source not defined".
+  virtual void setFrames(const Value& v);
+  [[nodiscard]] virtual Value get_frames() const;
+
+  [[nodiscard]] double frameKey() const { return frameKey_; }
+  [[nodiscard]] const Value& frameSet() const { return frameSet_; }
+  [[nodiscard]] double slowdown() const { return slowdown_; }
+  [[nodiscard]] const Ref<FrameRoutine>& routine() const { return hook_; }
+
+ protected:
+  Ref<closures::Lock> lock_;
+  Ref<FrameSequence> frameSequence_;
+  Ref<rt::Dict> frames_;
+  Ref<FrameRoutine> hook_;
+  bool mirrorY_ = false;
+  bool mirrorX_ = false;
+  bool mirror_ = false;
+  double frameKey_ = 0;
+  Value frameSet_;
+  Value source_;
+  double slowdown_ = 1;
+  bool paused_ = false;
+
+ private:
+  Value loopTween_;
+  bool addFrames(Sym name, const Value& x);
+  void runMode(const Value& mode);
+  void startLap(int length);
+  void stop();
+  [[nodiscard]] FrameSequence* sequenceOf(const Value& name) const;
+  [[nodiscard]] Sym setName(const Value& key) const;
+};
+
+}  // namespace orv::display

@@ -1,0 +1,660 @@
+#include "framework/display/Element.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/Tween.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Spatial.h"
+#include "framework/display/Vertical.h"
+#include "framework/display/ui/Layer.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Sprite.h"
+#include "runtime/Array.h"
+#include "runtime/Error.h"
+#include "runtime/Reflect.h"
+
+namespace orv::display {
+
+using containers::Collection;
+using containers::CUpdate;
+
+namespace {
+
+constexpr double kElementRadians = 0.017453292519943295;
+
+// An angle brought into [0, 360]; not-a-number and infinities give 0, so a bad write cannot
+// poison the placement.
+double elementAngle360(double a) { return std::isfinite(a) ? Maths::normalized360(a) : 0; }
+
+// A difference of angles folded once into (−180, 180).
+double foldAngle(double d) {
+  if (d >= 180) return d - 360;
+  if (d <= -180) return d + 360;
+  return d;
+}
+
+uint64_t nextChildArrival() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
+
+DisplayObject* displayOfChild(const Value& child) {
+  if (auto* e = child.as<Element>()) return e->display();
+  if (child.as<Entity>()) return Dynamo::get(child, ORV_SYM("display")).as<DisplayObject>();
+  return child.as<DisplayObject>();
+}
+
+Value zIndexOfChild(const Value& child) {
+  if (auto* e = child.as<Element>()) return e->zIndex();
+  if (auto* e = child.as<Entity>()) return e->lookup(ORV_SYM("zIndex"));
+  return {};
+}
+
+Value nameOfChild(const Value& child) {
+  if (auto* e = child.as<Element>()) return e->name();
+  if (auto* e = child.as<Entity>()) return e->lookup(ORV_SYM("name"));
+  return {};
+}
+
+// A point written to a point key: a point, or a record or map of some coordinates merged over the
+// current point.
+Point pointOverCurrent(const Value& v, Point current) {
+  if (v.isPoint()) return v.pointValue();
+  if (v.isTree()) {
+    Point p = current;
+    if (const Value* x = v.dict()->find(ORV_SYM("x"))) p.x = x->floatValue();
+    if (const Value* y = v.dict()->find(ORV_SYM("y"))) p.y = y->floatValue();
+    return p;
+  }
+  return Spatial::toPoint(v).value_or(Point{});
+}
+
+bool filterHolds(const Value& iterable, const Value& v) {
+  if (v.isNull()) return false;
+  bool found = false;
+  rt::forEachItem(iterable, [&](const Value& item) { found = found || dynEquals(item, v); });
+  return found;
+}
+
+// The display object properties a description may set by name.
+void writeDisplayProperty(DisplayObject& d, Sym key, const Value& v) {
+  const std::string& k = key.str();
+  if (k == "x") d.setX(v.floatValue());
+  else if (k == "y") d.setY(v.floatValue());
+  else if (k == "rotation") d.setRotation(v.floatValue());
+  else if (k == "scaleX") d.setScaleX(rt::Conv<double>::from(v));
+  else if (k == "scaleY") d.setScaleY(rt::Conv<double>::from(v));
+  else if (k == "alpha") d.setAlpha(rt::Conv<double>::from(v));
+  else if (k == "visible") d.setVisible(toBool(v));
+  else if (k == "name") d.setName(v.isNull() ? std::string() : toString(v));
+  else if (k == "width") d.setWidth(rt::Conv<double>::from(v));
+  else if (k == "height") d.setHeight(rt::Conv<double>::from(v));
+  else if (k == "mouseEnabled") d.setMouseEnabled(toBool(v));
+  // Like a merge into an object of a class, a name the display object does not have is skipped.
+}
+
+/// The guard made by `freshPointOnly`.
+class FreshPointGuard final : public rt::Function {
+ public:
+  Value invoke(rt::Args args) override {
+    const Value& v = rt::arg(args, 0);
+    std::optional<Point> p = v.isNull() ? std::nullopt : Spatial::toPoint(v);
+    if (!p || (last_ && *last_ == *p)) return GResult::Invalid(Value("freshOnly"));
+    last_ = p;
+    return GResult::Valid();
+  }
+
+ private:
+  std::optional<Point> last_;
+};
+
+}  // namespace
+
+ORV_DEFINE_CLASS(Element, "display.Element") {
+  c.field("_alignmentHook", &Element::alignmentHook_)
+      .field("_pivotShift", &Element::pivotShift_)
+      .property("_zSortedChildren", [](Element& e) { return Value(rt::Array::make(e.stackingOrder())); })
+      .field("stage", &Element::stage_)
+      .field("autoBounds", &Element::autoBounds_)
+      .property("alignment", [](Element& e) { return e.alignment_; }, &Element::set_alignment)
+      .property("pivot", [](Element& e) { return e.pivot_; }, &Element::set_pivot)
+      .property("dimensions", [](Element& e) { return Value(e.dimensions_); }, &Element::set_dimensions)
+      .property("globalBounds", &Element::get_globalBounds)
+      .property("bounds", &Element::get_bounds, &Element::set_bounds)
+      .field("globalPos", &Element::globalPos_)
+      .field("rounded", &Element::rounded_)
+      .field("zIndex", &Element::zIndex_)
+      .property("reallyVisible", &Element::get_reallyVisible)
+      .property("visible", [](Element& e) { return e.visible_; }, &Element::set_visible)
+      .property("alpha", [](Element& e) { return e.alpha_; }, &Element::set_alpha)
+      .property("rotation", [](Element& e) { return e.rotation_; }, &Element::set_rotation)
+      .property("pos", [](Element& e) { return Value(e.pos_); }, &Element::set_pos)
+      .field("name", &Element::name_)
+      .field("parent", &Element::parent_)
+      .field("children", &Element::children_)
+      .field("display", &Element::display_)
+      .method("killChildren", &Element::killChildren)
+      .method("displayProps", &Element::displayProps)
+      .method("rotationGuard", &Element::rotationGuard)
+      .method("onChildren", &Element::onChildren)
+      .method("onBoundsUpdated", &Element::onBoundsUpdated)
+      .method("contentUpdated", &Element::contentUpdated)
+      .method("parentChain", &Element::parentChain)
+      .method("set_alignment", &Element::set_alignment)
+      .method("get_reallyVisible", &Element::get_reallyVisible)
+      .method("set_pivot", &Element::set_pivot)
+      .method("set_rotation", &Element::set_rotation)
+      .method("set_visible", &Element::set_visible)
+      .method("set_alpha", &Element::set_alpha)
+      .method("set_pos", &Element::set_pos)
+      .method("forceGlobalPos", &Element::forceGlobalPos)
+      .method("updateGlobalPos", &Element::updateGlobalPos)
+      .method("set_dimensions", &Element::set_dimensions)
+      .method("get_globalBounds", &Element::get_globalBounds)
+      .method("set_bounds", &Element::set_bounds)
+      .method("get_bounds", &Element::get_bounds);
+  c.staticMethod("freshPointOnly", [] { return Element::freshPointOnly(); })
+      .staticMethod("updateDisplayContents", [](Value container, Value list) {
+        auto* c = Spatial::displayOf(container);
+        if (!c || !c->asContainer()) throw rt::Error("Invalid cast");
+        std::vector<DisplayObject*> items;
+        rt::forEachItem(list, [&](const Value& v) { items.push_back(Spatial::displayOf(v)); });
+        Element::updateDisplayContents(*c->asContainer(), items);
+      });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Element>(rt::arg(a, 0))); });
+}
+
+Element::Element() = default;
+Element::~Element() = default;
+
+// ---- Construction
+
+Value Element::defaults() {
+  Value onX = bound([](Element& e, const Value& v) { e.call(ORV_SYM("pos"), Value(Point{rt::Conv<double>::from(v), e.pos_.y})); });
+  Value onY = bound([](Element& e, const Value& v) { e.call(ORV_SYM("pos"), Value(Point{e.pos_.x, rt::Conv<double>::from(v)})); });
+  Value onChildrenFn = bound([](Element& e, const Value& u) { e.onChildren(u); });
+  Value onDropped = bound([](Element& e, const Value&) {
+    e.killChildren(Value());
+    if (Entity* p = e.parent_.get()) {
+      Ref<Entity> keep(p);
+      p->call(ORV_SYM("children"), CUpdate::Remove(rt::array({Value(&e)})));
+    }
+  });
+  Weak<Element> weak(this);
+  Value guard = rt::fn([weak](Value v) {
+    Element* e = weak.get();
+    return e ? e->rotationGuard(v) : GResult::Valid();
+  });
+  return rt::record({
+      {"autoBounds", false},
+      {"traitName", "Element"},
+      {"wires", rt::record({{"parentChain", "parent"}})},
+      {"guards", rt::record({{"rotation", guard}})},
+      {"on", rt::record({{"x", onX},
+                         {"y", onY},
+                         {"children", rt::array({onChildrenFn})},
+                         {"dropped", rt::array({onDropped})}})},
+  });
+}
+
+void Element::construct(const Value& params) {
+  Ref<Element> self(this);
+  rounded_ = true;
+  zIndex_ = Value();
+  alpha_ = 1;
+  rotation_ = 0;
+  visible_ = true;
+  zSorted_.clear();
+  children_ = Collection::make(rt::record(
+      {{"owner", Value(this)}, {"category", "children"}, {"itemIdKey", "name"}, {"itemOwnerKey", "parent"}}));
+
+  Value given = Dynamo::get(params, ORV_SYM("display"));
+  display_ = given.isNull() ? rt::Ref<DisplayObject>(rt::make<platform::Sprite>()) : rt::Ref<DisplayObject>(Spatial::displayOf(given));
+
+  // These listeners live as long as the display object, which may outlive the element.
+  Weak<Element> weak(this);
+  display_->on(platform::events::addedToStage, [weak](platform::Event&) {
+    if (Element* e = weak.get()) {
+      Ref<Element> keep(e);
+      e->call(ORV_SYM("stage"), Value(e->display_->stage()));
+    }
+  });
+  display_->on(platform::events::removedFromStage, [weak](platform::Event&) {
+    if (Element* e = weak.get()) {
+      Ref<Element> keep(e);
+      e->call(ORV_SYM("stage"), Value());
+    }
+  });
+
+  pivotShift_ = Point{};
+  set_dimensions(Value(Point{}));
+  set_pos(Value(Point{}));
+
+  Value style = Dynamo::get(params, ORV_SYM("style"));
+  if (style.isString()) style = Context::lookup(style.sym());
+  Value merged = Dynamo::m(Dynamo::m(defaults(), style), params);
+
+  Value name = Dynamo::get(merged, ORV_SYM("name"));
+  name_ = name.isNull() ? Value() : Value(toString(name));
+  globalPos_ = Point{};
+
+  static const Value constructorKeys = rt::array({"display", "name"});
+  Entity::construct(Dynamo::exclude(merged, constructorKeys));
+
+  updateGlobalPosFn_ = bound([](Element& e, const Value&) { e.updateGlobalPos(); });
+  on(ORV_SYM("pos"), updateGlobalPosFn_);
+  on(ORV_SYM("stage"), updateGlobalPosFn_);
+  lookFor(ORV_SYM("parent.globalPos"), updateGlobalPosFn_);
+
+  contentUpdated();
+}
+
+// ---- Placement
+
+Point Element::computeShift() const {
+  if (pivot_.isNull()) return {};
+  Point a = Spatial::align(pivot_, Rectangle{0, 0, dimensions_.x * display_->scaleX(), dimensions_.y * display_->scaleY()});
+  double r = rotation_ * kElementRadians;
+  double c = std::cos(r), s = std::sin(r);
+  return {c * a.x - s * a.y, s * a.x + c * a.y};
+}
+
+void Element::place(Point p) {
+  Point d = p - pivotShift_;
+  if (rounded_) {
+    d.x = std::floor(d.x + 0.5);
+    d.y = std::floor(d.y + 0.5);
+  }
+  display_->setX(d.x);
+  display_->setY(d.y);
+  pos_ = p;
+}
+
+Value Element::set_pos(const Value& p) {
+  place(pointOverCurrent(p, pos_));
+  return p;
+}
+
+void Element::onBoundsUpdated() {
+  Point s = computeShift();
+  if (s == pivotShift_) return;
+  pivotShift_ = s;
+  place(pos_);
+}
+
+Value Element::set_pivot(const Value& v) {
+  if (!v.isNull() && !Alignment::is(v)) throw rt::Error("Invalid alignment: " + toString(v));
+  pivot_ = v;
+  onBoundsUpdated();
+  return v;
+}
+
+Value Element::set_rotation(const Value& v) {
+  double r = rt::Conv<double>::from(v);
+  display_->setRotation(r);
+  rotation_ = r;
+  onBoundsUpdated();
+  return v;
+}
+
+Value Element::set_dimensions(const Value& v) {
+  dimensions_ = v.isNull() ? Point{} : pointOverCurrent(v, dimensions_);
+  onBoundsUpdated();
+  return v;
+}
+
+Value Element::rotationGuard(const Value& v) {
+  if (Tween::is(v)) {
+    auto* e = v.enumValue();
+    switch (Tween::caseOf(v)) {
+      case Tween::Case::To: {
+        const Value& t = e->arg(0);
+        // A target computed when the tween starts cannot be folded here; the values it writes are.
+        if (!t.isNumber()) return GResult::Valid();
+        double target = rotation_ + foldAngle(elementAngle360(t.floatValue()) - rotation_);
+        return GResult::Constrained(Tween::To(Value(target), Tween::params(v)), Value("short"));
+      }
+      case Tween::Case::FromTo: {
+        const Value &f = e->arg(0), &t = e->arg(1);
+        if (!f.isNumber() || !t.isNumber()) return GResult::Valid();
+        double from = elementAngle360(f.floatValue());
+        double to = from + foldAngle(elementAngle360(t.floatValue()) - from);
+        return GResult::Constrained(Tween::FromTo(Value(from), Value(to), Tween::params(v)), Value("short"));
+      }
+      default:
+        return GResult::Valid();
+    }
+  }
+  double m = elementAngle360(rt::numericValue(v));
+  if (v.isNumber() && m == v.floatValue()) return GResult::Valid();
+  return GResult::Constrained(Value(m), Value("normalized"));
+}
+
+// ---- Visibility and alpha
+
+Value Element::set_visible(const Value& v) {
+  bool b = toBool(v);
+  display_->setVisible(alpha_ > 0 && b);
+  visible_ = b;
+  return v;
+}
+
+Value Element::set_alpha(const Value& v) {
+  double a = rt::Conv<double>::from(v);
+  display_->setAlpha(a);
+  display_->setVisible(a > 0 && visible_);
+  alpha_ = a;
+  return v;
+}
+
+bool Element::get_reallyVisible() const {
+  if (!display_->visible()) return false;
+  for (const DisplayObject* p = display_->parent(); p; p = p->parent())
+    if (!p->visible()) return false;
+  return true;
+}
+
+// ---- Bounds and contents
+
+Rectangle Element::bounds() const {
+  return {-display_->scaleX() * pivotShift_.x, -display_->scaleY() * pivotShift_.y, dimensions_.x, dimensions_.y};
+}
+
+Rectangle Element::globalBounds() const {
+  Rectangle r = bounds();
+  r.offset(pivotShift_.x, pivotShift_.y);
+  return Spatial::globalRect(display_.get(), r);
+}
+
+Value Element::get_bounds() const { return Spatial::rectValue(bounds()); }
+
+Value Element::get_globalBounds() const { return Spatial::rectValue(globalBounds()); }
+
+Value Element::set_bounds(const Value& r) {
+  Rectangle rect = Spatial::toRect(r).value_or(Rectangle{});
+  Ref<Element> self(this);
+  if (autoBounds_) call(ORV_SYM("autoBounds"), false);
+  apply(rt::record({{"dimensions", Value(Point{rect.width, rect.height})},
+                    {"pivot", Alignment::B(Horizontal::A(-rect.left()), Vertical::A(-rect.top()))}}));
+  return r;
+}
+
+void Element::contentUpdated(const Value&) {
+  if (!autoBounds_ || !display_) return;
+  Point size;
+  if (auto* bitmap = dynamic_cast<platform::Bitmap*>(display_.get())) {
+    if (auto* data = bitmap->bitmapData()) size = {double(data->width()), double(data->height())};
+  } else {
+    // Measured unrotated: `dimensions` is the size before rotation.
+    display_->setRotation(0);
+    const DisplayObject* target = display_->parent() ? static_cast<const DisplayObject*>(display_->parent()) : display_.get();
+    Rectangle r = display_->getRect(target);
+    display_->setRotation(rotation_);
+    size = {r.width, r.height};
+  }
+  call(ORV_SYM("dimensions"), Value(size));
+}
+
+void Element::displayProps(const Value& props) {
+  Ref<Element> self(this);
+  Dynamo::iterate(props, [&](Sym k, const Value& v) { writeDisplayProperty(*display_, k, v); });
+  call(ORV_SYM("contentUpdated"), Value());
+}
+
+// ---- Alignment and global position
+
+Value Element::set_alignment(const Value& a) {
+  if (!a.isNull() && !Alignment::is(a)) throw rt::Error("Invalid alignment: " + toString(a));
+  alignment_ = a;
+  if (HookRef old = std::move(alignmentHook_)) old->drop();
+  if (!a.isNull()) {
+    alignmentHook_ = lookFor(ORV_SYM("parent.dimensions"), bound([](Element& e, const Value& d) {
+                               Point size = Spatial::toPoint(d).value_or(Point{});
+                               Point p = Spatial::align(e.alignment_, Rectangle{0, 0, size.x, size.y}, e.pos_);
+                               e.call(ORV_SYM("pos"), Value(p));
+                             }));
+  }
+  return a;
+}
+
+void Element::updateGlobalPos(const Value&) {
+  Point g;
+  if (display_) {
+    if (const DisplayObject* p = display_->parent()) g = ui::Layer::toRoot(p->localToGlobal(pos_));
+  }
+  call(ORV_SYM("globalPos"), Value(g));
+}
+
+void Element::forceGlobalPos(const Value& g) {
+  if (!display_ || !display_->parent()) return;
+  Point local = display_->parent()->globalToLocal(ui::Layer::toGlobal(Spatial::toPoint(g).value_or(Point{})));
+  call(ORV_SYM("pos"), Value(local));
+}
+
+Value Element::freshPointOnly() { return Value(rt::make<FreshPointGuard>()); }
+
+// ---- Children
+
+platform::DisplayObjectContainer& Element::container() {
+  auto* c = display_->asContainer();
+  if (!c) throw rt::Error("Invalid cast");
+  return *c;
+}
+
+std::vector<Value> Element::stackingOrder() const {
+  std::vector<Value> out;
+  out.reserve(zSorted_.size());
+  for (const auto& s : zSorted_) out.push_back(s.item);
+  return out;
+}
+
+void Element::onChildren(const Value& notice) {
+  if (isDropped()) return;
+  Ref<Element> self(this);
+  if (CUpdate::is(notice) && notice.enumValue()->index() == int(CUpdate::Case::AppendRemove)) {
+    const Value& appended = notice.enumValue()->arg(0);
+    const Value& removed = notice.enumValue()->arg(1);
+    if (!appended.isNull() && !display_->asContainer()) {
+      bool any = false;
+      rt::forEachItem(appended, [&](const Value&) { any = true; });
+      if (any) throw rt::Error("Invalid cast");
+    }
+    std::vector<std::pair<Sym, Value>> names;
+    auto enter = [&](const Value& child, const Value& value) {
+      Value n = nameOfChild(child);
+      if (n.isNull()) return;
+      Sym key = n.isString() ? n.sym() : Sym(toString(n));
+      for (auto& [k, v] : names) {
+        if (k == key) {
+          v = value;
+          return;
+        }
+      }
+      names.emplace_back(key, value);
+    };
+    std::vector<Value> arrived;
+    if (!appended.isNull()) {
+      rt::forEachItem(appended, [&](const Value& c) {
+        if (c.isNull()) return;
+        attach(c);
+        arrived.push_back(c);
+      });
+    }
+    // Removed names go first, so a child replaced by another of the same name ends up announced.
+    if (!removed.isNull()) {
+      rt::forEachItem(removed, [&](const Value& c) {
+        if (c.isNull()) return;
+        // Entities leave through their "parent" event; other display objects leave here.
+        if (!c.as<Entity>()) detach(c);
+        enter(c, Value());
+      });
+    }
+    for (const Value& c : arrived) enter(c, c);
+    for (const auto& [k, v] : names) call(k, v);
+  }
+  restack();
+  if (Entity* p = parent_.get()) {
+    Ref<Entity> keep(p);
+    p->call(ORV_SYM("children"), Value());
+  }
+}
+
+void Element::attach(const Value& child) {
+  for (const auto& s : zSorted_)
+    if (s.item.same(child)) return;  // already stacked here
+  Entity* e = child.as<Entity>();
+  if (!e) {
+    if (child.as<DisplayObject>()) zSorted_.push_back({child, nextChildArrival(), nullptr, nullptr});
+    return;
+  }
+  Ref<Entity> keep(e);
+  HookRef zHook = remember(e->on(ORV_SYM("zIndex"), bound([](Element& self, const Value&) { self.restack(); })));
+  Weak<Element> weakSelf(this);
+  Weak<Entity> weakChild(e);
+  HookRef parentHook = remember(e->on(ORV_SYM("parent"), Value(rt::fn([weakSelf, weakChild](Value p) {
+                                        Element* self = weakSelf.get();
+                                        if (!self || p.object() == static_cast<rt::Object*>(self->nexus())) return;
+                                        Ref<Element> keep(self);
+                                        if (Entity* c = weakChild.get()) self->detach(Value(c));
+                                      }))));
+  zSorted_.push_back({child, nextChildArrival(), zHook, parentHook});
+  if (e->lookup(ORV_SYM("zIndex")).isNull()) e->call(ORV_SYM("zIndex"), Value(int(zSorted_.size()) - 1));
+}
+
+void Element::detach(const Value& child) {
+  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const ChildSlot& s) { return s.item.same(child); });
+  if (it == zSorted_.end()) return;
+  ChildSlot slot = std::move(*it);
+  zSorted_.erase(it);
+  if (slot.zIndexHook) slot.zIndexHook->drop();
+  if (slot.parentHook) slot.parentHook->drop();
+  if (DisplayObject* d = displayOfChild(child)) {
+    if (d->parent() && d->parent() == display_->asContainer()) container().removeChild(d);
+  }
+}
+
+void Element::restack() {
+  if (zSorted_.empty()) return;
+  // The order is total: numbers by value, then not-a-number, then other keys by their text, then
+  // null; equal keys by order of arrival. std::sort needs a consistent comparison.
+  struct Key {
+    int rank;
+    double number;
+    std::string text;
+    uint64_t arrival;
+    size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(zSorted_.size());
+  for (size_t i = 0; i < zSorted_.size(); ++i) {
+    Value z = zIndexOfChild(zSorted_[i].item);
+    Key k{3, 0, {}, zSorted_[i].arrival, i};
+    if (z.isNumber()) {
+      double n = z.floatValue();
+      k.rank = std::isnan(n) ? 1 : 0;
+      k.number = std::isnan(n) ? 0 : n;
+    } else if (!z.isNull()) {
+      k.rank = 2;
+      k.text = toString(z);
+    }
+    keys.push_back(std::move(k));
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank == 0 && a.number != b.number) return a.number < b.number;
+    if (a.rank == 2) {
+      int c = a.text.compare(b.text);
+      if (c != 0) return c < 0;
+    }
+    return a.arrival < b.arrival;
+  });
+  std::vector<ChildSlot> sorted;
+  sorted.reserve(zSorted_.size());
+  for (const Key& k : keys) sorted.push_back(std::move(zSorted_[k.index]));
+  zSorted_ = std::move(sorted);
+
+  auto* c = display_->asContainer();
+  if (!c) return;
+  std::vector<rt::Ref<DisplayObject>> displays;
+  displays.reserve(zSorted_.size());
+  for (const auto& s : zSorted_)
+    if (DisplayObject* d = displayOfChild(s.item)) displays.emplace_back(d);
+  int index = 0;
+  for (const auto& d : displays) {
+    if (d->parent() == c && c->getChildIndex(d.get()) == index) {
+      ++index;
+      continue;
+    }
+    // Listeners of the display list may have rearranged it meanwhile.
+    c->addChildAt(d.get(), std::min(index, c->numChildren()));
+    ++index;
+  }
+}
+
+void Element::parentChain(const Value&) {
+  if (!children_) return;
+  Ref<Element> self(this);
+  std::vector<Value> items;
+  children_->forEachItem([&](const Value& v) { items.push_back(v); });
+  for (const Value& item : items) containers::memberCall(item, ORV_SYM("parentChain"), Value());
+}
+
+void Element::killChildren(const Value& filter) {
+  if (!children_) return;
+  Ref<Element> self(this);
+  std::vector<Value> items;
+  children_->forEachItem([&](const Value& v) { items.push_back(v); });
+  for (const Value& item : items) {
+    Entity* e = item.as<Entity>();
+    if (!e) continue;
+    if (!filter.isNull() && !filterHolds(filter, item) && !filterHolds(filter, e->lookup(ORV_SYM("name")))) continue;
+    Ref<Entity> keep(e);
+    e->drop();
+  }
+}
+
+void Element::drop() {
+  if (isDropped()) return;
+  Ref<Element> self(this);
+  Entity::drop();
+  if (Ref<Collection> c = children_) c->drop(true);
+  zSorted_.clear();
+  alignmentHook_ = nullptr;
+}
+
+HookRef Element::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+  if (segments.size() >= 2 && children_) {
+    Value child = children_->lookup(segments[0]);
+    if (Entity* e = child.as<Entity>()) {
+      Ref<Entity> keep(e);
+      segments.erase(segments.begin());
+      return e->reachSegments(std::move(segments), fn, immediate);
+    }
+  }
+  return Entity::reachSegments(std::move(segments), fn, immediate);
+}
+
+void Element::updateDisplayContents(platform::DisplayObjectContainer& c, const std::vector<DisplayObject*>& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    DisplayObject* d = list[i];
+    int index = static_cast<int>(i);
+    if (index < c.numChildren()) {
+      if (d->parent() == &c) {
+        c.setChildIndex(d, index);
+      } else {
+        c.addChildAt(d, index);
+      }
+    } else {
+      c.addChild(d);
+    }
+  }
+  while (static_cast<size_t>(c.numChildren()) > list.size()) c.removeChildAt(c.numChildren() - 1);
+}
+
+}  // namespace orv::display

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/display/Element.h"
+
+namespace orv::display {
+
+/// An element that draws ready-made lines of text from a glyph table: one bitmap per character,
+/// in rows. It does no line breaking.
+///
+/// `glyphs` maps a one-byte code-page string to its glyph image; the strip keeps its own copy of
+/// the table. `lines` (an array or list of Strings; a single String is one line, null none) are
+/// converted with `Text.unicodeToCodePage` first while `utfInput` is set. `interval` x is added
+/// after every character and y between rows. Every glyph's bottom sits on its row's baseline, the
+/// bottom of the tallest glyph placed so far in the row. A byte without a glyph leaves a gap of the
+/// letter spacing. `multiAlign` (`Horizontal.Right` or `HCenter`) moves shorter rows against the
+/// widest one after measuring.
+///
+/// Every write of `lines`, `glyphs`, `interval` or `multiAlign` redraws everything (one new bitmap
+/// per drawn character; glyph images are shared, never copied). Defaults: pivot `Center`,
+/// `autoBounds` true, `utfInput` true; child elements are refused.
+class Glyphs : public Element {
+  ORV_CLASS(Glyphs, Element)
+
+ public:
+  void construct(const Value& params) override;
+
+  /// Redraws the strip from its fields; the argument is ignored.
+  virtual void updateText(const Value& ignored = {});
+  /// Stores a copy of the table `value` (null: an empty table); answers `value`.
+  virtual Value set_glyphs(const Value& value);
+
+  [[nodiscard]] const Value& lines() const { return lines_; }
+  [[nodiscard]] const Value& glyphTable() const { return glyphs_; }
+
+ protected:
+  bool utfInput_ = true;
+  Value multiAlign_;
+  Point interval_;
+  Value glyphs_;
+  Value lines_;
+
+};
+
+}  // namespace orv::display

@@ -1,0 +1,727 @@
+#include "framework/display/ui/Layer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/Element.h"
+#include "framework/display/Spatial.h"
+#include "framework/display/Utils.h"
+#include "framework/display/ui/Button.h"
+#include "runtime/Array.h"
+#include "runtime/Error.h"
+#include "runtime/IntHash.h"
+#include "runtime/List.h"
+#include "runtime/Reflect.h"
+#include "runtime/Str.h"
+
+namespace orv::display::ui {
+
+using containers::Collection;
+using containers::CUpdate;
+
+namespace layer_detail {
+
+const Sym& symMouseMove() {
+  static const Sym s("mouseMove");
+  return s;
+}
+
+Value displaysOf(const Ref<Collection>& children) {
+  auto out = rt::Array::make();
+  if (children) children->forEachItem([&](const Value& v) { out->push(v); });
+  return Value(out);
+}
+
+/// Runs `f` on every layer of the list, top first; the list may change meanwhile.
+template <class F>
+void forEachLayer(F&& f) {
+  const Ref<Collection>& list = Layer::list();
+  if (!list) return;
+  std::vector<Ref<Layer>> layers;
+  list->forEachItem([&](const Value& v) {
+    if (auto* l = v.as<Layer>()) layers.emplace_back(l);
+  });
+  for (const auto& l : layers)
+    if (!f(*l)) break;
+}
+
+/// Reads a Bool flag of the keyboard state; null when it was never written.
+Value pressedValue(const std::string& key) { return Context::lookup(Sym("pressed." + key)); }
+
+std::string utf8Of(int code) {
+  std::string out;
+  auto c = static_cast<uint32_t>(code);
+  if (c < 0x80) {
+    out += static_cast<char>(std::tolower(static_cast<int>(c)));
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+platform::KeyboardEvent keyboardEventOf(const Value& record) {
+  Value type = Dynamo::get(record, "type");
+  platform::KeyboardEvent e(type.isString() && type.str() == "keyUp" ? platform::events::keyUp
+                                                                     : platform::events::keyDown);
+  auto num = [&](const char* k) {
+    Value v = Dynamo::get(record, Sym(k));
+    return v.isNull() ? 0 : int(rt::numericValue(v));
+  };
+  e.keyCode = num("keyCode");
+  e.charCode = num("charCode");
+  e.shiftKey = toBool(Dynamo::get(record, "shiftKey"));
+  e.altKey = toBool(Dynamo::get(record, "altKey"));
+  e.ctrlKey = toBool(Dynamo::get(record, "ctrlKey"));
+  return e;
+}
+
+platform::MouseEvent mouseEventOf(const Value& type) {
+  return platform::MouseEvent(type.isString() ? platform::EventType::named(type.str()) : platform::events::mouseMove);
+}
+
+}  // namespace layer_detail
+
+ORV_DEFINE_CLASS(Layer, "display.ui.Layer") {
+  using namespace layer_detail;
+  c.property("mouseOverButtons", [](Layer& l) { return l.mouseOverButtonsValue(); })
+      .field("name", &Layer::name_)
+      .field("dimensions", &Layer::dimensions_)
+      .field("display", &Layer::display_)
+      .field("enabled", &Layer::enabled_)
+      .field("modal", &Layer::modal_)
+      .property("_tiles", [](Layer& l) { return l.tilesValue(); })
+      .field("buttons", &Layer::buttons_)
+      .field("children", &Layer::children_)
+      .method("drawTiles", [](Layer& l) { l.drawTiles(); })
+      .method("tileCount", [](Layer& l) { return l.tileCount(); })
+      .method("localTiles",
+              [](Layer& l, Value r) {
+                auto out = rt::Array::make();
+                for (int k : l.localTiles(Spatial::toRect(r).value_or(Rectangle{}))) out->push(Value(k));
+                return Value(out);
+              })
+      .method("onButtons", &Layer::onButtons)
+      .method("onChildrenUpdated", &Layer::onChildrenUpdated);
+  c.staticConstant("MOUSE_MOVE", "mouseMove")
+      .staticConstant("MOUSE_DOWN", "mouseDown")
+      .staticConstant("MOUSE_UP", "mouseUp")
+      .staticConstant("MOUSE_OVER", "mouseOver")
+      .staticConstant("MOUSE_OUT", "mouseOut")
+      .staticConstant("ROLL_OVER", "rollOver")
+      .staticConstant("ROLL_OUT", "rollOut")
+      .staticConstant("DRAG_OVER", "dragOver")
+      .staticConstant("DRAG_OUT", "dragOut")
+      .staticConstant("DRAGGED_OVER", "draggedOver")
+      .staticConstant("DRAGGED_OUT", "draggedOut")
+      .staticConstant("ITEM_DROPPED", "itemDropped")
+      .staticConstant("DROPPED_ON", "droppedOn")
+      .staticConstant("CLICK", "click")
+      .staticConstant("TILE_SIZE", TILE_SIZE)
+      .staticConstant("TILE_HASH_M", TILE_HASH_M)
+      .staticField("_rootContainer", &Layer::root_)
+      .staticField("list", &Layer::list_)
+      .staticField("events", &Layer::events_)
+      .staticField("stage", &Layer::stage_)
+      .staticField("mouse", &Layer::mouse_)
+      .staticField("mouseOverButton", &Layer::mouseOverButton_)
+      .staticField("draggedItem", &Layer::draggedItem_)
+      .staticField("_updateTimer", &Layer::updateTimer_);
+  c.staticMethod("init", [](Value root, Value layers, Value clip) { Layer::init(root, layers, clip); })
+      .staticMethod("named", [](Value name) { return Value(Layer::named(name)); })
+      .staticMethod("toRoot", [](Point p) { return Layer::toRoot(p); })
+      .staticMethod("toGlobal", [](Point p) { return Layer::toGlobal(p); })
+      .staticMethod("onResize", [] { Layer::onResize(); })
+      .staticMethod("tileAxis", [](double v) { return Layer::tileAxis(v); })
+      .staticMethod("tile", [](Point p) { return Layer::tile(p); })
+      .staticMethod("tiles",
+                    [](Value r) {
+                      auto out = rt::Array::make();
+                      for (int k : Layer::tiles(Spatial::toRect(r).value_or(Rectangle{}))) out->push(Value(k));
+                      return Value(out);
+                    })
+      .staticMethod("drag", [](Value item) { Layer::drag(item); })
+      .staticMethod("dropItem", [](Value target) { Layer::dropItem(target); })
+      .staticMethod("dispatchEvent", [](Sym type) { Layer::dispatchEvent(type); })
+      // Engine events travel by name here: the type of a pointer event, a record for a key event.
+      .staticMethod("handleMouseEventWrapper", [](Value type) { Layer::handleMouseEventWrapper(mouseEventOf(type)); })
+      .staticMethod("handleMouseEvent", [](Value type) { Layer::handleMouseEvent(mouseEventOf(type)); })
+      .staticMethod("handleMouseLeave", [](Value) { Layer::handleMouseLeave(); })
+      .staticMethod("handleKeyboardEvent", [](Value e) { Layer::handleKeyboardEvent(keyboardEventOf(e)); })
+      .staticMethod("autoUpdateMousePos", [](Value v) { Layer::autoUpdateMousePos(v); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Layer>(rt::arg(a, 0))); });
+}
+
+Ref<Button> Layer::mouseOverButton_;
+
+Layer::Layer() = default;
+Layer::~Layer() = default;
+
+// ---- Construction
+
+void Layer::construct(const Value& params) {
+  Ref<Layer> self(this);
+  Value given = Dynamo::get(params, "display");
+  display_ = given.isNull() ? rt::Ref<platform::DisplayObject>(rt::make<platform::Sprite>())
+                            : rt::Ref<platform::DisplayObject>(Spatial::displayOf(given));
+  buttons_ = Collection::make(
+      rt::record({{"owner", Value(this)}, {"category", "buttons"}, {"itemOwnerKey", "layer"}}));
+  children_ = Collection::make(rt::record(
+      {{"owner", Value(this)}, {"category", "children"}, {"itemIdKey", "name"}, {"itemOwnerKey", "parent"}}));
+  mouseOverButtons_.clear();
+  tileIndex_.clear();
+
+  Weak<Layer> weak(this);
+  auto bound = [weak](void (Layer::*f)(const Value&)) {
+    return Value(rt::fn([weak, f](Value v) {
+      if (Layer* l = weak.get()) {
+        Ref<Layer> keep(l);
+        (l->*f)(v);
+      }
+    }));
+  };
+  Value defaults = rt::record({
+      {"modal", false},
+      {"enabled", true},
+      {"wires", rt::record({{"boundsUpdated", "dimensions"}})},
+      {"on", rt::record({{"children", bound(&Layer::onChildrenUpdated)}, {"buttons", bound(&Layer::onButtons)}})},
+  });
+  Value merged = Dynamo::m(defaults, params);
+  name_ = Dynamo::get(merged, "name");
+  if (!name_.isNull() && !name_.isString()) name_ = Value(toString(name_));
+  Entity::construct(Dynamo::exclude(merged, rt::array({"display", "name"})));
+}
+
+void Layer::drop() {
+  if (isDropped()) return;
+  Ref<Layer> self(this);
+  Entity::drop();
+  std::vector<Button*> buttons;
+  for (auto& [b, reg] : registered_) buttons.push_back(reg.button.get());
+  for (Button* b : buttons) unregisterButton(b);
+  if (Ref<Collection> c = children_) c->drop(true);
+  if (Ref<Collection> c = buttons_) c->drop();
+  mouseOverButtons_.clear();
+  tileIndex_.clear();
+}
+
+HookRef Layer::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+  if (segments.size() >= 2 && children_) {
+    Value child = children_->lookup(segments[0]);
+    if (Entity* e = child.as<Entity>()) {
+      Ref<Entity> keep(e);
+      segments.erase(segments.begin());
+      return e->reachSegments(std::move(segments), fn, immediate);
+    }
+  }
+  return Entity::reachSegments(std::move(segments), fn, immediate);
+}
+
+// ---- Reflection views
+
+Value Layer::tilesValue() const {
+  auto index = rt::IntHash::make();
+  std::vector<int> keys;
+  for (const auto& [k, v] : tileIndex_)
+    if (!v.empty()) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  for (int k : keys) {
+    auto l = rt::List::make();
+    for (const auto& b : tileIndex_.at(k)) l->add(Value(b));
+    index->set(k, Value(l));
+  }
+  return Value(index);
+}
+
+Value Layer::mouseOverButtonsValue() const {
+  auto out = rt::Array::make();
+  for (const auto& b : mouseOverButtons_) out->push(Value(b));
+  return Value(out);
+}
+
+// ---- Operations
+
+void Layer::drawTiles() {
+  auto* sprite = dynamic_cast<platform::Sprite*>(display_.get());
+  if (!sprite) return;
+  platform::Graphics& g = sprite->graphics();
+  g.clear();
+  g.beginFill(0xff0000, 0.5);
+  for (int col = 0; col < 16; ++col) {
+    for (int row = 0; row < 12; ++row) {
+      auto it = tileIndex_.find(col + TILE_HASH_M * row);
+      if (it != tileIndex_.end() && !it->second.empty())
+        g.drawRect(TILE_SIZE * col, TILE_SIZE * row, TILE_SIZE, TILE_SIZE);
+    }
+  }
+  g.endFill();
+}
+
+int Layer::tileCount() const {
+  std::vector<const Button*> seen;
+  for (const auto& [k, list] : tileIndex_)
+    for (const auto& b : list)
+      if (std::find(seen.begin(), seen.end(), b.get()) == seen.end()) seen.push_back(b.get());
+  return static_cast<int>(seen.size());
+}
+
+std::vector<int> Layer::localTiles(const Rectangle& stageRect) const {
+  return tiles(Spatial::localRect(display_.get(), stageRect));
+}
+
+const std::vector<Ref<Button>>& Layer::buttonsAt(int tileKey) const {
+  static const std::vector<Ref<Button>> none;
+  auto it = tileIndex_.find(tileKey);
+  return it == tileIndex_.end() ? none : it->second;
+}
+
+void Layer::onChildrenUpdated(const Value&) {
+  auto* container = display_ ? display_->asContainer() : nullptr;
+  if (!container || !children_) return;
+  std::vector<platform::DisplayObject*> displays;
+  children_->forEachItem([&](const Value& v) {
+    platform::DisplayObject* d = nullptr;
+    if (auto* e = v.as<Element>()) {
+      d = e->display();
+    } else if (v.as<Entity>()) {
+      d = Dynamo::get(v, "display").as<platform::DisplayObject>();
+    } else {
+      d = v.as<platform::DisplayObject>();
+    }
+    if (d) displays.push_back(d);
+  });
+  Element::updateDisplayContents(*container, displays);
+}
+
+// ---- Button registration
+
+void Layer::onButtons(const Value& notice) {
+  if (!CUpdate::is(notice) || notice.enumValue()->index() != int(CUpdate::Case::AppendRemove)) return;
+  Ref<Layer> self(this);
+  // A button that leaves while being dropped never hears its "layer" written back (its host has
+  // let its traits go), so removals are handled here as well.
+  const Value& removed = notice.enumValue()->arg(1);
+  if (!removed.isNull()) {
+    std::vector<Ref<Button>> gone;
+    rt::forEachItem(removed, [&](const Value& v) {
+      if (auto* b = v.as<Button>()) gone.emplace_back(b);
+    });
+    for (const auto& b : gone) unregisterButton(b.get());
+  }
+  const Value& appended = notice.enumValue()->arg(0);
+  if (appended.isNull()) return;
+  std::vector<Ref<Button>> arrived;
+  rt::forEachItem(appended, [&](const Value& v) {
+    if (auto* b = v.as<Button>()) arrived.emplace_back(b);
+  });
+  for (const auto& b : arrived) registerButton(b.get());
+}
+
+void Layer::registerButton(Button* button) {
+  // A button appends itself again on every change of its element's ancestry; it is followed once.
+  if (registered_.count(button)) return;
+  Ref<Button> keep(button);
+  registered_[button] = Registration{keep, {}, nullptr, nullptr};
+  Weak<Layer> weakLayer(this);
+  Weak<Button> weakButton(button);
+  HookRef tilesHook = button->lookFor(Sym("tiles"), Value(rt::fn([weakLayer, weakButton](Value keys) {
+                                        Layer* l = weakLayer.get();
+                                        Button* b = weakButton.get();
+                                        if (!l || !b) return;
+                                        Ref<Layer> keepLayer(l);
+                                        l->moveInIndex(b, keys);
+                                      })));
+  HookRef layerHook = remember(button->on(Sym("layer"), Value(rt::fn([weakLayer, weakButton](Value v) {
+                                            Layer* l = weakLayer.get();
+                                            Button* b = weakButton.get();
+                                            if (!l || !b || v.object() == static_cast<rt::Object*>(l)) return;
+                                            Ref<Layer> keepLayer(l);
+                                            l->unregisterButton(b);
+                                          }))));
+  auto it = registered_.find(button);
+  if (it == registered_.end()) {
+    // It left while its current tiles were being registered.
+    if (tilesHook) tilesHook->drop();
+    if (layerHook) layerHook->drop();
+    return;
+  }
+  it->second.tilesHook = tilesHook;
+  it->second.layerHook = layerHook;
+}
+
+void Layer::removeFromTiles(Button* button, const std::vector<int>& keys) {
+  for (int k : keys) {
+    auto it = tileIndex_.find(k);
+    if (it == tileIndex_.end()) continue;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [button](const Ref<Button>& b) { return b.get() == button; }),
+               list.end());
+    if (list.empty()) tileIndex_.erase(it);
+  }
+}
+
+void Layer::moveInIndex(Button* button, const Value& keys) {
+  auto it = registered_.find(button);
+  if (it == registered_.end()) return;
+  std::vector<int> previous = std::move(it->second.tiles);
+  removeFromTiles(button, previous);
+  std::vector<int> next;
+  if (!keys.isNull()) rt::forEachItem(keys, [&](const Value& k) { next.push_back(k.intValue()); });
+  for (int k : next) {
+    auto& list = tileIndex_[k];
+    // Keys of a wide rectangle can repeat (column 100 is row 1's column 0): one entry per tile.
+    if (std::none_of(list.begin(), list.end(), [button](const Ref<Button>& b) { return b.get() == button; }))
+      list.emplace_back(button);
+  }
+  it->second.tiles = std::move(next);
+  autoUpdateMousePos();
+}
+
+void Layer::unregisterButton(Button* button) {
+  auto it = registered_.find(button);
+  if (it == registered_.end()) return;
+  Registration reg = std::move(it->second);
+  registered_.erase(it);
+  removeFromTiles(button, reg.tiles);
+  if (reg.tilesHook) reg.tilesHook->drop();
+  if (reg.layerHook) reg.layerHook->drop();
+  autoUpdateMousePos();
+}
+
+// ---- Statics: set-up
+
+void Layer::init(const Value& root, const Value& layers, const Value& clip) {
+  using namespace layer_detail;
+  if (root_) throw rt::Error("Layers already initialized!");
+  auto* display = root.as<platform::DisplayObject>();
+  auto* container = display ? display->asContainer() : nullptr;
+  if (!container) throw rt::Error("Layers root is not a display container");
+  root_ = rt::Ref<platform::DisplayObjectContainer>(container);
+  events_ = rt::make<Events>();
+  topSprite_ = rt::make<platform::Sprite>();
+
+  Value restack = rt::fn([](Value) {
+    if (!root_ || !list_) return;
+    rt::Ref<platform::DisplayObjectContainer> r = root_;
+    forEachLayer([&](Layer& l) {
+      if (l.display_) r->addChildAt(l.display_.get(), 0);
+      return true;
+    });
+    r->addChild(topSprite_.get());
+  });
+  list_ = Collection::make(rt::record(
+      {{"owner", rt::record({{"layers", restack}})}, {"itemIdKey", "name"}, {"category", "layers"}}));
+  list_->apply(layers);
+
+  Utils::hookStage(*root_, Value(rt::fn([](Value s) {
+                     auto* stage = s.as<platform::Stage>();
+                     if (!stage) return;
+                     stage_ = stage;
+                     mouse_ = stage->mousePosition();
+                     using platform::Event;
+                     namespace ev = platform::events;
+                     stageListeners_.push_back(stage->on(ev::mouseMove, [](Event& e) {
+                       pendingMove_ = static_cast<platform::MouseEvent&>(e);
+                     }));
+                     stageListeners_.push_back(stage->on(ev::enterFrame, [](Event&) { handlePendingMove(); }));
+                     for (platform::EventType t : {ev::click, ev::mouseUp, ev::mouseDown, ev::mouseWheel}) {
+                       stageListeners_.push_back(stage->on(t, [](Event& e) {
+                         if (auto* m = dynamic_cast<platform::MouseEvent*>(&e)) handleMouseEventWrapper(*m);
+                       }));
+                     }
+                     stageListeners_.push_back(stage->on(ev::mouseLeave, [](Event&) { handleMouseLeave(); }));
+                     for (platform::EventType t : {ev::keyDown, ev::keyUp}) {
+                       stageListeners_.push_back(stage->on(t, [](Event& e) {
+                         if (auto* k = dynamic_cast<platform::KeyboardEvent*>(&e)) handleKeyboardEvent(*k);
+                       }));
+                     }
+                     Value size(Point{double(stage->stageWidth()), double(stage->stageHeight())});
+                     forEachLayer([&](Layer& l) {
+                       l.apply(rt::record({{"dimensions", size}}));
+                       return true;
+                     });
+                   })));
+
+  updateTimer_ = platform::Timer::make(500);
+  updateTimer_->on(platform::Timer::timerEvent(), [](platform::Event&) { autoUpdateMousePos(); });
+  updateTimer_->start();
+
+  if (!clip.isNull()) {
+    clip_ = clip;
+    if (auto* d = Spatial::displayOf(Dynamo::get(clip, "display"))) root_->addChild(d);
+    clipListener_ = root_->on(platform::events::enterFrame, [](platform::Event&) {
+      containers::memberCall(clip_, Sym("globalPos"), Value(mouse_));
+    });
+  }
+
+  Context::define(Sym("pressed"), Value(Entity::create(rt::record(
+                                      {{"strict", false}, {"shiftKey", false}, {"ctrlKey", false}, {"altKey", false}}))));
+}
+
+void Layer::reset() {
+  if (updateTimer_) updateTimer_->stop();
+  updateTimer_ = nullptr;
+  if (rt::Ref<platform::Stage> s = stage_.lock()) {
+    for (platform::ListenerId id : stageListeners_) s->off(id);
+  }
+  stageListeners_.clear();
+  if (root_ && clipListener_) root_->off(clipListener_);
+  clipListener_ = 0;
+  clip_ = Value();
+  if (Ref<Collection> list = std::move(list_)) {
+    std::vector<Ref<Layer>> layers;
+    list->forEachItem([&](const Value& v) {
+      if (auto* l = v.as<Layer>()) layers.emplace_back(l);
+    });
+    list->drop();
+    for (const auto& l : layers) {
+      if (l->display_ && l->display_->parent()) l->display_->parent()->removeChild(l->display_.get());
+      l->drop();
+    }
+  }
+  if (topSprite_ && topSprite_->parent()) topSprite_->parent()->removeChild(topSprite_.get());
+  topSprite_ = nullptr;
+  root_ = nullptr;
+  events_ = nullptr;
+  stage_.reset();
+  mouse_ = Point{};
+  mouseOverButton_ = nullptr;
+  draggedItem_ = nullptr;
+  pendingMove_.reset();
+}
+
+Ref<Layer> Layer::named(const Value& name) {
+  Value found = list_ && !name.isNull() ? list_->lookup(name.isString() ? name.sym() : Sym(toString(name))) : Value();
+  if (auto* l = found.as<Layer>()) return Ref<Layer>(l);
+  throw rt::Error("There isn't layer named " + toString(name));
+}
+
+Point Layer::toRoot(Point stagePoint) { return root_ ? root_->globalToLocal(stagePoint) : stagePoint; }
+
+Point Layer::toGlobal(Point rootPoint) { return root_ ? root_->localToGlobal(rootPoint) : rootPoint; }
+
+void Layer::onResize() {
+  layer_detail::forEachLayer([](Layer& l) {
+    l.call(Sym("resize"), Value());
+    return true;
+  });
+}
+
+// ---- Statics: tiles
+
+int Layer::tileAxis(double v) { return static_cast<int>(std::floor(v / TILE_SIZE)); }
+
+int Layer::tile(Point p) { return tileAxis(p.x) + TILE_HASH_M * tileAxis(p.y); }
+
+std::vector<int> Layer::tiles(const Rectangle& r) {
+  // Converted corners may come out swapped under rotation; the area is the same.
+  double x0 = std::min(r.x, r.x + r.width), x1 = std::max(r.x, r.x + r.width);
+  double y0 = std::min(r.y, r.y + r.height), y1 = std::max(r.y, r.y + r.height);
+  std::vector<int> out;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return out;
+  int c0 = tileAxis(x0), c1 = tileAxis(x1), r0 = tileAxis(y0), r1 = tileAxis(y1);
+  out.reserve(size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1));
+  for (int c = c0; c <= c1; ++c)
+    for (int row = r0; row <= r1; ++row) out.push_back(c + TILE_HASH_M * row);
+  return out;
+}
+
+// ---- Statics: dragging
+
+void Layer::drag(const Value& item) {
+  auto* e = item.as<Entity>();
+  if (e && e == draggedItem_.get()) return;
+  dropItem(Value());
+  draggedItem_ = e;
+}
+
+void Layer::dropItem(const Value& target) {
+  if (!draggedItem_) return;
+  if (!target.isNull() && target.object() != static_cast<rt::Object*>(draggedItem_.get())) return;
+  Ref<Entity> item = std::move(draggedItem_);
+  Ref<Button> over = mouseOverButton_;
+  item->call(Sym("droppedOn"), Value(over));
+  if (over) over->call(Sym("itemDropped"), Value(item));
+}
+
+// ---- Statics: pointer
+
+void Layer::autoUpdateMousePos(const Value&) {
+  if (!pendingMove_) pendingMove_.emplace(platform::events::mouseMove);
+}
+
+void Layer::handlePendingMove() {
+  if (!pendingMove_) return;
+  platform::MouseEvent e = *pendingMove_;
+  handleMouseEventWrapper(e);
+  pendingMove_.reset();
+}
+
+void Layer::handleMouseEventWrapper(const platform::MouseEvent& event) {
+  if (event.type() == platform::events::mouseMove) {
+    if (rt::Ref<platform::Stage> s = stage_.lock()) mouse_ = s->mousePosition();
+    if (Ref<Events> ev = events_) ev->emit(layer_detail::symMouseMove(), Value(mouse_));
+    if (Ref<Entity> item = draggedItem_) item->call(layer_detail::symMouseMove(), Value(mouse_));
+  }
+  handleMouseEvent(event);
+}
+
+Button* Layer::search(Point stagePoint) {
+  Ref<Layer> self(this);
+  Point lp = display_ ? display_->globalToLocal(stagePoint) : stagePoint;
+  call(layer_detail::symMouseMove(), Value(lp));
+  if (!enabled_) return nullptr;
+  hits_.clear();
+  hitButtons_.clear();
+  Entity* draggedNexus = draggedItem_ ? draggedItem_->nexus() : nullptr;
+  auto it = tileIndex_.find(tile(lp));
+  if (it != tileIndex_.end()) {
+    // The tile's list may change while buttons answer; walk a copy of the pointers, kept alive.
+    std::vector<Ref<Button>> candidates = it->second;
+    for (const auto& b : candidates) {
+      if (draggedNexus && b->nexus() == draggedNexus) continue;
+      if (platform::DisplayObject* d = b->touched(stagePoint)) {
+        hits_.push_back(d);
+        hitButtons_.push_back(b.get());
+      }
+    }
+  }
+  std::vector<Ref<Button>> hitNow(hitButtons_.begin(), hitButtons_.end());
+  std::vector<Ref<Button>> rolledOver, rolledOut;
+  for (const auto& b : hitNow)
+    if (std::find(mouseOverButtons_.begin(), mouseOverButtons_.end(), b) == mouseOverButtons_.end()) rolledOver.push_back(b);
+  for (const auto& b : mouseOverButtons_)
+    if (std::find(hitNow.begin(), hitNow.end(), b) == hitNow.end()) rolledOut.push_back(b);
+  Button* found = nullptr;
+  if (!hits_.empty()) {
+    platform::DisplayObject* top = hits_.size() == 1 ? hits_[0] : Utils::globalDepthSort(hits_)[0];
+    size_t at = size_t(std::find(hits_.begin(), hits_.end(), top) - hits_.begin());
+    found = hitButtons_[at];
+  }
+  Ref<Button> keepFound(found);
+  for (const auto& b : rolledOver) {
+    mouseOverButtons_.push_back(b);
+    b->call(Sym("rollOver"), Value());
+  }
+  for (const auto& b : rolledOut) {
+    auto pos = std::find(mouseOverButtons_.begin(), mouseOverButtons_.end(), b);
+    if (pos != mouseOverButtons_.end()) mouseOverButtons_.erase(pos);
+    b->call(Sym("rollOut"), Value());
+  }
+  // The buttons answered through entity writes, which may have dropped one of them.
+  if (found && found->isDropped()) found = nullptr;
+  return found;
+}
+
+void Layer::handleMouseEvent(const platform::MouseEvent& event) {
+  namespace ev = platform::events;
+  platform::EventType type = event.type();
+  if (type == ev::mouseMove) {
+    Ref<Button> found;
+    layer_detail::forEachLayer([&](Layer& l) {
+      Button* b = l.search(mouse_);
+      // A disabled layer takes no part in the search, even when it is modal.
+      if (b || (l.modal_ && l.enabled_)) {
+        found = b;
+        return false;
+      }
+      return true;
+    });
+    if (found.get() == mouseOverButton_.get()) return;
+    dispatchEvent(Sym("mouseOut"));
+    mouseOverButton_ = found;
+    dispatchEvent(Sym("mouseOver"));
+  } else if (type == ev::click) {
+    dispatchEvent(Sym("click"));
+  } else if (type == ev::mouseDown) {
+    dispatchEvent(Sym("mouseDown"));
+  } else if (type == ev::mouseUp) {
+    dispatchEvent(Sym("mouseUp"));
+  }
+}
+
+void Layer::dispatchEvent(Sym type) {
+  Ref<Button> over = mouseOverButton_;
+  if (Ref<Entity> item = draggedItem_) {
+    const std::string& t = type.str();
+    if (t == "mouseOver") {
+      if (over) over->call(Sym("dragOver"), Value(item));
+      item->call(Sym("draggedOver"), Value(over));
+    } else if (t == "mouseOut") {
+      if (over) over->call(Sym("dragOut"), Value(item));
+      item->call(Sym("draggedOut"), Value(over));
+    } else if (t == "mouseUp" || t == "click" || t == "mouseDown") {
+      item->call(type, Value());
+    }
+  } else if (over) {
+    over->call(type, Value());
+  }
+  Value overValue(mouseOverButton_);
+  layer_detail::forEachLayer([&](Layer& l) {
+    l.call(type, overValue);
+    return !l.modal_;
+  });
+}
+
+void Layer::handleMouseLeave() {
+  pendingMove_.reset();
+  dispatchEvent(Sym("mouseOut"));
+  mouseOverButton_ = nullptr;
+}
+
+void Layer::forgetButton(Button* button) {
+  if (!button) return;
+  if (mouseOverButton_.get() == button) mouseOverButton_ = nullptr;
+  layer_detail::forEachLayer([&](Layer& l) {
+    auto& set = l.mouseOverButtons_;
+    set.erase(std::remove_if(set.begin(), set.end(), [button](const Ref<Button>& b) { return b.get() == button; }),
+              set.end());
+    return true;
+  });
+}
+
+// ---- Statics: keyboard
+
+void Layer::handleKeyboardEvent(const platform::KeyboardEvent& event) {
+  using layer_detail::pressedValue;
+  const std::pair<const char*, bool> flags[] = {
+      {"shiftKey", event.shiftKey}, {"altKey", event.altKey}, {"ctrlKey", event.ctrlKey}};
+  for (const auto& [name, on] : flags) {
+    Value held = pressedValue(name);
+    if (held.isNull() || !dynEquals(held, Value(on))) Context::call(Sym(std::string("pressed.") + name), Value(on));
+  }
+  bool down = event.type() == platform::events::keyDown;
+  std::string code = std::to_string(event.keyCode);
+  Context::call(Sym("pressed.keyCode" + code), Value(down));
+  if (down) {
+    Context::call(Sym("pressed.keyCode"), Value(event.keyCode));
+    Context::emit(Sym("keyDown"), Value(event.keyCode));
+  } else {
+    Context::emit(Sym("keyUp"), Value(event.keyCode));
+  }
+  int c = event.charCode;
+  if (c != 0) {
+    std::string charKey = "charCode" + std::to_string(c);
+    Value held = pressedValue(charKey);
+    if (held.isNull() || !dynEquals(held, Value(down))) {
+      Context::call(Sym("pressed." + charKey), Value(down));
+      Context::call(Sym("pressed.char_" + layer_detail::utf8Of(c)), Value(down));
+    }
+    if (down) Context::call(Sym("pressed.charCode"), Value(c));
+  }
+}
+
+}  // namespace orv::display::ui

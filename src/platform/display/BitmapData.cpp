@@ -1,0 +1,372 @@
+#include "platform/display/BitmapData.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/display/CairoCanvas.h"
+#include "platform/display/DisplayRenderer.h"
+#include "platform/display/Pixels.h"
+#include "platform/display/RenderDevice.h"
+#include "platform/media/Webp.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixels are shared with SDL, cairo and libwebp as little-endian 0xAARRGGBB words");
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+bool isWebp(std::span<const uint8_t> b) {
+  return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0;
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : width_(width), height_(height), transparent_(transparent) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    throw rt::Error("Invalid BitmapData size " + sizeText(width, height));
+  }
+  if (!transparent) fillColor |= 0xFF000000;
+  pixels_.assign(size_t(width) * size_t(height), fillColor);
+}
+
+BitmapData::~BitmapData() {
+  releaseTexture();
+  if (cairo_) cairo_surface_destroy(cairo_);
+}
+
+rt::Ref<BitmapData> BitmapData::decode(std::span<const uint8_t> bytes, std::string_view name) {
+  if (bytes.empty()) throw rt::Error(std::string(name) + ": empty image file");
+  if (isWebp(bytes)) return Webp::decodeARGB(bytes, name);
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) {
+    throw rt::Error(std::string(name) + ": not a readable PNG, JPEG, GIF or WebP image (" + IMG_GetError() + ")");
+  }
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb) throw rt::Error(std::string(name) + ": cannot convert the image (" + SDL_GetError() + ")");
+  if (argb->w > kMaxSide || argb->h > kMaxSide) {
+    int w = argb->w, h = argb->h;
+    SDL_FreeSurface(argb);
+    throw rt::Error(std::string(name) + ": image too large (" + sizeText(w, h) + ")");
+  }
+  auto bmp = rt::make<BitmapData>(argb->w, argb->h, true, 0);
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h; ++y) {
+    std::memcpy(bmp->pixels_.data() + size_t(y) * size_t(argb->w),
+                static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch), size_t(argb->w) * 4);
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  return bmp;
+}
+
+rt::Ref<BitmapData> BitmapData::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw rt::Error(path + ": cannot open image file (" + std::strerror(errno) + ")");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decode(bytes, path);
+}
+
+void BitmapData::savePng(const std::string& path) const {
+  if (pixels_.empty()) throw rt::Error(path + ": no pixels to save");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
+                                                      width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) throw rt::Error(path + ": cannot save image (" + SDL_GetError() + ")");
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) throw rt::Error(path + ": cannot write PNG (" + IMG_GetError() + ")");
+}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return 0;
+  return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] = transparent_ ? argb : (argb | 0xFF000000);
+  ++version_;
+}
+
+void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+  uint32_t a = getPixel32(x, y) & 0xFF000000;
+  setPixel32(x, y, a | (rgb & 0xFFFFFF));
+}
+
+void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
+  if (pixels_.empty()) return;
+  if (!transparent_) argb |= 0xFF000000;
+  int x0 = std::max(0, int(std::floor(r.x))), y0 = std::max(0, int(std::floor(r.y)));
+  int x1 = std::min(width_, int(std::floor(r.right()))), y1 = std::min(height_, int(std::floor(r.bottom())));
+  for (int y = y0; y < y1; ++y) {
+    std::fill_n(pixels_.begin() + std::ptrdiff_t(size_t(y) * size_t(width_) + size_t(x0)), std::max(0, x1 - x0), argb);
+  }
+  ++version_;
+}
+
+bool BitmapData::clip(const BitmapData& source, Rectangle& sr, Point& dest) const {
+  if (pixels_.empty() || source.pixels_.empty()) return false;
+  // Whole pixels only, as the engines copy.
+  sr = {std::floor(sr.x), std::floor(sr.y), std::floor(sr.width), std::floor(sr.height)};
+  dest = {std::floor(dest.x), std::floor(dest.y)};
+  Rectangle inSource = sr.intersection(source.rect());
+  if (inSource.isEmpty()) return false;
+  dest.x += inSource.x - sr.x;
+  dest.y += inSource.y - sr.y;
+  sr = inSource;
+  Rectangle target = Rectangle{dest.x, dest.y, sr.width, sr.height}.intersection(rect());
+  if (target.isEmpty()) return false;
+  sr.x += target.x - dest.x;
+  sr.y += target.y - dest.y;
+  sr.width = target.width;
+  sr.height = target.height;
+  dest = {target.x, target.y};
+  return true;
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest, bool mergeAlpha) {
+  Rectangle sr = sourceRect;
+  if (!clip(source, sr, dest)) return;
+  int w = int(sr.width), h = int(sr.height);
+  // A copy of the rows first, so that copying a picture onto itself with overlap works.
+  std::vector<uint32_t> rows(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = source.pixels_.data() + size_t(sr.y + y) * size_t(source.width_) + size_t(sr.x);
+    std::copy_n(s, w, rows.begin() + std::ptrdiff_t(size_t(y) * size_t(w)));
+  }
+  for (int y = 0; y < h; ++y) {
+    uint32_t* d = pixels_.data() + size_t(dest.y + y) * size_t(width_) + size_t(dest.x);
+    const uint32_t* s = rows.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = source.transparent_ ? s[x] : (s[x] | 0xFF000000);
+      if (mergeAlpha) p = pixels::blendOver(d[x], p);
+      d[x] = transparent_ ? p : (p | 0xFF000000);
+    }
+  }
+  ++version_;
+}
+
+void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRect, Point dest,
+                             uint32_t sourceChannel, uint32_t destChannel) {
+  auto shiftOf = [](uint32_t ch) -> int {
+    switch (ch) {
+      case RED:
+        return 16;
+      case GREEN:
+        return 8;
+      case BLUE:
+        return 0;
+      case ALPHA:
+        return 24;
+      default:
+        return -1;
+    }
+  };
+  int ss = shiftOf(sourceChannel), ds = shiftOf(destChannel);
+  if (ss < 0 || ds < 0) throw rt::Error("Invalid channel for copyChannel");
+  if (ds == 24 && !transparent_) return;
+  Rectangle sr = sourceRect;
+  if (!clip(source, sr, dest)) return;
+  int w = int(sr.width), h = int(sr.height);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = source.pixels_.data() + size_t(sr.y + y) * size_t(source.width_) + size_t(sr.x);
+    uint32_t* d = pixels_.data() + size_t(dest.y + y) * size_t(width_) + size_t(dest.x);
+    for (int x = 0; x < w; ++x) {
+      uint32_t sp = source.transparent_ ? s[x] : (s[x] | 0xFF000000);
+      uint32_t v = (sp >> ss) & 0xFF;
+      d[x] = (d[x] & ~(0xFFu << ds)) | (v << ds);
+    }
+  }
+  ++version_;
+}
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* ct,
+                      const Rectangle* clipRect, bool smoothing) {
+  cairo_surface_t* surface = cairoSurface();
+  if (!surface) return;
+  {
+    CairoCanvas canvas(surface, width_, height_);
+    if (clipRect) canvas.clipTo(*clipRect);
+    canvas.setForceSmoothing(smoothing);
+    DisplayRenderer(canvas).renderContent(source, matrix ? *matrix : Matrix{}, ct ? *ct : ColorTransform{});
+  }
+  takeCairoPixels();
+}
+
+void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const ColorTransform* ct,
+                      const Rectangle* clipRect, bool smoothing) {
+  cairo_surface_t* surface = cairoSurface();
+  if (!surface || source.pixels_.empty()) return;
+  {
+    CairoCanvas canvas(surface, width_, height_);
+    if (clipRect) canvas.clipTo(*clipRect);
+    canvas.drawImage(source, source.rect(), matrix ? *matrix : Matrix{}, ct ? *ct : ColorTransform{}, smoothing);
+  }
+  takeCairoPixels();
+}
+
+void BitmapData::takeCairoPixels() {
+  cairo_surface_flush(cairo_);
+  const auto* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cairo_));
+  int stride = cairo_image_surface_get_stride(cairo_) / 4;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      uint32_t p = pixels::unpremultiply(src[size_t(y) * size_t(stride) + size_t(x)]);
+      pixels_[size_t(y) * size_t(width_) + size_t(x)] = transparent_ ? p : (p | 0xFF000000);
+    }
+  }
+  ++version_;
+  // The surface already holds what the pixels now say (up to rounding), so it need not be rebuilt.
+  cairoVersion_ = version_;
+}
+
+void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
+  if (pixels_.empty()) return;
+  int x0 = std::max(0, int(std::floor(r.x))), y0 = std::max(0, int(std::floor(r.y)));
+  int x1 = std::min(width_, int(std::floor(r.right()))), y1 = std::min(height_, int(std::floor(r.bottom())));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+      p = ct.apply(p);
+      if (!transparent_) p |= 0xFF000000;
+    }
+  }
+  ++version_;
+}
+
+Rectangle BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor) const {
+  if (pixels_.empty()) return {};
+  int minX = width_, minY = height_, maxX = -1, maxY = -1;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    for (int x = 0; x < width_; ++x) {
+      uint32_t p = transparent_ ? row[x] : (row[x] | 0xFF000000);
+      if (((p & mask) == color) != findColor) continue;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX < 0) return {};
+  return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
+}
+
+rt::Ref<BitmapData> BitmapData::clone() const {
+  if (pixels_.empty()) throw rt::Error("Cannot clone a disposed BitmapData");
+  auto copy = rt::make<BitmapData>(width_, height_, transparent_, 0);
+  copy->pixels_ = pixels_;
+  return copy;
+}
+
+void BitmapData::dispose() {
+  releaseTexture();
+  if (cairo_) {
+    cairo_surface_destroy(cairo_);
+    cairo_ = nullptr;
+  }
+  transformed_ = nullptr;
+  std::vector<uint32_t>().swap(pixels_);
+  width_ = height_ = 0;
+  disposed_ = true;
+  ++version_;
+}
+
+void BitmapData::dumpBits() {
+  if (disposed_) return;
+  if (texture_.texture && texture_.version == version_) {
+    std::vector<uint32_t>().swap(pixels_);
+  } else {
+    dumpPending_ = true;
+  }
+}
+
+void BitmapData::destroyHardwareSurface() { releaseTexture(); }
+
+void BitmapData::releaseTexture() const {
+  if (texture_.texture && RenderDevice::alive(texture_.device)) SDL_DestroyTexture(texture_.texture);
+  texture_ = TextureSlot{};
+}
+
+SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
+  if (disposed_) return nullptr;
+  if (texture_.texture && texture_.device != device.serial()) releaseTexture();
+  if (!texture_.texture) {
+    if (pixels_.empty()) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    texture_.texture = t;
+    texture_.device = device.serial();
+  }
+  if (texture_.version != version_ && !pixels_.empty()) {
+    SDL_UpdateTexture(texture_.texture, nullptr, pixels_.data(), width_ * 4);
+    texture_.version = version_;
+    if (dumpPending_) {
+      auto* self = const_cast<BitmapData*>(this);
+      std::vector<uint32_t>().swap(self->pixels_);
+      self->dumpPending_ = false;
+    }
+  }
+  int mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (texture_.scaleMode != mode) {
+    SDL_SetTextureScaleMode(texture_.texture, static_cast<SDL_ScaleMode>(mode));
+    texture_.scaleMode = mode;
+  }
+  return texture_.texture;
+}
+
+cairo_surface_t* BitmapData::cairoSurface() const {
+  if (pixels_.empty()) return nullptr;
+  if (!cairo_) {
+    cairo_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    cairoVersion_ = 0;
+  }
+  if (cairoVersion_ != version_) {
+    cairo_surface_flush(cairo_);
+    auto* dst = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(cairo_));
+    int stride = cairo_image_surface_get_stride(cairo_) / 4;
+    for (int y = 0; y < height_; ++y) {
+      const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+      uint32_t* out = dst + size_t(y) * size_t(stride);
+      for (int x = 0; x < width_; ++x) out[x] = pixels::premultiply(transparent_ ? row[x] : (row[x] | 0xFF000000));
+    }
+    cairo_surface_mark_dirty(cairo_);
+    cairoVersion_ = version_;
+  }
+  return cairo_;
+}
+
+const BitmapData& BitmapData::transformed(const ColorTransform& ct) const {
+  if (ct.isIdentity() || pixels_.empty()) return *this;
+  if (!transformed_ || transformedVersion_ != version_ || !(transformedCt_ == ct)) {
+    if (!transformed_) transformed_ = rt::make<BitmapData>(width_, height_, true, 0);
+    auto& out = transformed_->pixels_;
+    for (size_t i = 0; i < pixels_.size(); ++i) out[i] = ct.apply(transparent_ ? pixels_[i] : (pixels_[i] | 0xFF000000));
+    transformed_->markChanged();
+    transformedCt_ = ct;
+    transformedVersion_ = version_;
+  }
+  return *transformed_;
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Point.h"
+#include "platform/display/Rectangle.h"
+#include "runtime/Object.h"
+
+struct SDL_Texture;
+struct _cairo_surface;
+
+namespace orv::platform {
+
+class DisplayObject;
+class RenderDevice;
+
+/// A picture in main memory: width × height pixels of non-premultiplied 0xAARRGGBB, with a texture
+/// that each renderer uploads when the picture is first drawn and again after it changes.
+///
+/// Pixel reads and writes work on the memory copy directly. `draw` renders display objects into the
+/// picture on the CPU. Decoding reads WebP (through `Webp`) and PNG, JPEG and GIF (through SDL2_image);
+/// a damaged or missing file throws `rt::Error` naming the file. After `dispose` the picture is 0 × 0,
+/// draws nothing and reads as transparent.
+class BitmapData : public rt::Object {
+ public:
+  /// Channel bits for `copyChannel`.
+  static constexpr uint32_t RED = 1;
+  static constexpr uint32_t GREEN = 2;
+  static constexpr uint32_t BLUE = 4;
+  static constexpr uint32_t ALPHA = 8;
+
+  /// A picture filled with `fillColor` (0xAARRGGBB); an opaque picture ignores the fill's alpha.
+  /// Sizes must be 1 to 16384.
+  BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+  ~BitmapData() override;
+
+  /// Decodes an image file's bytes; `name` is the file name used in errors.
+  [[nodiscard]] static rt::Ref<BitmapData> decode(std::span<const uint8_t> bytes, std::string_view name);
+  /// Reads and decodes an image file.
+  [[nodiscard]] static rt::Ref<BitmapData> load(const std::string& path);
+  /// Writes the picture as a PNG file.
+  void savePng(const std::string& path) const;
+
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  [[nodiscard]] bool transparent() const { return transparent_; }
+  [[nodiscard]] Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
+
+  /// The pixel at (x, y) as 0xAARRGGBB; 0 outside the picture.
+  [[nodiscard]] uint32_t getPixel32(int x, int y) const;
+  /// The pixel's colour without alpha, 0xRRGGBB.
+  [[nodiscard]] uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+  void setPixel32(int x, int y, uint32_t argb);
+  void setPixel(int x, int y, uint32_t rgb);
+  void fillRect(const Rectangle& r, uint32_t argb);
+  /// Copies a rectangle of `source` to `dest`, replacing the pixels there (or blending over them with
+  /// `mergeAlpha`). Parts outside either picture are skipped.
+  void copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point dest, bool mergeAlpha = false);
+  /// Copies one channel of `source` into one channel of this picture (channel bits RED, GREEN, BLUE, ALPHA).
+  void copyChannel(const BitmapData& source, const Rectangle& sourceRect, Point dest, uint32_t sourceChannel,
+                   uint32_t destChannel);
+  /// Renders a display object (its children included, its own placement ignored) over the picture.
+  void draw(const DisplayObject& source, const Matrix* matrix = nullptr, const ColorTransform* ct = nullptr,
+            const Rectangle* clipRect = nullptr, bool smoothing = false);
+  /// Draws another picture over this one.
+  void draw(const BitmapData& source, const Matrix* matrix = nullptr, const ColorTransform* ct = nullptr,
+            const Rectangle* clipRect = nullptr, bool smoothing = false);
+  /// Applies a colour transform to a rectangle of the picture.
+  void colorTransform(const Rectangle& r, const ColorTransform& ct);
+  /// The bounds of the pixels whose value masked by `mask` equals `color` (or differs from it when
+  /// `findColor` is false); an empty rectangle when there are none.
+  [[nodiscard]] Rectangle getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor = true) const;
+  [[nodiscard]] rt::Ref<BitmapData> clone() const;
+
+  /// Frees the pixels and the texture; the picture becomes 0 × 0.
+  void dispose();
+  [[nodiscard]] bool disposed() const { return disposed_; }
+  /// Frees the memory copy once a renderer holds the picture as a texture; reads then give 0.
+  void dumpBits();
+  /// Frees the texture; the next draw uploads the memory copy again (when it was not dumped).
+  void destroyHardwareSurface();
+  void lock() {}
+  void unlock() {}
+
+  /// The pixel memory, row by row without padding; empty once disposed or dumped.
+  [[nodiscard]] const std::vector<uint32_t>& pixels() const { return pixels_; }
+  /// Writable pixel memory; call `markChanged` after writing.
+  [[nodiscard]] std::vector<uint32_t>& mutablePixels() { return pixels_; }
+  /// Records a change of the pixels, so textures and caches are refreshed.
+  void markChanged() { ++version_; }
+  [[nodiscard]] uint64_t version() const { return version_; }
+
+  // For the renderers.
+
+  /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
+  [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
+  /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
+  [[nodiscard]] _cairo_surface* cairoSurface() const;
+  /// This picture with `ct` applied, kept until the picture or the transform changes.
+  [[nodiscard]] const BitmapData& transformed(const ColorTransform& ct) const;
+
+ private:
+  struct TextureSlot {
+    uint64_t device = 0;
+    SDL_Texture* texture = nullptr;
+    uint64_t version = UINT64_MAX;
+    int scaleMode = -1;
+  };
+  void releaseTexture() const;
+  [[nodiscard]] bool clip(const BitmapData& source, Rectangle& sourceRect, Point& dest) const;
+  /// Makes the premultiplied surface the authority after cairo drew into it.
+  void takeCairoPixels();
+
+  int width_;
+  int height_;
+  bool transparent_;
+  bool disposed_ = false;
+  bool dumpPending_ = false;
+  std::vector<uint32_t> pixels_;
+  uint64_t version_ = 1;
+  mutable TextureSlot texture_;
+  mutable _cairo_surface* cairo_ = nullptr;
+  mutable uint64_t cairoVersion_ = 0;
+  mutable rt::Ref<BitmapData> transformed_;
+  mutable ColorTransform transformedCt_;
+  mutable uint64_t transformedVersion_ = 0;
+};
+
+}  // namespace orv::platform

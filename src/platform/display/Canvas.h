@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
+
+namespace orv::platform {
+
+class BitmapData;
+class Graphics;
+
+/// A surface the display list is drawn onto. The screen canvas draws textured quads through an SDL
+/// renderer; the CPU canvas draws with cairo into a picture. The walk over the display list is the
+/// same for both (`DisplayRenderer`), so both show the same thing.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  /// Draws the `source` rectangle of `image`, placed by `m` (the rectangle's top-left at m(0, 0)).
+  virtual void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
+                         bool smooth) = 0;
+  /// Draws the vector segment `segment` of `g` (see `Graphics::segments`).
+  virtual void drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) = 0;
+  /// Limits drawing to a rectangle placed by `m`, within the current limit; undone by `popClip`.
+  virtual void pushClip(const Rectangle& r, const Matrix& m) = 0;
+  virtual void popClip() = 0;
+  /// The drawable area in device pixels.
+  [[nodiscard]] virtual Rectangle deviceBounds() const = 0;
+};
+
+}  // namespace orv::platform

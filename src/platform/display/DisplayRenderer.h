@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/display/Canvas.h"
+
+namespace orv::platform {
+
+class DisplayObject;
+
+/// Walks a display list onto a canvas: placement, alpha and colour transforms multiply down the tree,
+/// scroll rectangles clip, invisible objects are skipped, and filtered objects are drawn once on the
+/// CPU, filtered and then drawn as a picture (see `FilterCache`).
+class DisplayRenderer {
+ public:
+  explicit DisplayRenderer(Canvas& canvas) : canvas_(canvas) {}
+
+  /// Draws `o`'s content and children, `base` mapping o's coordinates to the canvas. o's own
+  /// placement, alpha, colour transform, visibility and filters are not applied: they belong to
+  /// whatever shows o (its parent, or a `BitmapData::draw` that ignores them).
+  void renderContent(const DisplayObject& o, const Matrix& base, const ColorTransform& ct);
+  /// Draws `o` as a child of something whose coordinates `parentWorld` maps to the canvas.
+  void renderObject(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+
+ private:
+  void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
+
+  Canvas& canvas_;
+};
+
+}  // namespace orv::platform

@@ -1,0 +1,33 @@
+#include "platform/display/RenderDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace orv::platform {
+
+namespace {
+uint64_t nextSerial = 1;
+// Few devices exist at a time (one per back end), so a plain list is enough.
+std::vector<uint64_t>& liveSerials() {
+  static std::vector<uint64_t> list;
+  return list;
+}
+}  // namespace
+
+RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer), serial_(nextSerial++) {
+  liveSerials().push_back(serial_);
+}
+
+RenderDevice::~RenderDevice() {
+  std::erase(liveSerials(), serial_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+bool RenderDevice::alive(uint64_t serial) {
+  const auto& l = liveSerials();
+  return std::find(l.begin(), l.end(), serial) != l.end();
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,407 @@
+#include "platform/display/TextField.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/Canvas.h"
+#include "platform/display/FontLibrary.h"
+#include "platform/display/Pixels.h"
+
+namespace orv::platform {
+
+namespace {
+
+constexpr double kGutter = 2;
+constexpr int kMaxImageSide = 4096;
+constexpr uint32_t kSelectionColour = 0xFFA8C8F0;
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+int charCount(std::string_view s) {
+  int n = 0;
+  for (unsigned char c : s) n += !isContinuation(c);
+  return n;
+}
+
+/// The byte offset of character `index` (clamped to the end).
+size_t byteOffset(std::string_view s, int index) {
+  size_t i = 0;
+  for (int n = 0; i < s.size(); ++i) {
+    if (!isContinuation(static_cast<unsigned char>(s[i]))) {
+      if (n == index) return i;
+      ++n;
+    }
+  }
+  return s.size();
+}
+
+/// The character index of a byte offset.
+int charIndex(std::string_view s, size_t byte) { return charCount(s.substr(0, std::min(byte, s.size()))); }
+
+TTF_Font* faceFor(const std::string& font, bool bold, bool italic, double size) {
+  return FontLibrary::instance().face(font, bold, italic, static_cast<int>(std::lround(size)));
+}
+
+}  // namespace
+
+TextField::TextField() { relayout(); }
+TextField::~TextField() = default;
+
+void TextField::setText(std::string text) {
+  text_ = std::move(text);
+  style_ = default_;
+  int n = length();
+  selBegin_ = std::min(selBegin_, n);
+  selEnd_ = std::min(selEnd_, n);
+  relayout();
+}
+
+void TextField::appendText(std::string_view more) {
+  text_ += more;
+  relayout();
+}
+
+int TextField::length() const { return charCount(text_); }
+
+void TextField::setWidth(double v) {
+  boxWidth_ = std::max(0.0, v);
+  relayout();
+}
+
+void TextField::setHeight(double v) {
+  boxHeight_ = std::max(0.0, v);
+  changed();
+}
+
+void TextField::setType(TextFieldType v) {
+  type_ = v;
+  changed();
+}
+
+void TextField::setWordWrap(bool v) {
+  wordWrap_ = v;
+  relayout();
+}
+
+void TextField::setTextColor(uint32_t rgb) {
+  style_.color = default_.color = rgb & 0xFFFFFF;
+  changed();
+}
+
+void TextField::setAutoSize(TextFieldAutoSize v) {
+  autoSize_ = v;
+  relayout();
+}
+
+void TextField::setBorder(bool v) {
+  border_ = v;
+  changed();
+}
+
+void TextField::setBorderColor(uint32_t rgb) {
+  borderColor_ = rgb & 0xFFFFFF;
+  changed();
+}
+
+void TextField::setBackground(bool v) {
+  background_ = v;
+  changed();
+}
+
+void TextField::setBackgroundColor(uint32_t rgb) {
+  backgroundColor_ = rgb & 0xFFFFFF;
+  changed();
+}
+
+void TextField::applyFormat(Style& s, const TextFormat& f) {
+  if (f.font()) s.font = *f.font();
+  if (f.size()) s.size = std::max(1.0, *f.size());
+  if (f.color()) s.color = *f.color() & 0xFFFFFF;
+  if (f.bold()) s.bold = *f.bold();
+  if (f.italic()) s.italic = *f.italic();
+  if (f.underline()) s.underline = *f.underline();
+  if (f.align()) s.align = *f.align();
+  if (f.leading()) s.leading = *f.leading();
+  if (f.letterSpacing()) s.letterSpacing = *f.letterSpacing();
+}
+
+rt::Ref<TextFormat> TextField::formatOf(const Style& s) {
+  auto f = rt::make<TextFormat>(s.font, s.size, s.color, s.bold, s.italic, s.underline, s.align);
+  f->setLeading(s.leading);
+  f->setLetterSpacing(s.letterSpacing);
+  return f;
+}
+
+rt::Ref<TextFormat> TextField::defaultTextFormat() const { return formatOf(default_); }
+
+void TextField::setDefaultTextFormat(const TextFormat& f) {
+  applyFormat(default_, f);
+  // Until the field holds text, its look is the default format's.
+  if (text_.empty()) style_ = default_;
+  relayout();
+}
+
+void TextField::setTextFormat(const TextFormat& f) {
+  applyFormat(style_, f);
+  relayout();
+}
+
+rt::Ref<TextFormat> TextField::getTextFormat() const { return formatOf(style_); }
+
+void TextField::setSelection(int begin, int end) {
+  int n = length();
+  begin = std::clamp(begin, 0, n);
+  end = std::clamp(end, 0, n);
+  selBegin_ = std::min(begin, end);
+  selEnd_ = std::max(begin, end);
+  changed();
+}
+
+double TextField::measure(std::string_view s) const {
+  if (s.empty()) return 0;
+  TTF_Font* face = faceFor(style_.font, style_.bold, style_.italic, style_.size);
+  scratch_.assign(s);
+  int w = 0, h = 0;
+  TTF_SizeUTF8(face, scratch_.c_str(), &w, &h);
+  return w + style_.letterSpacing * charCount(s);
+}
+
+void TextField::relayout() {
+  TTF_Font* face = faceFor(style_.font, style_.bold, style_.italic, style_.size);
+  lineHeight_ = TTF_FontLineSkip(face) + style_.leading;
+  lines_.clear();
+  double avail = boxWidth_ - 2 * kGutter;
+  std::string_view all(text_);
+  size_t start = 0;
+  while (true) {
+    size_t nl = all.find_first_of("\r\n", start);
+    size_t paraEnd = nl == std::string_view::npos ? all.size() : nl;
+    std::string_view para = all.substr(start, paraEnd - start);
+    if (!wordWrap_ || para.empty()) {
+      lines_.push_back({start, paraEnd, measure(para)});
+    } else {
+      // Greedy: words join the line while they fit (a trailing space need not fit); a word wider
+      // than the box alone is split between characters.
+      size_t lineStart = start;
+      size_t pos = start;
+      while (pos < paraEnd) {
+        size_t space = all.find(' ', pos);
+        size_t wordEnd = space == std::string_view::npos || space >= paraEnd ? paraEnd : space;
+        if (measure(all.substr(lineStart, wordEnd - lineStart)) <= avail) {
+          pos = wordEnd < paraEnd ? wordEnd + 1 : paraEnd;
+          continue;
+        }
+        if (pos > lineStart) {
+          lines_.push_back({lineStart, pos, measure(all.substr(lineStart, pos - lineStart))});
+          lineStart = pos;
+          continue;
+        }
+        size_t cut = pos + 1;
+        while (cut < wordEnd && isContinuation(static_cast<unsigned char>(all[cut]))) ++cut;
+        for (size_t next = cut; next < wordEnd;) {
+          ++next;
+          while (next < wordEnd && isContinuation(static_cast<unsigned char>(all[next]))) ++next;
+          if (measure(all.substr(lineStart, next - lineStart)) > avail) break;
+          cut = next;
+        }
+        lines_.push_back({lineStart, cut, measure(all.substr(lineStart, cut - lineStart))});
+        lineStart = pos = cut;
+      }
+      if (lineStart < paraEnd) lines_.push_back({lineStart, paraEnd, measure(all.substr(lineStart, paraEnd - lineStart))});
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + ((all[nl] == '\r' && nl + 1 < all.size() && all[nl + 1] == '\n') ? 2 : 1);
+  }
+  textWidth_ = 0;
+  for (const Line& l : lines_) textWidth_ = std::max(textWidth_, l.width);
+  textHeight_ = lines_.size() * lineHeight_;
+  if (autoSize_ != TextFieldAutoSize::None) {
+    double oldW = boxWidth_;
+    if (!wordWrap_) boxWidth_ = std::ceil(textWidth_ + 2 * kGutter);
+    boxHeight_ = std::ceil(textHeight_ + 2 * kGutter);
+    if (autoSize_ == TextFieldAutoSize::Right) setX(x() + oldW - boxWidth_);
+    if (autoSize_ == TextFieldAutoSize::Center) setX(x() + (oldW - boxWidth_) / 2);
+  }
+  changed();
+}
+
+double TextField::lineX(const Line& l) const {
+  double avail = boxWidth_ - 2 * kGutter;
+  if (style_.align == "center") return kGutter + (avail - l.width) / 2;
+  if (style_.align == "right") return kGutter + avail - l.width;
+  return kGutter;
+}
+
+void TextField::replaceRange(int begin, int end, std::string_view with) {
+  size_t b = byteOffset(text_, begin), e = byteOffset(text_, end);
+  text_.replace(b, e - b, with);
+  selBegin_ = selEnd_ = begin + charCount(with);
+  relayout();
+}
+
+bool TextField::insertText(std::string_view utf8) {
+  std::string add;
+  for (char c : utf8) {
+    if ((c == '\n' || c == '\r') && !multiline_) continue;
+    add += c;
+  }
+  if (maxChars_ > 0) {
+    int room = maxChars_ - (length() - (selEnd_ - selBegin_));
+    if (room <= 0) add.clear();
+    else if (charCount(add) > room) add.resize(byteOffset(add, room));
+  }
+  if (add.empty() && selBegin_ == selEnd_) return false;
+  replaceRange(selBegin_, selEnd_, add);
+  return true;
+}
+
+bool TextField::editKey(int keyCode, KeyModifiers mods) {
+  int n = length();
+  switch (keyCode) {
+    case 8:  // Backspace
+      if (selBegin_ != selEnd_) {
+        replaceRange(selBegin_, selEnd_, "");
+      } else if (selBegin_ > 0) {
+        replaceRange(selBegin_ - 1, selBegin_, "");
+      } else {
+        return false;
+      }
+      return true;
+    case 46:  // Delete
+      if (selBegin_ != selEnd_) {
+        replaceRange(selBegin_, selEnd_, "");
+      } else if (selEnd_ < n) {
+        replaceRange(selEnd_, selEnd_ + 1, "");
+      } else {
+        return false;
+      }
+      return true;
+    case 13:  // Enter
+      return multiline_ && insertText("\n");
+    case 37:  // Left
+      setSelection(selBegin_ != selEnd_ ? selBegin_ : selBegin_ - 1, selBegin_ != selEnd_ ? selBegin_ : selBegin_ - 1);
+      return false;
+    case 39:  // Right
+      setSelection(selBegin_ != selEnd_ ? selEnd_ : selEnd_ + 1, selBegin_ != selEnd_ ? selEnd_ : selEnd_ + 1);
+      return false;
+    case 36:  // Home
+      setSelection(0, 0);
+      return false;
+    case 35:  // End
+      setSelection(n, n);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TextField::focusChanged(bool focused) {
+  focused_ = focused;
+  changed();
+}
+
+std::optional<Rectangle> TextField::ownBounds(bool) const { return Rectangle{0, 0, boxWidth_, boxHeight_}; }
+
+bool TextField::hitSelf(Point local) const { return Rectangle{0, 0, boxWidth_, boxHeight_}.containsPoint(local); }
+
+void TextField::renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const {
+  if (imageVersion_ != version_) {
+    renderImage();
+    imageVersion_ = version_;
+  }
+  if (image_) canvas.drawImage(*image_, image_->rect(), world, ct, true);
+}
+
+void TextField::renderImage() const {
+  int w = std::clamp(static_cast<int>(std::ceil(boxWidth_)), 0, kMaxImageSide);
+  int h = std::clamp(static_cast<int>(std::ceil(boxHeight_)), 0, kMaxImageSide);
+  if (w < 1 || h < 1) {
+    image_ = nullptr;
+    return;
+  }
+  if (!image_ || image_->width() != w || image_->height() != h) image_ = rt::make<BitmapData>(w, h, true, 0);
+  BitmapData& img = *image_;
+  img.fillRect(img.rect(), background_ ? (0xFF000000 | backgroundColor_) : 0);
+  auto& px = img.mutablePixels();
+  auto put = [&](int x, int y, uint32_t argb) {
+    if (x >= 0 && y >= 0 && x < w && y < h) {
+      uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
+      d = pixels::blendOver(d, argb);
+    }
+  };
+  TTF_Font* face = faceFor(style_.font, style_.bold, style_.italic, style_.size);
+  TTF_SetFontStyle(face, style_.underline ? TTF_STYLE_UNDERLINE : TTF_STYLE_NORMAL);
+  std::string_view all(text_);
+  bool showSelection = focused_ && selBegin_ != selEnd_;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    double lx = lineX(line);
+    int top = static_cast<int>(std::lround(kGutter + double(i) * lineHeight_));
+    int lineFirst = charIndex(all, line.begin), lineLast = charIndex(all, line.end);
+    if (showSelection && selEnd_ > lineFirst && selBegin_ < lineLast) {
+      int a = std::max(selBegin_, lineFirst), b = std::min(selEnd_, lineLast);
+      double x0 = lx + measure(all.substr(line.begin, byteOffset(all, a) - line.begin));
+      double x1 = lx + measure(all.substr(line.begin, byteOffset(all, b) - line.begin));
+      for (int y = top; y < top + int(lineHeight_); ++y) {
+        for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x) put(x, y, kSelectionColour);
+      }
+    }
+    // Whole line at once, or character by character when letters are spaced out.
+    double pen = lx;
+    size_t from = line.begin;
+    while (from < line.end) {
+      size_t to = line.end;
+      if (style_.letterSpacing != 0) {
+        to = from + 1;
+        while (to < line.end && isContinuation(static_cast<unsigned char>(all[to]))) ++to;
+      }
+      scratch_.assign(all.substr(from, to - from));
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(face, scratch_.c_str(), SDL_Color{255, 255, 255, 255})) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (argb) {
+          SDL_LockSurface(argb);
+          int ox = static_cast<int>(std::lround(pen));
+          for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) {
+              uint32_t a = row[x] >> 24;
+              if (a) put(ox + x, top + y, (a << 24) | style_.color);
+            }
+          }
+          SDL_UnlockSurface(argb);
+          SDL_FreeSurface(argb);
+        }
+      }
+      pen += measure(all.substr(from, to - from));
+      from = to;
+    }
+    if (focused_ && type_ == TextFieldType::Input && selBegin_ == selEnd_ && selEnd_ >= lineFirst &&
+        selEnd_ <= lineLast) {
+      // At a wrap point the caret belongs to the start of the next line.
+      bool wrapped = i + 1 < lines_.size() && charIndex(all, lines_[i + 1].begin) == selEnd_;
+      if (selEnd_ < lineLast || !wrapped) {
+        int cx = static_cast<int>(std::lround(lx + measure(all.substr(line.begin, byteOffset(all, selEnd_) - line.begin))));
+        for (int y = top; y < top + int(lineHeight_); ++y) put(cx, y, 0xFF000000 | style_.color);
+      }
+    }
+  }
+  TTF_SetFontStyle(face, TTF_STYLE_NORMAL);
+  if (border_) {
+    uint32_t c = 0xFF000000 | borderColor_;
+    for (int x = 0; x < w; ++x) {
+      px[size_t(x)] = c;
+      px[size_t(h - 1) * size_t(w) + size_t(x)] = c;
+    }
+    for (int y = 0; y < h; ++y) {
+      px[size_t(y) * size_t(w)] = c;
+      px[size_t(y) * size_t(w) + size_t(w - 1)] = c;
+    }
+  }
+  img.markChanged();
+}
+
+}  // namespace orv::platform

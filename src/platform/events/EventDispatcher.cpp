@@ -1,0 +1,76 @@
+#include "platform/events/EventDispatcher.h"
+
+#include <algorithm>
+
+namespace orv::platform {
+
+namespace {
+ListenerId nextListenerId = 1;
+}  // namespace
+
+EventDispatcher::~EventDispatcher() = default;
+
+ListenerId EventDispatcher::on(EventType type, Listener fn) {
+  ListenerId id = nextListenerId++;
+  (dispatching_ ? pending_ : entries_).push_back(Entry{id, type, true, std::move(fn)});
+  return id;
+}
+
+void EventDispatcher::off(ListenerId id) {
+  for (auto* list : {&entries_, &pending_}) {
+    for (Entry& e : *list) {
+      if (e.id == id && e.alive) {
+        // The function itself may be running right now; it is destroyed once the dispatch is over.
+        e.alive = false;
+        hasDead_ = true;
+        if (!dispatching_) settle();
+        return;
+      }
+    }
+  }
+}
+
+bool EventDispatcher::hasListener(EventType type) const {
+  auto live = [type](const Entry& e) { return e.alive && e.type == type; };
+  return std::any_of(entries_.begin(), entries_.end(), live) || std::any_of(pending_.begin(), pending_.end(), live);
+}
+
+void EventDispatcher::dispatchEvent(Event& e) {
+  rt::Ref<EventDispatcher> keep(this);
+  e.target_ = this;
+  notify(e);
+}
+
+void EventDispatcher::notify(Event& e) {
+  struct Guard {
+    EventDispatcher& d;
+    ~Guard() {
+      if (--d.dispatching_ == 0) d.settle();
+    }
+  };
+  e.currentTarget_ = this;
+  ++dispatching_;
+  Guard guard{*this};
+  // Entries appended by listeners go to `pending_`, so this size is the set of this dispatch.
+  size_t n = entries_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Entry& en = entries_[i];
+    if (!en.alive || en.type != e.type()) continue;
+    en.fn(e);
+    if (e.immediatePropagationStopped()) break;
+  }
+}
+
+void EventDispatcher::settle() {
+  if (hasDead_) {
+    std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+    std::erase_if(pending_, [](const Entry& e) { return !e.alive; });
+    hasDead_ = false;
+  }
+  if (!pending_.empty()) {
+    for (Entry& e : pending_) entries_.push_back(std::move(e));
+    pending_.clear();
+  }
+}
+
+}  // namespace orv::platform

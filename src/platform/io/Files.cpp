@@ -1,0 +1,169 @@
+#include "platform/io/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "runtime/Error.h"
+
+namespace orv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Files::WriteHook writeHook;
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+  throw rt::Error(what + " " + path + ": " + std::strerror(err));
+}
+
+/// Closes a descriptor on every path out of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  /// Closes now and answers the error of close (0 when fine); write errors of NFS show up only here.
+  int closeNow() {
+    int rc = ::close(std::exchange(fd_, -1));
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+template <class Buffer>
+Buffer readWhole(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail("Can't read file", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail("Can't read file", path, errno);
+  if (S_ISDIR(st.st_mode)) fail("Can't read file", path, EISDIR);
+  Buffer out;
+  // The size is a hint only: a file that grows or shrinks while read is still read to its end.
+  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 4096);
+  size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't read file", path, errno);
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  out.resize(used);
+  return out;
+}
+
+void writeAll(int fd, const char* data, size_t size, const std::string& path) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't write file", path, errno);
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void runHook(Files::WriteStep step, const std::string& path) {
+  if (writeHook) writeHook(step, path);
+}
+
+void atomicWrite(const std::string& path, const char* data, size_t size) {
+  fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) fail("Can't write file", path, errno);
+  // From here on every way out without the rename must take the temporary file away again.
+  bool renamed = false;
+  struct RemoveTemp {
+    const std::string& temp;
+    const bool& renamed;
+    ~RemoveTemp() {
+      if (!renamed) ::unlink(temp.c_str());
+    }
+  } removeTemp{temp, renamed};
+
+  // mkstemp creates the file private; keep the mode of the file it replaces, else the usual 0644.
+  struct stat old {};
+  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  if (::fchmod(fd.get(), mode) != 0) fail("Can't write file", path, errno);
+
+  writeAll(fd.get(), data, size, path);
+  runHook(Files::WriteStep::TempWritten, path);
+  if (::fsync(fd.get()) != 0) fail("Can't write file", path, errno);
+  if (int err = fd.closeNow()) fail("Can't write file", path, err);
+  runHook(Files::WriteStep::TempSynced, path);
+
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail("Can't write file", path, errno);
+  renamed = true;
+  // The rename itself is durable only once the folder's entry is on disk.
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) (void)::fsync(dir.get());
+  runHook(Files::WriteStep::Renamed, path);
+}
+
+}  // namespace
+
+bool Files::exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool Files::isDirectory(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void Files::createDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (isDirectory(path)) return;
+  std::string reason = exists(path) ? std::string("a file of that name is in the way")
+                       : ec         ? ec.message()
+                                    : std::string("no folder was made");
+  throw rt::Error("Could not create directory:" + path + ": " + reason);
+}
+
+std::string Files::readText(const std::string& path) { return readWhole<std::string>(path); }
+
+std::vector<uint8_t> Files::readBytes(const std::string& path) { return readWhole<std::vector<uint8_t>>(path); }
+
+void Files::writeText(const std::string& path, std::string_view content) {
+  atomicWrite(path, content.data(), content.size());
+}
+
+void Files::writeBytes(const std::string& path, std::span<const uint8_t> content) {
+  atomicWrite(path, reinterpret_cast<const char*>(content.data()), content.size());
+}
+
+bool Files::remove(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  fail("Can't remove file", path, errno);
+}
+
+void Files::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) fail("Can't rename file", from + " to " + to, errno);
+}
+
+Files::WriteHook Files::setWriteHook(WriteHook hook) { return std::exchange(writeHook, std::move(hook)); }
+
+}  // namespace orv::platform

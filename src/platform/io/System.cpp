@@ -1,0 +1,67 @@
+#include "platform/io/System.h"
+
+#include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/time/Clock.h"
+
+namespace orv::platform {
+
+namespace {
+std::function<void(int)> exitHook;
+bool headlessMode = false;
+
+std::optional<std::string> nonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::string(v);
+}
+}  // namespace
+
+double System::time() { return clock().wallSeconds(); }
+
+std::optional<std::string> System::env(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void System::exit(int code) {
+  if (exitHook) exitHook(code);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+std::function<void(int)> System::setExitHook(std::function<void(int)> hook) {
+  return std::exchange(exitHook, std::move(hook));
+}
+
+void System::showError(std::string_view text) {
+  std::string message(text);
+  if (!headlessMode && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr) == 0) return;
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+void System::setHeadless(bool headless) { headlessMode = headless; }
+
+bool System::headless() { return headlessMode; }
+
+std::string System::appDataRoot() {
+  if (auto appData = nonEmptyEnv("APPDATA")) return *appData;
+  // A relative XDG_DATA_HOME is invalid by the base-directory rules and must be ignored.
+  if (auto xdg = nonEmptyEnv("XDG_DATA_HOME"); xdg && xdg->front() == '/') return *xdg;
+  std::optional<std::string> home = nonEmptyEnv("HOME");
+  if (!home) {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
+  }
+  return (home ? *home : std::string(".")) + "/.local/share";
+}
+
+}  // namespace orv::platform

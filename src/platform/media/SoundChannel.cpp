@@ -1,0 +1,56 @@
+#include "platform/media/SoundChannel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/time/Clock.h"
+#include "platform/media/SoundMixer.h"
+
+namespace orv::platform {
+
+ORV_DEFINE_CLASS(SoundChannel, "platform.SoundChannel") {
+  c.property("position", &SoundChannel::position);
+  c.method("stop", &SoundChannel::stop);
+}
+
+EventType SoundChannel::soundComplete() {
+  static const EventType type = EventType::named("soundComplete");
+  return type;
+}
+
+SoundChannel::SoundChannel(SoundMixer& mixer, rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t)
+    : mixer_(&mixer),
+      sound_(std::move(sound)),
+      startMs_(std::isnan(startMs) ? 0.0 : std::clamp(startMs, 0.0, sound_->length())),
+      segmentMs_(sound_->length() - startMs_),
+      loops_(std::max(loops, 0)),
+      transform_(t) {}
+
+double SoundChannel::position() const {
+  if (state_ != State::Playing) return frozenPosition_;
+  double elapsedMs = (clock().now() - startTime_) * 1000.0;
+  if (segmentMs_ <= 0 || elapsedMs >= segmentMs_ * (loops_ + 1.0)) return sound_->length();
+  return startMs_ + std::fmod(std::max(elapsedMs, 0.0), segmentMs_);
+}
+
+void SoundChannel::stop() {
+  if (state_ != State::Playing) return;
+  if (mixer_) {
+    mixer_->stop(*this);
+  } else {
+    finish(State::Stopped);
+  }
+}
+
+void SoundChannel::setTransform(SoundTransform t) {
+  transform_ = t;
+  if (state_ == State::Playing && mixer_) mixer_->transformChanged(*this);
+}
+
+void SoundChannel::finish(State state) {
+  frozenPosition_ = state == State::Completed ? sound_->length() : position();
+  state_ = state;
+  slot_ = -1;
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,99 @@
+#include "platform/media/SoundMixer.h"
+
+#include <algorithm>
+
+#include "platform/time/Clock.h"
+#include "platform/offscreen/SoundMixerOffscreen.h"
+
+namespace orv::platform {
+
+namespace {
+std::unique_ptr<SoundMixer>& currentMixer() {
+  static std::unique_ptr<SoundMixer> mixer;
+  return mixer;
+}
+}  // namespace
+
+SoundMixer::~SoundMixer() {
+  // A back end that forgot to shut down must still not leave channels pointing at it.
+  for (auto& ch : active_) ch->mixer_ = nullptr;
+  for (Sound* s : sounds_) s->mixer_ = nullptr;
+}
+
+SoundMixer& SoundMixer::current() {
+  auto& mixer = currentMixer();
+  if (!mixer) mixer = std::make_unique<SoundMixerOffscreen>();
+  return *mixer;
+}
+
+void SoundMixer::install(std::unique_ptr<SoundMixer> mixer) {
+  auto& slot = currentMixer();
+  // The old mixer goes first: an SDL mixer must close the device before another may open it.
+  slot.reset();
+  slot = mixer ? std::move(mixer) : std::make_unique<SoundMixerOffscreen>();
+}
+
+rt::Ref<Sound> SoundMixer::makeSound(std::string path, double lengthMs, void* data) {
+  rt::Ref<Sound> sound(new Sound(*this, std::move(path), lengthMs, data));
+  sounds_.insert(sound.get());
+  return sound;
+}
+
+void SoundMixer::forget(Sound& sound) {
+  sounds_.erase(&sound);
+  if (sound.data_) freeSound(sound.data_);
+  sound.data_ = nullptr;
+  sound.mixer_ = nullptr;
+}
+
+void SoundMixer::setSlot(SoundChannel& channel, int slot) { channel.slot_ = slot; }
+
+rt::Ref<SoundChannel> SoundMixer::play(Sound& sound, double startMs, int loops, SoundTransform t) {
+  if (shutDown_) return nullptr;
+  rt::Ref<SoundChannel> channel(new SoundChannel(*this, rt::Ref<Sound>(&sound), startMs, loops, t));
+  channel->startTime_ = clock().now();
+  channel->sequence_ = ++sequence_;
+  if (!startChannel(*channel)) return nullptr;
+  // The mixer keeps every playing channel alive: nobody needs to hold one for it to complete.
+  active_.push_back(channel);
+  return channel;
+}
+
+void SoundMixer::removeActive(SoundChannel& channel) {
+  auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& c) { return c.get() == &channel; });
+  if (it != active_.end()) active_.erase(it);
+}
+
+void SoundMixer::stop(SoundChannel& channel) {
+  rt::Ref<SoundChannel> keep(&channel);
+  haltChannel(channel);
+  channel.finish(SoundChannel::State::Stopped);
+  removeActive(channel);
+}
+
+void SoundMixer::update() {
+  std::vector<rt::Ref<SoundChannel>> done;
+  collectFinished(done);
+  for (auto& ch : done) {
+    releaseChannel(*ch);
+    ch->finish(SoundChannel::State::Completed);
+    removeActive(*ch);
+  }
+  // Listeners run only after the bookkeeping, so they may play and stop sounds freely.
+  for (auto& ch : done) {
+    Event e(SoundChannel::soundComplete());
+    ch->dispatchEvent(e);
+  }
+}
+
+void SoundMixer::shutdown() {
+  shutDown_ = true;
+  auto channels = active_;
+  for (auto& ch : channels) stop(*ch);
+  active_.clear();
+  auto sounds = sounds_;
+  for (Sound* s : sounds) forget(*s);
+  sounds_.clear();
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,84 @@
+#include "platform/media/Webp.h"
+
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include "platform/display/BitmapData.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+
+namespace {
+
+const char* statusText(VP8StatusCode s) {
+  switch (s) {
+    case VP8_STATUS_OK:
+      return "ok";
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+      return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+      return "damaged data";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "unsupported feature";
+    case VP8_STATUS_SUSPENDED:
+      return "suspended";
+    case VP8_STATUS_USER_ABORT:
+      return "aborted";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "truncated data";
+  }
+  return "unknown error";
+}
+
+}  // namespace
+
+std::optional<WebpFeatures> Webp::getFeatures(std::span<const uint8_t> bytes) {
+  WebPBitstreamFeatures f;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &f) != VP8_STATUS_OK) return std::nullopt;
+  return WebpFeatures{f.width, f.height, f.has_alpha != 0, f.has_animation != 0, f.format};
+}
+
+rt::Ref<BitmapData> Webp::decodeARGB(std::span<const uint8_t> bytes, std::string_view name) {
+  WebPBitstreamFeatures f;
+  VP8StatusCode s = WebPGetFeatures(bytes.data(), bytes.size(), &f);
+  if (s != VP8_STATUS_OK) throw rt::Error(std::string(name) + ": not a WebP image (" + statusText(s) + ")");
+  if (f.has_animation) throw rt::Error(std::string(name) + ": animated WebP images are not supported");
+  if (f.width < 1 || f.height < 1 || f.width > 16384 || f.height > 16384) {
+    throw rt::Error(std::string(name) + ": WebP image has an unusable size");
+  }
+  auto bmp = rt::make<BitmapData>(f.width, f.height, true, 0);
+  auto& px = bmp->mutablePixels();
+  // B, G, R, A bytes are the little-endian 0xAARRGGBB words the picture holds.
+  uint8_t* out = WebPDecodeBGRAInto(bytes.data(), bytes.size(), reinterpret_cast<uint8_t*>(px.data()), px.size() * 4,
+                                    f.width * 4);
+  if (!out) throw rt::Error(std::string(name) + ": damaged WebP image (the pixel data cannot be decoded)");
+  bmp->markChanged();
+  return bmp;
+}
+
+std::vector<uint8_t> Webp::encode(const BitmapData& image, float quality, bool lossless) {
+  const auto& px = image.pixels();
+  if (px.empty()) throw rt::Error("Cannot encode a disposed picture as WebP");
+  uint8_t* out = nullptr;
+  const auto* data = reinterpret_cast<const uint8_t*>(px.data());
+  size_t n = lossless ? WebPEncodeLosslessBGRA(data, image.width(), image.height(), image.width() * 4, &out)
+                      : WebPEncodeBGRA(data, image.width(), image.height(), image.width() * 4, quality, &out);
+  if (n == 0 || !out) {
+    WebPFree(out);
+    throw rt::Error("WebP encoding failed");
+  }
+  std::vector<uint8_t> result(out, out + n);
+  WebPFree(out);
+  return result;
+}
+
+int Webp::decoderVersion() { return WebPGetDecoderVersion(); }
+int Webp::encoderVersion() { return WebPGetEncoderVersion(); }
+
+std::string Webp::versionText(int v) {
+  return std::to_string((v >> 16) & 0xFF) + "." + std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
+}
+
+}  // namespace orv::platform

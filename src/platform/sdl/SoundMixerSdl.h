@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/media/SoundMixer.h"
+
+struct Mix_Chunk;
+
+namespace orv::platform {
+
+/// The SDL2_mixer back end. Sounds are decoded whole into PCM at load time; every playback takes a
+/// mixer channel (64 at first, more on demand up to `kMaxChannels`). A start position plays a view
+/// into the decoded PCM, so loops return to the start position.
+///
+/// SDL_mixer reports a finished channel on its audio thread; the report only sets an atomic flag
+/// for the channel, and `update()` on the main thread turns flags into "soundComplete" events.
+/// Only one SDL mixer can exist at a time (SDL_mixer is process-wide).
+class SoundMixerSdl final : public SoundMixer {
+ public:
+  /// Opens the audio device (the driver follows SDL_AUDIODRIVER) at 44.1 kHz, 16-bit stereo.
+  /// Throws `rt::Error` "Can't open audio: <reason>" when there is none.
+  SoundMixerSdl();
+  ~SoundMixerSdl() override;
+
+  [[nodiscard]] rt::Ref<Sound> load(const std::string& path) override;
+  [[nodiscard]] double appliedVolume(const SoundChannel& channel) const override;
+  [[nodiscard]] const char* name() const override { return "sdl"; }
+
+ protected:
+  bool startChannel(SoundChannel& channel) override;
+  void haltChannel(SoundChannel& channel) override;
+  void releaseChannel(SoundChannel& channel) override;
+  void applyTransform(SoundChannel& channel) override;
+  void collectFinished(std::vector<rt::Ref<SoundChannel>>& out) override;
+  void freeSound(void* data) override;
+
+ private:
+  struct Slot {
+    SoundChannel* channel = nullptr;
+    /// A view into the sound's PCM when playing from a start position; owns no samples.
+    Mix_Chunk* part = nullptr;
+  };
+  void freeSlot(int slot);
+
+  std::vector<Slot> slots_;
+  int frequency_ = 0;
+  int bytesPerFrame_ = 0;
+};
+
+}  // namespace orv::platform

@@ -1,0 +1,94 @@
+#include "platform/time/Timer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/time/Clock.h"
+
+namespace orv::platform {
+
+namespace {
+struct Schedule {
+  std::vector<rt::Ref<Timer>> running;
+  uint64_t nextOrder = 0;
+};
+Schedule& schedule() {
+  static auto* s = new Schedule();
+  return *s;
+}
+}  // namespace
+
+EventType Timer::timerEvent() {
+  static const EventType t = EventType::named("timer");
+  return t;
+}
+
+EventType Timer::timerCompleteEvent() {
+  static const EventType t = EventType::named("timerComplete");
+  return t;
+}
+
+Timer::Timer(double delayMs, int repeatCount) : delayMs_(std::max(delayMs, 0.0)), repeatCount_(repeatCount) {}
+
+Timer::~Timer() = default;
+
+void Timer::start() {
+  if (running_) return;
+  running_ = true;
+  due_ = clock().now() + delayMs_ / 1000.0;
+  order_ = schedule().nextOrder++;
+  schedule().running.push_back(rt::Ref<Timer>(this));
+}
+
+void Timer::stop() {
+  if (!running_) return;
+  running_ = false;
+  auto& r = schedule().running;
+  r.erase(std::remove_if(r.begin(), r.end(), [this](const rt::Ref<Timer>& t) { return t.get() == this; }), r.end());
+}
+
+void Timer::reset() {
+  stop();
+  count_ = 0;
+}
+
+void Timer::setDelay(double ms) { delayMs_ = std::max(ms, 0.0); }
+
+void Timer::tick() {
+  rt::Ref<Timer> keep(this);
+  ++count_;
+  due_ += std::max(delayMs_, 1.0) / 1000.0;
+  bool last = repeatCount_ > 0 && count_ >= repeatCount_;
+  if (last) stop();
+  Event e(timerEvent());
+  dispatchEvent(e);
+  if (last) {
+    Event done(timerCompleteEvent());
+    dispatchEvent(done);
+  }
+}
+
+void Timer::runDue() {
+  double now = clock().now();
+  for (;;) {
+    // The earliest due tick first; ties in the order the timers were started.
+    Timer* next = nullptr;
+    for (const auto& t : schedule().running) {
+      if (t->due_ > now) continue;
+      if (!next || t->due_ < next->due_ || (t->due_ == next->due_ && t->order_ < next->order_)) next = t.get();
+    }
+    if (!next) return;
+    next->tick();
+  }
+}
+
+double Timer::nextDue() {
+  double best = -1;
+  for (const auto& t : schedule().running)
+    if (best < 0 || t->due_ < best) best = t->due_;
+  return best;
+}
+
+size_t Timer::runningCount() { return schedule().running.size(); }
+
+}  // namespace orv::platform

@@ -1,0 +1,416 @@
+#include "framework/Entity.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Context.h"
+#include "framework/closures/ProxyHook.h"
+#include "framework/Dynamo.h"
+#include "framework/containers/CUpdate.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "support/FrameworkTest.h"
+#include "support/TraceCapture.h"
+
+namespace orv {
+namespace {
+
+using containers::Collection;
+using containers::CUpdate;
+using rt::array;
+using rt::fn;
+using rt::record;
+
+/// A small entity class with a member of each kind and a children collection.
+class Node : public Entity {
+  ORV_CLASS(Node, Entity)
+
+ public:
+  void construct(const Value& params) override {
+    children = Collection::make(record(
+        {{"owner", Value(this)}, {"category", "children"}, {"itemOwnerKey", "parent"}, {"itemIdKey", "name"}}));
+    Entity::construct(params);
+  }
+  void ping(Value v) { pings.push_back(v); }
+
+  Ref<Collection> children;
+  Weak<Entity> parent;
+  Value name;
+  Value cfg;
+  double hp = 0;
+  std::vector<Value> pings;
+};
+
+ORV_DEFINE_CLASS(Node, "test.Node") {
+  c.field("children", &Node::children)
+      .field("parent", &Node::parent)
+      .field("name", &Node::name)
+      .field("cfg", &Node::cfg)
+      .field("hp", &Node::hp)
+      .method("ping", &Node::ping);
+}
+
+Ref<Node> node(const Value& params = Value()) { return Entity::create<Node>(params); }
+
+/// Records every value an entity emits for a key.
+struct Log {
+  std::vector<std::string> items;
+  Value listener(const std::string& tag = "") {
+    return Value(fn([this, tag](Value v) { items.push_back(tag + toString(v)); }));
+  }
+};
+
+class EntityTest : public test::FrameworkTest {};
+
+// ---- The write pipeline
+
+TEST_F(EntityTest, EveryWriteEmitsAndMembersStoreThroughTheirField) {
+  auto e = node();
+  Log log;
+  e->on("hp", log.listener());
+  e->call("hp", 5);
+  e->call("hp", 5);
+  EXPECT_EQ(e->hp, 5);
+  EXPECT_EQ(log.items, (std::vector<std::string>{"5", "5"}));
+  e->call("hp", Value());  // a null written to a number field stores 0
+  EXPECT_EQ(e->hp, 0);
+}
+
+TEST_F(EntityTest, StrictKeysAreEventsAndNonStrictKeysAreKept) {
+  struct Case {
+    bool strict;
+    const char* expect;
+  } cases[] = {{true, "null"}, {false, "7"}};
+  for (const auto& c : cases) {
+    auto e = node(record({{"strict", c.strict}}));
+    Log log;
+    e->on("mood", log.listener());
+    e->call("mood", 7);
+    EXPECT_EQ(toString(e->lookup("mood")), c.expect) << c.strict;
+    EXPECT_EQ(log.items.size(), 1u);
+  }
+}
+
+TEST_F(EntityTest, AMethodNamedKeyCallsTheMethodAndReadingItCallsItWithNoArguments) {
+  auto e = node();
+  e->call("ping", 3);
+  ASSERT_EQ(e->pings.size(), 1u);
+  EXPECT_EQ(e->pings[0].intValue(), 3);
+  EXPECT_EQ(e->lookup("get_nexus").object(), e.get());
+  e->call("drop", Value());
+  EXPECT_TRUE(e->isDropped());
+}
+
+TEST_F(EntityTest, ARecordWrittenToAMemberMergesAndTheEventCarriesTheRecordWritten) {
+  Value original = record({{"a", 1}, {"b", 2}});
+  auto e = node(record({{"cfg", original}}));
+  Log log;
+  e->on("cfg", log.listener());
+  Value patch = record({{"b", 3}});
+  e->call("cfg", patch);
+  EXPECT_TRUE(e->cfg.same(original));
+  EXPECT_EQ(toString(e->cfg), "{a: 1, b: 3}");
+  EXPECT_EQ(log.items, std::vector<std::string>{"{b: 3}"});
+}
+
+TEST_F(EntityTest, GuardAndTraitVerdicts) {
+  auto constrainTo = [](Value v, const char* reason) {
+    return Value(fn([v, reason](Value) { return GResult::Constrained(v, reason); }));
+  };
+  auto traitAnswering = [](Value guard) {
+    return Value(Entity::create(record({{"guards", record({{"hp", guard}})}})));
+  };
+  Value valid = fn([](Value) { return GResult::Valid(); });
+  Value invalid = Entity::invalidate("no");
+  struct Case {
+    const char* name;
+    Value guard;
+    std::vector<Value> traits;
+    std::string verdict;
+    double stored;
+  } cases[] = {
+      {"guard constrains, trait accepts", constrainTo(5, "r"), {traitAnswering(valid)}, "Constrained(5,r)", 5},
+      {"two traits constrain", Value(), {traitAnswering(constrainTo(7, "r")), traitAnswering(constrainTo(8, "s"))},
+       "Constrained(8,r)", 8},
+      {"a trait vetoes", Value(), {traitAnswering(invalid)}, "Invalid(no)", 0},
+      {"the guard vetoes before any trait", invalid, {traitAnswering(constrainTo(9, "t"))}, "Invalid(no)", 0},
+      {"no guard, no trait", Value(), {}, "Valid", 1},
+  };
+  for (auto& c : cases) {
+    auto params = rt::Dict::makeRecord();
+    if (!c.guard.isNull()) params->set("guards", record({{"hp", c.guard}}));
+    if (!c.traits.empty()) params->set("traits", Value(rt::Array::make(c.traits)));
+    auto e = node(Value(params));
+    Value verdict = e->call("hp", 1);
+    EXPECT_EQ(toString(verdict), c.verdict) << c.name;
+    EXPECT_EQ(e->hp, c.stored) << c.name;
+  }
+}
+
+TEST_F(EntityTest, ATraitAfterAVetoIsNotConsulted) {
+  int consulted = 0;
+  Value counting = fn([&](Value) {
+    ++consulted;
+    return GResult::Valid();
+  });
+  auto veto = Entity::create(record({{"guards", record({{"hp", Entity::invalidate("x")}})}, {"traitName", "veto"}}));
+  auto later = Entity::create(record({{"guards", record({{"hp", counting}})}, {"traitName", "later"}}));
+  auto e = node(record({{"traits", array({Value(veto), Value(later)})}}));
+  e->call("hp", 1);
+  EXPECT_EQ(consulted, 0);
+}
+
+TEST_F(EntityTest, FreshOnlyRefusesRepeatsAndATestRecordsNothing) {
+  auto e = node(record({{"guards", record({{"hp", Entity::freshOnly()}})}}));
+  Log log;
+  e->on("hp", log.listener());
+  EXPECT_EQ(GResult::caseOf(e->call("hp", Value())), GResult::Case::Invalid);  // the memory starts null
+  for (int v : {1, 1, 2, 1}) e->call("hp", v);
+  EXPECT_EQ(log.items, (std::vector<std::string>{"1", "2", "1"}));
+  EXPECT_EQ(GResult::caseOf(e->test("hp", 5)), GResult::Case::Valid);
+  EXPECT_EQ(GResult::caseOf(e->call("hp", 5)), GResult::Case::Valid);
+  EXPECT_EQ(toString(e->test("hp", 5)), "Invalid(freshOnly)");
+}
+
+TEST_F(EntityTest, TestChecksWithoutCommitting) {
+  auto e = node(record({{"guards", record({{"hp", Value(fn([](Value v) {
+                                                          return GResult::Constrained(v.floatValue() * 2, "double");
+                                                        }))}})}}));
+  Log log;
+  e->on("hp", log.listener());
+  EXPECT_EQ(toString(e->test("hp", 4)), "Constrained(8,double)");
+  EXPECT_EQ(e->hp, 0);
+  EXPECT_TRUE(log.items.empty());
+  EXPECT_TRUE(e->test(Sym(), 1).isNull());
+}
+
+TEST_F(EntityTest, AGuardMustAnswerAVerdict) {
+  auto e = node(record({{"guards", record({{"hp", Value(fn([](Value) { return 3; }))}})}}));
+  EXPECT_THROW(e->call("hp", 1), rt::Error);
+  auto lenient = node(record({{"guards", record({{"hp", Value(fn([](Value) {}))}})}}));
+  EXPECT_EQ(GResult::caseOf(lenient->call("hp", 2)), GResult::Case::Valid);
+  EXPECT_EQ(lenient->hp, 2);
+}
+
+TEST_F(EntityTest, CommitFollowsApplyOrder) {
+  auto e = node(record({{"strict", false}, {"applyOrder", array({"y", "x"})}}));
+  std::vector<std::string> order;
+  for (const char* k : {"x", "y", "z"}) e->on(k, Value(fn([&order, k](Value) { order.push_back(k); })));
+  e->commit(rt::hash({{"x", 1}, {"y", 2}, {"z", 3}}));
+  EXPECT_EQ(order, (std::vector<std::string>{"y", "x", "z"}));
+}
+
+TEST_F(EntityTest, ConstructorDataPassesThroughGuardsTraitsAndListenersGivenWithIt) {
+  Log log;
+  auto doubler = Entity::create(record({{"guards", record({{"hp", Value(fn([](Value v) {
+                                                                  return GResult::Constrained(v.floatValue() * 2, "d");
+                                                                }))}})}}));
+  auto e = node(record({{"hp", 4}, {"traits", array({Value(doubler)})}, {"on", record({{"hp", log.listener()}})}}));
+  EXPECT_EQ(e->hp, 8);
+  EXPECT_EQ(log.items, std::vector<std::string>{"8"});
+  EXPECT_EQ(doubler->hub(), e.get());
+}
+
+// ---- Traits
+
+TEST_F(EntityTest, ATraitWritesAndReadsThroughItsOwner) {
+  auto trait = Entity::create();
+  auto owner = node(record({{"traits", array({Value(trait)})}}));
+  Log ownerLog, traitLog;
+  owner->on("hp", ownerLog.listener());
+  trait->on("hp", traitLog.listener());
+  trait->call("hp", 9);
+  EXPECT_EQ(owner->hp, 9);
+  EXPECT_EQ(trait->lookup("hp").floatValue(), 9);
+  EXPECT_EQ(ownerLog.items, std::vector<std::string>{"9"});
+  EXPECT_EQ(traitLog.items, std::vector<std::string>{"9"});  // the trait hears its owner's commit
+  EXPECT_EQ(trait->nexus(), owner.get());
+}
+
+TEST_F(EntityTest, AnOwnerAsksItsTraitsForKeysItLacks) {
+  auto trait = node(record({{"name", "from-trait"}}));
+  auto owner = Entity::create(record({{"traits", array({Value(trait)})}}));
+  EXPECT_EQ(toString(owner->lookup("name")), "from-trait");
+}
+
+TEST_F(EntityTest, AttachingATraitIsAWriteOfTraitsWithAnAppendNotice) {
+  auto owner = node(record({{"traits", array()}}));
+  auto trait = Entity::create(record({{"traitName", "t1"}}));
+  Log log;
+  owner->on("traits", log.listener());
+  owner->call("traits", CUpdate::Append(array({Value(trait)})));
+  EXPECT_EQ(trait->hub(), owner.get());
+  EXPECT_EQ(owner->traits()->lookup("t1").object(), trait.get());
+  ASSERT_EQ(log.items.size(), 1u);
+  EXPECT_EQ(log.items[0], "AppendRemove({" + toString(Value(trait)) + "},null)");
+}
+
+// ---- Dropping
+
+TEST_F(EntityTest, DropTearsDownInOrderOnce) {
+  auto trait = Entity::create();
+  auto owner = node(record({{"traits", array({Value(trait)})}, {"hp", 3}}));
+  std::vector<std::string> seen;
+  owner->on("dropped", Value(fn([&](Value) { seen.push_back("owner:" + toString(owner->lookup("hp"))); })));
+  trait->on("dropped", Value(fn([&](Value) { seen.push_back("trait"); })));
+  owner->drop();
+  owner->drop();
+  // The owner's listener still reads its keys; each trait emits its own "dropped" after the owner's.
+  EXPECT_EQ(seen, (std::vector<std::string>{"owner:3", "trait"}));
+  EXPECT_TRUE(trait->isDropped());
+  EXPECT_EQ(trait->hub(), nullptr);
+  EXPECT_EQ(owner->traits(), nullptr);
+}
+
+TEST_F(EntityTest, DropReleasesRememberedHooksThatAreStillLive) {
+  auto e = node();
+  int drops = 0;
+  auto live = closures::ProxyHook::make(Value(fn([&] { ++drops; })));
+  auto gone = closures::ProxyHook::make(Value(fn([&] { ++drops; })));
+  e->remember(live);
+  e->remember(gone);
+  gone->drop();
+  EXPECT_EQ(drops, 1);
+  e->drop();
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(e->remember(nullptr), nullptr);
+}
+
+TEST_F(EntityTest, DroppingDuringAnEmitStopsTheRemainingListeners) {
+  auto e = node();
+  int later = 0;
+  e->on("hp", Value(fn([&](Value) { e->drop(); })));
+  e->on("hp", Value(fn([&](Value) { ++later; })));
+  e->call("hp", 1);
+  EXPECT_EQ(later, 0);
+}
+
+TEST_F(EntityTest, DebugTraceFormat) {
+  test::TraceCapture capture;
+  auto named = node(record({{"debug", true}, {"name", "hero"}}));
+  named->debugTrace(array({"a", 1}));
+  auto anonymous = Entity::create(record({{"debug", true}}));
+  anonymous->on("click", Value(fn([](Value) {})));
+  anonymous->call("click", 1);
+  ASSERT_EQ(capture.lines.size(), 2u);
+  EXPECT_EQ(capture.lines[0], "(test.Node hero) >a > 1");
+  EXPECT_EQ(capture.lines[1], "(Entity )handles > click => 1");
+}
+
+// ---- Paths
+
+TEST_F(EntityTest, APathListenerFollowsItsFirstKey) {
+  auto root = node(record({{"strict", false}}));
+  auto a = node(), b = node();
+  Log log;
+  root->call("a", Value(a));
+  HookRef hook = root->on("a.hp", log.listener());
+  a->call("hp", 1);
+  root->call("a", Value(b));
+  a->call("hp", 2);  // no longer followed
+  b->call("hp", 3);
+  EXPECT_EQ(log.items, (std::vector<std::string>{"1", "3"}));
+  hook->drop();
+  b->call("hp", 4);
+  root->call("a", Value(a));
+  a->call("hp", 5);
+  EXPECT_EQ(log.items.size(), 2u);
+}
+
+TEST_F(EntityTest, OnlyTheLastOfTwoPendingWritesLands) {
+  auto root = node(record({{"strict", false}}));
+  Log rootLog;
+  root->on("a.hp", rootLog.listener("listener:"));
+  Value first = root->call("a.hp", 1);
+  root->call("a.hp", 2);
+  EXPECT_EQ(GResult::caseOf(first), GResult::Case::Valid);
+  auto a = node();
+  Log log;
+  a->on("hp", log.listener());
+  root->call("a", Value(a));
+  EXPECT_EQ(a->hp, 2);
+  EXPECT_EQ(log.items, std::vector<std::string>{"2"});
+}
+
+TEST_F(EntityTest, AWriteThroughAResolvedPathAnswersTheHoldersVerdict) {
+  auto root = node(record({{"strict", false}}));
+  auto a = node(record({{"guards", record({{"hp", Entity::invalidate("locked")}})}}));
+  root->call("a", Value(a));
+  Log rootLog;
+  root->on("a.hp", rootLog.listener());
+  EXPECT_EQ(toString(root->call("a.hp", 1)), "Invalid(locked)");
+  EXPECT_EQ(a->hp, 0);
+}
+
+TEST_F(EntityTest, ContextPathsResolveFromAnyEntity) {
+  Context::define("speed", 3);
+  auto e = node();
+  EXPECT_EQ(e->lookup("context.speed").intValue(), 3);
+  EXPECT_EQ(e->lookup("context").object(), Context::get_bindings().get());
+  auto menu = node();
+  Context::define("menu", Value(menu));
+  e->call("context.menu.hp", 12);
+  EXPECT_EQ(menu->hp, 12);
+}
+
+TEST_F(EntityTest, APathIntoAPlainValueIsIgnored) {
+  Value rec = record({{"b", 1}});
+  auto root = node(record({{"strict", false}, {"a", rec}}));
+  EXPECT_TRUE(root->lookup("a.b").isNull());
+  root->call("a.b", 5);
+  EXPECT_EQ(toString(rec), "{b: 1}");
+}
+
+TEST_F(EntityTest, LookForSeesTheCurrentValueThenEveryWrite) {
+  auto e = node(record({{"hp", 3}}));
+  Log log;
+  e->lookFor("hp", log.listener());
+  e->call("hp", 4);
+  EXPECT_EQ(log.items, (std::vector<std::string>{"3", "4"}));
+}
+
+TEST_F(EntityTest, WiresCopyConditionAndReact) {
+  auto e = node(record({{"strict", false}, {"src", 2}}));
+  e->wire("copy", Value("src"));
+  EXPECT_EQ(e->lookup("copy").intValue(), 2);
+  e->call("src", 5);
+  EXPECT_EQ(e->lookup("copy").intValue(), 5);
+
+  e->wire("sum", rt::record({{"on", array({"x", "y"})}, {"pass", Value(fn([](Value args) {
+                                                             return numericValue(Dynamo::get(args, "p0")) +
+                                                                    numericValue(Dynamo::get(args, "p1"));
+                                                           }))}}));
+  e->call("x", 1);
+  EXPECT_TRUE(e->lookup("sum").isNull());  // y holds nothing yet
+  e->call("y", 2);
+  EXPECT_EQ(e->lookup("sum").floatValue(), 3);
+}
+
+// ---- Lifetime
+
+TEST_F(EntityTest, CreatingAndDroppingManyEntitiesLeavesNothingAlive) {
+  auto root = node(record({{"strict", false}}));
+  Context::define("hub", Value(root));
+  auto scenario = [](bool dropIt) {
+    auto trait = Entity::create();
+    auto e = node(record({{"traits", array({Value(trait)})}, {"name", "n"}}));
+    auto child = node(record({{"name", "c"}}));
+    e->call("children", CUpdate::Append(array({Value(child)})));
+    e->on("context.hub.hp", Value(fn([](Value) {})));
+    e->lookFor("missing.key", Value(fn([](Value) {})));
+    e->call("missing.other", 1);
+    if (dropIt) e->drop();  // otherwise it is simply released
+  };
+  scenario(true);  // interns the keys once
+  root->call("hp", 0);
+  int64_t before = rt::Object::liveCount();
+  for (int i = 0; i < 10000; ++i) scenario(i % 2 == 0);
+  // Registrations dropped at the root are swept by its next emit.
+  root->call("hp", 1);
+  EXPECT_EQ(rt::Object::liveCount(), before);
+  EXPECT_EQ(Entity::liveCount("test.Node"), 1);  // the root
+  EXPECT_FALSE(root->events() && root->events()->hasListeners("hp"));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,91 @@
+#include "framework/FrameRoutine.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "support/Headless.h"
+
+namespace orv {
+namespace {
+
+using rt::fn;
+
+class FrameRoutineTest : public test::TimedTest {
+ protected:
+  std::vector<double> steps;
+  Value recorder() {
+    return Value(fn([this](double dt) { steps.push_back(dt); }));
+  }
+};
+
+TEST_F(FrameRoutineTest, StepsAreCappedAndMeasuredFromThePreviousFrame) {
+  auto r = FrameRoutine::make(recorder());
+  program->clock.advanceBy(0.1);  // a long gap before the first frame
+  program->loop.frame();
+  program->clock.advanceBy(0.01);
+  program->loop.frame();
+  program->clock.advanceBy(-0.005);  // a clock stepping back passes a negative step
+  program->loop.frame();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_DOUBLE_EQ(steps[0], 0.04);
+  EXPECT_NEAR(steps[1], 0.01, 1e-9);
+  EXPECT_NEAR(steps[2], -0.005, 1e-9);
+  r->drop();
+}
+
+TEST_F(FrameRoutineTest, PausedBeforeItsFirstFrameItStillRunsOnce) {
+  auto r = FrameRoutine::make(recorder());
+  r->set_paused(true);
+  program->frames(3);
+  EXPECT_EQ(steps.size(), 1u);
+  r->drop();
+}
+
+TEST_F(FrameRoutineTest, ResumingAfterALongPauseCausesNoJump) {
+  auto r = FrameRoutine::make(recorder());
+  program->frames(2);
+  r->set_paused(true);
+  program->advance(10);
+  r->set_paused(false);
+  steps.clear();
+  program->frames(1);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_LE(steps[0], 0.04);
+  r->drop();
+}
+
+TEST_F(FrameRoutineTest, DroppingStopsForGoodAndANullRoutineIsInert) {
+  Ref<FrameRoutine> self;
+  int calls = 0;
+  self = FrameRoutine::make(Value(fn([&](double) {
+    ++calls;
+    self->drop();
+  })));
+  program->frames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(self->dropped());
+  auto inert = FrameRoutine::make(Value());
+  EXPECT_TRUE(inert->dropped());
+  inert->drop();
+}
+
+TEST_F(FrameRoutineTest, AGroupPausesAndDropsItsMembers) {
+  auto a = FrameRoutine::make(recorder());
+  auto b = FrameRoutine::make(recorder());
+  auto group = MultiRoutine::make(rt::array({Value(a), Value(b)}));
+  program->frames(1);
+  FrameRoutine::applyPause(Value(group), true);
+  EXPECT_TRUE(a->paused() && b->paused() && group->paused());
+  steps.clear();
+  program->frames(2);
+  EXPECT_TRUE(steps.empty());
+  group->drop();
+  EXPECT_TRUE(a->dropped() && b->dropped() && group->dropped());
+  group->set_paused(false);  // only the group's own flag changes now
+  EXPECT_FALSE(group->paused());
+  EXPECT_TRUE(a->paused());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,171 @@
+#include "framework/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Dynamo.h"
+#include "framework/Wire.h"
+#include "runtime/Function.h"
+#include "support/FrameworkTest.h"
+
+namespace orv {
+namespace {
+
+using rt::array;
+using rt::fn;
+using rt::record;
+
+class MachineTest : public test::FrameworkTest {
+ protected:
+  std::vector<std::string> log;
+
+  Value logger(const std::string& tag) {
+    return Value(fn([this, tag](Value v) { log.push_back(tag + ":" + toString(v)); }));
+  }
+
+  Ref<Machine> twoStates(Value extra = Value()) {
+    Value params = Dynamo::m(record({{"strict", false},
+                                     {"states", record({{"a", record({{"apply", record({{"color", "red"}})}})},
+                                                        {"b", record({{"apply", record({{"color", "blue"}})}})}})},
+                                     {"state", "a"}}),
+                             extra);
+    return Entity::create<Machine>(params);
+  }
+};
+
+TEST_F(MachineTest, AChangeRunsExitStateStateEntryValuesThenEnterState) {
+  auto m = twoStates();
+  for (const char* k : {"exitState", "state", "color", "enterState"}) m->on(k, logger(k));
+  m->on("exitState", Value(fn([&](Value) { log.push_back("exit sees " + toString(m->state())); })));
+  EXPECT_EQ(toString(m->call("state", "b")), "Constrained(b,State changed)");
+  // The machine's own entry handler runs before listeners registered later.
+  EXPECT_EQ(log, (std::vector<std::string>{"exitState:null", "exit sees a", "color:blue", "enterState:null", "state:b"}));
+  log.clear();
+  m->call("state", array({"a", 42}));
+  EXPECT_EQ(log[log.size() - 2], "enterState:42");
+}
+
+TEST_F(MachineTest, Verdicts) {
+  auto m = twoStates();
+  EXPECT_EQ(toString(m->call("state", "a")), "Invalid(Already in that state)");
+  EXPECT_EQ(toString(m->call("state", "c")), "Invalid(There is no such state)");
+  try {
+    m->call("state", 5);
+    FAIL() << "expected an error";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.text(), "Invalid state description: 5");
+  }
+  EXPECT_EQ(toString(m->state()), "a");
+}
+
+TEST_F(MachineTest, AGlobalTriggerWrittenDuringAnEventIsDelayedThenLands) {
+  auto m = twoStates(record({{"triggers", record({{"b", "ready"}})}}));
+  Value verdict;
+  m->on("state", Value(fn([&](Value v) { log.push_back("state:" + toString(v)); })));
+  m->call("ready", true);
+  EXPECT_EQ(toString(m->state()), "b");
+  EXPECT_EQ(log, std::vector<std::string>{"state:b"});
+}
+
+TEST_F(MachineTest, AStateLocalTriggerIsPassiveOnEntry) {
+  auto m = Entity::create<Machine>(record({{"strict", false},
+                                           {"ready", true},
+                                           {"states", record({{"idle", Value()},
+                                                              {"a", record({{"triggers", record({{"b", "ready"}})}})},
+                                                              {"b", Value()}})},
+                                           {"state", "idle"}}));
+  m->call("state", "a");
+  EXPECT_EQ(toString(m->state()), "a");
+  m->call("ready", true);
+  EXPECT_EQ(toString(m->state()), "b");
+}
+
+TEST_F(MachineTest, StateWiresAndHandlersActOnlyInTheirState) {
+  auto m = Entity::create<Machine>(record(
+      {{"strict", false},
+       {"speed", 3},
+       {"states", record({{"a", record({{"wires", record({{"label", "speed"}})}, {"on", record({{"enterState", logger("enterA")}})}})},
+                          {"b", Value()}})},
+       {"state", "b"}}));
+  EXPECT_TRUE(m->lookup("label").isNull());
+  m->call("state", "a");
+  EXPECT_EQ(m->lookup("label").intValue(), 3);
+  m->call("speed", 4);
+  EXPECT_EQ(m->lookup("label").intValue(), 4);
+  m->call("state", "b");
+  m->call("speed", 5);
+  EXPECT_EQ(m->lookup("label").intValue(), 4);
+  EXPECT_EQ(log, std::vector<std::string>{"enterA:null"});
+}
+
+TEST_F(MachineTest, EntryValuesCallFunctionsAndTheUnderscoreAction) {
+  auto m = Entity::create<Machine>(record(
+      {{"strict", false},
+       {"states", record({{"a", record({{"apply", record({{"count", Value(fn([] { return 3; }))},
+                                                           {"_", Value(fn([] { return record({{"x", 1}}); }))}})}})}})},
+       {"state", "a"}}));
+  EXPECT_EQ(m->lookup("count").intValue(), 3);
+  EXPECT_EQ(m->lookup("x").intValue(), 1);
+}
+
+TEST_F(MachineTest, StatePathsNameEachStatesScratchKeys) {
+  auto m = twoStates();
+  m->call("state.visits", 1);
+  m->call("state", "b");
+  EXPECT_TRUE(m->lookup("state.visits").isNull());
+  m->call("state", "a");
+  EXPECT_EQ(m->lookup("state.visits").intValue(), 1);
+}
+
+TEST_F(MachineTest, DottedListenersShareOneForwardingListener) {
+  auto m = twoStates();
+  auto other = Entity::create(record({{"strict", false}, {"hp", 7}}));
+  m->call("other", Value(other));
+  m->lookFor("other.hp", logger("first"));
+  m->lookFor("other.hp", logger("second"));
+  other->call("hp", 8);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:7", "first:8", "second:8"}));
+  Value proxies = m->lookup("_proxyListeners");
+  EXPECT_TRUE(proxies.dict()->exists("proxy_other_hp"));
+  EXPECT_EQ(proxies.dict()->size(), 2u);  // with the machine's own listener of master.dropped
+}
+
+TEST_F(MachineTest, AChangeAskedForByAnExitStateListenerWaitsForTheChangeInProgress) {
+  auto m = Entity::create<Machine>(record(
+      {{"strict", false}, {"states", record({{"a", Value()}, {"b", Value()}, {"c", Value()}})}, {"state", "a"}}));
+  bool asked = false;
+  m->on("exitState", Value(fn([&](Value) {
+          if (!asked && toString(m->state()) == "a") {
+            asked = true;
+            log.push_back(toString(m->call("state", "c")));
+          }
+        })));
+  m->on("enterState", Value(fn([&](Value) { log.push_back("enter " + toString(m->state())); })));
+  m->call("state", "b");
+  EXPECT_EQ(log, (std::vector<std::string>{"Invalid(State change delayed)", "enter b", "enter c"}));
+  EXPECT_EQ(toString(m->state()), "c");
+}
+
+TEST_F(MachineTest, DroppingTheMasterDropsTheMachineAndItsScratchEntities) {
+  auto master = Entity::create();
+  auto m = twoStates(record({{"master", Value(master)}}));
+  m->call("state.x", 1);
+  Ref<Entity> pad(m->lookup("_scratchpad").dict()->get("a").as<Entity>());
+  ASSERT_TRUE(pad);
+  master->drop();
+  EXPECT_TRUE(m->isDropped());
+  EXPECT_TRUE(pad->isDropped());
+}
+
+TEST_F(MachineTest, AnErrorInAListenerDoesNotLeaveTheMachineLocked) {
+  auto m = twoStates();
+  bool fail = true;
+  m->on("enterState", Value(fn([&](Value) {
+          if (fail) throw rt::Error("boom");
+        })));
+  EXPECT_THROW(m->call("state", "b"), rt::Error);
+  fail = false;
+  EXPECT_EQ(toString(m->call("state", "a")), "Constrained(a,State changed)");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,80 @@
+#include "framework/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Entity.h"
+#include "runtime/Function.h"
+#include "support/FrameworkTest.h"
+
+namespace orv {
+namespace {
+
+using rt::array;
+using rt::fn;
+
+TEST(Wire, StrictWireInForms) {
+  EXPECT_EQ(toString(Wire::strictWireIn("hp")), "WireIn.Let");
+  Value c = Wire::strictWireIn(array({"a", WireIn::On("b"), "c"}));
+  EXPECT_EQ(toString(Wire::wireInKeys(c)), "{a => p0, b => null, c => p1}");
+  EXPECT_EQ(toString(Wire::wireInKeys(WireIn::Or(array({WireIn::On("x"), WireIn::Let("x", "v")})))), "{x => v}");
+  EXPECT_EQ(toString(Wire::wireInKeys(WireIn::Passive(WireIn::On("x")))), "{}");
+  EXPECT_THROW(Wire::strictWireIn(5), rt::Error);
+}
+
+TEST(Wire, Evaluation) {
+  Value store = rt::hash({{"n", 10}, {"max", 11}, {"a", 2}, {"b", 2.0}, {"s", "abcd"}});
+  Value fetch = fn([store](Sym k) { return store.dict()->get(k); });
+  auto holds = [&](Value c, Value known = rt::hash()) { return Wire::evaluateWireIn(c, known, fetch); };
+  struct Case {
+    const char* name;
+    Value condition;
+    bool expect;
+  } cases[] = {
+      {">= at the limit", WireIn::Threshold("n", ">=", 10), true},
+      {"< against another key", WireIn::Threshold("n", "<", "max"), true},
+      {"> with a function limit", WireIn::Threshold("n", ">", Value(fn([] { return 10; }))), false},
+      {"null key never holds", WireIn::Threshold("missing", ">", -1), false},
+      {"exact match", WireIn::Match("s", "abcd"), true},
+      {"partial text is no exact match", WireIn::Match("s", "bc"), false},
+      {"Int equals Float", WireIn::MatchKeys("a", "b"), true},
+      {"two nulls are equal", WireIn::MatchKeys("x", "y"), true},
+      {"a value and null differ", WireIn::MatchKeys("a", "y"), false},
+      {"empty And holds", WireIn::And(array()), true},
+      {"empty Or does not", WireIn::Or(array()), false},
+      {"Not", WireIn::Not(WireIn::On("missing")), true},
+      {"absent key", WireIn::On("missing"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(holds(c.condition), c.expect) << c.name;
+  // The key being written is present even when its value is null.
+  EXPECT_TRUE(holds(WireIn::On("k"), rt::hash({{"k", Value()}})));
+  EXPECT_THROW(holds(WireIn::Threshold("n", "=>", 1)), rt::Error);
+}
+
+TEST(Wire, OrStopsEarlyAndSkippedInputsArriveNull) {
+  int fetched = 0;
+  Value fetch = fn([&](Sym) {
+    ++fetched;
+    return Value(1);
+  });
+  Value known = rt::hash({{"a", 5}});
+  EXPECT_TRUE(Wire::evaluateWireIn(WireIn::Or(array({WireIn::Let("a", "p0"), WireIn::Let("b", "p1")})), known, fetch));
+  EXPECT_EQ(fetched, 0);
+  EXPECT_FALSE(known.dict()->exists("b"));
+}
+
+class WireOnEntity : public test::FrameworkTest {};
+
+TEST_F(WireOnEntity, NotAndValueWires) {
+  auto e = Entity::create(rt::record({{"strict", false}}));
+  e->wire("hidden", Value(Wire::not_("visible")));
+  e->call("visible", true);
+  EXPECT_FALSE(toBool(e->lookup("hidden")));
+  e->call("visible", false);
+  EXPECT_TRUE(toBool(e->lookup("hidden")));
+  e->wire("state", Value(Wire::value(WireIn::On("go"), "ready")));
+  e->call("go", Value());
+  EXPECT_EQ(toString(e->lookup("state")), "ready");
+}
+
+}  // namespace
+}  // namespace orv

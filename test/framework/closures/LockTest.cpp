@@ -1,0 +1,135 @@
+#include "framework/closures/Lock.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/closures/Pin.h"
+#include "framework/closures/ProxyHook.h"
+#include "runtime/Function.h"
+
+namespace orv::closures {
+namespace {
+
+using rt::fn;
+
+TEST(Lock, RequestsWaitForEveryKindOfKey) {
+  auto lock = rt::make<Lock>();
+  int runs = 0;
+  Value count = fn([&](Value l) {
+    EXPECT_EQ(l.object(), lock.get());
+    ++runs;
+  });
+  lock->request(count);  // free: runs at once
+  EXPECT_EQ(runs, 1);
+
+  lock->add();
+  lock->request(count);
+  EXPECT_EQ(lock->drop(), 1);
+  EXPECT_EQ(runs, 2);
+
+  Value token = rt::record({{"k", 1}});
+  lock->add(token);
+  EXPECT_FALSE(lock->locked());
+  EXPECT_EQ(lock->keys(), 1);
+  lock->request(count);
+  EXPECT_EQ(runs, 2);
+  lock->drop(token);
+  EXPECT_EQ(runs, 3);
+
+  auto persistent = lock->add(true);
+  lock->add();
+  lock->request(count);
+  persistent->drop();
+  EXPECT_EQ(runs, 3);
+  lock->drop();
+  EXPECT_EQ(runs, 4);
+}
+
+TEST(Lock, DropTrueReleasesEverythingSilently) {
+  auto lock = rt::make<Lock>();
+  auto persistent = lock->add(true);
+  lock->add();
+  lock->add(Value("unique"));
+  int runs = 0;
+  lock->request(Value(fn([&](Value) { ++runs; })));
+  EXPECT_EQ(lock->drop(true), 1);
+  EXPECT_TRUE(persistent->dropped());
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(lock->keys(), 0);
+}
+
+TEST(Requests, ConditionAnswersAndOrder) {
+  Value ready;  // what the condition answers at the next update
+  auto q = rt::make<Requests>(Value(fn([&](Value, Value arg) { return arg.isNull() ? Value() : ready; })));
+  std::vector<std::string> ran;
+  for (const char* item : {"a", "b", "c"}) q->request(item, Value(fn([&](Value v) { ran.push_back(toString(v)); })));
+  ready = true;
+  EXPECT_EQ(q->update(1), 3);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));  // in the order they were made
+
+  auto atOnce = rt::make<Requests>(Value(fn([](Value, Value) { return true; })));
+  bool called = false;
+  EXPECT_EQ(atOnce->request("x", Value(fn([&](Value) { called = true; }))), nullptr);
+  EXPECT_TRUE(called);
+}
+
+TEST(Requests, AnObjectAnswerWaitsForTheNextUpdate) {
+  Value loaded = rt::record({{"bitmap", 1}});
+  auto q = rt::make<Requests>(Value(fn([&](Value, Value) { return loaded; })));
+  Value got;
+  auto hook = q->request("img", Value(fn([&](Value v) { got = v; })));
+  ASSERT_TRUE(hook);
+  EXPECT_TRUE(got.isNull());
+  q->update();
+  EXPECT_TRUE(got.same(loaded));
+  EXPECT_TRUE(hook->dropped());
+}
+
+TEST(Requests, FalseDiscardsDropFiltersAndRestLists) {
+  Value answer;
+  auto q = rt::make<Requests>(Value(fn([&](Value, Value) { return answer; })));
+  Value noop = fn([](Value) {});
+  auto discarded = q->request("a", noop);
+  q->request("b", noop);
+  q->request("c", noop);
+  q->drop(Value("b"));
+  EXPECT_EQ(toString(q->rest()), "{c, a}");
+  answer = false;
+  q->update();
+  EXPECT_FALSE(discarded->dropped());
+  EXPECT_TRUE(q->empty());
+}
+
+TEST(Pin, DisposesOnceAndLockPinCountsUsers) {
+  int disposed = 0;
+  Value routine = fn([&](Value load) {
+    if (!load.isNull()) ++disposed;
+  });
+  auto pin = Pin::make(1, routine);
+  pin->drop();
+  pin->drop();
+  EXPECT_EQ(disposed, 1);
+
+  auto shared = LockPin::make(2, routine);
+  shared->add();
+  shared->add();
+  shared->drop();
+  EXPECT_FALSE(shared->dropped());
+  shared->drop();
+  EXPECT_TRUE(shared->dropped());
+  shared->drop();
+  shared->add();
+  EXPECT_EQ(disposed, 2);
+  EXPECT_EQ(shared->count(), 0);
+
+  auto keep = Pin::make(3, false);
+  keep->drop();
+  EXPECT_TRUE(keep->dropped());
+
+  auto hookLoad = ProxyHook::make(Value(fn([&] { ++disposed; })));
+  Pin::make(Value(hookLoad))->drop();  // the default routine drops a hook
+  EXPECT_EQ(disposed, 3);
+  EXPECT_EQ(Pin::lookForLoad(Value(Pin::make(Value(Pin::make("bitmap"))))).str(), "bitmap");
+}
+
+}  // namespace
+}  // namespace orv::closures

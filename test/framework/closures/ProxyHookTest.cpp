@@ -1,0 +1,129 @@
+#include "framework/closures/ProxyHook.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Dynamo.h"
+#include "framework/closures/Externals.h"
+#include "platform/display/MovieClip.h"
+#include "runtime/Function.h"
+
+namespace orv::closures {
+namespace {
+
+using rt::fn;
+
+TEST(ProxyHook, DropAndDropped) {
+  int drops = 0;
+  auto h = ProxyHook::make(Value(fn([&] { ++drops; })));
+  EXPECT_FALSE(h->dropped());
+  h->drop();
+  h->drop();
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(h->dropped());
+  auto inert = ProxyHook::make(Value());
+  inert->drop();
+  EXPECT_FALSE(inert->dropped());
+  EXPECT_TRUE(ProxyHook::dead(Value()));
+}
+
+TEST(ProxyHook, MultiDropsItsGroupOnce) {
+  int drops = 0;
+  Value group = rt::array({Value(ProxyHook::make(Value(fn([&] { ++drops; })))), Value(),
+                           Value(ProxyHook::make(Value(fn([&] { ++drops; }))))});
+  auto m = ProxyHook::multi(group);
+  EXPECT_FALSE(m->dropped());
+  m->drop();
+  m->drop();
+  EXPECT_EQ(drops, 2);
+  EXPECT_TRUE(m->dropped());
+}
+
+/// A source that can be completed by hand.
+struct Source {
+  Value complete;
+  int drops = 0;
+  Value fn() {
+    return rt::fn([this](Value done) {
+      complete = done;
+      return Value(ProxyHook::make(rt::fn([this] { ++drops; })));
+    });
+  }
+};
+
+TEST(ProxyHook, EntangledFirstCompletionWins) {
+  Source a, b;
+  int targets = 0;
+  auto race = ProxyHook::entangled(rt::array({a.fn(), b.fn()}), Value(fn([&] { ++targets; })));
+  b.complete();
+  a.complete();
+  EXPECT_EQ(targets, 1);
+  EXPECT_EQ(a.drops, 1);
+  EXPECT_EQ(b.drops, 1);
+  EXPECT_TRUE(race->dropped());
+  race->drop();
+  EXPECT_EQ(targets, 1);
+}
+
+TEST(ProxyHook, DroppingARaceCallsTheTarget) {
+  Source a;
+  int targets = 0;
+  auto race = ProxyHook::entangled(rt::array({a.fn()}), Value(fn([&] { ++targets; })));
+  race->drop();
+  EXPECT_EQ(targets, 1);
+  EXPECT_EQ(a.drops, 1);
+}
+
+TEST(ProxyHook, ASourceCompletingDuringSetUpStillEndsTheRace) {
+  int targets = 0, drops = 0;
+  Value sync = fn([&](Value done) {
+    done();
+    return Value(ProxyHook::make(rt::fn([&] { ++drops; })));
+  });
+  Source later;
+  auto race = ProxyHook::entangled(rt::array({sync, later.fn()}), Value(fn([&] { ++targets; })));
+  EXPECT_EQ(targets, 1);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(later.drops, 1);
+  EXPECT_TRUE(race->dropped());
+}
+
+TEST(Externals, AddForgetsDeadHooksAndDropDropsTheLiveOnes) {
+  auto bag = rt::make<Externals>();
+  int drops = 0;
+  std::vector<Ref<ProxyHook>> hooks;
+  for (int i = 0; i < 20; ++i) hooks.push_back(ProxyHook::make(Value(fn([&] { ++drops; }))));
+  for (auto& h : hooks) bag->add(h);
+  for (int i = 0; i < 15; ++i) hooks[static_cast<size_t>(i)]->drop();
+  bag->add(ProxyHook::make(Value(fn([&] { ++drops; }))));
+  EXPECT_LE(bag->size(), 6u);
+  drops = 0;
+  bag->drop();
+  EXPECT_EQ(drops, 6);
+  int seen = 0;
+  bag->iterate(Value(fn([&](Value) { ++seen; })));
+  EXPECT_EQ(seen, 0);
+}
+
+}  // namespace
+}  // namespace orv::closures
+
+namespace orv::closures {
+namespace {
+
+TEST(ProxyHook, NativeListenersAndTheOnceFlag) {
+  auto clip = rt::make<platform::MovieClip>();
+  std::vector<std::string> seen;
+  auto every = ProxyHook::native(clip, "ping", Value(rt::fn([&](Value e) { seen.push_back("every " + toString(Dynamo::get(e, "type"))); })));
+  auto once = ProxyHook::native(clip, "ping", Value(rt::fn([&](Value) { seen.push_back("once"); })), true);
+  platform::Event ping(platform::EventType::named("ping"));
+  clip->dispatchEvent(ping);
+  EXPECT_TRUE(once->dropped());
+  clip->dispatchEvent(ping);
+  every->drop();
+  EXPECT_TRUE(every->dropped());
+  clip->dispatchEvent(ping);
+  EXPECT_EQ(seen, (std::vector<std::string>{"every ping", "once", "every ping"}));
+}
+
+}  // namespace
+}  // namespace orv::closures

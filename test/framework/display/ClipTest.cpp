@@ -1,0 +1,218 @@
+#include "framework/display/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Context.h"
+#include "framework/Tween.h"
+#include "framework/display/DisplayFixture.h"
+#include "framework/display/FramesStandIn.h"
+#include "framework/display/PlayMode.h"
+#include "runtime/Dict.h"
+#include "support/Errors.h"
+
+namespace orv::display::test {
+namespace {
+
+using platform::BitmapData;
+
+// A sequence of n frames, frame i being (10 + i) × 8 pixels.
+Ref<FrameSequence> frames(int n) {
+  std::vector<Ref<BitmapData>> bitmaps;
+  for (int i = 0; i < n; ++i) bitmaps.push_back(rt::make<BitmapData>(10 + i, 8));
+  return FrameSequence::of(bitmaps);
+}
+
+class ClipTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    Clip::staticClass();
+    // Start on a running loop: one frame has passed before the test's routines begin.
+    program->frames(1);
+    library = rt::make<FramesStandIn>();
+    Context::define("frames", Value(library));
+  }
+
+  Ref<Clip> clip(const Value& params) { return Entity::create<Clip>(params); }
+
+  /// The frame shown after each of `n` engine frames.
+  std::vector<int> run(const Ref<Clip>& c, int n) {
+    std::vector<int> shown;
+    for (int i = 0; i < n; ++i) {
+      program->frames(1);
+      shown.push_back(static_cast<int>(c->frameKey()));
+    }
+    return shown;
+  }
+
+  Ref<FramesStandIn> library;
+};
+
+TEST_F(ClipTest, WhatAFrameWriteShows) {
+  struct Case {
+    const char* name;
+    Value write;
+    int frame;
+  } cases[] = {
+      {"\"default#18\" on five frames clamps to the last", "default#18", 4},
+      {"\"default#2\"", "default#2", 2},
+      {"an index that is not a number shows frame 0", "default#x", 0},
+      {"an integer in the current set", 3, 3},
+      {"Frame with a null key and -1", PlayMode::Frame(Value(), -1), 4},
+      {"Frame with LAST", PlayMode::Frame("default", Clip::LAST), 4},
+      {"a frame of a set that is missing", "other#3", 0},
+  };
+  for (const Case& c : cases) {
+    auto k = clip(rt::record({{"frames", Value(frames(5))}, {"frame", 1}}));
+    k->call("frame", c.write);
+    EXPECT_EQ(k->frameKey(), c.frame) << c.name;
+    EXPECT_FALSE(k->playing()) << c.name;
+  }
+  auto k = clip(rt::record({{"frames", Value(frames(5))}}));
+  EXPECT_TRUE(k->playing());
+  k->call("frame", "default#18");
+  EXPECT_FALSE(k->playing()) << "a frame stops the loop";
+  EXPECT_EQ(k->dimensions(), (Point{14, 8}));
+  k->call("frame", "other#3");
+  EXPECT_EQ(k->dimensions(), (Point{0, 0})) << "a missing set shows nothing";
+}
+
+TEST_F(ClipTest, FrameKeyTruncatesAndClamps) {
+  auto k = clip(rt::record({{"frames", Value(frames(5))}, {"frame", 0}}));
+  struct Case {
+    double write;
+    int shown;
+  } cases[] = {{7.9, 4}, {-3, 0}, {2.99, 2}, {1e12, 4}};
+  for (const Case& c : cases) {
+    k->call("frameKey", c.write);
+    EXPECT_EQ(k->frameKey(), c.shown) << c.write;
+  }
+}
+
+TEST_F(ClipTest, LoopsAtSixtyFramesPerSecondDividedByTheSlowdown) {
+  auto fast = clip(rt::record({{"frames", Value(frames(4))}}));
+  EXPECT_EQ(run(fast, 8), (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0}));
+  auto slow = clip(rt::record({{"frames", Value(frames(4))}, {"slowdown", 2}, {"frame", "default"}}));
+  EXPECT_EQ(run(slow, 12), (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2}));
+}
+
+TEST_F(ClipTest, BigClipsRunSlowerOnTheAffectedChip) {
+  Context::define("g31_33", true);
+  EXPECT_EQ(clip(rt::record({{"frames", Value(frames(2))}, {"big", true}, {"slowdown", 1.5}}))->slowdown(), 3);
+  EXPECT_EQ(clip(rt::record({{"frames", Value(frames(2))}, {"slowdown", 1.5}}))->slowdown(), 1.5);
+}
+
+TEST_F(ClipTest, DroppingALoopingClipStopsItsRoutine) {
+  // A description with its own "dropped" handlers replaces the clip's; the loop stops all the same.
+  int own = 0;
+  Value handler = Value(rt::fn([&own](Value) { ++own; }));
+  for (const Value& on : {Value(), rt::record({{"dropped", rt::array({handler})}})}) {
+    auto k = clip(rt::record({{"frames", Value(frames(3))}, {"on", on}}));
+    Ref<FrameRoutine> routine = k->routine();
+    ASSERT_TRUE(routine);
+    k->drop();
+    EXPECT_TRUE(routine->dropped());
+    EXPECT_FALSE(k->playing());
+  }
+  EXPECT_EQ(own, 1);
+}
+
+TEST_F(ClipTest, ALoopingClipReleasedWithoutADropIsFreed) {
+  int64_t before = Entity::liveCount("display.Clip");
+  {
+    auto k = clip(rt::record({{"frames", Value(frames(3))}}));
+    run(k, 2);
+  }
+  program->frames(2);
+  EXPECT_EQ(Entity::liveCount("display.Clip"), before);
+}
+
+TEST_F(ClipTest, PauseFreezesAndResumesWithoutAJump) {
+  auto k = clip(rt::record({{"frames", Value(frames(10))}}));
+  run(k, 2);
+  k->call("paused", true);
+  EXPECT_EQ(run(k, 3), (std::vector<int>{2, 2, 2}));
+  k->call("paused", false);
+  EXPECT_EQ(run(k, 2), (std::vector<int>{3, 4}));
+}
+
+TEST_F(ClipTest, NamedSetsLoadThroughTheLibrary) {
+  auto k = clip(rt::record({{"frames", "walk"}}));
+  EXPECT_EQ(library->waiting(), 1u);
+  EXPECT_EQ(k->dimensions(), (Point{0, 0}));
+  // Two requests while loading: only the latest is carried out, after the load.
+  k->call("frame", "default#1");
+  k->call("frame", "default#2");
+  EXPECT_FALSE(k->playing());
+  library->define("walk", frames(3));
+  EXPECT_EQ(k->frameKey(), 2);
+  EXPECT_FALSE(k->playing());
+  EXPECT_EQ(k->dimensions(), (Point{12, 8}));
+
+  // Loaded sets answer at once; with no `frame` parameter the set loops.
+  auto looping = clip(rt::record({{"frames", "walk"}}));
+  EXPECT_TRUE(looping->playing());
+  EXPECT_EQ(run(looping, 3), (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(ClipTest, ANamedSetWithoutASourceIsAnError) {
+  Context::define("frames", Value());
+  EXPECT_EQ(orv::test::errorOf([&] { clip(rt::record({{"frames", "walk"}})); }), "Frame source not defined");
+}
+
+TEST_F(ClipTest, TweenedFrameRuns) {
+  auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(2))}, {"jump", Value(frames(6))}})},
+                            {"frame", "idle#0"}}));
+  k->call("frame", PlayMode::Frames("jump", Tween::To(-1, rt::record({{"delay", 0.05}, {"complete", "landed"}}))));
+  EXPECT_EQ(toString(k->frameSet()), "idle") << "the set changes when the tween starts";
+  int landed = 0;
+  k->on("landed", Value(rt::fn([&landed](Value) { ++landed; })));
+  run(k, 4);
+  EXPECT_EQ(toString(k->frameSet()), "jump");
+  run(k, 10);
+  EXPECT_EQ(k->frameKey(), 5);
+  EXPECT_EQ(landed, 1);
+  EXPECT_FALSE(k->playing());
+
+  int starts = 0;
+  Value start = Value(rt::fn([&starts](Value) { ++starts; }));
+  k->call("frame", PlayMode::Frames(Value(), Tween::FromTo(0, 2, rt::record({{"loop", true}, {"start", start}}))));
+  std::vector<int> shown = run(k, 9);
+  EXPECT_TRUE(k->playing());
+  EXPECT_GE(starts, 3) << "a looping run starts again after each completion";
+  k->drop();
+}
+
+TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {
+  auto sheet = rt::make<BitmapData>(64, 64);
+  auto f = rt::make<Frame>();
+  f->bitmapData = sheet;
+  f->atlasLeft = 5;
+  f->atlasTop = 6;
+  f->trimWidth = 20;
+  f->trimHeight = 10;
+  f->trimLeft = 10;
+  f->trimTop = 4;
+  f->width = 100;
+  f->height = 30;
+  auto k = clip(rt::record({{"frames", Value(rt::make<FrameSequence>(std::vector<Ref<Frame>>{f}))}}));
+  auto drawn = [&] { return k->display()->getRect(k->display()); };
+  EXPECT_EQ(drawn().x, 10);
+  EXPECT_EQ(drawn().y, 4);
+  k->call("mirror", true);
+  EXPECT_EQ(drawn().x + drawn().width / 2, 80);
+  EXPECT_EQ(drawn().y, 4);
+  k->call("mirrorY", true);
+  EXPECT_EQ(drawn().y + drawn().height / 2, 30 - 4 - 5);
+  EXPECT_EQ(k->dimensions(), (Point{100, 30}));
+}
+
+TEST_F(ClipTest, PlayModeCasesByName) {
+  Value loop = rt::Registry::instance().createEnum("display.PlayMode", "Loop", rt::array({"walk"}).array()->items());
+  EXPECT_TRUE(PlayMode::is(loop));
+  EXPECT_EQ(orv::test::errorOf([] { (void)rt::Registry::instance().createEnum("display.PlayMode", "Loop", {}); }),
+            "Invalid Arg Count");
+}
+
+}  // namespace
+}  // namespace orv::display::test

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "framework/Context.h"
+#include "DisplayFixture.h"
+#include "framework/Dynamo.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Element.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "runtime/Array.h"
+#include "runtime/Error.h"
+
+namespace orv::display {
+namespace {
+
+using containers::CUpdate;
+using rt::array;
+using rt::record;
+
+class ElementChildrenTest : public test::DisplayTest {
+ protected:
+  static Ref<Element> named(const char* name, Value extra = Value()) {
+    return element(Dynamo::m(record({{"name", name}}), extra));
+  }
+  /// The names of the children's display objects from the bottom of the display list up.
+  static std::string displayOrder(const Element& parent, const std::vector<Ref<Element>>& kids) {
+    std::string out;
+    auto* c = parent.display()->asContainer();
+    for (int i = 0; i < c->numChildren(); ++i) {
+      for (const auto& k : kids)
+        if (k->display() == c->getChildAt(i)) out += toString(k->name());
+    }
+    return out;
+  }
+};
+
+TEST_F(ElementChildrenTest, StackingByZIndexWithTiesInOrderOfArrival) {
+  auto parent = element();
+  auto a = named("a"), b = named("b"), c = named("c");
+  std::vector<Ref<Element>> kids{a, b, c};
+  parent->call("children", CUpdate::Append(array({Value(a), Value(b), Value(c)})));
+  EXPECT_EQ(a->zIndex().intValue(), 0);
+  EXPECT_EQ(b->zIndex().intValue(), 1);
+  EXPECT_EQ(c->zIndex().intValue(), 2);
+
+  struct Step {
+    Ref<Element> child;
+    Value z;
+    const char* order;
+  } steps[] = {
+      {a, 5, "bca"},        // to the top
+      {c, 1, "bca"},        // ties with b, which arrived first and stays below
+      {a, Value(), "bca"},  // null stacks above every key
+      {b, Value(), "cab"},  // two nulls: a arrived first
+      {a, 1, "acb"},        // ties with c, and a arrived first
+      {a, "x", "cab"},      // other keys sort after numbers, before null
+  };
+  for (const auto& s : steps) {
+    s.child->call("zIndex", s.z);
+    EXPECT_EQ(displayOrder(*parent, kids), s.order) << toString(s.child->name()) << " " << toString(s.z);
+  }
+  std::string stacked;
+  for (const Value& v : parent->stackingOrder()) stacked += toString(v.as<Element>()->name());
+  EXPECT_EQ(stacked, "cab");
+  // Other display objects of the container stay above the children's.
+  auto extra = rt::make<platform::Sprite>();
+  parent->display()->asContainer()->addChildAt(extra.get(), 0);
+  c->call("zIndex", 9);
+  EXPECT_EQ(parent->display()->asContainer()->getChildAt(3), extra.get());
+}
+
+TEST_F(ElementChildrenTest, NamesAreKeysAndRemovalDetaches) {
+  auto parent = element();
+  Log log;
+  parent->on("icon", log.listener("icon"));
+  auto icon = named("icon");
+  parent->call("children", CUpdate::Append(array({Value(icon)})));
+  ASSERT_EQ(log.items.size(), 1u);
+  EXPECT_EQ(icon->parent(), parent.get());
+  EXPECT_EQ(icon->display()->parent(), parent->display());
+
+  parent->call("children", CUpdate::Remove(array({Value(icon)})));
+  EXPECT_EQ(log.items.back(), "icon:null");
+  EXPECT_EQ(icon->parent(), nullptr);
+  EXPECT_EQ(icon->display()->parent(), nullptr);
+  EXPECT_TRUE(parent->stackingOrder().empty());
+  // The former parent no longer listens to it.
+  int restacks = 0;
+  parent->on("children", Value(rt::fn([&](Value) { ++restacks; })));
+  icon->call("zIndex", 3);
+  EXPECT_EQ(restacks, 0);
+  EXPECT_EQ(parent->display()->asContainer()->numChildren(), 0);
+}
+
+TEST_F(ElementChildrenTest, AChildReplacedUnderItsNameIsAnnouncedLast) {
+  auto parent = element(record({{"strict", false}}));
+  auto oldIcon = named("icon"), newIcon = named("icon");
+  parent->call("children", CUpdate::Append(array({Value(oldIcon)})));
+  Log log;
+  parent->on("icon", Value(rt::fn([&](Value v) { log.items.push_back(v.same(Value(newIcon)) ? "new" : toString(v)); })));
+  // A record by name removes the old child and appends the new one in one notice.
+  parent->call("children", record({{"icon", Value(newIcon)}}));
+  // One announcement, of the new child (not a null after it).
+  EXPECT_EQ(log.items, std::vector<std::string>{"new"});
+  EXPECT_TRUE(parent->lookup("icon").same(Value(newIcon)));
+  EXPECT_TRUE(parent->children()->lookup("icon").same(Value(newIcon)));
+  EXPECT_EQ(oldIcon->display()->parent(), nullptr);
+  EXPECT_EQ(newIcon->display()->parent(), parent->display());
+}
+
+TEST_F(ElementChildrenTest, MovingAChildReportsRemovalThenAppend) {
+  auto root = element();
+  auto a = named("A"), b = named("B");
+  root->call("children", array({Value(a), Value(b)}));
+  auto child = named("kid");
+  a->call("children", CUpdate::Append(array({Value(child)})));
+
+  std::vector<std::string> log;
+  auto tag = [&](const char* who) {
+    return Value(rt::fn([&log, who](Value notice) {
+      auto* e = notice.enumValue();
+      std::string text = who;
+      text += toString(e->arg(0)) + "/" + toString(e->arg(1));
+      log.push_back(text);
+    }));
+  };
+  a->on("children", tag("A "));
+  b->on("children", tag("B "));
+  int reports = 0;
+  root->on("children", Value(rt::fn([&](Value) { ++reports; })));
+  b->call("children", CUpdate::Append(array({Value(child)})));
+
+  EXPECT_EQ(log, (std::vector<std::string>{"A null/{display.Element}", "B {display.Element}/null"}));
+  EXPECT_EQ(reports, 2);  // each parent reports up
+  EXPECT_EQ(child->parent(), b.get());
+  EXPECT_EQ(child->display()->parent(), b->display());
+  EXPECT_EQ(a->display()->asContainer()->numChildren(), 0);
+  EXPECT_EQ(a->children()->size(), 0u);
+}
+
+TEST_F(ElementChildrenTest, DroppingASubtreeDropsEveryLevelAndFreesIt) {
+  auto scenario = [](bool dropIt) {
+    auto top = element();
+    auto mid = element(record({{"name", "mid"}}));
+    auto leaf = element(record({{"name", "leaf"}, {"alignment", Alignment::Center()}}));
+    mid->call("children", array({Value(leaf)}));
+    top->call("children", array({Value(mid)}));
+    int removed = 0;
+    top->on("children", Value(rt::fn([&](Value n) {
+      if (!n.enumValue()->arg(1).isNull()) ++removed;
+    })));
+    if (dropIt) {
+      mid->drop();
+      EXPECT_TRUE(mid->isDropped() && leaf->isDropped());
+      EXPECT_EQ(removed, 1);
+      EXPECT_EQ(top->children()->size(), 0u);
+      EXPECT_EQ(top->display()->asContainer()->numChildren(), 0);
+    }
+  };
+  scenario(true);  // interns the keys once
+  int64_t before = rt::Object::liveCount();
+  for (int i = 0; i < 50; ++i) scenario(i % 2 == 0);
+  EXPECT_EQ(rt::Object::liveCount(), before);
+  EXPECT_EQ(Entity::liveCount("display.Element"), 0);
+}
+
+TEST_F(ElementChildrenTest, KillChildrenByFilter) {
+  auto parent = element();
+  auto a = named("a"), b = named("b"), c = named("c");
+  parent->call("children", array({Value(a), Value(b), Value(c)}));
+  parent->call("killChildren", array({"b", Value(c)}));
+  EXPECT_FALSE(a->isDropped());
+  EXPECT_TRUE(b->isDropped());
+  EXPECT_TRUE(c->isDropped());
+  EXPECT_EQ(parent->children()->size(), 1u);
+  parent->killChildren(Value());
+  EXPECT_TRUE(a->isDropped());
+  EXPECT_EQ(parent->children()->size(), 0u);
+}
+
+TEST_F(ElementChildrenTest, PathsPassThroughChildNames) {
+  auto menu = named("menu", record({{"strict", false}}));
+  auto btn = named("btn");
+  menu->call("children", array({Value(btn)}));
+  Context::define("menu", Value(menu));
+  auto listener = Entity::create();
+  int clicks = 0;
+  listener->on("context.menu.btn.click", Value(rt::fn([&](Value) { ++clicks; })));
+  btn->call("click", Value());
+  EXPECT_EQ(clicks, 1);
+  // Writes and reads take the same way; a child's name wins over a data key of that name.
+  menu->call("btn", 42);
+  listener->call("context.menu.btn.zIndex", 7);
+  EXPECT_EQ(btn->zIndex().intValue(), 7);
+  EXPECT_EQ(listener->lookup("context.menu.btn.zIndex").intValue(), 7);
+  // The name alone is a plain key of the element.
+  EXPECT_EQ(menu->lookup("btn").intValue(), 42);
+}
+
+TEST_F(ElementChildrenTest, ParentChainReachesEveryDescendant) {
+  auto top = element();
+  auto mid = named("mid"), leaf = named("leaf");
+  mid->call("children", array({Value(leaf)}));
+  top->call("children", array({Value(mid)}));
+  std::vector<std::string> log;
+  mid->on("parentChain", Value(rt::fn([&](Value) { log.push_back("mid"); })));
+  leaf->on("parentChain", Value(rt::fn([&](Value) { log.push_back("leaf"); })));
+  auto other = element();
+  other->call("children", CUpdate::Append(array({Value(top)})));
+  // Each child runs its own chain before its event is emitted, so the deepest is heard first.
+  EXPECT_EQ(log, (std::vector<std::string>{"leaf", "mid"}));
+}
+
+TEST_F(ElementChildrenTest, AShapeDisplayCannotTakeChildren) {
+  auto shapeLike = element(record({{"display", Value(rt::make<platform::Shape>())}}));
+  EXPECT_THROW(shapeLike->call("children", array({Value(element())})), rt::Error);
+  shapeLike->call("children", Value());  // a notice without children is fine
+}
+
+TEST_F(ElementChildrenTest, RawDisplayObjectsAreStackedAboveKeyedChildren) {
+  auto parent = element();
+  auto keyed = named("keyed");
+  auto raw = rt::make<platform::Sprite>();
+  parent->call("children", array({Value(raw), Value(keyed)}));
+  auto* c = parent->display()->asContainer();
+  ASSERT_EQ(c->numChildren(), 2);
+  EXPECT_EQ(c->getChildAt(0), keyed->display());
+  EXPECT_EQ(c->getChildAt(1), raw.get());
+  parent->call("children", CUpdate::Remove(array({Value(raw)})));
+  EXPECT_EQ(c->numChildren(), 1);
+}
+
+TEST_F(ElementChildrenTest, UpdateDisplayContentsMakesTheListTheWholeContent) {
+  auto c = rt::make<platform::Sprite>();
+  auto x = rt::make<platform::Sprite>(), y = rt::make<platform::Sprite>(), z = rt::make<platform::Sprite>();
+  for (auto* o : {x.get(), y.get(), z.get()}) c->addChild(o);
+  Element::updateDisplayContents(*c, {z.get(), x.get()});
+  ASSERT_EQ(c->numChildren(), 2);
+  EXPECT_EQ(c->getChildAt(0), z.get());
+  EXPECT_EQ(c->getChildAt(1), x.get());
+}
+
+TEST_F(ElementChildrenTest, MovingAParentUpdatesEveryDescendantsGlobalPosUnderAScaledOffsetRoot) {
+  auto root = rt::make<platform::Sprite>();
+  root->setScaleX(2);
+  root->setScaleY(2);
+  root->setX(100);
+  root->setY(50);
+  program->stage().addChild(root.get());
+  ui::Layer::setRootContainer(root);
+
+  auto top = element(record({{"pos", Value(Point{10, 20})}}));
+  auto mid = element(record({{"name", "mid"}, {"pos", Value(Point{5, 5})}}));
+  auto leaf = element(record({{"name", "leaf"}, {"pos", Value(Point{1, 2})}}));
+  auto sibling = element(record({{"name", "sib"}, {"pos", Value(Point{-3, 0})}}));
+  mid->call("children", array({Value(leaf), Value(sibling)}));
+  top->call("children", array({Value(mid)}));
+  root->addChild(top->displayRef());
+  EXPECT_EQ(leaf->globalPos(), (Point{16, 27}));
+
+  int updates = 0;
+  leaf->on("globalPos", Value(rt::fn([&](Value) { ++updates; })));
+  top->call("pos", Value(Point{40, 60}));
+  // Root coordinates, not stage ones: the root's scale and offset are taken out.
+  EXPECT_EQ(top->globalPos(), (Point{40, 60}));
+  EXPECT_EQ(mid->globalPos(), (Point{45, 65}));
+  EXPECT_EQ(leaf->globalPos(), (Point{46, 67}));
+  EXPECT_EQ(sibling->globalPos(), (Point{42, 65}));
+  EXPECT_EQ(updates, 1);
+
+  // Without a root the stage coordinates are used; off the display list it is (0, 0).
+  ui::Layer::setRootContainer(nullptr);
+  top->call("pos", Value(Point{0, 0}));
+  EXPECT_EQ(leaf->globalPos(), (Point{100 + 2 * 6, 50 + 2 * 7}));
+  root->removeChild(top->display());
+  top->call("pos", Value(Point{1, 1}));
+  EXPECT_EQ(top->globalPos(), (Point{0, 0}));
+}
+
+TEST_F(ElementChildrenTest, ForceGlobalPosPlacesThePivotOnARootPoint) {
+  auto root = rt::make<platform::Sprite>();
+  root->setScaleX(2);
+  root->setScaleY(2);
+  root->setX(100);
+  program->stage().addChild(root.get());
+  ui::Layer::setRootContainer(root);
+  auto holder = element(record({{"pos", Value(Point{30, 0})}}));
+  auto e = element(record({{"name", "e"}}));
+  holder->call("children", array({Value(e)}));
+  root->addChild(holder->displayRef());
+  e->call("forceGlobalPos", Value(Point{50, 40}));
+  EXPECT_EQ(e->pos(), (Point{20, 40}));
+  EXPECT_EQ(e->globalPos(), (Point{50, 40}));
+}
+
+TEST_F(ElementChildrenTest, TheStageKeyFollowsTheDisplayList) {
+  auto e = element();
+  EXPECT_TRUE(e->lookup("stage").isNull());
+  program->stage().addChild(e->displayRef());
+  EXPECT_EQ(e->lookup("stage").object(), static_cast<rt::Object*>(&program->stage()));
+  program->stage().removeChild(e->display());
+  EXPECT_TRUE(e->lookup("stage").isNull());
+  // The stage listeners outlive the element without touching it.
+  auto display = e->displayRef();
+  e = nullptr;
+  program->stage().addChild(display.get());
+  program->stage().removeChild(display.get());
+}
+
+}  // namespace
+}  // namespace orv::display

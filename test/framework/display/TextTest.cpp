@@ -1,0 +1,210 @@
+#include "framework/display/Text.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/DisplayFixture.h"
+#include "framework/display/Glyphs.h"
+#include "framework/display/Horizontal.h"
+#include "platform/display/Bitmap.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "support/Errors.h"
+
+namespace orv::display::test {
+namespace {
+
+using platform::BitmapData;
+
+// A glyph table: every byte of `chars` has a glyph `width` × `height`.
+Value glyphTable(std::string_view chars, int width, int height = 12) {
+  auto table = rt::Dict::makeHash();
+  for (char c : chars) table->set(Sym(std::string_view(&c, 1)), Value(rt::make<BitmapData>(width, height)));
+  return Value(table);
+}
+
+// The rows a strip was given.
+std::vector<std::string> linesOf(const Element& strip) {
+  std::vector<std::string> out;
+  const Value& lines = static_cast<const Glyphs&>(strip).lines();
+  if (!lines.isNull())
+    for (const Value& v : rt::itemsOf(lines)) out.push_back(v.str());
+  return out;
+}
+
+struct Placed {
+  double x, y;
+  friend bool operator==(const Placed&, const Placed&) = default;
+};
+std::vector<Placed> bitmapsOf(const Element& e) {
+  std::vector<Placed> out;
+  auto* box = e.display()->asContainer();
+  for (int i = 0; i < box->numChildren(); ++i) out.push_back({box->getChildAt(i)->x(), box->getChildAt(i)->y()});
+  return out;
+}
+
+class TextTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    Text::staticClass();
+    Glyphs::staticClass();
+  }
+  Ref<Text> glyphText(const Value& params) {
+    return Entity::create<Text>(Dynamo::m(rt::record({{"glyphs", glyphTable("abcdefghijklmnopqrstuvwxyz .,?", 10)},
+                                                       {"interval", Value(Point{0, 0})}}),
+                                          params));
+  }
+};
+
+TEST_F(TextTest, GlyphModeWrapsToTheWidthAndFollowsItsKeys) {
+  auto t = glyphText(rt::record({{"text", "abcde fghij"}, {"dimensions", Value(Point{100, 40})}}));
+  ASSERT_TRUE(t->strip());
+  EXPECT_EQ(t->textField(), nullptr);
+  EXPECT_EQ(linesOf(*t->strip()), (std::vector<std::string>{"abcde ", "fghij"}));
+  EXPECT_EQ(t->lookup("textDimensions").pointValue(), (Point{60, 24}));
+
+  t->call("dimensions", Value(Point{200, 40}));
+  EXPECT_EQ(linesOf(*t->strip()), std::vector<std::string>{"abcde fghij"});
+  t->call("text", "ab\n\ncd");
+  EXPECT_EQ(linesOf(*t->strip()), (std::vector<std::string>{"ab", "cd"})) << "an empty paragraph makes no line";
+  t->call("multiline", false);
+  EXPECT_EQ(linesOf(*t->strip()), std::vector<std::string>{"ab\n\ncd"});
+  t->call("multiline", true);
+  t->call("interval", Value(Point{2, 3}));
+  EXPECT_EQ(t->lookup("textDimensions").pointValue(), (Point{22, 27}));
+  EXPECT_EQ(t->strip()->lookup("interval").pointValue(), (Point{2, 3}));
+}
+
+TEST_F(TextTest, WidthZeroIsOneLine) {
+  auto t = glyphText(rt::record({{"text", "abcde fghij klmno"}}));
+  EXPECT_EQ(linesOf(*t->strip()), std::vector<std::string>{"abcde fghij klmno"});
+}
+
+TEST_F(TextTest, TextIsConvertedThroughTheCodePage) {
+  Text::setCodePage("97\t0x0430\n98\t0x0431\n32\t32\n");
+  auto t = glyphText(rt::record({{"text", "\xD0\xB0\xD0\xB1 \xD0\xB0"}, {"dimensions", Value(Point{25, 0})}}));
+  EXPECT_EQ(linesOf(*t->strip()), (std::vector<std::string>{"ab ", "a"}));
+  EXPECT_EQ(bitmapsOf(*t->strip()).size(), 4u);
+}
+
+TEST_F(TextTest, MalformedUtf8IsDrawnWithoutACrash) {
+  Text::setCodePage("97\t97\n63\t0xFFFD\n32\t32\n");
+  const char* bad[] = {"a\x80", "\xE2\x82", "\xF4\x90\x80\x80 a", "\xC0\xAF\xED\xA0\x80", "a \xF0", "\xFF\xFE\xFD"};
+  for (const char* text : bad) {
+    auto t = glyphText(rt::record({{"text", text}, {"dimensions", Value(Point{30, 0})}}));
+    for (const std::string& line : linesOf(*t->strip()))
+      for (char c : line) EXPECT_TRUE(c == 'a' || c == '?' || c == ' ') << text;
+  }
+  // Without a table the bytes are drawn as they are; bytes without glyphs leave gaps.
+  Context::define("cpMapping", Value());
+  auto raw = glyphText(rt::record({{"text", "a\xE2\x82"}}));
+  EXPECT_EQ(bitmapsOf(*raw->strip()).size(), 1u);
+}
+
+TEST_F(TextTest, TextFieldModeWithoutAFont) {
+  auto t = Entity::create<Text>(rt::record({{"text", "Hello"}}));
+  ASSERT_TRUE(t->textField());
+  EXPECT_EQ(t->strip(), nullptr);
+  platform::TextField& f = *t->textField();
+  EXPECT_EQ(f.text(), "Hello");
+  EXPECT_FALSE(f.selectable());
+  EXPECT_EQ(t->dimensions(), (Point{f.textWidth() + 4, f.textHeight() + 2}));
+  t->call("editable", true);
+  t->call("textUpdated", Value());
+  EXPECT_EQ(f.type(), platform::TextFieldType::Input);
+  EXPECT_EQ(t->dimensions(), (Point{f.textWidth() + 16, f.textHeight() + 2}));
+
+  t->call("textParams", rt::record({{"maxChars", 3}, {"textColor", 0x00FF00}}));
+  EXPECT_EQ(f.maxChars(), 3);
+  EXPECT_EQ(f.textColor(), 0x00FF00u);
+  t->call("multiAlign", Horizontal::Right());
+  EXPECT_EQ(f.autoSize(), platform::TextFieldAutoSize::Right);
+  t->call("textFormat", rt::record({{"size", 20}}));
+  EXPECT_EQ(f.getTextFormat()->size(), 20);
+}
+
+TEST_F(TextTest, SelectionEndsAreExclusive) {
+  auto t = Entity::create<Text>(rt::record({{"text", "abc"}}));
+  platform::TextField& f = *t->textField();
+  struct Case {
+    Value v;
+    int begin, end;
+  } cases[] = {{true, 0, 3}, {Value(), 3, 3}, {false, 3, 3}, {rt::record({{"start", 1}}), 1, 3},
+               {rt::record({{"start", 0}, {"finish", 1}}), 0, 1}};
+  for (const Case& c : cases) {
+    t->call("select", c.v);
+    EXPECT_EQ(f.selectionBeginIndex(), c.begin) << toString(c.v);
+    EXPECT_EQ(f.selectionEndIndex(), c.end) << toString(c.v);
+  }
+}
+
+TEST_F(TextTest, StaticsByName) {
+  const rt::ClassInfo& info = Text::staticClass();
+  info.staticMember("setInputMap")->invoke(rt::array({"113\t1081\n"}).array()->items());
+  EXPECT_EQ(info.staticMember("englishToUnicode")->invoke(rt::array({113}).array()->items()).intValue(), 1081);
+}
+
+class GlyphsTest : public TextTest {
+ protected:
+  Ref<Glyphs> strip(const Value& params) {
+    return Entity::create<Glyphs>(Dynamo::m(rt::record({{"glyphs", glyphTable("ab", 8, 10)}}), params));
+  }
+};
+
+TEST_F(GlyphsTest, PlacesGlyphsInRowsWithSpacing) {
+  auto g = strip(rt::record({{"interval", Value(Point{2, 3})}, {"lines", rt::array({"ab", "", "a"})}}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {10, 0}, {0, 16}}));
+  // Widths 18, -2 and 8; the empty row advances by the line spacing only.
+  EXPECT_EQ(g->dimensions(), (Point{18, 26}));
+}
+
+TEST_F(GlyphsTest, MultiAlignMovesShorterRows) {
+  struct Case {
+    Value align;
+    double shift;
+  } cases[] = {{Horizontal::HCenter(), 4}, {Horizontal::Right(), 8}, {Horizontal::Left(), 0}, {Value(), 0}};
+  for (const Case& c : cases) {
+    auto g = strip(rt::record({{"multiAlign", c.align}, {"lines", rt::array({"ab", "a"})}}));
+    EXPECT_EQ(bitmapsOf(*g)[2].x, c.shift) << toString(c.align);
+  }
+}
+
+TEST_F(GlyphsTest, ARedrawFromTheMeasuringListenerIsSafeAndWins) {
+  // A listener of the new size rewrites the lines once, as a text shortened to fit would.
+  auto g = strip(rt::record({{"multiAlign", Horizontal::HCenter()}}));
+  int sizes = 0;
+  g->on(Sym("dimensions"), Value(rt::fn([&](Value) {
+    if (sizes++ == 0) g->call("lines", rt::array({"a", "ab"}));
+  })));
+  g->call("lines", rt::array({"abab", "a"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{4, 0}, {0, 10}, {8, 10}}));
+}
+
+TEST_F(GlyphsTest, LinesGuardAndMissingGlyphs) {
+  auto g = strip(rt::record({{"lines", "ab"}}));
+  EXPECT_EQ(bitmapsOf(*g).size(), 2u) << "a String is one row";
+  g->call("lines", Value());
+  EXPECT_EQ(bitmapsOf(*g).size(), 0u) << "null is no rows, not the word \"null\"";
+  g->call("lines", rt::array({"a?b"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {8, 0}})) << "a byte without a glyph is a gap of the spacing (0)";
+  g->call("utfInput", false);
+  g->call("lines", rt::array({"\xD0\x90"}));
+  EXPECT_EQ(bitmapsOf(*g).size(), 0u);
+}
+
+TEST_F(GlyphsTest, KeepsItsOwnTableAndRefusesChildren) {
+  Value table = glyphTable("ab", 8, 10);
+  auto g = strip(rt::record({{"glyphs", table}, {"lines", rt::array({"ab"})}}));
+  table.dict()->remove(Sym("a"));
+  g->call("lines", rt::array({"ab"}));
+  EXPECT_EQ(bitmapsOf(*g).size(), 2u);
+  auto child = element();
+  g->call("children", containers::CUpdate::Append(rt::array({Value(child)})));
+  EXPECT_EQ(g->children()->size(), 0u);
+}
+
+}  // namespace
+}  // namespace orv::display::test

@@ -1,0 +1,216 @@
+#include <SDL2/SDL_keycode.h>
+
+#include "framework/display/ui/InputFixture.h"
+#include "support/Errors.h"
+
+namespace orv::display::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using rt::Point;
+using ui::Layer;
+
+TEST(LayerTiles, KeysAndTheOrderOfCoveredTiles) {
+  struct Case {
+    Point p;
+    int key;
+  } cases[] = {
+      {{63.9, 0}, 0}, {{64, 0}, 1}, {{0, 64}, 100}, {{-1, -1}, -101}, {{6400, 0}, 100}, {{130, 200}, 302},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Layer::tile(c.p), c.key) << c.p.x << "," << c.p.y;
+  // Column by column, each top to bottom; an edge on a border covers the tile beyond it.
+  EXPECT_EQ(Layer::tiles({0, 0, 64, 64}), (std::vector<int>{0, 100, 1, 101}));
+  EXPECT_EQ(Layer::tiles({10, 10, 20, 20}), (std::vector<int>{0}));
+  EXPECT_EQ(Layer::tiles({-10, 70, 20, 0}), (std::vector<int>{99, 100}));
+}
+
+class LayerTest : public InputTest {};
+
+TEST_F(LayerTest, TheShellsLayersStackTopmostFirstAndTakeTheStageSize) {
+  ASSERT_EQ(root->numChildren(), 5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(root->getChildAt(i), layers[size_t(3 - i)]->display()) << i;
+  for (const auto& l : layers) EXPECT_EQ(l->dimensions(), (Point{1024, 768}));
+  EXPECT_EQ(Layer::named(Value("interfaceLayer")).get(), interface());
+  EXPECT_EQ(orv::test::errorOf([] { (void)Layer::named(Value("nowhere")); }), "There isn't layer named nowhere");
+  EXPECT_EQ(orv::test::errorOf([this] { Layer::init(Value(root), Value(rt::array()), Value()); }),
+            "Layers already initialized!");
+  EXPECT_EQ(root->numChildren(), 5) << "the first set-up stays in force";
+
+  int resized = 0;
+  for (const auto& l : layers) l->on(Sym("resize"), Value(rt::fn([&](Value) { ++resized; })));
+  Layer::onResize();
+  EXPECT_EQ(resized, 4);
+
+  // The context reaches a layer's child by name, so game code follows "gameLayer.<child>.click".
+  auto e = box(game(), "map", {0, 0}, {50, 50});
+  int clicks = 0;
+  Context::on(Sym("gameLayer.map.click"), Value(rt::fn([&](Value) { ++clicks; })));
+  settle();
+  moveTo(10, 10);
+  press(10, 10);
+  release(10, 10);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LayerTest, OfTwoOverlappingButtonsTheTopmostIsHovered) {
+  auto holder = element(rt::record({{"name", "holder"}}));
+  game()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(holder)})));
+  auto back = box(nullptr, "back", {100, 100}, {100, 100});
+  auto front = box(nullptr, "front", {150, 150}, {100, 100});
+  holder->call(Sym("children"), rt::array({Value(back), Value(front)}));
+  watch(*back, "back", {"rollOver", "mouseOver"});
+  watch(*front, "front", {"rollOver", "mouseOver"});
+  settle();
+  moveTo(175, 175);
+  EXPECT_EQ(take(), (Lines{"back:rollOver", "front:rollOver", "front:mouseOver"}));
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(front));
+  EXPECT_EQ(game()->mouseOverButtons().size(), 2u);
+
+  // Raised above the other, the back box wins at the next search.
+  back->call(Sym("zIndex"), Value(5));
+  Layer::autoUpdateMousePos();
+  program->frames(1);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(back));
+}
+
+TEST_F(LayerTest, AModalLayerHidesTheLayersBelowUnlessItIsDisabled) {
+  auto below = box(game(), "below", {0, 0}, {100, 100});
+  watch(*game(), "game", {"mouseMove", "mouseDown"});
+  watch(*interface(), "interface", {"mouseMove", "mouseDown"});
+  settle();
+  moveTo(50, 50);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(below));
+  take();
+
+  Context::call(Sym("interfaceLayer.modal"), Value(true));
+  moveTo(51, 50);
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+  EXPECT_EQ(stateOf(below), "up");
+  EXPECT_EQ(game()->mouseOverButtons().size(), 1u) << "the roll-over set below a modal layer is kept";
+  press(51, 50);
+  EXPECT_EQ(take(), (Lines{"interface:mouseMove", "interface:mouseDown"}));
+  release(51, 50);
+
+  // A disabled modal layer neither stops the search nor hides the layers below it from it, but
+  // events dispatched to layers still stop there.
+  interface()->call(Sym("enabled"), Value(false));
+  moveTo(52, 50);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(below));
+  take();
+  press(52, 50);
+  EXPECT_EQ(take(), (Lines{"interface:mouseDown"}));
+  EXPECT_EQ(stateOf(below), "down");
+}
+
+TEST_F(LayerTest, ThePointerRefreshNoticesAnElementMovingAwayFromAStillPointer) {
+  auto e = box(game(), "mover", {0, 0}, {100, 100});
+  watch(*e, "mover", {"rollOut", "mouseOut"});
+  settle();
+  moveTo(50, 50);
+  ASSERT_EQ(stateOf(e), "over");
+  e->call(Sym("pos"), Value(Point{400, 400}));
+  program->advance(0.6);
+  EXPECT_EQ(take(), (Lines{"mover:rollOut", "mover:mouseOut"}));
+  EXPECT_EQ(stateOf(e), "up");
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+}
+
+TEST_F(LayerTest, LeavingTheWindowSendsMouseOutAndForgetsTheHoveredButton) {
+  auto e = box(game(), "b", {0, 0}, {100, 100});
+  settle();
+  moveTo(50, 50);
+  program->backend->injectPointerLeave();
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+  EXPECT_EQ(stateOf(e), "up");
+}
+
+TEST_F(LayerTest, ADroppedHoveredElementLeavesTheLayerAndIsSentNothingMore) {
+  auto e = box(game(), "gone", {0, 0}, {100, 100});
+  auto other = box(game(), "other", {200, 0}, {100, 100});
+  settle();
+  moveTo(50, 50);
+  ui::Button* b = buttonOf(e);
+  ASSERT_EQ(Layer::mouseOverButton(), b);
+  ASSERT_EQ(game()->tileCount(), 2);
+  int after = 0;
+  b->on(Sym("mouseDown"), Value(rt::fn([&](Value) { ++after; })));
+  e->drop();
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+  EXPECT_TRUE(game()->mouseOverButtons().empty());
+  EXPECT_EQ(game()->tileCount(), 1);
+  EXPECT_EQ(game()->buttons()->size(), 1u);
+  press(50, 50);
+  release(50, 50);
+  program->advance(0.6);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(game()->tileCount(), 1);
+}
+
+TEST_F(LayerTest, AnElementMovedToAnotherLayerIsHitThere) {
+  auto e = box(game(), "wanderer", {0, 0}, {100, 100});
+  settle();
+  ui::Button* b = buttonOf(e);
+  game()->call(Sym("children"), containers::CUpdate::Remove(rt::array({Value(e)})));
+  side()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(e)})));
+  settle();
+  EXPECT_EQ(b->layer(), side());
+  EXPECT_EQ(game()->tileCount(), 0);
+  EXPECT_EQ(side()->tileCount(), 1);
+  EXPECT_EQ(game()->buttons()->size(), 0u);
+  EXPECT_EQ(side()->buttons()->size(), 1u);
+  moveTo(50, 50);
+  EXPECT_EQ(Layer::mouseOverButton(), b);
+}
+
+TEST_F(LayerTest, AButtonIsFollowedOnceHoweverOftenItRejoinsItsLayer) {
+  auto holder = element(rt::record({{"name", "holder"}}));
+  game()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(holder)})));
+  auto e = box(nullptr, "inner", {0, 0}, {40, 40});
+  holder->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(e)})));
+  settle();
+  ui::Button* b = buttonOf(e);
+  int followers = b->events()->emit(Sym("tiles"), b->tiles());
+  for (int i = 0; i < 3; ++i) e->call(Sym("parentChain"), Value());
+  EXPECT_EQ(b->events()->emit(Sym("tiles"), b->tiles()), followers);
+  EXPECT_EQ(game()->buttons()->size(), 1u);
+}
+
+TEST_F(LayerTest, DrawTilesPaintsTheOccupiedTiles) {
+  auto e = box(game(), "b", {10, 10}, {100, 20});
+  settle();
+  EXPECT_EQ(toString(buttonOf(e)->tiles()), "[0,1]");
+  game()->drawTiles();
+  auto* sprite = static_cast<platform::Sprite*>(game()->display());
+  EXPECT_EQ(sprite->getRect(sprite), (platform::Rectangle{0, 0, 128, 64}));
+}
+
+TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
+  Lines keys;
+  Context::on(Sym("keyDown"), Value(rt::fn([&](Value v) { keys.push_back("down:" + toString(v)); })));
+  Context::on(Sym("keyUp"), Value(rt::fn([&](Value v) { keys.push_back("up:" + toString(v)); })));
+  auto pressed = [](const char* k) { return toString(Context::lookup(Sym(std::string("pressed.") + k))); };
+  EXPECT_EQ(pressed("shiftKey"), "false");
+
+  program->backend->injectKeyDown(SDLK_a);
+  program->frames(1);
+  EXPECT_EQ(pressed("keyCode65"), "true");
+  EXPECT_EQ(pressed("keyCode"), "65");
+  EXPECT_EQ(pressed("charCode97"), "true");
+  EXPECT_EQ(pressed("char_a"), "true");
+  EXPECT_EQ(pressed("charCode"), "97");
+
+  program->backend->injectKeyUp(SDLK_a);
+  program->frames(1);
+  EXPECT_EQ(pressed("keyCode65"), "false");
+  EXPECT_EQ(pressed("charCode97"), "false");
+  EXPECT_EQ(pressed("char_a"), "false");
+  EXPECT_EQ(pressed("keyCode"), "65") << "the last key pressed";
+  EXPECT_EQ(keys, (Lines{"down:65", "up:65"}));
+
+  program->backend->injectKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+  program->frames(1);
+  EXPECT_EQ(pressed("shiftKey"), "true");
+}
+
+}  // namespace
+}  // namespace orv::display::test

@@ -1,0 +1,216 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/TestScene.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Shape.h"
+#include "platform/media/Webp.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+namespace {
+
+std::string tempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("orv-bitmap-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(BitmapData, CreationFillsAndOpaquePicturesIgnoreAlpha) {
+  BitmapData* clear = nullptr;
+  auto a = rt::make<BitmapData>(3, 2, true, 0x80112233);
+  clear = a.get();
+  EXPECT_EQ(clear->getPixel32(2, 1), 0x80112233u);
+  auto opaque = rt::make<BitmapData>(3, 2, false, 0x00112233);
+  EXPECT_EQ(opaque->getPixel32(0, 0), 0xFF112233u);
+  opaque->setPixel32(1, 1, 0x10ABCDEF);
+  EXPECT_EQ(opaque->getPixel32(1, 1), 0xFFABCDEFu);
+  EXPECT_EQ(a->getPixel32(3, 0), 0u) << "outside reads 0";
+  EXPECT_EQ(a->getPixel32(-1, 0), 0u);
+  a->setPixel(0, 0, 0xFFFFFF);
+  EXPECT_EQ(a->getPixel32(0, 0), 0x80FFFFFFu) << "setPixel keeps the alpha";
+  for (auto [w, h] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{20000, 1}}) {
+    EXPECT_THROW(rt::make<BitmapData>(w, h), rt::Error);
+  }
+}
+
+TEST(BitmapData, CopyPixelsClipsAtBothPicturesAndCanMergeAlpha) {
+  auto src = rt::make<BitmapData>(4, 4, true, 0xFF00FF00);
+  src->fillRect({2, 0, 2, 4}, 0x80FF0000);
+  auto dst = rt::make<BitmapData>(4, 4, true, 0xFF0000FF);
+  // Source rectangle reaching past the source and destination reaching past the destination.
+  dst->copyPixels(*src, {1, -1, 10, 3}, {2, 2});
+  EXPECT_EQ(dst->getPixel32(1, 1), 0xFF0000FFu) << "untouched";
+  EXPECT_EQ(dst->getPixel32(2, 3), 0xFF00FF00u) << "from source (1, 0)";
+  EXPECT_EQ(dst->getPixel32(3, 3), 0x80FF0000u) << "from source (2, 0), replaced with its alpha";
+  EXPECT_EQ(dst->getPixel32(2, 2), 0xFF0000FFu) << "source row -1 does not exist";
+  auto merged = rt::make<BitmapData>(1, 1, true, 0xFF0000FF);
+  merged->copyPixels(*src, {2, 0, 1, 1}, {0, 0}, true);
+  uint32_t p = merged->getPixel32(0, 0);
+  EXPECT_EQ(p >> 24, 0xFFu);
+  EXPECT_NEAR(double((p >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(double(p & 0xFF), 127, 2);
+  // Copying a picture onto itself with overlap moves the pixels as they were.
+  auto strip = rt::make<BitmapData>(4, 1, true, 0);
+  for (int x = 0; x < 4; ++x) strip->setPixel32(x, 0, 0xFF000000u | uint32_t(x));
+  strip->copyPixels(*strip, {0, 0, 3, 1}, {1, 0});
+  EXPECT_EQ(strip->getPixel32(3, 0) & 0xFF, 2u);
+  EXPECT_EQ(strip->getPixel32(1, 0) & 0xFF, 0u);
+}
+
+TEST(BitmapData, CopyChannelRedIntoAlphaCutsAPictureToAMask) {
+  auto picture = rt::make<BitmapData>(2, 1, true, 0xFF336699);
+  auto mask = rt::make<BitmapData>(2, 1, true, 0xFF000000);
+  mask->setPixel32(1, 0, 0xFF800000);
+  picture->copyChannel(*mask, mask->rect(), {0, 0}, BitmapData::RED, BitmapData::ALPHA);
+  EXPECT_EQ(picture->getPixel32(0, 0), 0x00336699u);
+  EXPECT_EQ(picture->getPixel32(1, 0), 0x80336699u);
+  EXPECT_THROW(picture->copyChannel(*mask, mask->rect(), {0, 0}, 3, BitmapData::ALPHA), rt::Error);
+}
+
+TEST(BitmapData, ColorBoundsFindVisibleColumns) {
+  // A glyph cell 8 × 12 whose visible pixels are in columns 2 to 5.
+  auto cell = rt::make<BitmapData>(8, 12, true, 0);
+  cell->fillRect({2, 3, 4, 5}, 0xFFFFFFFF);
+  EXPECT_EQ(cell->getColorBoundsRect(0xFF000000, 0, false), (Rectangle{2, 3, 4, 5}));
+  EXPECT_EQ(cell->getColorBoundsRect(0xFF000000, 0, true), (Rectangle{0, 0, 8, 12}));
+  auto empty = rt::make<BitmapData>(8, 12, true, 0);
+  EXPECT_TRUE(empty->getColorBoundsRect(0xFF000000, 0, false).isEmpty());
+}
+
+TEST(BitmapData, DrawRendersAShapeThroughAMatrixOnTheCpu) {
+  // A 2.9 × 3.2 rectangle drawn into a 2 × 3 picture is clipped to it.
+  auto shape = rt::make<Shape>();
+  shape->graphics().beginFill(0x123456, 0.5);
+  shape->graphics().drawRect(0, 0, 2.9, 3.2);
+  shape->setX(50);  // the source's own placement is ignored
+  auto small = rt::make<BitmapData>(2, 3, true, 0);
+  small->draw(*shape);
+  EXPECT_EQ(small->getPixel32(1, 2) >> 24, 0x80u);
+  EXPECT_LE(testing::channelDistance(small->getPixel32(1, 2), 0x123456), 1);
+  // A scaling matrix and a red multiplier, as the hint overlay draws its mask.
+  auto white = rt::make<Shape>();
+  white->graphics().beginFill(0xFFFFFF);
+  white->graphics().drawRect(0, 0, 2, 2);
+  auto big = rt::make<BitmapData>(8, 8, true, 0);
+  Matrix m = Matrix::scaling(2, 2);
+  ColorTransform half;
+  half.redMultiplier = 0.5;
+  big->draw(*white, &m, &half);
+  EXPECT_EQ(big->getPixel32(3, 3), 0xFF80FFFFu);
+  EXPECT_EQ(big->getPixel32(5, 5), 0u);
+  Rectangle clip{0, 0, 1, 1};
+  auto clipped = rt::make<BitmapData>(4, 4, true, 0);
+  clipped->draw(*white, nullptr, nullptr, &clip);
+  EXPECT_EQ(clipped->getPixel32(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(clipped->getPixel32(1, 1), 0u);
+}
+
+TEST(BitmapData, DisposeLeavesAnEmptyPictureThatIsSafeToUse) {
+  auto b = rt::make<BitmapData>(4, 4, true, 0xFFFFFFFF);
+  b->dispose();
+  EXPECT_TRUE(b->disposed());
+  EXPECT_EQ(b->width(), 0);
+  EXPECT_EQ(b->getPixel32(0, 0), 0u);
+  b->fillRect({0, 0, 4, 4}, 0xFF000000);
+  auto other = rt::make<BitmapData>(2, 2, true, 0xFF00FF00);
+  other->copyPixels(*b, {0, 0, 2, 2}, {0, 0});
+  EXPECT_EQ(other->getPixel32(0, 0), 0xFF00FF00u);
+  b->dispose();
+  EXPECT_THROW(b->clone(), rt::Error);
+}
+
+TEST(Images, PngAndWebpRoundTrip) {
+  auto pic = rt::make<BitmapData>(5, 3, true, 0);
+  pic->setPixel32(0, 0, 0xFFFF0000);
+  pic->setPixel32(4, 2, 0x8000FF00);
+  std::string png = tempPath("round.png");
+  pic->savePng(png);
+  auto back = BitmapData::load(png);
+  std::filesystem::remove(png);
+  EXPECT_EQ(back->width(), 5);
+  EXPECT_EQ(back->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(back->getPixel32(4, 2), 0x8000FF00u);
+
+  // JPEG arrives through the same decoder; lossy, so only close.
+  std::string jpg = tempPath("round.jpg");
+  auto orange = rt::make<BitmapData>(16, 16, true, 0xFFFF8000);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(orange->mutablePixels().data(), 16, 16, 32, 64,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_EQ(IMG_SaveJPG(s, jpg.c_str(), 95), 0);
+  SDL_FreeSurface(s);
+  auto fromJpg = BitmapData::load(jpg);
+  std::filesystem::remove(jpg);
+  EXPECT_LE(testing::channelDistance(fromJpg->getPixel32(8, 8), 0xFF8000), 6);
+  EXPECT_EQ(fromJpg->getPixel32(8, 8) >> 24, 0xFFu);
+
+  std::vector<uint8_t> webp = Webp::encode(*pic);
+  auto features = Webp::getFeatures(webp);
+  ASSERT_TRUE(features);
+  EXPECT_EQ(features->width, 5);
+  EXPECT_EQ(features->height, 3);
+  EXPECT_TRUE(features->hasAlpha);
+  EXPECT_EQ(features->format, 2) << "lossless";
+  auto decoded = BitmapData::decode(webp, "round.webp");
+  EXPECT_EQ(decoded->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(decoded->getPixel32(4, 2), 0x8000FF00u);
+  EXPECT_EQ(Webp::versionText(Webp::decoderVersion()).substr(0, 2), "1.");
+  EXPECT_GT(Webp::encoderVersion(), 0);
+  EXPECT_FALSE(Webp::getFeatures(std::vector<uint8_t>{1, 2, 3}));
+}
+
+struct BadImage {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  const char* says;
+};
+
+TEST(Images, DamagedOrMissingFilesAreErrorsNamingTheFile) {
+  std::vector<uint8_t> webp = Webp::encode(*rt::make<BitmapData>(16, 16, true, 0xFF336699), 80, false);
+  std::vector<uint8_t> truncatedWebp(webp.begin(), webp.begin() + std::ptrdiff_t(webp.size() / 2));
+  std::vector<uint8_t> brokenWebp = webp;
+  for (size_t i = 30; i < brokenWebp.size(); ++i) brokenWebp[i] = uint8_t(i * 7);
+  std::string pngPath = tempPath("ok.png");
+  rt::make<BitmapData>(4, 4, true, 0xFF00FF00)->savePng(pngPath);
+  std::ifstream in(pngPath, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(pngPath);
+  std::vector<uint8_t> brokenPng(png.begin(), png.begin() + 40);
+  const BadImage cases[] = {
+      {"empty.png", {}, "empty image file"},
+      {"noise.jpg", {1, 2, 3, 4, 5, 6, 7, 8}, "not a readable"},
+      {"half.webp", truncatedWebp, "WebP"},
+      {"scrambled.webp", brokenWebp, "WebP"},
+      {"cut.png", brokenPng, "not a readable"},
+  };
+  for (const auto& c : cases) {
+    std::string path = tempPath(c.name);
+    writeFile(path, c.bytes);
+    try {
+      (void)BitmapData::load(path);
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const rt::Error& e) {
+      std::string text = e.what();
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+    std::filesystem::remove(path);
+  }
+  try {
+    (void)BitmapData::load("/no/such/dir/picture.png");
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const rt::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("/no/such/dir/picture.png: cannot open"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace orv::platform

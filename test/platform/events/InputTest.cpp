@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/offscreen/OffscreenBackend.h"
+
+namespace orv::platform {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+rt::Ref<Sprite> box(const std::string& name, double x, double y, double w, double h) {
+  auto s = rt::make<Sprite>();
+  s->setName(name);
+  s->graphics().beginFill(0x808080);
+  s->graphics().drawRect(x, y, w, h);
+  return s;
+}
+
+/// Two overlapping boxes in a group: "back" at (0, 0)-(100, 100) and "front" at (50, 50)-(150, 150).
+struct Boxes {
+  Boxes() : backend(200, 200) {
+    stage().setName("stage");
+    group = rt::make<Sprite>();
+    group->setName("group");
+    back = box("back", 0, 0, 100, 100);
+    front = box("front", 50, 50, 100, 100);
+    group->addChild(back);
+    group->addChild(front);
+    stage().addChild(group);
+    for (EventType t : {events::mouseOver, events::mouseOut, events::mouseDown, events::mouseUp, events::click}) {
+      stage().on(t, [this](Event& e) { record(e); });
+    }
+    for (DisplayObject* o : {static_cast<DisplayObject*>(group.get()), static_cast<DisplayObject*>(back.get()),
+                             static_cast<DisplayObject*>(front.get())}) {
+      for (EventType t : {events::rollOver, events::rollOut}) o->on(t, [this](Event& e) { record(e); });
+    }
+  }
+  Stage& stage() { return backend.stage(); }
+  void record(Event& e) {
+    auto* target = dynamic_cast<DisplayObject*>(e.target());
+    log.push_back(std::string(e.typeName()) + ":" + target->name());
+  }
+  Lines take() { return std::exchange(log, {}); }
+
+  offscreen::OffscreenBackend backend;
+  rt::Ref<Sprite> group, back, front;
+  Lines log;
+};
+
+class PointerInput : public ::testing::Test, public Boxes {};
+
+TEST_F(PointerInput, TopmostObjectWinsAndOverOutFollowThePointer) {
+  backend.injectPointerMove(25, 25);
+  EXPECT_EQ(take(), (Lines{"rollOver:group", "rollOver:back", "mouseOver:back"}));
+  backend.injectPointerMove(75, 75);  // both boxes are here; front is drawn above
+  EXPECT_EQ(take(), (Lines{"mouseOut:back", "rollOut:back", "rollOver:front", "mouseOver:front"}));
+  backend.injectPointerMove(76, 75);
+  EXPECT_EQ(take(), Lines{}) << "moving within one object sends no over or out";
+  backend.injectPointerMove(180, 20);
+  EXPECT_EQ(take(), (Lines{"mouseOut:front", "rollOut:front", "rollOut:group", "mouseOver:stage"}));
+}
+
+TEST_F(PointerInput, ClickNeedsPressAndReleaseOnTheSameObject) {
+  backend.injectPointerMove(75, 75);
+  take();
+  backend.injectPointerDown(75, 75);
+  backend.injectPointerUp(75, 75);
+  EXPECT_EQ(take(), (Lines{"mouseDown:front", "mouseUp:front", "click:front"}));
+  backend.injectPointerDown(75, 75);
+  backend.injectPointerMove(25, 25);
+  backend.injectPointerUp(25, 25);
+  EXPECT_EQ(take(), (Lines{"mouseDown:front", "mouseOut:front", "rollOut:front", "rollOver:back", "mouseOver:back",
+                           "mouseUp:back"}));
+  // A press on the empty stage and a release there click the stage.
+  backend.injectPointerDown(180, 180);
+  backend.injectPointerUp(180, 180);
+  EXPECT_EQ(take(), (Lines{"mouseOut:back", "rollOut:back", "rollOut:group", "mouseOver:stage", "mouseDown:stage",
+                           "mouseUp:stage", "click:stage"}));
+}
+
+struct TargetCase {
+  const char* name;
+  std::function<void(Boxes&)> arrange;
+  double x, y;
+  const char* target;
+};
+
+TEST(PointerTargets, HitTestingHonoursVisibilityEnablingAndHitAreas) {
+  const TargetCase cases[] = {
+      {"plain overlap", [](Boxes&) {}, 75, 75, "front"},
+      {"hidden front lets back through", [](Boxes& t) { t.front->setVisible(false); }, 75, 75, "back"},
+      {"disabled front lets back through", [](Boxes& t) { t.front->setMouseEnabled(false); }, 75, 75, "back"},
+      {"group hides its children", [](Boxes& t) { t.group->setMouseChildren(false); }, 75, 75, "group"},
+      {"a shape's hit goes to its parent",
+       [](Boxes& t) {
+         auto s = rt::make<Shape>();
+         s->graphics().beginFill(0);
+         s->graphics().drawRect(150, 150, 20, 20);
+         t.front->addChild(s);
+       },
+       160, 160, "front"},
+      {"hit area replaces the drawing",
+       [](Boxes& t) {
+         auto area = box("area", 160, 0, 30, 30);
+         area->setVisible(false);
+         t.stage().addChild(area);
+         t.back->setHitArea(area.get());
+       },
+       170, 10, "back"},
+      {"outside the hit area misses",
+       [](Boxes& t) {
+         auto area = box("area", 160, 0, 30, 30);
+         t.group->addChild(area);
+         t.back->setHitArea(area.get());
+       },
+       25, 25, "stage"},
+      {"a flattened object is never hit",
+       [](Boxes& t) {
+         auto flat = box("flat", 0, 0, 200, 200);
+         flat->setScaleX(0);
+         t.stage().addChild(flat);
+       },
+       25, 25, "back"},
+      {"a stroke counts", [](Boxes& t) {
+         t.back->graphics().lineStyle(10, 0);
+         t.back->graphics().moveTo(0, 190);
+         t.back->graphics().lineTo(100, 190);
+       }, 50, 194, "back"},
+  };
+  for (const auto& c : cases) {
+    Boxes fresh;
+    c.arrange(fresh);
+    fresh.backend.injectPointerDown(c.x, c.y);
+    DisplayObject* t = fresh.stage().hitTarget({c.x, c.y});
+    EXPECT_EQ(t->name(), c.target) << c.name;
+  }
+}
+
+TEST_F(PointerInput, EventsCarryStageAndLocalPositionsAndModifiers) {
+  group->setX(10);
+  group->setScaleY(2);
+  MouseEvent seen(events::mouseMove);
+  front->on(events::mouseDown, [&](Event& e) { seen = e.as<MouseEvent>(); });
+  backend.injectKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+  backend.injectPointerDown(100, 180);
+  EXPECT_EQ(seen.stageX, 100);
+  EXPECT_EQ(seen.stageY, 180);
+  EXPECT_EQ(seen.localX, 90);
+  EXPECT_EQ(seen.localY, 90);
+  EXPECT_TRUE(seen.shiftKey);
+  EXPECT_TRUE(seen.buttonDown);
+  int delta = 0;
+  stage().on(events::mouseWheel, [&](Event& e) { delta = e.as<MouseEvent>().delta; });
+  backend.injectWheel(-2);
+  EXPECT_EQ(delta, -2);
+  int leaves = 0;
+  stage().on(events::mouseLeave, [&](Event&) { ++leaves; });
+  take();
+  backend.injectPointerLeave();
+  EXPECT_EQ(take(), (Lines{"mouseOut:front", "rollOut:front", "rollOut:group"}));
+  EXPECT_EQ(leaves, 1);
+}
+
+struct KeyCase {
+  const char* name;
+  SDL_Keycode key;
+  uint16_t mods;
+  int keyCode;
+  int charCode;
+};
+
+TEST(KeyInput, KeysCarryTheEngineCodesOnPressAndRelease) {
+  const KeyCase cases[] = {
+      {"escape", SDLK_ESCAPE, 0, 27, 27},
+      {"a", SDLK_a, 0, 65, 97},
+      {"shift a", SDLK_a, KMOD_LSHIFT, 65, 65},
+      {"caps lock a", SDLK_a, KMOD_CAPS, 65, 65},
+      {"z", SDLK_z, 0, 90, 122},
+      {"digit 0", SDLK_0, 0, 48, 48},
+      {"shift 1", SDLK_1, KMOD_RSHIFT, 49, '!'},
+      {"left arrow", SDLK_LEFT, 0, 37, 0},
+      {"up arrow", SDLK_UP, 0, 38, 0},
+      {"right arrow", SDLK_RIGHT, 0, 39, 0},
+      {"down arrow", SDLK_DOWN, 0, 40, 0},
+      {"enter", SDLK_RETURN, 0, 13, 13},
+      {"keypad enter", SDLK_KP_ENTER, 0, 13, 13},
+      {"backspace", SDLK_BACKSPACE, 0, 8, 8},
+      {"space", SDLK_SPACE, 0, 32, 32},
+      {"delete", SDLK_DELETE, 0, 46, 127},
+      {"tab", SDLK_TAB, 0, 9, 9},
+      {"f1", SDLK_F1, 0, 112, 0},
+      {"keypad 5", SDLK_KP_5, 0, 101, '5'},
+      {"comma", SDLK_COMMA, 0, 188, ','},
+      {"shift slash", SDLK_SLASH, KMOD_LSHIFT, 191, '?'},
+      {"left shift itself", SDLK_LSHIFT, KMOD_LSHIFT, 16, 0},
+  };
+  for (const auto& c : cases) {
+    offscreen::OffscreenBackend backend(10, 10);
+    std::vector<KeyboardEvent> seen;
+    for (EventType t : {events::keyDown, events::keyUp}) {
+      backend.stage().on(t, [&](Event& e) { seen.push_back(e.as<KeyboardEvent>()); });
+    }
+    backend.injectKeyDown(c.key, c.mods);
+    backend.injectKeyUp(c.key, c.mods);
+    ASSERT_EQ(seen.size(), 2u) << c.name;
+    for (const auto& e : seen) {
+      EXPECT_EQ(e.keyCode, c.keyCode) << c.name << " " << e.typeName();
+      EXPECT_EQ(e.charCode, c.charCode) << c.name << " " << e.typeName();
+      EXPECT_EQ(e.shiftKey, (c.mods & KMOD_SHIFT) != 0) << c.name;
+    }
+    EXPECT_EQ(seen[0].type(), events::keyDown);
+    EXPECT_EQ(seen[1].type(), events::keyUp);
+  }
+}
+
+TEST(KeyInput, NonLatinLayoutsAreReadByKeyPosition) {
+  offscreen::OffscreenBackend backend(10, 10);
+  KeyboardEvent seen(events::keyDown);
+  backend.stage().on(events::keyDown, [&](Event& e) { seen = e.as<KeyboardEvent>(); });
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = 0x0439;  // Cyrillic short i, on the Q key
+  e.key.keysym.scancode = SDL_SCANCODE_Q;
+  backend.handleEvent(e);
+  EXPECT_EQ(seen.keyCode, 81);
+  EXPECT_EQ(seen.charCode, 113);
+}
+
+class TextInput : public ::testing::Test {
+ protected:
+  TextInput() : backend(300, 100) {
+    field = rt::make<TextField>();
+    field->setType(TextFieldType::Input);
+    field->setWidth(200);
+    field->setHeight(30);
+    backend.stage().addChild(field);
+    field->on(events::change, [this](Event&) { changes.push_back(field->text()); });
+  }
+  offscreen::OffscreenBackend backend;
+  rt::Ref<TextField> field;
+  std::vector<std::string> changes;
+};
+
+TEST_F(TextInput, AFocusedFieldTakesTypedTextAndEditingKeys) {
+  backend.injectTextInput("ignored");
+  EXPECT_EQ(field->text(), "") << "without the focus the field takes nothing";
+  backend.injectPointerDown(10, 10);
+  backend.injectPointerUp(10, 10);
+  EXPECT_EQ(backend.stage().focus(), field.get());
+  EXPECT_TRUE(backend.textInputActive());
+  backend.injectTextInput("héllo");
+  backend.injectKeyDown(SDLK_BACKSPACE);
+  backend.injectKeyDown(SDLK_HOME);
+  backend.injectKeyDown(SDLK_DELETE);
+  backend.injectKeyDown(SDLK_RETURN);  // a single-line field ignores Enter
+  backend.injectKeyDown(SDLK_END);
+  backend.injectTextInput("p!");
+  EXPECT_EQ(changes, (std::vector<std::string>{"héllo", "héll", "éll", "éllp!"}));
+  field->setSelection(1, 3);
+  EXPECT_EQ(field->selectionBeginIndex(), 1);
+  EXPECT_EQ(field->selectionEndIndex(), 3);
+  backend.injectTextInput("X");
+  EXPECT_EQ(field->text(), "éXp!") << "typing replaces the selection; its end is exclusive";
+  backend.injectPointerDown(250, 80);
+  EXPECT_EQ(backend.stage().focus(), nullptr) << "a press elsewhere takes the focus away";
+  EXPECT_FALSE(backend.textInputActive());
+}
+
+TEST_F(TextInput, MaxCharsAndMultilineLimitWhatIsTyped) {
+  backend.stage().setFocus(field.get());
+  field->setMaxChars(4);
+  backend.injectTextInput("ab\ncdef");
+  EXPECT_EQ(field->text(), "abcd");
+  backend.injectTextInput("x");
+  EXPECT_EQ(changes.size(), 1u) << "a full field takes nothing more and reports no change";
+  field->setText("");
+  field->setMaxChars(0);
+  field->setMultiline(true);
+  backend.injectTextInput("a");
+  backend.injectKeyDown(SDLK_RETURN);
+  backend.injectTextInput("b");
+  EXPECT_EQ(field->text(), "a\nb");
+  EXPECT_EQ(field->numLines(), 2);
+}
+
+TEST_F(TextInput, KeyEventsGoToTheFocusAndBubbleToTheStage) {
+  backend.stage().setName("stage");
+  field->setName("field");
+  backend.stage().setFocus(field.get());
+  std::vector<std::string> heard;
+  backend.stage().on(events::keyDown, [&](Event& e) {
+    heard.push_back(dynamic_cast<DisplayObject*>(e.target())->name());
+  });
+  backend.injectKeyDown(SDLK_ESCAPE);
+  backend.stage().removeChild(field.get());
+  EXPECT_EQ(backend.stage().focus(), nullptr) << "an object leaving the stage loses the focus";
+  backend.injectKeyDown(SDLK_ESCAPE);
+  EXPECT_EQ(heard, (std::vector<std::string>{"field", "stage"}));
+}
+
+}  // namespace
+}  // namespace orv::platform

@@ -1,0 +1,151 @@
+#include "platform/io/Files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/TempFolder.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+namespace {
+
+using ::testing::HasSubstr;
+using test::TempFolder;
+
+std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Error& e) {
+    return e.text();
+  }
+  return "(no error)";
+}
+
+/// Restores the write hook however a test ends.
+struct HookGuard {
+  explicit HookGuard(Files::WriteHook hook) { Files::setWriteHook(std::move(hook)); }
+  ~HookGuard() { Files::setWriteHook(nullptr); }
+};
+
+TEST(Files, TextAndBytesRoundTripWholeFiles) {
+  TempFolder dir;
+  const std::string text = "line one\nline two\n\xC3\xA9";
+  Files::writeText(dir / "a.txt", text);
+  EXPECT_EQ(Files::readText(dir / "a.txt"), text);
+
+  std::vector<uint8_t> bytes{0, 1, 2, 255, 0, 10, 13};
+  Files::writeBytes(dir / "b.bin", bytes);
+  EXPECT_EQ(Files::readBytes(dir / "b.bin"), bytes);
+
+  // A shorter write replaces the whole file, it does not overwrite a prefix.
+  Files::writeText(dir / "a.txt", "x");
+  EXPECT_EQ(Files::readText(dir / "a.txt"), "x");
+  Files::writeText(dir / "empty", "");
+  EXPECT_EQ(Files::readText(dir / "empty"), "");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.txt", "b.bin", "empty"}));
+}
+
+TEST(Files, ExistsTellsFilesAndFoldersApart) {
+  TempFolder dir;
+  Files::writeText(dir / "f", "1");
+  EXPECT_TRUE(Files::exists(dir / "f"));
+  EXPECT_FALSE(Files::isDirectory(dir / "f"));
+  EXPECT_TRUE(Files::exists(dir.path()));
+  EXPECT_TRUE(Files::isDirectory(dir.path()));
+  EXPECT_FALSE(Files::exists(dir / "missing"));
+  EXPECT_FALSE(Files::exists(""));
+}
+
+TEST(Files, ErrorsNameTheFileAndTheReason) {
+  TempFolder dir;
+  const std::string missing = dir / "missing.json";
+  EXPECT_EQ(errorOf([&] { (void)Files::readText(missing); }),
+            "Can't read file " + missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { (void)Files::readBytes(dir.path()); }), "Can't read file " + dir.path() + ": Is a directory");
+  const std::string noFolder = dir / "no/such/folder/x.dat";
+  EXPECT_EQ(errorOf([&] { Files::writeText(noFolder, "x"); }),
+            "Can't write file " + noFolder + ": No such file or directory");
+}
+
+TEST(Files, CreateDirectoriesMakesParentsAndRefusesAFileInTheWay) {
+  TempFolder dir;
+  const std::string deep = dir / "Tessavor/Orvathil";
+  Files::createDirectories(deep);
+  EXPECT_TRUE(Files::isDirectory(deep));
+  Files::createDirectories(deep);  // already there: fine
+
+  Files::writeText(dir / "blocker", "not a folder");
+  EXPECT_THAT(errorOf([&] { Files::createDirectories(dir / "blocker"); }),
+              "Could not create directory:" + (dir / "blocker") + ": a file of that name is in the way");
+  EXPECT_THAT(errorOf([&] { Files::createDirectories(dir / "blocker/sub"); }),
+              ::testing::StartsWith("Could not create directory:" + (dir / "blocker/sub") + ": "));
+}
+
+TEST(Files, RemoveAndRename) {
+  TempFolder dir;
+  Files::writeText(dir / "a", "A");
+  Files::writeText(dir / "b", "B");
+  Files::rename(dir / "a", dir / "b");
+  EXPECT_EQ(Files::readText(dir / "b"), "A");
+  EXPECT_FALSE(Files::exists(dir / "a"));
+  EXPECT_TRUE(Files::remove(dir / "b"));
+  EXPECT_FALSE(Files::remove(dir / "b"));
+  EXPECT_THAT(errorOf([&] { Files::rename(dir / "a", dir / "c"); }), HasSubstr("Can't rename file " + (dir / "a")));
+}
+
+TEST(Files, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
+  TempFolder dir;
+  const std::string path = dir / "profiles.dat";
+  Files::writeText(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  Files::writeText(path, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A save interrupted at any step before the rename must leave the previous file whole and no
+// temporary file behind; once renamed, the new content is in place even if what follows fails.
+TEST(Files, InterruptedAtomicWriteLeavesTheOldFileWhole) {
+  struct Case {
+    Files::WriteStep failAt;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Files::WriteStep::TempWritten, "old profile store"},
+      {Files::WriteStep::TempSynced, "old profile store"},
+      {Files::WriteStep::Renamed, "new profile store, longer than the old one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.failAt));
+    TempFolder dir;
+    const std::string path = dir / "profiles.dat";
+    Files::writeText(path, "old profile store");
+    std::vector<Files::WriteStep> seen;
+    {
+      HookGuard guard([&](Files::WriteStep step, const std::string& p) {
+        EXPECT_EQ(p, path);
+        seen.push_back(step);
+        if (step == c.failAt) throw rt::Error("power cut");
+      });
+      EXPECT_EQ(errorOf([&] { Files::writeText(path, "new profile store, longer than the old one"); }), "power cut");
+    }
+    EXPECT_EQ(seen.back(), c.failAt);
+    EXPECT_EQ(Files::readText(path), c.expected);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"profiles.dat"});
+  }
+}
+
+TEST(Files, AStaleTemporaryFileFromACrashDoesNotDisturbTheNextWrite) {
+  TempFolder dir;
+  const std::string path = dir / "profiles.dat";
+  Files::writeText(path, "old");
+  Files::writeText(dir / ".profiles.dat.tmp-AAAAAA", "half-writ");
+  Files::writeText(path, "new");
+  EXPECT_EQ(Files::readText(path), "new");
+  EXPECT_EQ(Files::readText(dir / ".profiles.dat.tmp-AAAAAA"), "half-writ");
+}
+
+}  // namespace
+}  // namespace orv::platform

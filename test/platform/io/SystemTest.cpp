@@ -1,0 +1,103 @@
+#include "platform/io/System.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "platform/time/Clock.h"
+
+namespace orv::platform {
+namespace {
+
+/// Sets environment variables for one test and puts the old values back afterwards.
+class EnvGuard {
+ public:
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) saved_[name] = System::env(name);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  ~EnvGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+struct ExitCalled {
+  int code;
+};
+
+TEST(System, TimeIsTheWallTimeOfTheProgramClock) {
+  ManualClock manual(1767225600.0);
+  setClock(&manual);
+  manual.advanceBy(2.5);
+  EXPECT_EQ(System::time(), 1767225602.5);
+  setClock(nullptr);
+}
+
+TEST(System, EnvironmentVariablesAnswerNothingWhenUnset) {
+  EnvGuard env;
+  env.set("ORV_TEST_VAR", "value with spaces");
+  EXPECT_EQ(System::env("ORV_TEST_VAR"), "value with spaces");
+  env.set("ORV_TEST_VAR", "");
+  EXPECT_EQ(System::env("ORV_TEST_VAR"), "");
+  env.set("ORV_TEST_VAR", std::nullopt);
+  EXPECT_EQ(System::env("ORV_TEST_VAR"), std::nullopt);
+}
+
+TEST(System, AppDataRootPrefersAppDataThenTheLinuxDataHome) {
+  struct Case {
+    std::optional<std::string> appData, xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/win/AppData/Roaming", "/xdg", "/home/p", "/win/AppData/Roaming"},
+      {"", "/xdg", "/home/p", "/xdg"},  // an empty APPDATA counts as unset
+      {std::nullopt, "/xdg/data", "/home/p", "/xdg/data"},
+      {std::nullopt, "relative/data", "/home/p", "/home/p/.local/share"},  // relative XDG is ignored
+      {std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EnvGuard env;
+    env.set("APPDATA", c.appData);
+    env.set("XDG_DATA_HOME", c.xdg);
+    env.set("HOME", c.home);
+    EXPECT_EQ(System::appDataRoot(), c.expected);
+  }
+}
+
+TEST(System, ExitRunsTheHookWithTheCode) {
+  auto previous = System::setExitHook([](int code) { throw ExitCalled{code}; });
+  try {
+    System::exit(3);
+    ADD_FAILURE() << "exit returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 3);
+  }
+  System::setExitHook(previous);
+}
+
+TEST(System, HeadlessErrorBoxGoesToStandardError) {
+  System::setHeadless(true);
+  ::testing::internal::CaptureStderr();
+  System::showError("Could not create directory:/x/Tessavor");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Could not create directory:/x/Tessavor\n");
+  System::setHeadless(false);
+}
+
+}  // namespace
+}  // namespace orv::platform

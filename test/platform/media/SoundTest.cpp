@@ -1,0 +1,248 @@
+#include "platform/media/Sound.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/time/Clock.h"
+#include "platform/io/Files.h"
+#include "platform/time/MainLoop.h"
+#include "platform/media/SoundChannel.h"
+#include "platform/media/SoundEncoder.h"
+#include "platform/media/SoundMixer.h"
+#include "platform/offscreen/SoundMixerOffscreen.h"
+#include "platform/TempFolder.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+namespace {
+
+// Sounds play on the offscreen mixer against a manual clock, so every completion time is exact.
+// The OGG files are generated at run time with the Vorbis encoder.
+class SoundTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TempFolder();
+    SoundEncoder::writeTone(*folder_ / "half.ogg", {.seconds = 0.5});
+    SoundEncoder::writeTone(*folder_ / "one.ogg", {.seconds = 1.0, .frequency = 220, .channels = 1});
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    setClock(&clock_);
+    SoundMixer::install(std::make_unique<SoundMixerOffscreen>());
+  }
+  void TearDown() override {
+    SoundMixer::install(nullptr);
+    setClock(nullptr);
+  }
+
+  /// Advances the clock to `t` seconds and runs the frame's update.
+  void frameAt(double t) {
+    clock_.setNow(t);
+    SoundMixer::current().update();
+  }
+  /// Records each completion as "<name>@<time>".
+  void record(const rt::Ref<SoundChannel>& ch, const std::string& name) {
+    ch->on(SoundChannel::soundComplete(), [this, name](Event&) { log_.push_back(name + "@" + std::to_string(clock_.now())); });
+  }
+
+  static std::string path(const char* name) { return *folder_ / name; }
+
+  static inline test::TempFolder* folder_ = nullptr;
+  ManualClock clock_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(SoundTest, LengthComesFromTheFile) {
+  EXPECT_EQ(Sound::fromFile(path("half.ogg"))->length(), 500.0);
+  EXPECT_EQ(Sound::fromFile(path("one.ogg"))->length(), 1000.0);
+}
+
+TEST_F(SoundTest, AHalfSecondSoundCompletesAfterHalfASecond) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  auto ch = sound->play();
+  ASSERT_TRUE(ch);
+  record(ch, "half");
+  frameAt(0.2);
+  EXPECT_DOUBLE_EQ(ch->position(), 200.0);
+  frameAt(0.499);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(ch->playing());
+  frameAt(0.5);
+  EXPECT_EQ(log_, std::vector<std::string>{"half@0.500000"});
+  EXPECT_EQ(ch->state(), SoundChannel::State::Completed);
+  EXPECT_EQ(ch->position(), 500.0);
+  EXPECT_TRUE(SoundMixer::current().channels().empty());
+  frameAt(2.0);
+  EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(SoundTest, TheMainLoopDeliversCompletionsOnTheFirstFrameAfterTheEnd) {
+  offscreen::OffscreenBackend backend;
+  MainLoop loop(backend);
+  loop.setDrawing(false);
+  auto ch = Sound::fromFile(path("half.ogg"))->play();
+  ASSERT_TRUE(ch);
+  record(ch, "half");
+  loop.advance(0.49);
+  EXPECT_TRUE(log_.empty());
+  loop.advance(0.02);  // the frame at 30/60 s is the first at or after the end
+  EXPECT_EQ(log_, std::vector<std::string>{"half@0.500000"});
+}
+
+TEST_F(SoundTest, TwoTracksOverlapAndEachCompletesOnItsOwnTime) {
+  auto menu = Sound::fromFile(path("one.ogg"))->play();
+  record(menu, "menu");
+  frameAt(0.25);
+  auto level = Sound::fromFile(path("half.ogg"))->play();
+  record(level, "level");
+  frameAt(0.5);
+  EXPECT_EQ(SoundMixer::current().channels().size(), 2u);
+  EXPECT_DOUBLE_EQ(menu->position(), 500.0);
+  EXPECT_DOUBLE_EQ(level->position(), 250.0);
+  frameAt(0.75);
+  EXPECT_EQ(log_, std::vector<std::string>{"level@0.750000"});
+  frameAt(1.0);
+  EXPECT_EQ(log_, (std::vector<std::string>{"level@0.750000", "menu@1.000000"}));
+}
+
+TEST_F(SoundTest, CompletionsOfOneFrameArriveInEndOrder) {
+  auto half = Sound::fromFile(path("half.ogg"));
+  auto one = Sound::fromFile(path("one.ogg"));
+  record(one->play(), "one");
+  record(half->play(), "half");
+  record(half->play(250), "rest");
+  frameAt(5);
+  EXPECT_EQ(log_, (std::vector<std::string>{"rest@5.000000", "half@5.000000", "one@5.000000"}));
+}
+
+TEST_F(SoundTest, VolumeChangesApplyAtOnce) {
+  auto ch = Sound::fromFile(path("half.ogg"))->play(0, 0, {.volume = 0.8});
+  const SoundMixer& mixer = SoundMixer::current();
+  EXPECT_DOUBLE_EQ(mixer.appliedVolume(*ch), 0.8);
+  ch->setTransform({.volume = 0.25, .pan = -1});
+  EXPECT_DOUBLE_EQ(mixer.appliedVolume(*ch), 0.25);
+  EXPECT_EQ(ch->transform().pan, -1);
+  ch->setTransform({.volume = 1.5});
+  EXPECT_DOUBLE_EQ(mixer.appliedVolume(*ch), 1.0);
+  ch->stop();
+  EXPECT_EQ(mixer.appliedVolume(*ch), 0.0);
+}
+
+TEST_F(SoundTest, StartPositionAndLoopsSetPositionAndDuration) {
+  // 250 ms from the middle, played three times: each pass restarts at the start position.
+  auto ch = Sound::fromFile(path("half.ogg"))->play(250, 2);
+  record(ch, "loop");
+  EXPECT_DOUBLE_EQ(ch->duration(), 0.75);
+  frameAt(0.1);
+  EXPECT_DOUBLE_EQ(ch->position(), 350.0);
+  frameAt(0.3);
+  EXPECT_DOUBLE_EQ(ch->position(), 300.0);
+  frameAt(0.7499);
+  EXPECT_TRUE(log_.empty());
+  frameAt(0.75);
+  EXPECT_EQ(log_.size(), 1u);
+
+  // Past the end there is nothing to play: it completes at the next update.
+  auto beyond = Sound::fromFile(path("half.ogg"))->play(900);
+  record(beyond, "beyond");
+  frameAt(0.75);
+  EXPECT_EQ(log_.back(), "beyond@0.750000");
+}
+
+TEST_F(SoundTest, OutOfRangeArgumentsAreClampedNotTrusted) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  const SoundMixer& mixer = SoundMixer::current();
+  auto nanStart = sound->play(std::nan(""), -3, {.volume = std::nan("")});
+  EXPECT_EQ(nanStart->startPosition(), 0.0);
+  EXPECT_EQ(nanStart->loops(), 0);
+  EXPECT_EQ(mixer.appliedVolume(*nanStart), 0.0);
+  auto forever = sound->play(-50, std::numeric_limits<int>::max(), {.volume = -1, .pan = 7});
+  EXPECT_EQ(forever->startPosition(), 0.0);
+  EXPECT_GT(forever->duration(), 1e9);
+  EXPECT_EQ(forever->transform().playedPan(), 1.0);
+  frameAt(1.2);
+  EXPECT_DOUBLE_EQ(forever->position(), 200.0);
+  EXPECT_TRUE(forever->playing());
+}
+
+TEST_F(SoundTest, StoppedChannelsNeverComplete) {
+  auto ch = Sound::fromFile(path("half.ogg"))->play();
+  record(ch, "stopped");
+  frameAt(0.3);
+  ch->stop();
+  ch->stop();
+  EXPECT_EQ(ch->state(), SoundChannel::State::Stopped);
+  frameAt(1.0);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_DOUBLE_EQ(ch->position(), 300.0);
+}
+
+TEST_F(SoundTest, ChannelsNobodyHoldsStillCompleteAndListenersMayPlayAgain) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  int completions = 0;
+  {
+    auto ch = sound->play();
+    // The listener plays the sound again once, from inside the completion.
+    ch->on(SoundChannel::soundComplete(), [&](Event&) {
+      ++completions;
+      auto again = sound->play();
+      again->on(SoundChannel::soundComplete(), [&](Event&) { ++completions; });
+    });
+  }
+  frameAt(0.5);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(SoundMixer::current().channels().size(), 1u);
+  frameAt(1.0);
+  EXPECT_EQ(completions, 2);
+}
+
+TEST_F(SoundTest, ListenersAreRemovedById) {
+  auto ch = Sound::fromFile(path("half.ogg"))->play();
+  int calls = 0;
+  ListenerId id = ch->on(SoundChannel::soundComplete(), [&](Event&) { ++calls; });
+  ch->on("soundComplete", [&](Event&) { calls += 10; });
+  ch->off(id);
+  frameAt(0.5);
+  EXPECT_EQ(calls, 10);
+}
+
+TEST_F(SoundTest, ChannelsRunOutAtTheLimit) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  std::vector<rt::Ref<SoundChannel>> all;
+  for (int i = 0; i < SoundMixer::kMaxChannels; ++i) all.push_back(sound->play());
+  EXPECT_EQ(sound->play(), nullptr);
+  all.front()->stop();
+  EXPECT_NE(sound->play(), nullptr);
+}
+
+TEST_F(SoundTest, ReplacingTheMixerStopsItsChannels) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  auto ch = sound->play();
+  record(ch, "old");
+  SoundMixer::install(nullptr);
+  EXPECT_EQ(ch->state(), SoundChannel::State::Stopped);
+  EXPECT_EQ(sound->play(), nullptr);
+  frameAt(1.0);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(SoundTest, LoadErrorsNameTheFile) {
+  const std::string missing = path("missing.ogg");
+  EXPECT_THAT([&] { (void)Sound::fromFile(missing); },
+              ::testing::ThrowsMessage<rt::Error>("Can't load sound " + missing + ": no such file"));
+  const std::string text = path("not-ogg.ogg");
+  Files::writeText(text, "this is no sound");
+  EXPECT_THAT([&] { (void)Sound::fromFile(text); },
+              ::testing::ThrowsMessage<rt::Error>("Can't load sound " + text + ": not an OGG Vorbis file"));
+}
+
+}  // namespace
+}  // namespace orv::platform

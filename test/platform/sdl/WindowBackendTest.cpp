@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/TestScene.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/WindowBackend.h"
+#include "runtime/Error.h"
+
+namespace orv::platform {
+namespace {
+
+using testing::channelDistance;
+using testing::hex;
+
+/// Opens a real window; without a display the test is skipped, unless ORV_REQUIRE_DISPLAY=1 asks
+/// for a display (CI runs under Xvfb), in which case it fails.
+std::unique_ptr<sdl::WindowBackend> openWindow() {
+  try {
+    sdl::WindowOptions options;
+    options.title = "Orvathil window test";
+    options.width = testing::kSceneWidth;
+    options.height = testing::kSceneHeight;
+    return std::make_unique<sdl::WindowBackend>(options);
+  } catch (const rt::Error& e) {
+    const char* require = std::getenv("ORV_REQUIRE_DISPLAY");
+    if (require && std::string(require) == "1") {
+      ADD_FAILURE() << "a display is required: " << e.what();
+    } else {
+      GTEST_LOG_(INFO) << e.what();
+    }
+    return nullptr;
+  }
+}
+
+TEST(WindowBackend, DrawsTheSceneIntoARealWindowLikeTheOffscreenBackEnd) {
+  auto window = openWindow();
+  if (!window) {
+    if (!HasFailure()) GTEST_SKIP() << "no display";
+    return;
+  }
+  GTEST_LOG_(INFO) << "video driver " << window->videoDriver() << ", renderer " << window->rendererName();
+  ASSERT_EQ(window->stage().stageWidth(), testing::kSceneWidth);
+  testing::buildScene(window->stage());
+  int frames = 0;
+  window->stage().on(events::enterFrame, [&](Event&) { ++frames; });
+
+  window->pumpEvents();
+  window->dispatchEnterFrame();
+  window->render();
+  std::string path = testing::buildPath("window-screenshot.png");
+  window->saveScreenshot(path);
+  window->present();
+  EXPECT_EQ(frames, 1);
+
+  auto shot = BitmapData::load(path);
+  ASSERT_EQ(shot->width(), testing::kSceneWidth);
+  for (const auto& p : testing::sceneProbes()) {
+    uint32_t c = shot->getPixel32(p.x, p.y) & 0xFFFFFF;
+    EXPECT_LE(channelDistance(c, p.rgb), 4) << p.what << " on " << window->rendererName() << ": " << hex(c)
+                                             << ", expected " << hex(p.rgb);
+  }
+  // The same display list through the offscreen back end: hardware renderers sample edges a little
+  // differently, so only a few edge pixels may disagree.
+  offscreen::OffscreenBackend offscreen(testing::kSceneWidth, testing::kSceneHeight);
+  testing::buildScene(offscreen.stage());
+  offscreen.render();
+  auto reference = offscreen.capture();
+  int off = 0;
+  for (int y = 0; y < shot->height(); ++y) {
+    for (int x = 0; x < shot->width(); ++x) off += channelDistance(shot->getPixel32(x, y), reference->getPixel32(x, y)) > 24;
+  }
+  EXPECT_LT(off, shot->width() * shot->height() / 50) << "window and offscreen renders differ; see " << path;
+}
+
+TEST(WindowBackend, PumpsQueuedOsEventsThroughTheTranslation) {
+  auto window = openWindow();
+  if (!window) {
+    if (!HasFailure()) GTEST_SKIP() << "no display";
+    return;
+  }
+  window->pumpEvents();
+  int escape = 0;
+  window->stage().on(events::keyDown, [&](Event& e) { escape = e.as<KeyboardEvent>().keyCode; });
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window->window());
+  key.key.keysym.sym = SDLK_ESCAPE;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&key);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  window->pumpEvents();
+  EXPECT_EQ(escape, 27);
+  EXPECT_TRUE(window->closeRequested());
+}
+
+}  // namespace
+}  // namespace orv::platform
+
+// Two library habits would read as leaks at exit. SDL's X11 start-up opens a D-Bus connection whose
+// library keeps its memory until dbus_shutdown(), which SDL 2.26 never calls. Mesa's software GL
+// driver keeps blocks that only its own globals point to, and is unloaded when the window closes;
+// keeping it loaded lets the leak checker see those pointers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+[[maybe_unused]] const bool mesaKeptLoaded = [] {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"}) {
+    if (dlopen(path, RTLD_LAZY | RTLD_NODELETE)) return true;
+  }
+  return false;
+}();
+}  // namespace
