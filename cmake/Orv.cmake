@@ -1,7 +1,7 @@
 # Shared compile settings and the helpers that turn source folders into libraries and test programs.
 
 add_library(orv_options INTERFACE)
-target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports impossible overlaps in inlined std::string concatenation (a known false positive).
   # It also loses track of reference counts and reports deletes that cannot happen, and reports

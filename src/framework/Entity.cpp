@@ -499,15 +499,15 @@ HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool
   if (segments.size() == 1) return fn(*this, first);
 
   Value current = lookup(first);
-  size_t next = 1;
+  size_t nextSegment = 1;
   while (!current.isNull()) {
     if (current.as<Entity>()) break;
-    if (segments.size() - next < 2) break;
-    current = Dynamo::get(current, segments[next++]);
+    if (segments.size() - nextSegment < 2) break;
+    current = Dynamo::get(current, segments[nextSegment++]);
   }
   Entity* holder = current.as<Entity>();
   if (!current.isNull() && !holder) return nullptr;  // the path leads into a plain value
-  std::vector<Sym> rest(segments.begin() + static_cast<ptrdiff_t>(next), segments.end());
+  std::vector<Sym> rest(segments.begin() + static_cast<ptrdiff_t>(nextSegment), segments.end());
 
   if (immediate) {
     if (holder) holder->reachSegments(rest, fn, true);
@@ -542,9 +542,9 @@ HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool
   state->listener = listener;
   Value dropFn = rt::fn([state] {
     if (state->done) return;
-    HookRef inner = std::move(state->inner);
+    HookRef pending = std::move(state->inner);
     state->finish();
-    if (inner) inner->drop();
+    if (pending) pending->drop();
   });
   Value droppedFn = rt::fn([state] { return state->done; });
   return ProxyHook::make(dropFn, droppedFn);

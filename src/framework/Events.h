@@ -18,7 +18,7 @@ class ListenerWrapper : public closures::Call {
   ORV_CLASS(ListenerWrapper, closures::Call)
 
  public:
-  ListenerWrapper(Value listener, bool once) : Call(std::move(listener)), once(once) {}
+  ListenerWrapper(Value listener, bool runsOnce) : Call(std::move(listener)), once(runsOnce) {}
   bool once;
 };
 

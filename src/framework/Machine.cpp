@@ -60,8 +60,8 @@ void Machine::construct(const Value& params) {
   Value own = Dynamo::exclude(params, rt::array({"triggers", "states"}));
   Entity::construct(Dynamo::mergeTrees(rt::array({extra, defaults, own}), true));
 
-  for (const auto& entry : triggers.dict()->entries())
-    rt::forEachItem(entry.value, [&](const Value& handler) { lookFor(entry.key, handler); });
+  for (const auto& trigger : triggers.dict()->entries())
+    rt::forEachItem(trigger.value, [&](const Value& handler) { lookFor(trigger.key, handler); });
 }
 
 Value Machine::triggerHandlers(const Value& condition, Sym target) {

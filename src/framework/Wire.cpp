@@ -24,9 +24,9 @@ ORV_DEFINE_CLASS(Wire, "Wire") {
   c.staticMethod("not", [](Value on) { return Value(Wire::not_(on)); })
       .staticMethod("value", [](Value on, Value v) { return Value(Wire::value(on, v)); })
       .staticMethod("strictWireIn", [](Value spec) { return Wire::strictWireIn(spec); })
-      .staticMethod("wireInKeys", [](Value c) { return Wire::wireInKeys(c); })
+      .staticMethod("wireInKeys", [](Value cond) { return Wire::wireInKeys(cond); })
       .staticMethod("evaluateWireIn",
-                    [](Value c, Value known, Value fetch) { return Wire::evaluateWireIn(c, known, fetch); });
+                    [](Value cond, Value known, Value fetch) { return Wire::evaluateWireIn(cond, known, fetch); });
   c.constructor([](rt::Args a) { return Ref<Object>(Wire::make(rt::arg(a, 0), rt::arg(a, 1))); });
 }
 

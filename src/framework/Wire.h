@@ -35,7 +35,8 @@ class Wire : public rt::Object {
 
  public:
   /// A null reaction becomes the input name "p0".
-  Wire(Value on, Value pass) : pass(pass.isNull() ? Value("p0") : std::move(pass)), on(std::move(on)) {}
+  Wire(Value condition, Value reaction)
+      : pass(reaction.isNull() ? Value("p0") : std::move(reaction)), on(std::move(condition)) {}
   static Ref<Wire> make(Value on, Value pass = Value()) { return rt::make<Wire>(std::move(on), std::move(pass)); }
 
   /// A wire whose reaction negates input "p0".

@@ -10,7 +10,7 @@ class Call : public IHook {
 
  public:
   static Ref<Call> make(Value closure) { return rt::make<Call>(std::move(closure)); }
-  explicit Call(Value closure = Value()) : closure(std::move(closure)) {}
+  explicit Call(Value fn = Value()) : closure(std::move(fn)) {}
 
   bool dropped() override { return closure.isNull(); }
   void drop() override { closure = Value(); }

@@ -9,7 +9,7 @@ class PersistentKey : public IHook {
   ORV_CLASS(PersistentKey, IHook)
 
  public:
-  explicit PersistentKey(Value closure) : closure(std::move(closure)) {}
+  explicit PersistentKey(Value fn) : closure(std::move(fn)) {}
   bool dropped() override { return closure.isNull(); }
   void drop() override;
   Value closure;

@@ -11,7 +11,7 @@ class DeferredRequest : public Call {
   ORV_CLASS(DeferredRequest, Call)
 
  public:
-  DeferredRequest(Value item, Value closure) : Call(std::move(closure)), item(std::move(item)) {}
+  DeferredRequest(Value requested, Value answer) : Call(std::move(answer)), item(std::move(requested)) {}
   void drop() override {
     item = Value();
     closure = Value();
