@@ -41,7 +41,6 @@ function(orv_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC orv_options ${ARG_LINK})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORV_UNITY})
   # Every class includes the object model; parsing it once per library keeps builds short.
   target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <unordered_map> <vector>
                             "${PROJECT_SOURCE_DIR}/src/runtime/Registry.h" "${PROJECT_SOURCE_DIR}/src/runtime/Reflect.h")

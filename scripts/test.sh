@@ -26,9 +26,9 @@ run_display() {
 stage "build"
 # One build serves every test: under AddressSanitizer, LeakSanitizer and UBSan a fault shows where it
 # happens, warnings are errors, and the benchmarks are compiled (scripts/bench.sh runs them from a
-# Release build). Unity batches of the libraries cut the compile time by about a third.
+# Release build).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DORV_SANITIZE=ON -DORV_WERROR=ON -DORV_UNITY=ON >/dev/null
+      -DORV_SANITIZE=ON -DORV_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 
 stage "tests"
