@@ -492,6 +492,17 @@ HookRef Entity::reach(const Value& path, const ReachFn& fn, bool immediate) {
   return nullptr;
 }
 
+HookRef Entity::reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
+                                  const std::function<Ref<Entity>(Sym)>& childNamed) {
+  if (segments.size() >= 2) {
+    if (Ref<Entity> child = childNamed(segments[0])) {
+      segments.erase(segments.begin());
+      return child->reachSegments(std::move(segments), fn, immediate);
+    }
+  }
+  return Entity::reachSegments(std::move(segments), fn, immediate);
+}
+
 HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
   if (segments.empty()) return nullptr;
   Ref<Entity> self(this);

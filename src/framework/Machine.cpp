@@ -226,7 +226,9 @@ void Machine::emit(Sym name, const Value& data) {
 }
 
 HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  if (segments.size() > 1 && segments[0] == ORV_SYM("state") && state_.isString()) {
+  // "state.<key>" goes to the current state's scratchpad, made on first use.
+  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym first) -> Ref<Entity> {
+    if (first != ORV_SYM("state") || !state_.isString()) return nullptr;
     if (!scratchpad_) scratchpad_ = rt::Dict::makeHash();
     Sym current = state_.sym();
     Ref<Entity> pad(scratchpad_->get(current).as<Entity>());
@@ -234,10 +236,8 @@ HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, boo
       pad = Entity::create(rt::record({{"strict", false}}));
       scratchpad_->set(current, Value(pad));
     }
-    segments.erase(segments.begin());
-    return pad->reachSegments(std::move(segments), fn, immediate);
-  }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+    return pad;
+  });
 }
 
 HookRef Machine::proxied(Sym path, const Value& fn, bool once, bool isLookFor) {

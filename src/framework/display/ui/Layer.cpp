@@ -211,15 +211,9 @@ void Layer::drop() {
 }
 
 HookRef Layer::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  if (segments.size() >= 2 && children_) {
-    Value child = children_->lookup(segments[0]);
-    if (Entity* e = child.as<Entity>()) {
-      Ref<Entity> keep(e);
-      segments.erase(segments.begin());
-      return e->reachSegments(std::move(segments), fn, immediate);
-    }
-  }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym name) {
+    return children_ ? Ref<Entity>(children_->lookup(name).as<Entity>()) : Ref<Entity>();
+  });
 }
 
 // ---- Reflection views
