@@ -66,21 +66,11 @@ void Machine::construct(const Value& params) {
 
 Value Machine::triggerHandlers(const Value& condition, Sym target) {
   auto table = rt::Dict::makeHash();
-  Weak<Machine> weak(this);
   Value keys = Wire::wireInKeys(condition);
   for (const auto& entry : keys.dict()->entries()) {
-    Sym k = entry.key;
-    table->set(k, rt::array({Value(rt::fn([weak, condition, target, k](Value v) {
-                 Machine* m = weak.get();
-                 if (!m) return;
-                 Ref<Machine> keep(m);
-                 Value known = rt::hash({{k, v}});
-                 Value fetch = rt::fn([weak](Sym key) {
-                   Machine* mm = weak.get();
-                   return mm ? mm->lookup(key) : Value();
-                 });
-                 if (Wire::evaluateWireIn(condition, known, fetch)) m->call("state", Value(target));
-               }))}));
+    Value listener = Wire::listenerFor(this, condition, entry.key,
+                                       [target](Entity& m, const Value&) { m.call("state", Value(target)); });
+    table->set(entry.key, rt::array({listener}));
   }
   return Value(table);
 }
