@@ -5,9 +5,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <numbers>
 #include <set>
 
+#include "runtime/Angles.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
@@ -16,7 +16,7 @@
 namespace orv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using rt::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 /// Feeds exact draws to the dice, then restores the generator.
