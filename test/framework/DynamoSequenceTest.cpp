@@ -348,11 +348,12 @@ TEST(DynamoString, SubstrUtf8NeverReadsOutsideArbitraryBytes) {
     for (char& ch : s) ch = static_cast<char>(rng() % 256);
     int pos = static_cast<int>(rng() % 16) - 2;
     Value len = rng() % 4 == 0 ? Value() : Value(static_cast<int>(rng() % 16) - 2);
-    try {
-      std::string out = Dynamo::substrUtf8(s, pos, len);
+    std::string out;
+    std::string error = errorOf([&] { out = Dynamo::substrUtf8(s, pos, len); });
+    if (error.empty()) {
       EXPECT_NE(s.find(out), std::string::npos);
-    } catch (const rt::Error& e) {
-      EXPECT_EQ(e.text(), "Invalid UTF-8 character");
+    } else {
+      EXPECT_EQ(error, "Invalid UTF-8 character");
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/List.h"
+#include "support/Errors.h"
 
 namespace orv::rt {
 namespace {
@@ -152,12 +153,7 @@ TEST(Function, MissingArgumentsArriveAsNullAndExtrasAreIgnored) {
 }
 
 TEST(Function, CallingAnythingElseFails) {
-  EXPECT_THROW(Value()(), Error);
-  try {
-    Value()();
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Null function call");
-  }
+  EXPECT_EQ(test::errorOf([] { Value()(); }), "Null function call");
   EXPECT_THROW(Value(3)(), Error);
   Value wantsArray = fn([](Ref<Array> a) { return a; });
   EXPECT_THROW(wantsArray(Value("not an array")), Error);

@@ -6,6 +6,7 @@
 
 #include "platform/TempFolder.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 using ::testing::HasSubstr;
 using test::TempFolder;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "(no error)";
-}
+using orv::test::errorOf;
 
 /// Restores the write hook however a test ends.
 struct HookGuard {
