@@ -116,7 +116,7 @@ TEST(Value, Compare) {
   EXPECT_EQ(toString(array({mixed[0], mixed[1], mixed[2], mixed[3], mixed[4], mixed[5], mixed[6]})),
             "[null,true,NaN,-1,9,10,9]");
   for (const auto& x : mixed)
-    for (const auto& y : mixed) EXPECT_EQ(compare(x, y), -compare(y, x));
+    for (const auto& y : mixed) EXPECT_EQ(compare(x, y), -compare(y, x)) << toString(x) << " vs " << toString(y);
 }
 
 TEST(Dict, KeepsInsertionOrderAndTellsNullFromAbsent) {
