@@ -13,6 +13,7 @@
 #include "platform/display/Canvas.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/offscreen/OffscreenBackend.h"
+#include "runtime/Angles.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kSprites = 1000;
 constexpr int kSide = 64;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+using rt::kDegToRad;
 
 struct Placement {
   double x, y, rotation, scale, alpha;

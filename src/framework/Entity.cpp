@@ -492,6 +492,17 @@ HookRef Entity::reach(const Value& path, const ReachFn& fn, bool immediate) {
   return nullptr;
 }
 
+HookRef Entity::reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
+                                  const std::function<Ref<Entity>(Sym)>& childNamed) {
+  if (segments.size() >= 2) {
+    if (Ref<Entity> child = childNamed(segments[0])) {
+      segments.erase(segments.begin());
+      return child->reachSegments(std::move(segments), fn, immediate);
+    }
+  }
+  return Entity::reachSegments(std::move(segments), fn, immediate);
+}
+
 HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
   if (segments.empty()) return nullptr;
   Ref<Entity> self(this);
@@ -584,16 +595,12 @@ HookRef Entity::lookFor(Sym key, const Value& fn) {
 
 void Entity::wire(Sym key, const Value& spec) {
   if (key.isNull() || spec.isNull()) return;
-  Weak<Entity> weak(this);
   if (spec.isString()) {
     debugTrace(rt::array({"added wire condition", spec, Value(key)}));
-    lookFor(spec.sym(), Value(rt::fn([weak, spec, key](Value v) {
-              Entity* self = weak.get();
-              if (!self) return;
-              Ref<Entity> keep(self);
-              self->debugTrace(rt::array({"wire", spec, Value(key)}));
-              self->call(key, v);
-            })));
+    lookFor(spec.sym(), rt::whileAlive(this, [spec, key](Entity& self, const Value& v) {
+              self.debugTrace(rt::array({"wire", spec, Value(key)}));
+              self.call(key, v);
+            }));
     return;
   }
   Value pass = Dynamo::get(spec, ORV_SYM("pass"));
@@ -601,22 +608,15 @@ void Entity::wire(Sym key, const Value& spec) {
   Value keyMap = Wire::wireInKeys(condition);
   for (const auto& entry : keyMap.dict()->entries()) {
     debugTrace(rt::array({"added wire condition", condition, pass}));
-    lookFor(entry.key, Value(rt::fn([weak, pass, condition, keyMap, k = entry.key, key](Value v) {
-              Entity* self = weak.get();
-              if (!self) return;
-              Ref<Entity> keep(self);
-              Value known = rt::hash({{k, v}});
-              Value fetch = rt::fn([weak](Sym name) {
-                Entity* e = weak.get();
-                return e ? e->lookup(name) : Value();
-              });
-              if (!Wire::evaluateWireIn(condition, known, fetch)) return;
-              self->debugTrace(rt::array({"wire", known, condition, pass}));
-              auto args = rt::Dict::makeRecord();
-              for (const auto& e : keyMap.dict()->entries())
-                if (!e.value.isNull()) args->set(e.value.sym(), known.dict()->get(e.key));
-              self->call(key, Wire::react(pass, Value(args)));
-            })));
+    lookFor(entry.key, Wire::listenerFor(this, condition, entry.key,
+                                         [pass, condition, keyMap, key](Entity& self, const Value& known) {
+                                           self.debugTrace(rt::array({"wire", known, condition, pass}));
+                                           auto args = rt::Dict::makeRecord();
+                                           for (const auto& e : keyMap.dict()->entries())
+                                             if (!e.value.isNull())
+                                               args->set(e.value.sym(), known.dict()->get(e.key));
+                                           self.call(key, Wire::react(pass, Value(args)));
+                                         }));
   }
 }
 

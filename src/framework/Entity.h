@@ -120,6 +120,11 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Value routeWrite(Sym key, const Value& value, bool testing);
   /// Drops the owned hooks, then the event registry.
   void releaseRegistrations();
+  /// `reachSegments` for an entity with children of its own: a path that goes on past its first
+  /// segment continues at the child `childNamed` finds for that segment; without one, the entity's
+  /// own keys route it.
+  HookRef reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
+                            const std::function<Ref<Entity>(Sym)>& childNamed);
 
   Ref<closures::Externals> externals_;
   Ref<EntityMark> m_;

@@ -66,21 +66,11 @@ void Machine::construct(const Value& params) {
 
 Value Machine::triggerHandlers(const Value& condition, Sym target) {
   auto table = rt::Dict::makeHash();
-  Weak<Machine> weak(this);
   Value keys = Wire::wireInKeys(condition);
   for (const auto& entry : keys.dict()->entries()) {
-    Sym k = entry.key;
-    table->set(k, rt::array({Value(rt::fn([weak, condition, target, k](Value v) {
-                 Machine* m = weak.get();
-                 if (!m) return;
-                 Ref<Machine> keep(m);
-                 Value known = rt::hash({{k, v}});
-                 Value fetch = rt::fn([weak](Sym key) {
-                   Machine* mm = weak.get();
-                   return mm ? mm->lookup(key) : Value();
-                 });
-                 if (Wire::evaluateWireIn(condition, known, fetch)) m->call("state", Value(target));
-               }))}));
+    Value listener = Wire::listenerFor(this, condition, entry.key,
+                                       [target](Entity& m, const Value&) { m.call("state", Value(target)); });
+    table->set(entry.key, rt::array({listener}));
   }
   return Value(table);
 }
@@ -226,7 +216,9 @@ void Machine::emit(Sym name, const Value& data) {
 }
 
 HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  if (segments.size() > 1 && segments[0] == ORV_SYM("state") && state_.isString()) {
+  // "state.<key>" goes to the current state's scratchpad, made on first use.
+  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym first) -> Ref<Entity> {
+    if (first != ORV_SYM("state") || !state_.isString()) return nullptr;
     if (!scratchpad_) scratchpad_ = rt::Dict::makeHash();
     Sym current = state_.sym();
     Ref<Entity> pad(scratchpad_->get(current).as<Entity>());
@@ -234,10 +226,8 @@ HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, boo
       pad = Entity::create(rt::record({{"strict", false}}));
       scratchpad_->set(current, Value(pad));
     }
-    segments.erase(segments.begin());
-    return pad->reachSegments(std::move(segments), fn, immediate);
-  }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+    return pad;
+  });
 }
 
 HookRef Machine::proxied(Sym path, const Value& fn, bool once, bool isLookFor) {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <random>
 
 #include "Dynamo.h"
+#include "runtime/Angles.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
@@ -16,7 +16,7 @@ namespace orv {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using rt::kPi;
 
 /// A value read as a number: numbers as themselves, anything else by its numeric value.
 double num(const Value& v) { return v.isNumber() ? v.floatValue() : rt::numericValue(v); }

@@ -210,12 +210,7 @@ class Script final : public rt::Function {
     if (condition.isFunction()) return toBool(condition(Value(e)));
     rt::EnumValue* ev = condition.enumValue();
     if (ev && &ev->info() == &WireIn::info()) {
-      Weak<Entity> weak(e.get());
-      Value fetch = rt::fn([weak](Sym name) {
-        Entity* en = weak.get();
-        return en ? en->lookup(name) : Value();
-      });
-      return Wire::evaluateWireIn(condition, Value(rt::Dict::makeHash()), fetch);
+      return Wire::evaluateWireIn(condition, Value(rt::Dict::makeHash()), Wire::fetchFrom(e.get()));
     }
     if (condition.isNull()) return false;
     Value v = e->lookup(condition.isString() ? condition.sym() : Sym(toString(condition)));

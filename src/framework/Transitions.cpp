@@ -1,10 +1,10 @@
 #include "Transitions.h"
 
 #include <cmath>
-#include <numbers>
 #include <unordered_map>
 
 #include "Dynamo.h"
+#include "runtime/Angles.h"
 #include "runtime/Error.h"
 #include "runtime/Registry.h"
 
@@ -12,7 +12,7 @@ namespace orv {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using rt::kPi;
 
 /// A shape parameter: absent (or null) gives the default; anything present is read as a number.
 double shape(const Value& params, Sym key, double dflt) {

@@ -1,6 +1,7 @@
 #include "Wire.h"
 
 #include "Dynamo.h"
+#include "Entity.h"
 #include "runtime/Dict.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
@@ -40,6 +41,25 @@ Value Wire::react(const Value& pass, const Value& args) {
   if (pass.isFunction()) return pass(args);
   if (pass.isString()) return Dynamo::get(args, pass.sym());
   return pass;
+}
+
+Value Wire::fetchFrom(Entity* entity) {
+  return Value(rt::fn([weak = rt::Weak<Entity>(entity)](rt::Sym name) {
+    Entity* e = weak.get();
+    return e ? e->lookup(name) : Value();
+  }));
+}
+
+Value Wire::listenerFor(Entity* entity, const Value& condition, rt::Sym key,
+                        std::function<void(Entity& holder, const Value& known)> then) {
+  return Value(rt::fn([weak = rt::Weak<Entity>(entity), fetch = fetchFrom(entity), condition, key,
+                       onHold = std::move(then)](Value v) {
+    Entity* e = weak.get();
+    if (!e) return;
+    Ref<Entity> keep(e);
+    Value known = rt::hash({{key, v}});
+    if (evaluateWireIn(condition, known, fetch)) onHold(*e, known);
+  }));
 }
 
 namespace {

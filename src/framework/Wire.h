@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include "runtime/Enum.h"
 #include "runtime/Registry.h"
 
 namespace orv {
+
+class Entity;
 
 using rt::Ref;
 using rt::Value;
@@ -51,6 +55,14 @@ class Wire : public rt::Object {
   static bool evaluateWireIn(const Value& condition, const Value& known, const Value& fetch);
   /// Runs a reaction on an argument record.
   static Value react(const Value& pass, const Value& args);
+  /// The `fetch` of `evaluateWireIn` that reads the keys of `entity` while it lives (null after);
+  /// it holds the entity weakly.
+  static Value fetchFrom(Entity* entity);
+  /// The listener of `key`, one key of `condition`, for `entity`: on a new value, while the entity
+  /// lives, evaluates the condition knowing that value and reading the other keys from the entity,
+  /// and when it holds calls `then` with the entity (kept alive for the call) and the values known.
+  static Value listenerFor(Entity* entity, const Value& condition, rt::Sym key,
+                           std::function<void(Entity& holder, const Value& known)> then);
 
   Value pass;
   Value on;

@@ -93,6 +93,20 @@ Ref<Function> fn(F f) {
   return Ref<Function>(new detail::LambdaFunction<std::decay_t<F>>(std::move(f)));
 }
 
+/// A one-argument function value calling `f(*self, value)` (a member pointer or any callable) while
+/// `self` lives. It holds `self` weakly, so a stored handler never keeps its owner alive, and holds
+/// it strongly for the call, so the owner survives whatever the call does.
+template <class T, class F>
+Value whileAlive(T* self, F f) {
+  Weak<T> weak(self);
+  return Value(fn([weak, f](Value v) {
+    if (T* t = weak.get()) {
+      Ref<T> keep(t);
+      std::invoke(f, *t, v);
+    }
+  }));
+}
+
 /// Calls `f` when it is a function value and answers its result; any other value is skipped silently.
 Value callIfFunction(const Value& f, Args args = {});
 

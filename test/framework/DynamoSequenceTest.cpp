@@ -161,7 +161,8 @@ TEST(DynamoSequence, ContainsAndSubSequence) {
       {array(), Value(), Value(), false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Dynamo::contains(c.a, c.b, c.exact), c.result) << toString(c.a) << " " << toString(c.b);
+    EXPECT_EQ(Dynamo::contains(c.a, c.b, c.exact), c.result)
+        << toString(c.a) << " " << toString(c.b) << " exact " << toString(c.exact);
 
   struct Sub {
     Value a, b;
@@ -241,7 +242,8 @@ TEST(DynamoSequence, RankedCompareSortsUnlistedFirst) {
   } cases[] = {
       {"a", "b", -1}, {"b", "a", 1}, {"a", "a", 0}, {"zz", "a", -1}, {"b", "zz", 1}, {"zz", "yy", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Dynamo::rankedCompare(c.a, c.b, order), c.result) << toString(c.a) << toString(c.b);
+  for (const auto& c : cases)
+    EXPECT_EQ(Dynamo::rankedCompare(c.a, c.b, order), c.result) << toString(c.a) << " vs " << toString(c.b);
   // Positions are found by text form.
   EXPECT_EQ(Dynamo::rankedCompare(2, 1, array({"1", "2"})), 1);
   EXPECT_EQ(Dynamo::rankedCompare(2, 1, array({1, 2})), 0);  // Ints are not their text
@@ -348,11 +350,12 @@ TEST(DynamoString, SubstrUtf8NeverReadsOutsideArbitraryBytes) {
     for (char& ch : s) ch = static_cast<char>(rng() % 256);
     int pos = static_cast<int>(rng() % 16) - 2;
     Value len = rng() % 4 == 0 ? Value() : Value(static_cast<int>(rng() % 16) - 2);
-    try {
-      std::string out = Dynamo::substrUtf8(s, pos, len);
+    std::string out;
+    std::string error = errorOf([&] { out = Dynamo::substrUtf8(s, pos, len); });
+    if (error.empty()) {
       EXPECT_NE(s.find(out), std::string::npos);
-    } catch (const rt::Error& e) {
-      EXPECT_EQ(e.text(), "Invalid UTF-8 character");
+    } else {
+      EXPECT_EQ(error, "Invalid UTF-8 character");
     }
   }
 }
@@ -386,7 +389,8 @@ TEST(DynamoString, MultiSplitKeepsOrDropsSeparators) {
       {"none", array({","}), Value(), "[none]"},
       {"a1b", array({1}), Value(), "[a,1,b]"},  // separators compare by text form
   };
-  for (const auto& c : cases) EXPECT_EQ(toString(Dynamo::multiSplit(c.s, c.separators, c.drop)), c.result) << c.s;
+  for (const auto& c : cases)
+    EXPECT_EQ(toString(Dynamo::multiSplit(c.s, c.separators, c.drop)), c.result) << c.s << " drop " << toString(c.drop);
   EXPECT_EQ(errorOf([] { Dynamo::multiSplit("a,b", Value()); }), "Missing iterator");
 }
 

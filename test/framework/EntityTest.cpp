@@ -82,11 +82,12 @@ TEST_F(EntityTest, StrictKeysAreEventsAndNonStrictKeysAreKept) {
     const char* expect;
   } cases[] = {{true, "null"}, {false, "7"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.strict ? "strict" : "not strict");
     auto e = node(record({{"strict", c.strict}}));
     Log log;
     e->on("mood", log.listener());
     e->call("mood", 7);
-    EXPECT_EQ(toString(e->lookup("mood")), c.expect) << c.strict;
+    EXPECT_EQ(toString(e->lookup("mood")), c.expect);
     EXPECT_EQ(log.items.size(), 1u);
   }
 }

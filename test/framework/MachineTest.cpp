@@ -5,6 +5,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Wire.h"
 #include "runtime/Function.h"
+#include "support/Errors.h"
 #include "support/FrameworkTest.h"
 
 namespace orv {
@@ -48,12 +49,7 @@ TEST_F(MachineTest, Verdicts) {
   auto m = twoStates();
   EXPECT_EQ(toString(m->call("state", "a")), "Invalid(Already in that state)");
   EXPECT_EQ(toString(m->call("state", "c")), "Invalid(There is no such state)");
-  try {
-    m->call("state", 5);
-    FAIL() << "expected an error";
-  } catch (const rt::Error& e) {
-    EXPECT_EQ(e.text(), "Invalid state description: 5");
-  }
+  EXPECT_EQ(test::errorOf([&] { m->call("state", 5); }), "Invalid state description: 5");
   EXPECT_EQ(toString(m->state()), "a");
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <numbers>
 #include <set>
 
+#include "runtime/Angles.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
@@ -16,7 +16,7 @@
 namespace orv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using rt::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 /// Feeds exact draws to the dice, then restores the generator.
@@ -80,7 +80,8 @@ TEST_F(MathsTest, AnglesAreClockwiseFromUp) {
   };
   const Case cases[] = {{{0, -1}, 0}, {{1, 0}, kPi / 2}, {{0, 1}, kPi}, {{-1, 0}, -kPi / 2}, {{1, -1}, kPi / 4}};
   for (const Case& c : cases) {
-    EXPECT_NEAR(Maths::angle(c.v), c.angle, 1e-12) << c.v.x << "," << c.v.y;
+    SCOPED_TRACE(toString(Value(c.v)));
+    EXPECT_NEAR(Maths::angle(c.v), c.angle, 1e-12);
     // `vector` is the inverse: a unit vector at that angle points the same way.
     Point back = Maths::vector(c.v.length(), c.angle);
     EXPECT_NEAR(back.x, c.v.x, 1e-12);
@@ -121,6 +122,7 @@ TEST_F(MathsTest, RoundToNearestRoundsTheQuotient) {
 TEST_F(MathsTest, IsometricProjectionRoundTripsForRatioTwoOnly) {
   const Point points[] = {{10, 0}, {0, 10}, {-3.5, 7.25}, {100, 40}};
   for (Point p : points) {
+    SCOPED_TRACE(toString(Value(p)));
     Point back = Maths::isoScreenToSpace(Maths::isoSpaceToScreen(p));
     EXPECT_DOUBLE_EQ(back.x, p.x);
     EXPECT_DOUBLE_EQ(back.y, p.y);

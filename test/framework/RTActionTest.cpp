@@ -12,6 +12,7 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "support/Errors.h"
 #include "support/Headless.h"
 
 namespace orv {
@@ -234,12 +235,7 @@ TEST_F(RTActionTest, PlayWritesTheClipsFrameKey) {
 }
 
 TEST_F(RTActionTest, BadScriptsAreClearErrors) {
-  try {
-    (void)Realtime::chain(rt::array());
-    ADD_FAILURE();
-  } catch (const rt::Error& e) {
-    EXPECT_EQ(e.text(), "Empty script");
-  }
+  EXPECT_EQ(test::errorOf([] { (void)Realtime::chain(rt::array()); }), "Empty script");
   EXPECT_THROW((void)Realtime::chain(rt::array({RTAction::Stop(), 3})), rt::Error);
   EXPECT_THROW((void)Realtime::chain(Value(4)), rt::Error);
   Value script = Realtime::chain(rt::array({RTAction::Stop()}));

@@ -12,6 +12,7 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/Errors.h"
 #include "support/Headless.h"
 
 namespace orv {
@@ -325,12 +326,7 @@ TEST_F(RealtimeTest, EasingByNameOrFunctionAndUnknownNamesFailWhenNeeded) {
   program->frames(1);
   EXPECT_EQ(x(), 50);
   owner->call("x", Tween::To(60, params({{"duration", 1}, {"easing", "easeNowhere"}})));
-  try {
-    program->frames(1);
-    ADD_FAILURE() << "no error";
-  } catch (const rt::Error& e) {
-    EXPECT_EQ(e.text(), "Null function call");
-  }
+  EXPECT_EQ(test::errorOf([&] { program->frames(1); }), "Null function call");
   owner->call("x", Tween::Now(0));  // replaces the broken animation
   program->frames(3);
   EXPECT_EQ(x(), 0);

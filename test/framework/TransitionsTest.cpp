@@ -103,7 +103,8 @@ TEST(TransitionsTest, ValuesMatchTheReferenceCurves) {
       {"easeInOutBounce", 0.25, 0.1171875},
       {"easeInOutBounce", 0.75, 0.8828125},
   };
-  for (const Case& c : cases) EXPECT_NEAR(Transitions::evaluate(c.name, c.t, 0, 1, 1), c.expected, 1e-12) << c.name;
+  for (const Case& c : cases)
+    EXPECT_NEAR(Transitions::evaluate(c.name, c.t, 0, 1, 1), c.expected, 1e-12) << c.name << " at " << c.t;
 }
 
 TEST(TransitionsTest, SpecialValues) {

@@ -27,7 +27,8 @@ TEST(TweenTest, ParamsAreReadAndReplacedForEveryCaseThatHasThem) {
   Value q = rt::record({{"rate", 5}});
   const Value tweens[] = {Tween::To(10, p), Tween::FromTo(0, 10, p), Tween::Sequence(rt::array({1}), p)};
   for (const Value& t : tweens) {
-    EXPECT_TRUE(Tween::params(t).same(p)) << toString(t);
+    SCOPED_TRACE(toString(t));
+    EXPECT_TRUE(Tween::params(t).same(p));
     Value replaced = Tween::withParams(t, q);
     EXPECT_EQ(Tween::caseOf(replaced), Tween::caseOf(t));
     EXPECT_TRUE(Tween::params(replaced).same(q));

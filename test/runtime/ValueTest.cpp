@@ -10,6 +10,7 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/List.h"
+#include "support/Errors.h"
 
 namespace orv::rt {
 namespace {
@@ -115,7 +116,7 @@ TEST(Value, Compare) {
   EXPECT_EQ(toString(array({mixed[0], mixed[1], mixed[2], mixed[3], mixed[4], mixed[5], mixed[6]})),
             "[null,true,NaN,-1,9,10,9]");
   for (const auto& x : mixed)
-    for (const auto& y : mixed) EXPECT_EQ(compare(x, y), -compare(y, x));
+    for (const auto& y : mixed) EXPECT_EQ(compare(x, y), -compare(y, x)) << toString(x) << " vs " << toString(y);
 }
 
 TEST(Dict, KeepsInsertionOrderAndTellsNullFromAbsent) {
@@ -152,12 +153,7 @@ TEST(Function, MissingArgumentsArriveAsNullAndExtrasAreIgnored) {
 }
 
 TEST(Function, CallingAnythingElseFails) {
-  EXPECT_THROW(Value()(), Error);
-  try {
-    Value()();
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Null function call");
-  }
+  EXPECT_EQ(test::errorOf([] { Value()(); }), "Null function call");
   EXPECT_THROW(Value(3)(), Error);
   Value wantsArray = fn([](Ref<Array> a) { return a; });
   EXPECT_THROW(wantsArray(Value("not an array")), Error);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string_view>
+
+#include "runtime/Angles.h"
 
 namespace orv::tools::content {
 
@@ -16,8 +17,8 @@ using draw::roundedRect;
 using draw::set;
 using draw::shadow;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTau = 2 * std::numbers::pi;
+using rt::kPi;
+using rt::kTau;
 
 /// A small deterministic hash for scattering details (stones, confetti) without a random engine.
 double scatter(int i, int salt) {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 #include <mutex>
-#include <numbers>
 
+#include "runtime/Angles.h"
 #include "runtime/Error.h"
 
 namespace orv::tools::content {
@@ -117,12 +117,11 @@ void fillGradient(cairo_t* cr, const Color& top, const Color& bottom, double y0,
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
-  const double pi = std::numbers::pi;
   cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-  cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+  cairo_arc(cr, x + w - r, y + r, r, -rt::kPi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, rt::kPi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, rt::kPi / 2, rt::kPi);
+  cairo_arc(cr, x + r, y + r, r, rt::kPi, 3 * rt::kPi / 2);
   cairo_close_path(cr);
 }
 
@@ -132,7 +131,7 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, rx, ry);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+  cairo_arc(cr, 0, 0, 1, 0, rt::kTau);
   cairo_restore(cr);
 }
 
@@ -145,7 +144,7 @@ void shadow(cairo_t* cr, double cx, double cy, double rx, double ry) {
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, double rotation) {
   cairo_new_sub_path(cr);
   for (int i = 0; i < 10; ++i) {
-    const double a = rotation - std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    const double a = rotation - rt::kPi / 2 + i * rt::kPi / 5;
     const double rr = i % 2 == 0 ? outer : inner;
     cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
   }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string_view>
 
 #include "platform/media/SoundEncoder.h"
+#include "runtime/Angles.h"
 
 namespace orv::tools::content {
 
 namespace {
 
-constexpr double kTau = 2 * std::numbers::pi;
+using rt::kTau;
 constexpr double kRate = Sounds::kSampleRate;
 
 bool has(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
@@ -64,7 +64,7 @@ void noise(Buffer& b, Noise& rng, double at, double seconds, double amp, double 
   for (size_t i = 0; i < n && start + i < b.size(); ++i) {
     const double t = static_cast<double>(i) / static_cast<double>(n);
     low += k * (rng.next() - low);
-    const double env = swell ? std::sin(std::numbers::pi * t) : std::exp(-5 * t) * std::min(1.0, t * 80);
+    const double env = swell ? std::sin(rt::kPi * t) : std::exp(-5 * t) * std::min(1.0, t * 80);
     b[start + i] += static_cast<float>(amp * env * low);
   }
 }

@@ -193,13 +193,7 @@ void Clip::frame(const Value& v) {
   if (lock_ && lock_->keys() > 0) {
     // Sets are still loading: only the latest request waits for them.
     lock_->dropRequests();
-    Weak<Clip> weak(this);
-    lock_->request(Value(rt::fn([weak, v](Value) {
-      if (Clip* c = weak.get()) {
-        Ref<Clip> keep(c);
-        c->runMode(v);
-      }
-    })));
+    lock_->request(rt::whileAlive(this, [v](Clip& c, const Value&) { c.runMode(v); }));
     return;
   }
   runMode(v);

@@ -629,15 +629,9 @@ void Element::drop() {
 }
 
 HookRef Element::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  if (segments.size() >= 2 && children_) {
-    Value child = children_->lookup(segments[0]);
-    if (Entity* e = child.as<Entity>()) {
-      Ref<Entity> keep(e);
-      segments.erase(segments.begin());
-      return e->reachSegments(std::move(segments), fn, immediate);
-    }
-  }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym name) {
+    return children_ ? Ref<Entity>(children_->lookup(name).as<Entity>()) : Ref<Entity>();
+  });
 }
 
 void Element::updateDisplayContents(platform::DisplayObjectContainer& c, const std::vector<DisplayObject*>& list) {

@@ -128,13 +128,7 @@ class Element : public Entity {
   /// A function value calling `f` on this element while it lives.
   template <class F>
   Value bound(F f) {
-    Weak<Element> weak(this);
-    return Value(rt::fn([weak, f](Value v) {
-      if (Element* e = weak.get()) {
-        Ref<Element> keep(e);
-        f(*e, v);
-      }
-    }));
+    return rt::whileAlive<Element>(this, std::move(f));
   }
 
   HookRef alignmentHook_;

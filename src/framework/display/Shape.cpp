@@ -91,14 +91,9 @@ void Shape::construct(const Value& params) {
   on->set(ORV_SYM("draw"), bound([](Element& e, const Value&) {
             auto& s = static_cast<Shape&>(e);
             if (s.drawHook_) return;
-            Weak<Shape> weak(&s);
-            s.drawHook_ = closures::ProxyHook::native(s.display_, "enterFrame", Value(rt::fn([weak](Value) {
-                                                        if (Shape* shape = weak.get()) {
-                                                          Ref<Shape> keep(shape);
-                                                          shape->drawRoutine();
-                                                        }
-                                                      })),
-                                                      true);
+            s.drawHook_ = closures::ProxyHook::native(
+                s.display_, "enterFrame",
+                rt::whileAlive(&s, [](Shape& shape, const Value&) { shape.drawRoutine(); }), true);
           }));
   Value defaults = rt::record({{"pivot", Alignment::Center()}, {"autoBounds", true}, {"on", Value(on)}});
   static const Value excluded = rt::array({"painter"});

@@ -8,6 +8,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "runtime/Angles.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "runtime/Registry.h"
@@ -16,8 +17,8 @@ namespace orv::display {
 
 namespace {
 
-constexpr double kSpatialRadians = 0.017453292519943295;
-constexpr double kSpatialDegrees = 57.29577951308232;
+using rt::kDegToRad;
+using rt::kRadToDeg;
 
 enum class SpatialSys { Global, Parent, Relative };
 
@@ -188,11 +189,11 @@ Point Spatial::dimensions(const DisplayObject& object) {
 }
 
 Point Spatial::direction(double degrees) {
-  double a = degrees * kSpatialRadians - M_PI / 2;
+  double a = degrees * kDegToRad - rt::kPi / 2;
   return {std::cos(a), std::sin(a)};
 }
 
-double Spatial::angleOf(Point v) { return -std::atan2(-v.x, -v.y) * kSpatialDegrees; }
+double Spatial::angleOf(Point v) { return -std::atan2(-v.x, -v.y) * kRadToDeg; }
 
 std::optional<Point> Spatial::toPoint(const Value& v) {
   if (v.isPoint()) return v.pointValue();

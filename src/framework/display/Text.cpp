@@ -147,15 +147,11 @@ void Text::construct(const Value& params) {
     return;
   }
   call(ORV_SYM("textUpdated"), Value());
-  Weak<Text> weak(this);
-  remember(closures::ProxyHook::native(tField_, "change", Value(rt::fn([weak](Value) {
-                                         if (Text* t = weak.get()) {
-                                           Ref<Text> keep(t);
-                                           t->call(ORV_SYM("text"), Value(t->tField_->text()));
-                                           t->call(ORV_SYM("textChanged"), Value());
-                                           t->call(ORV_SYM("textUpdated"), Value());
-                                         }
-                                       }))));
+  remember(closures::ProxyHook::native(tField_, "change", rt::whileAlive(this, [](Text& t, const Value&) {
+                                         t.call(ORV_SYM("text"), Value(t.tField_->text()));
+                                         t.call(ORV_SYM("textChanged"), Value());
+                                         t.call(ORV_SYM("textUpdated"), Value());
+                                       })));
 }
 
 Value Text::fieldHandlers() {

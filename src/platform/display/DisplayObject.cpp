@@ -7,12 +7,13 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FilterCache.h"
 #include "platform/display/Stage.h"
+#include "runtime/Angles.h"
 
 namespace orv::platform {
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+using rt::kDegToRad;
 
 double normalizedDegrees(double deg) {
   if (!std::isfinite(deg)) return deg;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/Angles.h"
+
 namespace orv::platform {
 
-namespace {
-constexpr double kShadowDegToRad = 3.14159265358979323846 / 180.0;
-}  // namespace
-
-int DropShadowFilter::dx() const { return static_cast<int>(std::lround(distance_ * std::cos(angle_ * kShadowDegToRad))); }
-int DropShadowFilter::dy() const { return static_cast<int>(std::lround(distance_ * std::sin(angle_ * kShadowDegToRad))); }
+int DropShadowFilter::dx() const { return static_cast<int>(std::lround(distance_ * std::cos(angle_ * rt::kDegToRad))); }
+int DropShadowFilter::dy() const { return static_cast<int>(std::lround(distance_ * std::sin(angle_ * rt::kDegToRad))); }
 
 void DropShadowFilter::apply(FilterImage& image) const {
   castShadow(image,

@@ -8,12 +8,13 @@
 #include "platform/display/Canvas.h"
 #include "platform/display/Pixels.h"
 #include "platform/display/Tilesheet.h"
+#include "runtime/Angles.h"
 
 namespace orv::platform {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using rt::kPi;
 constexpr int kCurveSteps = 16;
 // A raster never grows past this many pixels a side, whatever the scale.
 constexpr double kMaxRasterSide = 8192;

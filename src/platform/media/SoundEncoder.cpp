@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "platform/io/Files.h"
+#include "runtime/Angles.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -98,7 +98,7 @@ std::vector<uint8_t> SoundEncoder::encodeTone(const Tone& tone) {
     throw rt::Error("Can't encode a tone of " + std::to_string(tone.channels) + " channels at " +
                     std::to_string(tone.sampleRate) + " Hz");
   const auto total = static_cast<size_t>(std::lround(tone.seconds * tone.sampleRate));
-  const double step = 2 * std::numbers::pi * tone.frequency / tone.sampleRate;
+  const double step = rt::kTau * tone.frequency / tone.sampleRate;
   std::vector<float> samples(total);
   for (size_t i = 0; i < total; ++i)
     samples[i] = static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(i)));

@@ -6,6 +6,7 @@
 
 #include "DisplayFixture.h"
 #include "framework/Dynamo.h"
+#include "runtime/Angles.h"
 #include "runtime/Array.h"
 #include "runtime/Registry.h"
 
@@ -30,7 +31,7 @@ TEST_F(ConstrainedTest, PosIsKeptInsideTheRectangle) {
       {"inside", record({{"constraintRect", rect(0, 0, 100, 50)}}), {20, 20}, {20, 20}, "null"},
       {"moved frame", record({{"constraintRect", rect(0, 0, 100, 50)}, {"constraintCSPos", Value(Point{10, 10})}}),
        {5, 5}, {10, 10}, "Constrained"},
-      {"quarter turn", record({{"constraintRect", rect(0, 0, 100, 0)}, {"constraintCSRot", M_PI / 2}}), {30, 40},
+      {"quarter turn", record({{"constraintRect", rect(0, 0, 100, 0)}, {"constraintCSRot", rt::kPi / 2}}), {30, 40},
        {0, 40}, "Constrained"},
       {"no rectangle", Value(), {-500, 900}, {-500, 900}, "null"},
   };

@@ -12,6 +12,7 @@
 #include "framework/display/Vertical.h"
 #include "platform/display/Sprite.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::display {
 namespace {
@@ -264,12 +265,7 @@ TEST_F(ElementTest, FreshPointOnlyRefusesARepeatedPoint) {
 
 TEST_F(ElementTest, BadDescriptionsGiveClearErrors) {
   auto expectError = [](const Value& params, const std::string& text) {
-    try {
-      Entity::create<Element>(params);
-      ADD_FAILURE() << "expected " << text;
-    } catch (const rt::Error& e) {
-      EXPECT_EQ(e.text(), text);
-    }
+    EXPECT_EQ(orv::test::errorOf([&] { Entity::create<Element>(params); }), text);
   };
   expectError(record({{"display", "sprite"}}), "Invalid cast");
   expectError(record({{"pivot", "Center"}}), "Invalid alignment: Center");

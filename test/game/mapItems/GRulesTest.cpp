@@ -19,6 +19,7 @@
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "support/Errors.h"
 #include "support/SameData.h"
 
 namespace orv::game::mapItems {
@@ -637,24 +638,15 @@ TEST(GRules, ResolutionNamesTheKindWhoseBaseIsBroken) {
       {"base name that is no name", rec({{"a", rec({{"inherits", 7}})}}), "Kind \"a\" inherits from unknown kind \"7\""},
   };
   for (const Case& c : cases) {
-    try {
-      (void)GRules::resolveInheritance(c.table);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const rt::Error& e) {
-      EXPECT_EQ(e.text(), c.message) << c.what;
-    }
+    EXPECT_EQ(test::errorOf([&] { (void)GRules::resolveInheritance(c.table); }), c.message) << c.what;
   }
 
   // A record that holds itself cannot be merged; it is refused rather than followed forever.
   auto loop = rt::Dict::makeRecord();
   loop->set("inherits", "b");
   loop->set("job", Value(loop));
-  try {
-    (void)GRules::resolveInheritance(rec({{"a", Value(loop)}, {"b", rec({})}}));
-    ADD_FAILURE() << "no error";
-  } catch (const rt::Error& e) {
-    EXPECT_EQ(e.text(), "Kind \"a\": Nesting too deep");
-  }
+  EXPECT_EQ(test::errorOf([&] { (void)GRules::resolveInheritance(rec({{"a", Value(loop)}, {"b", rec({})}})); }),
+            "Kind \"a\": Nesting too deep");
   loop->remove("job");  // break the cycle so the record is freed
 }
 

@@ -11,6 +11,7 @@
 #include "platform/display/Shape.h"
 #include "platform/media/Webp.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
@@ -194,22 +195,13 @@ TEST(Images, DamagedOrMissingFilesAreErrorsNamingTheFile) {
   for (const auto& c : cases) {
     std::string path = tempPath(c.name);
     writeFile(path, c.bytes);
-    try {
-      (void)BitmapData::load(path);
-      ADD_FAILURE() << c.name << " loaded";
-    } catch (const rt::Error& e) {
-      std::string text = e.what();
-      EXPECT_NE(text.find(path), std::string::npos) << text;
-      EXPECT_NE(text.find(c.says), std::string::npos) << text;
-    }
+    std::string text = orv::test::errorOf([&] { (void)BitmapData::load(path); });
+    EXPECT_NE(text.find(path), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
     std::filesystem::remove(path);
   }
-  try {
-    (void)BitmapData::load("/no/such/dir/picture.png");
-    ADD_FAILURE() << "a missing file loaded";
-  } catch (const rt::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("/no/such/dir/picture.png: cannot open"), std::string::npos) << e.what();
-  }
+  std::string missing = orv::test::errorOf([] { (void)BitmapData::load("/no/such/dir/picture.png"); });
+  EXPECT_NE(missing.find("/no/such/dir/picture.png: cannot open"), std::string::npos) << missing;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
@@ -80,12 +81,7 @@ TEST(DisplayList, BadChildCallsThrowAndChangeNothing) {
       {"add null", [&] { p->addChild(static_cast<DisplayObject*>(nullptr)); }, "Parameter child must be non-null."},
   };
   for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const rt::Error& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.what;
-    }
+    EXPECT_EQ(orv::test::errorOf(c.call), c.message) << c.what;
     EXPECT_EQ(order(*p), "a") << c.what;
   }
 }

@@ -5,11 +5,12 @@
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Rectangle.h"
+#include "runtime/Angles.h"
 
 namespace orv::platform {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using rt::kPi;
 
 void expectPoint(Point got, Point want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-9) << what;

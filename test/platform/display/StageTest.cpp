@@ -12,31 +12,34 @@ namespace orv::platform {
 namespace {
 
 struct LetterboxCase {
+  const char* name;
   double width, height;
   double scale, x, y;
 };
 
 TEST(Letterbox, FitsTheLogicalStageByHeightOrWidthAndCentresIt) {
   const LetterboxCase cases[] = {
-      {1024, 768, 1, 0, 0},
-      {1920, 1080, 1.40625, 240, 0},
-      {1000, 1000, 0.9765625, 0, 125},
-      {800, 600, 0.78125, 0, 0},
-      {2048, 768, 1, 512, 0},
-      {1024, 1536, 1, 0, 384},
-      {1025, 768, 1, 0.5, 0},
-      {0, 0, 1, 0, 0},  // a minimised window: the caller keeps its last letterbox
-      {640, 0, 1, 0, 0},
+      {"the logical size", 1024, 768, 1, 0, 0},
+      {"wider: bars left and right", 1920, 1080, 1.40625, 240, 0},
+      {"square: bars above and below", 1000, 1000, 0.9765625, 0, 125},
+      {"smaller, same shape", 800, 600, 0.78125, 0, 0},
+      {"twice as wide", 2048, 768, 1, 512, 0},
+      {"twice as tall", 1024, 1536, 1, 0, 384},
+      {"one pixel wider: half-pixel bars", 1025, 768, 1, 0.5, 0},
+      {"minimised", 0, 0, 1, 0, 0},  // the caller keeps its last letterbox
+      {"no height", 640, 0, 1, 0, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Letterbox lb = Letterbox::fit(c.width, c.height);
-    EXPECT_DOUBLE_EQ(lb.scale, c.scale) << c.width << " x " << c.height;
-    EXPECT_DOUBLE_EQ(lb.x, c.x) << c.width << " x " << c.height;
-    EXPECT_DOUBLE_EQ(lb.y, c.y) << c.width << " x " << c.height;
+    EXPECT_DOUBLE_EQ(lb.scale, c.scale);
+    EXPECT_DOUBLE_EQ(lb.x, c.x);
+    EXPECT_DOUBLE_EQ(lb.y, c.y);
   }
 }
 
 struct PointerCase {
+  const char* name;
   int windowWidth, windowHeight;
   double pointerX, pointerY;  // window pixels
   double logicalX, logicalY;
@@ -44,15 +47,16 @@ struct PointerCase {
 
 TEST(Letterbox, PointerPositionsMapBackToLogicalCoordinates) {
   const PointerCase cases[] = {
-      {1024, 768, 512, 384, 512, 384},
-      {1920, 1080, 240, 0, 0, 0},
-      {1920, 1080, 960, 540, 512, 384},
-      {1920, 1080, 1680, 1080, 1024, 768},
-      {1000, 1000, 500, 125, 512, 0},
-      {1000, 1000, 0, 875, 0, 768},
-      {800, 600, 400, 300, 512, 384},
+      {"logical size, centre", 1024, 768, 512, 384, 512, 384},
+      {"wide window, top left of the stage", 1920, 1080, 240, 0, 0, 0},
+      {"wide window, centre", 1920, 1080, 960, 540, 512, 384},
+      {"wide window, bottom right of the stage", 1920, 1080, 1680, 1080, 1024, 768},
+      {"square window, top centre of the stage", 1000, 1000, 500, 125, 512, 0},
+      {"square window, bottom left of the stage", 1000, 1000, 0, 875, 0, 768},
+      {"smaller window, centre", 800, 600, 400, 300, 512, 384},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     offscreen::OffscreenBackend backend(c.windowWidth, c.windowHeight);
     Stage& stage = backend.stage();
     ASSERT_EQ(stage.stageWidth(), c.windowWidth);
@@ -69,14 +73,13 @@ TEST(Letterbox, PointerPositionsMapBackToLogicalCoordinates) {
     MouseEvent seen(events::mouseMove);
     root->on(events::mouseMove, [&](Event& e) { seen = e.as<MouseEvent>(); });
     backend.injectPointerMove(c.pointerX, c.pointerY);
-    std::string where = std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
-    EXPECT_NEAR(seen.localX, c.logicalX, 1e-9) << where;
-    EXPECT_NEAR(seen.localY, c.logicalY, 1e-9) << where;
+    EXPECT_NEAR(seen.localX, c.logicalX, 1e-9);
+    EXPECT_NEAR(seen.localY, c.logicalY, 1e-9);
     Point viaHelper = lb.toLogical({c.pointerX, c.pointerY});
-    EXPECT_NEAR(viaHelper.x, c.logicalX, 1e-9) << where;
-    EXPECT_NEAR(viaHelper.y, c.logicalY, 1e-9) << where;
+    EXPECT_NEAR(viaHelper.x, c.logicalX, 1e-9);
+    EXPECT_NEAR(viaHelper.y, c.logicalY, 1e-9);
     Point there = lb.toWindow(viaHelper);
-    EXPECT_NEAR(there.x, c.pointerX, 1e-9) << where;
+    EXPECT_NEAR(there.x, c.pointerX, 1e-9);
   }
 }
 

@@ -31,20 +31,24 @@ TEST(TextField, MeasuresItsTextAndGrowsWithTheFont) {
 }
 
 struct AutoSizeCase {
+  const char* name;
   TextFieldAutoSize mode;
   double fixedEdge;  // which point of the box keeps its place: 0 left, 0.5 centre, 1 right
 };
 
 TEST(TextField, AutoSizeKeepsItsAnchorInPlace) {
-  const AutoSizeCase cases[] = {{TextFieldAutoSize::Left, 0}, {TextFieldAutoSize::Center, 0.5}, {TextFieldAutoSize::Right, 1}};
+  const AutoSizeCase cases[] = {{"left", TextFieldAutoSize::Left, 0},
+                                {"center", TextFieldAutoSize::Center, 0.5},
+                                {"right", TextFieldAutoSize::Right, 1}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     auto f = fieldWith("a fairly long line of text");
     f->setX(50);
     double anchor = 50 + 100 * c.fixedEdge;
     f->setAutoSize(c.mode);
     EXPECT_DOUBLE_EQ(f->width(), std::ceil(f->textWidth() + 4));
     EXPECT_DOUBLE_EQ(f->height(), std::ceil(f->textHeight() + 4));
-    EXPECT_NEAR(f->x() + f->width() * c.fixedEdge, anchor, 1e-9) << int(c.mode);
+    EXPECT_NEAR(f->x() + f->width() * c.fixedEdge, anchor, 1e-9);
   }
 }
 

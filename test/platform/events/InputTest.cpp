@@ -215,8 +215,8 @@ TEST(KeyInput, KeysCarryTheEngineCodesOnPressAndRelease) {
       EXPECT_EQ(e.charCode, c.charCode) << c.name << " " << e.typeName();
       EXPECT_EQ(e.shiftKey, (c.mods & KMOD_SHIFT) != 0) << c.name;
     }
-    EXPECT_EQ(seen[0].type(), events::keyDown);
-    EXPECT_EQ(seen[1].type(), events::keyUp);
+    EXPECT_EQ(seen[0].type(), events::keyDown) << c.name;
+    EXPECT_EQ(seen[1].type(), events::keyUp) << c.name;
   }
 }
 

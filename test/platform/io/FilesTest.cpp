@@ -6,6 +6,7 @@
 
 #include "platform/TempFolder.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 using ::testing::HasSubstr;
 using test::TempFolder;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "(no error)";
-}
+using orv::test::errorOf;
 
 /// Restores the write hook however a test ends.
 struct HookGuard {
@@ -109,16 +103,17 @@ TEST(Files, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
 // temporary file behind; once renamed, the new content is in place even if what follows fails.
 TEST(Files, InterruptedAtomicWriteLeavesTheOldFileWhole) {
   struct Case {
+    const char* name;
     Files::WriteStep failAt;
     const char* expected;
   };
   const Case cases[] = {
-      {Files::WriteStep::TempWritten, "old profile store"},
-      {Files::WriteStep::TempSynced, "old profile store"},
-      {Files::WriteStep::Renamed, "new profile store, longer than the old one"},
+      {"cut once the temporary file is written", Files::WriteStep::TempWritten, "old profile store"},
+      {"cut once the temporary file is synced", Files::WriteStep::TempSynced, "old profile store"},
+      {"cut once renamed", Files::WriteStep::Renamed, "new profile store, longer than the old one"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.failAt));
+    SCOPED_TRACE(c.name);
     TempFolder dir;
     const std::string path = dir / "profiles.dat";
     Files::writeText(path, "old profile store");

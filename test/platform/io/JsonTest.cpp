@@ -8,19 +8,17 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string errorOf(std::string_view text, std::string_view source = "level.json") {
-  try {
-    (void)Json::parse(text, source);
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "(no error)";
+using orv::test::errorOf;
+
+std::string parseError(std::string_view text, std::string_view source = "level.json") {
+  return errorOf([&] { (void)Json::parse(text, source); });
 }
 
 std::vector<std::string> keysOf(const rt::Value& v) {
@@ -116,7 +114,7 @@ TEST(Json, SyntaxErrorsNameTheFileThePositionAndTheFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error = errorOf(c.text);
+    std::string error = parseError(c.text);
     EXPECT_THAT(error, ::testing::StartsWith("Invalid JSON in level.json at " + c.where + ": "));
     EXPECT_THAT(error, HasSubstr(c.what));
   }
@@ -126,22 +124,18 @@ TEST(Json, NestingIsBoundedWithoutCrashing) {
   auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   rt::Value deepest = Json::parse(nested(Json::kMaxDepth));
   EXPECT_TRUE(deepest.isArray());
-  EXPECT_THAT(errorOf(nested(Json::kMaxDepth + 1)), HasSubstr("nesting deeper than 256 levels"));
-  EXPECT_THAT(errorOf(std::string(100000, '[')), HasSubstr("nesting deeper than 256 levels"));
+  EXPECT_THAT(parseError(nested(Json::kMaxDepth + 1)), HasSubstr("nesting deeper than 256 levels"));
+  EXPECT_THAT(parseError(std::string(100000, '[')), HasSubstr("nesting deeper than 256 levels"));
 }
 
 TEST(Json, ParseFileNamesTheFile) {
   test::TempFolder dir;
   const std::string path = dir / "broken.json";
   Files::writeText(path, "{\"graph\": [1,]}");
-  try {
-    (void)Json::parseFile(path);
-    ADD_FAILURE() << "no error";
-  } catch (const rt::Error& e) {
-    EXPECT_THAT(e.text(), ::testing::StartsWith("Invalid JSON in " + path + " at line 1, column 14 (byte 13)"));
-  }
-  EXPECT_THAT([&] { (void)Json::parseFile(dir / "none.json"); },
-              ::testing::ThrowsMessage<rt::Error>(HasSubstr("Can't read file " + (dir / "none.json"))));
+  EXPECT_THAT(errorOf([&] { (void)Json::parseFile(path); }),
+              ::testing::StartsWith("Invalid JSON in " + path + " at line 1, column 14 (byte 13)"));
+  EXPECT_THAT(errorOf([&] { (void)Json::parseFile(dir / "none.json"); }),
+              HasSubstr("Can't read file " + (dir / "none.json")));
   Files::writeText(path, "{\"graph\": {\"nodes\": [1, 2]}}");
   EXPECT_EQ(Json::parseFile(path).dict()->get("graph").dict()->get("nodes").array()->size(), 2u);
 }

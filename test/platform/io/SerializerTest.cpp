@@ -17,6 +17,7 @@
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 
@@ -92,12 +93,7 @@ std::string write(const rt::Value& v) { return Serializer::run(v, &storeTypes())
 rt::Value read(std::string_view text) { return Unserializer::run(text, storeTypes()); }
 
 std::string readError(std::string_view text, std::string source = {}) {
-  try {
-    (void)Unserializer::run(text, storeTypes(), std::move(source));
-  } catch (const rt::Error& e) {
-    return e.text();
-  }
-  return "(no error)";
+  return orv::test::errorOf([&] { (void)Unserializer::run(text, storeTypes(), std::move(source)); });
 }
 
 // A store with the configuration 0 and one profile 1 named abc, progress lists shortened to three.
@@ -237,12 +233,7 @@ TEST(Unserializer, ReadsTheFormatsOtherTags) {
   ASSERT_NE(custom.as<Tagged>(), nullptr);
   EXPECT_EQ(custom.as<Tagged>()->tag, "hello");
 
-  try {
-    (void)read("xy4:boom");
-    ADD_FAILURE() << "no error";
-  } catch (const rt::Error& e) {
-    EXPECT_EQ(e.value().str(), "boom");
-  }
+  EXPECT_EQ(readError("xy4:boom"), "boom");
 }
 
 // A damaged or hostile store gives a clear error with the position, and never a crash.
@@ -344,12 +335,12 @@ TEST(Unserializer, CreatesOnlyWhitelistedTypesAndResolvesEnumsWhenRead) {
 }
 
 TEST(Serializer, RefusesValuesWithoutATextForm) {
-  EXPECT_THAT([] { (void)Serializer::run(rt::Value(rt::fn([] {}))); },
-              ::testing::ThrowsMessage<rt::Error>(::testing::HasSubstr("Can't serialize")));
+  EXPECT_THAT(orv::test::errorOf([] { (void)Serializer::run(rt::Value(rt::fn([] {}))); }),
+              ::testing::HasSubstr("Can't serialize"));
   auto self = rt::List::make();
   self->add(rt::Value(self));
-  EXPECT_THAT([&] { (void)Serializer::run(rt::Value(self)); },
-              ::testing::ThrowsMessage<rt::Error>(::testing::HasSubstr("nested deeper than 100 levels")));
+  EXPECT_THAT(orv::test::errorOf([&] { (void)Serializer::run(rt::Value(self)); }),
+              ::testing::HasSubstr("nested deeper than 100 levels"));
   self->clear();
 }
 

@@ -60,18 +60,19 @@ TEST(System, EnvironmentVariablesAnswerNothingWhenUnset) {
 
 TEST(System, AppDataRootPrefersAppDataThenTheLinuxDataHome) {
   struct Case {
+    const char* name;
     std::optional<std::string> appData, xdg, home;
     std::string expected;
   };
   const Case cases[] = {
-      {"/win/AppData/Roaming", "/xdg", "/home/p", "/win/AppData/Roaming"},
-      {"", "/xdg", "/home/p", "/xdg"},  // an empty APPDATA counts as unset
-      {std::nullopt, "/xdg/data", "/home/p", "/xdg/data"},
-      {std::nullopt, "relative/data", "/home/p", "/home/p/.local/share"},  // relative XDG is ignored
-      {std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share"},
+      {"APPDATA first", "/win/AppData/Roaming", "/xdg", "/home/p", "/win/AppData/Roaming"},
+      {"empty APPDATA counts as unset", "", "/xdg", "/home/p", "/xdg"},
+      {"XDG_DATA_HOME without APPDATA", std::nullopt, "/xdg/data", "/home/p", "/xdg/data"},
+      {"relative XDG_DATA_HOME is ignored", std::nullopt, "relative/data", "/home/p", "/home/p/.local/share"},
+      {"HOME alone", std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
+    SCOPED_TRACE(c.name);
     EnvGuard env;
     env.set("APPDATA", c.appData);
     env.set("XDG_DATA_HOME", c.xdg);

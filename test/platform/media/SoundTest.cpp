@@ -17,6 +17,7 @@
 #include "platform/TempFolder.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Error.h"
+#include "support/Errors.h"
 
 namespace orv::platform {
 namespace {
@@ -236,12 +237,12 @@ TEST_F(SoundTest, ReplacingTheMixerStopsItsChannels) {
 
 TEST_F(SoundTest, LoadErrorsNameTheFile) {
   const std::string missing = path("missing.ogg");
-  EXPECT_THAT([&] { (void)Sound::fromFile(missing); },
-              ::testing::ThrowsMessage<rt::Error>("Can't load sound " + missing + ": no such file"));
+  EXPECT_EQ(orv::test::errorOf([&] { (void)Sound::fromFile(missing); }),
+            "Can't load sound " + missing + ": no such file");
   const std::string text = path("not-ogg.ogg");
   Files::writeText(text, "this is no sound");
-  EXPECT_THAT([&] { (void)Sound::fromFile(text); },
-              ::testing::ThrowsMessage<rt::Error>("Can't load sound " + text + ": not an OGG Vorbis file"));
+  EXPECT_EQ(orv::test::errorOf([&] { (void)Sound::fromFile(text); }),
+            "Can't load sound " + text + ": not an OGG Vorbis file");
 }
 
 }  // namespace

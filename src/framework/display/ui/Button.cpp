@@ -54,15 +54,7 @@ void Button::construct(const Value& params) {
   trapRadius_ = 0;
   tileUpdateRequests_ = 0;
   Weak<Button> weak(this);
-  auto bound = [weak](void (Button::*f)(const Value&)) {
-    return Value(rt::fn([weak, f](Value v) {
-      if (Button* b = weak.get()) {
-        Ref<Button> keep(b);
-        (b->*f)(v);
-      }
-    }));
-  };
-  Value tilesChanged = bound(&Button::updateTiles);
+  Value tilesChanged = rt::whileAlive(this, &Button::updateTiles);
   auto both = [](Value a, Value b) { return WireIn::And(rt::array({std::move(a), std::move(b)})); };
   Value defaults = rt::record({
       {"enabled", true},
@@ -75,10 +67,10 @@ void Button::construct(const Value& params) {
                          {"dimensions", tilesChanged},
                          {"visible", tilesChanged},
                          {"layer.resize", tilesChanged},
-                         {"dropped", bound(&Button::onDropped)},
+                         {"dropped", rt::whileAlive(this, &Button::onDropped)},
                          {"mouseOver", button_detail::writeFlag(weak, true)},
                          {"mouseOut", button_detail::writeFlag(weak, false)},
-                         {"parentChain", bound(&Button::updateLayer)}})},
+                         {"parentChain", rt::whileAlive(this, &Button::updateLayer)}})},
       {"triggers", rt::record({{"disabled", WireIn::Match("enabled", false)}})},
       {"states",
        rt::record({
@@ -151,13 +143,7 @@ void Button::updateTiles(const Value&) {
   ++tileUpdateRequests_;
   if (tileUpdateRequests_ <= MAX_POSTPONED) {
     if (HookRef pending = std::move(tileUpdateHook_)) pending->drop();
-    Weak<Button> weak(this);
-    tileUpdateHook_ = closures::Call::delayed(Value(rt::fn([weak] {
-                                                if (Button* b = weak.get()) {
-                                                  Ref<Button> keep(b);
-                                                  b->refreshTiles();
-                                                }
-                                              })),
+    tileUpdateHook_ = closures::Call::delayed(rt::whileAlive(this, [](Button& b, const Value&) { b.refreshTiles(); }),
                                               Value(TILE_UPDATE_DELAY));
     return;
   }

@@ -22,20 +22,12 @@ void Draggable::construct(const Value& params) {
   grabOffset_ = Point{};
   lastPointer_ = Point{};
   Weak<Draggable> weak(this);
-  auto bound = [weak](void (Draggable::*f)(const Value&)) {
-    return Value(rt::fn([weak, f](Value v) {
-      if (Draggable* d = weak.get()) {
-        Ref<Draggable> keep(d);
-        (d->*f)(v);
-      }
-    }));
-  };
   Value dropHandler = rt::fn([weak](Value) {
     if (Draggable* d = weak.get()) Layer::dropItem(Value(d));
   });
-  Value description = rt::record({{"on", rt::record({{"dragging", bound(&Draggable::onDragging)},
-                                                      {"mouseMove", bound(&Draggable::onMouseMove)},
-                                                      {"dragPos", bound(&Draggable::onDragPos)},
+  Value description = rt::record({{"on", rt::record({{"dragging", rt::whileAlive(this, &Draggable::onDragging)},
+                                                      {"mouseMove", rt::whileAlive(this, &Draggable::onMouseMove)},
+                                                      {"dragPos", rt::whileAlive(this, &Draggable::onDragPos)},
                                                       {"dropped", dropHandler}})}});
   static const Value switchersKey = rt::array({"switchers"});
   Entity::construct(Dynamo::m(description, Dynamo::exclude(params, switchersKey)));

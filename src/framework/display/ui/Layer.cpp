@@ -184,20 +184,12 @@ void Layer::construct(const Value& params) {
   mouseOverButtons_.clear();
   tileIndex_.clear();
 
-  Weak<Layer> weak(this);
-  auto bound = [weak](void (Layer::*f)(const Value&)) {
-    return Value(rt::fn([weak, f](Value v) {
-      if (Layer* l = weak.get()) {
-        Ref<Layer> keep(l);
-        (l->*f)(v);
-      }
-    }));
-  };
   Value defaults = rt::record({
       {"modal", false},
       {"enabled", true},
       {"wires", rt::record({{"boundsUpdated", "dimensions"}})},
-      {"on", rt::record({{"children", bound(&Layer::onChildrenUpdated)}, {"buttons", bound(&Layer::onButtons)}})},
+      {"on", rt::record({{"children", rt::whileAlive(this, &Layer::onChildrenUpdated)},
+                         {"buttons", rt::whileAlive(this, &Layer::onButtons)}})},
   });
   Value merged = Dynamo::m(defaults, params);
   name_ = Dynamo::get(merged, "name");
@@ -219,15 +211,9 @@ void Layer::drop() {
 }
 
 HookRef Layer::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  if (segments.size() >= 2 && children_) {
-    Value child = children_->lookup(segments[0]);
-    if (Entity* e = child.as<Entity>()) {
-      Ref<Entity> keep(e);
-      segments.erase(segments.begin());
-      return e->reachSegments(std::move(segments), fn, immediate);
-    }
-  }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym name) {
+    return children_ ? Ref<Entity>(children_->lookup(name).as<Entity>()) : Ref<Entity>();
+  });
 }
 
 // ---- Reflection views

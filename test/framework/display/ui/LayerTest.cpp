@@ -29,7 +29,7 @@ class LayerTest : public InputTest {};
 TEST_F(LayerTest, TheShellsLayersStackTopmostFirstAndTakeTheStageSize) {
   ASSERT_EQ(root->numChildren(), 5);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(root->getChildAt(i), layers[size_t(3 - i)]->display()) << i;
-  for (const auto& l : layers) EXPECT_EQ(l->dimensions(), (Point{1024, 768}));
+  for (const auto& l : layers) EXPECT_EQ(l->dimensions(), (Point{1024, 768})) << toString(l->name());
   EXPECT_EQ(Layer::named(Value("interfaceLayer")).get(), interface());
   EXPECT_EQ(orv::test::errorOf([] { (void)Layer::named(Value("nowhere")); }), "There isn't layer named nowhere");
   EXPECT_EQ(orv::test::errorOf([this] { Layer::init(Value(root), Value(rt::array()), Value()); }),
