@@ -70,7 +70,7 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   auto c = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   SDL_Color colour{c(mod.redMultiplier), c(mod.greenMultiplier), c(mod.blueMultiplier), c(mod.alphaMultiplier)};
   if (ct.isModulation() && wholePixels(source, pic)) {
-    if (auto place = copyPlacement(m, source.width, source.height, software_)) {
+    if (auto place = copyPlacement(m, source.width, source.height, software_, smooth)) {
       // The copy turns the whole picture in scratch surfaces even where nothing of it shows.
       Rectangle area = m.transformRect({0, 0, source.width, source.height});
       area = {area.x - 2, area.y - 2, area.width + 4, area.height + 4};
@@ -103,7 +103,7 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
 }
 
 std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m, double width, double height,
-                                                                  bool software) {
+                                                                  bool software, bool smooth) {
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
   if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy) && std::isfinite(m.tx) && std::isfinite(m.ty))) {
     return std::nullopt;
@@ -151,10 +151,13 @@ std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m
                          float(hi), degrees, 0, 0, flipH, flipV};
   }
   // Any other turn maps a device pixel centre p to q = R⁻¹(p − corner − c) + c in the rectangle and
-  // takes the pixel at floor(q − ½), half a pixel off a nearest pick. The picture shows right when
-  // q = R⁻¹(p − t) + ½ + k (k: the mirrored size), so (R − I)·c = R·(½ + k) − (t − corner). The corner
-  // is the whole pixel that keeps the right side, and so c, smallest.
-  double vx = t.cs * (0.5 + kx) - t.sn * (0.5 + ky), vy = t.sn * (0.5 + kx) + t.cs * (0.5 + ky);
+  // takes the pixel at floor(q − ½), half a pixel off a nearest pick; smoothed, it blends from there
+  // (right) but mirrors the pixel index after the blend's base is chosen (a pixel off). The picture
+  // shows right when q = R⁻¹(p − t) + h + k (k: the mirrored size, h: that offset), so
+  // (R − I)·c = R·(h + k) − (t − corner). The corner is the whole pixel that keeps the right side, and
+  // so c, smallest.
+  double hx = smooth ? (flipH ? 1 : 0) : 0.5, hy = smooth ? (flipV ? 1 : 0) : 0.5;
+  double vx = t.cs * (hx + kx) - t.sn * (hy + ky), vy = t.sn * (hx + kx) + t.cs * (hy + ky);
   double nx = vx - std::round(vx), ny = vy - std::round(vy);
   double det = 2 - 2 * t.cs;
   double cx = ((t.cs - 1) * nx + t.sn * ny) / det, cy = (-t.sn * nx + (t.cs - 1) * ny) / det;

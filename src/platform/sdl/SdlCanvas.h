@@ -45,10 +45,11 @@ class SdlCanvas : public Canvas {
   /// How a `width` × `height` picture placed by `m` is drawn with a copy call, or nothing when it must
   /// be drawn as triangles: a skewed or singular placement, or, on the software renderer (`software`),
   /// a turned picture too large for its scratch surfaces or turned too little for its fixed-point
-  /// rotation. The software renderer truncates the rectangle to whole pixels and samples a turned
-  /// picture half a pixel off, so its placement puts the picture where the triangles would.
+  /// rotation. The software renderer truncates the corner to whole pixels, as it does the triangles'
+  /// corners, and samples a turned picture off by half a pixel (by a pixel along a mirrored axis when
+  /// `smooth`); the placement makes up for both.
   [[nodiscard]] static std::optional<CopyPlacement> copyPlacement(const Matrix& m, double width, double height,
-                                                                  bool software);
+                                                                  bool software, bool smooth);
 
  private:
   void applyClip();

@@ -111,10 +111,11 @@ rt::Ref<BitmapData> drawnAsTriangles(const BitmapData& pic, const Matrix& m, dou
 }
 
 /// The same placement drawn by the display list.
-rt::Ref<BitmapData> drawnByTheDisplayList(const rt::Ref<BitmapData>& pic, const Matrix& m, double alpha) {
+rt::Ref<BitmapData> drawnByTheDisplayList(const rt::Ref<BitmapData>& pic, const Matrix& m, double alpha,
+                                          bool smooth = false) {
   offscreen::OffscreenBackend backend(kWidth, kHeight);
   backend.stage().setColor(kBackground);
-  auto bitmap = rt::make<Bitmap>(pic);
+  auto bitmap = rt::make<Bitmap>(pic, PixelSnapping::Auto, smooth);
   bitmap->setMatrix(m);
   bitmap->setAlpha(alpha);
   backend.stage().addChild(bitmap);
@@ -134,14 +135,15 @@ int differingPixels(const BitmapData& a, const BitmapData& b) {
 struct SpriteCase {
   const char* name;
   double x, y, scaleX, scaleY, degrees, alpha;
-  // SDL's software renderer redraws a quad whose corners line up as an upright copy, losing a
-  // quarter turn: the old triangles drew such a sprite wrong.
-  bool trianglesRight = true;
+  bool smooth = false;
+  // Whether the old triangles are a fair comparison. They ignored smoothing; and SDL's software
+  // renderer redraws a quad whose corners line up as an upright copy, which loses a quarter turn.
+  bool likeTheTriangles = true;
 };
 
 // A turned, mirrored or faded sprite goes through the copy path: it lands where its placement puts
 // it, to the pixel, and differs from the triangles it used to be drawn with only along edges, where
-// the triangles' own rounding puts some pixels one texel off.
+// the triangles' own rounding puts some pixels one texel off. Smoothed, it blends only at edges.
 TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
   const SpriteCase cases[] = {
       {"turned", 70.4, 40.7, 1, 1, 30, 1},
@@ -151,18 +153,22 @@ TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
       {"mirrored both ways", 80.6, 50.2, -1, -1, 200, 1},
       {"scaled, mirrored and turned", 80, 60, -1.5, 1.25, 75, 0.7},
       {"barely turned", 60.3, 40.9, 1, 1, 0.5, 1},
-      {"quarter turn, stretched and mirrored", 80.5, 80.5, -2, 1, 90, 0.5, false},
+      {"quarter turn, stretched and mirrored", 80.5, 80.5, -2, 1, 90, 0.5, false, false},
       {"half turn", 90.5, 60.5, 1, 1, 180, 1},
       {"upright mirrored", 80.5, 30.5, -1, 1, 0, 0.5},
+      {"smoothed and turned", 70.4, 40.7, 1, 1, 30, 0.6, true, false},
+      {"smoothed, mirrored and turned", 80.6, 50.2, -1, 1, -60, 1, true, false},
+      {"smoothed, upside down and turned", 80.6, 50.2, 1, -1, 120, 0.8, true, false},
   };
   auto pic = quarters();
   for (const auto& c : cases) {
     Matrix m = Matrix::box(c.scaleX, c.scaleY, c.degrees * std::numbers::pi / 180, c.x, c.y);
-    auto copied = drawnByTheDisplayList(pic, m, c.alpha);
-    expectPlacedLike(*copied, m, c.alpha, 0.25, c.name);
+    auto copied = drawnByTheDisplayList(pic, m, c.alpha, c.smooth);
+    // A blend reaches half a pixel from an edge between colours.
+    expectPlacedLike(*copied, m, c.alpha, c.smooth ? 0.6 : 0.25, c.name);
     // Outline and the lines between the quarters, in device pixels.
     double edges = 3 * (kPicWidth + kPicHeight) * std::max(std::abs(c.scaleX), std::abs(c.scaleY));
-    if (c.trianglesRight) {
+    if (c.likeTheTriangles) {
       EXPECT_LE(differingPixels(*copied, *drawnAsTriangles(*pic, m, c.alpha)), edges) << c.name;
     }
   }
@@ -217,14 +223,14 @@ TEST(SpritePaths, CopiesOnlyRectanglesTheRendererCanTurn) {
       {"turned too little for fixed point", Matrix::box(1, 1, 1e-7, 5, 6), true, false, 0, false, false},
   };
   for (const auto& c : cases) {
-    auto place = SdlCanvas::copyPlacement(c.m, 64, 64, c.software);
+    auto place = SdlCanvas::copyPlacement(c.m, 64, 64, c.software, false);
     ASSERT_EQ(place.has_value(), c.copied) << c.name;
     if (!place) continue;
     EXPECT_NEAR(place->degrees, c.degrees, 1e-9) << c.name;
     EXPECT_EQ(place->flipHorizontal, c.flipHorizontal) << c.name;
     EXPECT_EQ(place->flipVertical, c.flipVertical) << c.name;
   }
-  auto quarter = SdlCanvas::copyPlacement(Matrix::box(2, 1, kQuarter, 5, 6), 64, 64, true);
+  auto quarter = SdlCanvas::copyPlacement(Matrix::box(2, 1, kQuarter, 5, 6), 64, 64, true, false);
   EXPECT_EQ(quarter->degrees, 90) << "a quarter turn must be exact for SDL's pixel reordering";
 }
 
