@@ -1,5 +1,7 @@
-// Our display list against a hand-written SDL loop drawing the same 1,000 sprites: 64 × 64 pictures
+// Our display list against hand-written SDL loops drawing the same 1,000 sprites: 64 × 64 pictures
 // with alpha, each moved, scaled, turned and faded, in a 1024 × 768 frame of the software renderer.
+// RawSDL draws each as two textured triangles, RawCopyEx with SDL_RenderCopyExF (the quicker path,
+// which the display list takes for such sprites).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
