@@ -1,5 +1,7 @@
-// Our display list against a hand-written SDL loop drawing the same 1,000 sprites: 64 × 64 pictures
+// Our display list against hand-written SDL loops drawing the same 1,000 sprites: 64 × 64 pictures
 // with alpha, each moved, scaled, turned and faded, in a 1024 × 768 frame of the software renderer.
+// RawSDL draws each as two textured triangles, RawCopyEx with SDL_RenderCopyExF (the quicker path,
+// which the display list takes for such sprites).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -117,6 +119,37 @@ void BM_Sprites1000RawSDL(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_Sprites1000RawSDL)->Unit(benchmark::kMillisecond);
+
+/// The best a hand-written loop gets from SDL for these sprites: each one copied turned and faded
+/// about its corner with SDL_RenderCopyExF, the renderer's quick path for turned rectangles.
+void BM_Sprites1000RawCopyEx(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  auto picture = spritePicture();
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+  SDL_UpdateTexture(texture, nullptr, picture->pixels().data(), kSide * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  auto layout = placements();
+  const SDL_FPoint corner{0, 0};
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const auto& p : layout) {
+      float side = float(std::lround(p.scale * kSide));
+      SDL_FRect dst{float(p.x), float(p.y), side, side};
+      SDL_SetTextureAlphaMod(texture, Uint8(std::lround(p.alpha * 255)));
+      SDL_RenderCopyExF(renderer, texture, nullptr, &dst, p.rotation + frame, &corner, SDL_FLIP_NONE);
+    }
+    SDL_RenderFlush(renderer);
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_Sprites1000RawCopyEx)->Unit(benchmark::kMillisecond);
 
 /// Counts the quads a frame asks for and draws nothing: what the display list itself costs.
 class CountingCanvas : public Canvas {

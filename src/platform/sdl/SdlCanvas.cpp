@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
@@ -14,9 +15,41 @@ namespace orv::platform {
 namespace {
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr double kMaxRasterScale = 8;
+// Axes further from a right angle than this (as the cosine between them) are skewed.
+constexpr double kSkewTolerance = 1e-9;
+// A turn this close to a quarter turn is one: sine and cosine leave noise in the last bits.
+constexpr double kQuarterSnapDegrees = 1e-7;
+// The software renderer scales and turns the whole picture in scratch surfaces, visible or not.
+constexpr double kMaxCopyPixels = 2048.0 * 2048.0;
+// Its rotation holds the centre in 16.16 fixed point; a very small turn needs a far centre.
+constexpr double kMaxCentre = 8192;
+
+/// Cosine and sine of a turn in degrees, exact for quarter turns.
+struct Turn {
+  double cs, sn;
+};
+Turn turnOf(double degrees, bool quarter) {
+  if (quarter) {
+    static constexpr Turn quarters[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    int q = static_cast<int>(degrees / 90) % 4;
+    return quarters[q < 0 ? q + 4 : q];
+  }
+  // Computed as SDL computes it, so the centre below matches its rotation.
+  double radians = degrees * (std::numbers::pi / 180.0);
+  return {std::cos(radians), std::sin(radians)};
+}
+
+bool wholePixels(const Rectangle& r, const BitmapData& pic) {
+  return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+         r.height == std::floor(r.height) && r.x >= 0 && r.y >= 0 && r.right() <= pic.width() &&
+         r.bottom() <= pic.height();
+}
 }  // namespace
 
-SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height) : device_(device), width_(width), height_(height) {}
+SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height) : device_(device), width_(width), height_(height) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(device_.renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void SdlCanvas::begin(int width, int height) {
   width_ = width;
@@ -36,6 +69,27 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   if (!tex) return;
   auto c = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   SDL_Color colour{c(mod.redMultiplier), c(mod.greenMultiplier), c(mod.blueMultiplier), c(mod.alphaMultiplier)};
+  if (ct.isModulation() && wholePixels(source, pic)) {
+    if (auto place = copyPlacement(m, source.width, source.height, software_, smooth)) {
+      // The copy turns the whole picture in scratch surfaces even where nothing of it shows.
+      Rectangle area = m.transformRect({0, 0, source.width, source.height});
+      area = {area.x - 2, area.y - 2, area.width + 4, area.height + 4};
+      if (!area.intersects(clips_.empty() ? deviceBounds() : clips_.back())) return;
+      SDL_SetTextureColorMod(tex, colour.r, colour.g, colour.b);
+      SDL_SetTextureAlphaMod(tex, colour.a);
+      SDL_Rect from{int(source.x), int(source.y), int(source.width), int(source.height)};
+      SDL_FRect to{place->x, place->y, place->width, place->height};
+      if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
+        SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
+      } else {
+        SDL_FPoint centre{place->centreX, place->centreY};
+        int flip = (place->flipHorizontal ? SDL_FLIP_HORIZONTAL : 0) | (place->flipVertical ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(device_.renderer(), tex, &from, &to, place->degrees, &centre,
+                          static_cast<SDL_RendererFlip>(flip));
+      }
+      return;
+    }
+  }
   double tw = pic.width(), th = pic.height();
   float u0 = float(source.x / tw), v0 = float(source.y / th);
   float u1 = float(source.right() / tw), v1 = float(source.bottom() / th);
@@ -46,6 +100,70 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   SDL_Vertex quad[4] = {corner(0, 0, u0, v0), corner(source.width, 0, u1, v0),
                         corner(source.width, source.height, u1, v1), corner(0, source.height, u0, v1)};
   SDL_RenderGeometry(device_.renderer(), tex, quad, 4, kQuadIndices, 6);
+}
+
+std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m, double width, double height,
+                                                                  bool software, bool smooth) {
+  double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy) && std::isfinite(m.tx) && std::isfinite(m.ty))) {
+    return std::nullopt;
+  }
+  if (std::abs(m.a * m.c + m.b * m.d) > kSkewTolerance * sx * sy) return std::nullopt;
+  // m = turn · mirror · scale. A mirrored picture flips along the axis that keeps the turn within a quarter.
+  bool flipH = false, flipV = false;
+  double radians = std::atan2(m.b, m.a);
+  if (m.determinant() < 0) {
+    if (m.a >= 0) {
+      flipV = true;
+    } else {
+      flipH = true;
+      radians = std::atan2(-m.b, -m.a);
+    }
+  }
+  double degrees = radians * (180 / std::numbers::pi);
+  double quarters = std::round(degrees / 90);
+  bool quarter = std::abs(degrees - quarters * 90) < kQuarterSnapDegrees;
+  if (quarter) degrees = quarters * 90 + 0.0;  // + 0.0 makes -0 a plain 0
+  double w = sx * width, h = sy * height;
+
+  if (degrees == 0 && !flipH && !flipV) {
+    // Upright: the rectangle between the corners as the triangles would have them, so both agree.
+    Point far = m.transformPoint({width, height});
+    float x0 = float(m.tx), y0 = float(m.ty);
+    return CopyPlacement{x0, y0, float(far.x) - x0, float(far.y) - y0, 0, 0, 0, false, false};
+  }
+  Turn t = turnOf(degrees, quarter);
+  if (!software) {
+    // Mirroring happens inside the rectangle, so its corner is where the mirrored edge lands.
+    double kx = flipH ? w : 0, ky = flipV ? h : 0;
+    return CopyPlacement{float(m.tx - (t.cs * kx - t.sn * ky)), float(m.ty - (t.sn * kx + t.cs * ky)), float(w),
+                         float(h), degrees, 0, 0, flipH, flipV};
+  }
+  // The software renderer scales to whole pixels, truncates the rectangle's corner (as it does for
+  // the triangles' corners) and turns in scratch surfaces of the picture's full size.
+  double wi = std::round(w), hi = std::round(h);
+  if (wi < 1 || hi < 1 || wi * hi > kMaxCopyPixels) return std::nullopt;
+  double tx = std::trunc(m.tx), ty = std::trunc(m.ty);
+  double kx = flipH ? wi : 0, ky = flipV ? hi : 0;
+  if (quarter) {
+    // A quarter turn is an exact reordering of the pixels about the rectangle's corner.
+    return CopyPlacement{float(tx - (t.cs * kx - t.sn * ky)), float(ty - (t.sn * kx + t.cs * ky)), float(wi),
+                         float(hi), degrees, 0, 0, flipH, flipV};
+  }
+  // Any other turn maps a device pixel centre p to q = R⁻¹(p − corner − c) + c in the rectangle and
+  // takes the pixel at floor(q − ½), half a pixel off a nearest pick; smoothed, it blends from there
+  // (right) but mirrors the pixel index after the blend's base is chosen (a pixel off). The picture
+  // shows right when q = R⁻¹(p − t) + h + k (k: the mirrored size, h: that offset), so
+  // (R − I)·c = R·(h + k) − (t − corner). The corner is the whole pixel that keeps the right side, and
+  // so c, smallest.
+  double hx = smooth ? (flipH ? 1 : 0) : 0.5, hy = smooth ? (flipV ? 1 : 0) : 0.5;
+  double vx = t.cs * (hx + kx) - t.sn * (hy + ky), vy = t.sn * (hx + kx) + t.cs * (hy + ky);
+  double nx = vx - std::round(vx), ny = vy - std::round(vy);
+  double det = 2 - 2 * t.cs;
+  double cx = ((t.cs - 1) * nx + t.sn * ny) / det, cy = (-t.sn * nx + (t.cs - 1) * ny) / det;
+  if (!(std::abs(cx) <= kMaxCentre && std::abs(cy) <= kMaxCentre)) return std::nullopt;
+  return CopyPlacement{float(tx - std::round(vx)), float(ty - std::round(vy)), float(wi), float(hi), degrees,
+                       float(cx), float(cy), flipH, flipV};
 }
 
 double SdlCanvas::rasterScale(const Matrix& m) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/display/Canvas.h"
@@ -8,9 +9,12 @@ namespace orv::platform {
 
 class RenderDevice;
 
-/// Draws through an SDL renderer: every picture is a textured quad (`SDL_RenderGeometry`), vector
-/// segments are drawn as the raster `Graphics` keeps for the current scale, and clips are the device
-/// rectangles around the clipped area.
+/// Draws through an SDL renderer. A picture whose placement is a turned, scaled or mirrored rectangle
+/// and whose colour change a vertex colour can do goes through SDL's copy calls (`SDL_RenderCopyF`
+/// upright, `SDL_RenderCopyExF` turned or mirrored), the quick path of the software renderer; a skewed
+/// picture, or one whose colours need the transformed picture, is a textured quad (`SDL_RenderGeometry`).
+/// Vector segments are drawn as the raster `Graphics` keeps for the current scale, and clips are the
+/// device rectangles around the clipped area.
 class SdlCanvas : public Canvas {
  public:
   SdlCanvas(RenderDevice& device, int width, int height);
@@ -29,12 +33,31 @@ class SdlCanvas : public Canvas {
   /// up to a quarter so that small changes of scale reuse the raster.
   [[nodiscard]] static double rasterScale(const Matrix& m);
 
+  /// A picture rectangle as SDL's copy calls place it: the destination rectangle (device pixels), the
+  /// turn in degrees clockwise about `centreX`, `centreY` (relative to the rectangle's corner), and the
+  /// mirroring, applied inside the rectangle before the turn.
+  struct CopyPlacement {
+    float x, y, width, height;
+    double degrees;
+    float centreX, centreY;
+    bool flipHorizontal, flipVertical;
+  };
+  /// How a `width` × `height` picture placed by `m` is drawn with a copy call, or nothing when it must
+  /// be drawn as triangles: a skewed or singular placement, or, on the software renderer (`software`),
+  /// a turned picture too large for its scratch surfaces or turned too little for its fixed-point
+  /// rotation. The software renderer truncates the corner to whole pixels, as it does the triangles'
+  /// corners, and samples a turned picture off by half a pixel (by a pixel along a mirrored axis when
+  /// `smooth`); the placement makes up for both.
+  [[nodiscard]] static std::optional<CopyPlacement> copyPlacement(const Matrix& m, double width, double height,
+                                                                  bool software, bool smooth);
+
  private:
   void applyClip();
 
   RenderDevice& device_;
   int width_;
   int height_;
+  bool software_ = false;
   std::vector<Rectangle> clips_;
 };
 

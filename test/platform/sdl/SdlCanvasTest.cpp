@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/TestScene.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/SdlCanvas.h"
+
+namespace orv::platform {
+namespace {
+
+using testing::channelDistance;
+using testing::hex;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr uint32_t kBackground = 0x202020;
+
+constexpr int kPicWidth = 32;
+constexpr int kPicHeight = 24;
+
+/// The colour of the test picture at a point of it: quarters of red, green, blue and white, so a
+/// wrong turn or mirror shows at once.
+uint32_t quarterColour(double x, double y) {
+  if (y < kPicHeight / 2) return x < kPicWidth / 2 ? 0xFF0000 : 0x00FF00;
+  return x < kPicWidth / 2 ? 0x0000FF : 0xFFFFFF;
+}
+
+rt::Ref<BitmapData> quarters() {
+  auto pic = rt::make<BitmapData>(kPicWidth, kPicHeight, true, 0);
+  for (int y = 0; y < kPicHeight; ++y) {
+    for (int x = 0; x < kPicWidth; ++x) pic->setPixel32(x, y, 0xFF000000 | quarterColour(x, y));
+  }
+  return pic;
+}
+
+uint32_t blend(uint32_t rgb, double alpha) {
+  uint32_t out = 0;
+  for (int s = 0; s < 24; s += 8) {
+    double v = ((rgb >> s) & 0xFF) * alpha + ((kBackground >> s) & 0xFF) * (1 - alpha);
+    out |= uint32_t(std::lround(v)) << s;
+  }
+  return out;
+}
+
+/// Checks every pixel whose centre falls clearly inside one quarter of the picture, or clearly
+/// outside it, against the colour the placement `m` gives it; pixels within `margin` picture pixels
+/// of a line between quarters, or a pixel of the outline, may go either way. Both SDL paths place pictures at whole pixels, so
+/// the expected placement is `m` with its translation truncated.
+void expectPlacedLike(const BitmapData& shot, Matrix m, double alpha, double margin, const char* name) {
+  m.tx = std::trunc(m.tx);
+  m.ty = std::trunc(m.ty);
+  Matrix inverse = m.inverted();
+  int checked = 0, wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      Point s = inverse.transformPoint({x + 0.5, y + 0.5});
+      auto near = [](double v, double edge, double within) { return std::abs(v - edge) < within; };
+      bool inside = s.x > 0 && s.x < kPicWidth && s.y > 0 && s.y < kPicHeight;
+      // The outline may be a pixel off: the renderers trim turned pictures to whole pixels.
+      double outline = std::max(margin, 1.0);
+      if (near(s.x, 0, outline) || near(s.x, kPicWidth, outline) || near(s.y, 0, outline) ||
+          near(s.y, kPicHeight, outline)) {
+        continue;
+      }
+      if (inside && (near(s.x, kPicWidth / 2, margin) || near(s.y, kPicHeight / 2, margin))) continue;
+      uint32_t expected = inside ? blend(quarterColour(s.x, s.y), alpha) : kBackground;
+      uint32_t got = shot.getPixel(x, y);
+      ++checked;
+      if (channelDistance(got, expected) > 4 && ++wrong <= 5) {
+        ADD_FAILURE() << name << ": at (" << x << ", " << y << ") " << hex(got) << ", expected " << hex(expected);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << checked << " pixels";
+}
+
+/// `pic` placed by `m` at `alpha`, drawn as two textured triangles straight through SDL's software
+/// renderer: how every picture was drawn before the copy path.
+rt::Ref<BitmapData> drawnAsTriangles(const BitmapData& pic, const Matrix& m, double alpha) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  SDL_SetRenderDrawColor(renderer, 0x20, 0x20, 0x20, 255);
+  SDL_RenderClear(renderer);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pic.width(), pic.height());
+  SDL_UpdateTexture(texture, nullptr, pic.pixels().data(), pic.width() * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  auto a = static_cast<Uint8>(std::lround(alpha * 255));
+  auto corner = [&](double x, double y, float u, float v) {
+    Point p = m.transformPoint({x, y});
+    return SDL_Vertex{{float(p.x), float(p.y)}, {255, 255, 255, a}, {u, v}};
+  };
+  double w = pic.width(), h = pic.height();
+  SDL_Vertex quad[4] = {corner(0, 0, 0, 0), corner(w, 0, 1, 0), corner(w, h, 1, 1), corner(0, h, 0, 1)};
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer, texture, quad, 4, indices, 6);
+  SDL_RenderFlush(renderer);
+  auto shot = rt::make<BitmapData>(kWidth, kHeight, false, 0xFF000000);
+  auto& px = shot->mutablePixels();
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kWidth * 4);
+  for (uint32_t& p : px) p |= 0xFF000000;
+  shot->markChanged();
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  return shot;
+}
+
+/// The same placement drawn by the display list.
+rt::Ref<BitmapData> drawnByTheDisplayList(const rt::Ref<BitmapData>& pic, const Matrix& m, double alpha,
+                                          bool smooth = false) {
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  backend.stage().setColor(kBackground);
+  auto bitmap = rt::make<Bitmap>(pic, PixelSnapping::Auto, smooth);
+  bitmap->setMatrix(m);
+  bitmap->setAlpha(alpha);
+  backend.stage().addChild(bitmap);
+  backend.render();
+  return backend.capture();
+}
+
+/// How many pixels of two shots differ by more than rounding.
+int differingPixels(const BitmapData& a, const BitmapData& b) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) n += channelDistance(a.getPixel32(x, y), b.getPixel32(x, y)) > 3;
+  }
+  return n;
+}
+
+struct SpriteCase {
+  const char* name;
+  double x, y, scaleX, scaleY, degrees, alpha;
+  bool smooth = false;
+  // Whether the old triangles are a fair comparison. They ignored smoothing; and SDL's software
+  // renderer redraws a quad whose corners line up as an upright copy, which loses a quarter turn.
+  bool likeTheTriangles = true;
+};
+
+// A turned, mirrored or faded sprite goes through the copy path: it lands where its placement puts
+// it, to the pixel, and differs from the triangles it used to be drawn with only along edges, where
+// the triangles' own rounding puts some pixels one texel off. Smoothed, it blends only at edges.
+TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
+  const SpriteCase cases[] = {
+      {"turned", 70.4, 40.7, 1, 1, 30, 1},
+      {"turned back and faded", 70.4, 40.7, 1, 1, -47, 0.6},
+      {"mirrored, turned and faded", 80.6, 50.2, -1, 1, 30, 0.6},
+      {"upside down and turned", 80.6, 50.2, 1, -1, 120, 0.8},
+      {"mirrored both ways", 80.6, 50.2, -1, -1, 200, 1},
+      {"scaled, mirrored and turned", 80, 60, -1.5, 1.25, 75, 0.7},
+      {"barely turned", 60.3, 40.9, 1, 1, 0.5, 1},
+      {"quarter turn, stretched and mirrored", 80.5, 80.5, -2, 1, 90, 0.5, false, false},
+      {"half turn", 90.5, 60.5, 1, 1, 180, 1},
+      {"upright mirrored", 80.5, 30.5, -1, 1, 0, 0.5},
+      {"smoothed and turned", 70.4, 40.7, 1, 1, 30, 0.6, true, false},
+      {"smoothed, mirrored and turned", 80.6, 50.2, -1, 1, -60, 1, true, false},
+      {"smoothed, upside down and turned", 80.6, 50.2, 1, -1, 120, 0.8, true, false},
+  };
+  auto pic = quarters();
+  for (const auto& c : cases) {
+    Matrix m = Matrix::box(c.scaleX, c.scaleY, c.degrees * std::numbers::pi / 180, c.x, c.y);
+    auto copied = drawnByTheDisplayList(pic, m, c.alpha, c.smooth);
+    // A blend reaches half a pixel from an edge between colours.
+    expectPlacedLike(*copied, m, c.alpha, c.smooth ? 0.6 : 0.25, c.name);
+    // Outline and the lines between the quarters, in device pixels.
+    double edges = 3 * (kPicWidth + kPicHeight) * std::max(std::abs(c.scaleX), std::abs(c.scaleY));
+    if (c.likeTheTriangles) {
+      EXPECT_LE(differingPixels(*copied, *drawnAsTriangles(*pic, m, c.alpha)), edges) << c.name;
+    }
+  }
+}
+
+// Skewed sprites, and sprites whose colours need offsets, stay on the triangles: the same pixels as
+// before, in the right place.
+TEST(SpritePaths, SkewedAndOffsetSpritesStayOnTheTriangles) {
+  auto pic = quarters();
+  const Matrix skews[] = {{1, 0.3, -0.4, 1, 60, 30}, {-1.2, 0.5, 0.9, 1.1, 90, 20}};
+  for (const Matrix& m : skews) {
+    auto drawn = drawnByTheDisplayList(pic, m, 0.7);
+    EXPECT_EQ(differingPixels(*drawn, *drawnAsTriangles(*pic, m, 0.7)), 0) << m.b;
+    expectPlacedLike(*drawn, m, 0.7, 1.0, "skewed");
+  }
+
+  ColorTransform brighter;
+  brighter.redOffset = 40;
+  Matrix turned = Matrix::box(1, 1, 0.5, 70.4, 40.7);
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  backend.stage().setColor(kBackground);
+  auto bitmap = rt::make<Bitmap>(pic);
+  bitmap->setMatrix(turned);
+  bitmap->setColorTransform(brighter);
+  backend.stage().addChild(bitmap);
+  backend.render();
+  EXPECT_EQ(differingPixels(*backend.capture(), *drawnAsTriangles(pic->transformed(brighter), turned, 1)), 0);
+}
+
+struct PlacementCase {
+  const char* name;
+  Matrix m;
+  bool software;
+  bool copied;
+  double degrees;
+  bool flipHorizontal, flipVertical;
+};
+
+TEST(SpritePaths, CopiesOnlyRectanglesTheRendererCanTurn) {
+  constexpr double kQuarter = std::numbers::pi / 2;
+  const PlacementCase cases[] = {
+      {"upright", Matrix::box(2, 3, 0, 5.5, 6.5), true, true, 0, false, false},
+      {"mirrored", Matrix::box(-1, 1, 0, 5, 6), true, true, 0, true, false},
+      {"upside down", Matrix::box(1, -1, 0, 5, 6), true, true, 0, false, true},
+      {"quarter turn, sine noise snapped", Matrix::box(2, 1, kQuarter, 5, 6), true, true, 90, false, false},
+      {"turned back", Matrix::box(1, 1, -0.5, 5, 6), true, true, -0.5 * 180 / std::numbers::pi, false, false},
+      {"skewed", {1, 0.2, 0, 1, 5, 6}, true, false, 0, false, false},
+      {"singular", Matrix::box(0, 1, 0.3, 5, 6), true, false, 0, false, false},
+      {"too large to turn in memory", Matrix::box(100, 100, 0.3, 5, 6), true, false, 0, false, false},
+      {"too large, but turned on the GPU", Matrix::box(100, 100, 0.3, 5, 6), false, true, 0.3 * 180 / std::numbers::pi,
+       false, false},
+      {"turned too little for fixed point", Matrix::box(1, 1, 1e-7, 5, 6), true, false, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    auto place = SdlCanvas::copyPlacement(c.m, 64, 64, c.software, false);
+    ASSERT_EQ(place.has_value(), c.copied) << c.name;
+    if (!place) continue;
+    EXPECT_NEAR(place->degrees, c.degrees, 1e-9) << c.name;
+    EXPECT_EQ(place->flipHorizontal, c.flipHorizontal) << c.name;
+    EXPECT_EQ(place->flipVertical, c.flipVertical) << c.name;
+  }
+  auto quarter = SdlCanvas::copyPlacement(Matrix::box(2, 1, kQuarter, 5, 6), 64, 64, true, false);
+  EXPECT_EQ(quarter->degrees, 90) << "a quarter turn must be exact for SDL's pixel reordering";
+}
+
+}  // namespace
+}  // namespace orv::platform
