@@ -41,14 +41,23 @@ if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target $targets
+  # Seeds too large to keep in the repository are made here: 300,000 thrown values around one null
+  # nest deeper than any stack unless every nesting path counts against the reader's limit.
+  mkdir -p build-fuzz/seeds/fuzz_serializer
+  { head -c 300000 /dev/zero | tr '\0' x; printf n; } >build-fuzz/seeds/fuzz_serializer/deep_throw
   for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds=()
-    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+    for dir in "fuzz/corpus/$name" "build-fuzz/seeds/$name"; do
+      [ -d "$dir" ] && seeds+=("$dir")
+    done
+    # Damage that only hurts in bulk (deep nesting, long texts) needs inputs far past libFuzzer's
+    # default 4 KB limit.
+    "$target" -max_len=524288 -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 |
+      tail -n 3
   done
 fi
 stage "all tests passed"

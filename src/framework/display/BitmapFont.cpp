@@ -1,6 +1,7 @@
 #include "framework/display/BitmapFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -42,6 +43,9 @@ std::optional<int64_t> bfParseField(std::string_view f) {
   if (!any) return std::nullopt;
   return negative ? -value : value;
 }
+
+// The largest glyph cell, a picture's largest side.
+constexpr double kMaxCellSide = 16384;
 
 [[noreturn]] void bfDamaged(std::string_view source, int line, const std::string& what) {
   throw rt::Error(std::string(source) + ": line " + std::to_string(line) + ": " + what);
@@ -181,18 +185,27 @@ rt::Sym glyphKey(unsigned char byte) {
   return keys[byte];
 }
 
-Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& sheet) {
+Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& sheet, std::string_view font) {
   Value interval = Dynamo::get(description, ORV_SYM("interval"));
   if (interval.isNull()) interval = Value(rt::Point{1, 1});
   auto glyphs = rt::Dict::makeHash();
   Value rects = Dynamo::get(description, ORV_SYM("glyphRects"));
   if (!rects.isNull() && sheet) {
     Dynamo::iterate(rects, [&](rt::Sym key, const Value& cell) {
+      // A damaged descriptor must not reach an integer conversion with NaN or a huge number.
+      auto unusable = [&](const char* what, double v) {
+        throw rt::Error(std::string(font) + ": the cell of glyph " + bfQuoted(key.str()) + " has an unusable " + what +
+                        " (" + rt::formatFloat(v) + ")");
+      };
       auto coord = [&](rt::Sym primary, rt::Sym fallback) {
-        return Dynamo::get(cell, Dynamo::hasField(cell, primary) ? primary : fallback).floatValue();
+        rt::Sym name = Dynamo::hasField(cell, primary) ? primary : fallback;
+        double v = Dynamo::get(cell, name).floatValue();
+        if (!std::isfinite(v)) unusable(name.str().c_str(), v);
+        return v;
       };
       auto side = [&](rt::Sym name) {
         double v = Dynamo::get(cell, name).floatValue();
+        if (!(v <= kMaxCellSide)) unusable(name.str().c_str(), v);
         return v < 1 ? 1 : static_cast<int>(v);
       };
       double x = coord(ORV_SYM("x"), ORV_SYM("left"));

@@ -41,8 +41,10 @@ int32_t englishToUnicode(int32_t code);
 
 /// Cuts one glyph per cell of `description.glyphRects` out of `sheet` and answers the font record
 /// {interval, glyphs}. A glyph keeps its cell's height and loses the empty columns on both sides;
-/// a cell without a visible pixel gives no glyph.
-Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& sheet);
+/// a cell without a visible pixel gives no glyph. A cell whose position is not a finite number or
+/// whose side is NaN or more than 16384 is an error naming `font`.
+Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& sheet,
+                 std::string_view font = "Bitmap font");
 
 /// The glyph table's key of a code-page byte: the one-byte string, interned once.
 rt::Sym glyphKey(unsigned char byte);

@@ -96,8 +96,8 @@ ORV_DEFINE_CLASS(Text, "display.Text") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Text>(rt::arg(a, 0))); });
 }
 
-Value Text::createFont(const Value& description, const Value& bitmap) {
-  return bitmapfont::createFont(description, Ref<platform::BitmapData>(bitmap.as<platform::BitmapData>()));
+Value Text::createFont(const Value& description, const Value& bitmap, const std::string& font) {
+  return bitmapfont::createFont(description, Ref<platform::BitmapData>(bitmap.as<platform::BitmapData>()), font);
 }
 
 void Text::setCodePage(const std::string& text, const std::string& source) { bitmapfont::setCodePage(text, source); }

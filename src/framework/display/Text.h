@@ -26,8 +26,9 @@ class Text : public Element {
  public:
   void construct(const Value& params) override;
 
-  /// A font record {interval, glyphs} cut from a description {interval, glyphRects} and its sheet.
-  static Value createFont(const Value& description, const Value& bitmap);
+  /// A font record {interval, glyphs} cut from a description {interval, glyphRects} and its sheet;
+  /// `font` names the font in errors about damaged cells, as `setCodePage`'s source does.
+  static Value createFont(const Value& description, const Value& bitmap, const std::string& font = "Bitmap font");
   /// Installs a code-page table's text; `source` names the file in errors about damaged lines.
   static void setCodePage(const std::string& text, const std::string& source = "code-page table");
   static void setInputMap(const std::string& text, const std::string& source = "input map");

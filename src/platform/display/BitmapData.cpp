@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/display/CairoCanvas.h"
 #include "platform/display/DisplayRenderer.h"
@@ -31,8 +32,70 @@ constexpr int kMaxSide = 16384;
 
 std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
+// A decoded picture holds at most this many pixels (256 MB).
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
 bool isWebp(std::span<const uint8_t> b) {
   return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0;
+}
+
+uint32_t bigEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+struct HeaderSize {
+  const char* format;
+  int64_t width;
+  int64_t height;
+};
+
+/// The size a PNG, JPEG or GIF file's header gives, read without decoding anything; the format
+/// alone when the header is cut short, nothing for other formats.
+std::optional<HeaderSize> headerSize(std::span<const uint8_t> b) {
+  const size_t n = b.size();
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n >= 8 && std::memcmp(b.data(), kPng, 8) == 0) {
+    // The first chunk is IHDR: width and height as 32-bit big-endian numbers.
+    if (n < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return HeaderSize{"PNG", -1, -1};
+    return HeaderSize{"PNG", bigEndian(&b[16], 4), bigEndian(&b[20], 4)};
+  }
+  if (n >= 6 && (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0)) {
+    // The first image's descriptor sizes what is decoded; it follows the colour table and any extensions.
+    if (n < 13) return HeaderSize{"GIF", -1, -1};
+    size_t i = 13 + ((b[10] & 0x80) ? 3 * (size_t{2} << (b[10] & 7)) : 0);
+    while (i < n && b[i] == 0x21) {
+      for (i += 2; i < n && b[i] != 0; i += b[i] + size_t{1}) {
+      }
+      ++i;
+    }
+    if (i + 9 > n || b[i] != 0x2C) return HeaderSize{"GIF", -1, -1};
+    return HeaderSize{"GIF", b[i + 5] | b[i + 6] << 8, b[i + 7] | b[i + 8] << 8};
+  }
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+    // Segments up to the start of frame, which holds the height and the width.
+    for (size_t i = 2; i + 4 <= n;) {
+      if (b[i] != 0xFF) break;
+      uint8_t marker = b[i + 1];
+      if (marker == 0xFF) {
+        ++i;
+        continue;
+      }
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+        i += 2;
+        continue;
+      }
+      bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        if (i + 9 > n) break;
+        return HeaderSize{"JPEG", bigEndian(&b[i + 7], 2), bigEndian(&b[i + 5], 2)};
+      }
+      i += 2 + bigEndian(&b[i + 2], 2);
+    }
+    return HeaderSize{"JPEG", -1, -1};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -51,9 +114,25 @@ BitmapData::~BitmapData() {
   if (cairo_) cairo_surface_destroy(cairo_);
 }
 
+void BitmapData::checkDecodedSize(int64_t width, int64_t height, std::string_view name, std::string_view format) {
+  if (width < 1 || height < 1) {
+    throw rt::Error(std::string(name) + ": damaged " + std::string(format) + " image (its header gives no usable size)");
+  }
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+    throw rt::Error(std::string(name) + ": image too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    "; at most " + std::to_string(kMaxSide) + " pixels a side and " + std::to_string(kMaxPixels) +
+                    " in all)");
+  }
+}
+
 rt::Ref<BitmapData> BitmapData::decode(std::span<const uint8_t> bytes, std::string_view name) {
   if (bytes.empty()) throw rt::Error(std::string(name) + ": empty image file");
   if (isWebp(bytes)) return Webp::decodeARGB(bytes, name);
+  // The decoders take the memory the header asks for before they find that the data is damaged, so
+  // the size is checked first; formats whose header is not read here are not decoded at all.
+  auto header = headerSize(bytes);
+  if (!header) throw rt::Error(std::string(name) + ": not a readable PNG, JPEG, GIF or WebP image (unknown format)");
+  checkDecodedSize(header->width, header->height, name, header->format);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!loaded) {

@@ -40,7 +40,11 @@ class BitmapData : public rt::Object {
   BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
   ~BitmapData() override;
 
-  /// Decodes an image file's bytes; `name` is the file name used in errors.
+  /// Refuses, naming the file, a size read from an image file's header that is not positive or is more
+  /// than a picture may hold (16384 pixels a side, 64 M pixels in all).
+  static void checkDecodedSize(int64_t width, int64_t height, std::string_view name, std::string_view format);
+  /// Decodes a PNG, JPEG, GIF or WebP file's bytes; `name` is the file name used in errors. The size in
+  /// the header is checked before any pixel memory is taken.
   [[nodiscard]] static rt::Ref<BitmapData> decode(std::span<const uint8_t> bytes, std::string_view name);
   /// Reads and decodes an image file.
   [[nodiscard]] static rt::Ref<BitmapData> load(const std::string& path);

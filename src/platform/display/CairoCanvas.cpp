@@ -14,6 +14,13 @@ void setMatrix(cairo_t* cr, const Matrix& m) {
   cairo_set_matrix(cr, &cm);
 }
 
+/// Whether cairo takes the matrix. One it cannot invert (scale 0, as a pop-in starts, or a NaN) would
+/// put the context into an error state for good: everything after it would draw nothing.
+bool drawable(const Matrix& m) {
+  cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  return cairo_matrix_invert(&cm) == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_surface_t* target, int width, int height)
@@ -32,7 +39,7 @@ void CairoCanvas::clipTo(const Rectangle& r) {
 
 void CairoCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m,
                             const ColorTransform& ct, bool smooth) {
-  if (source.isEmpty()) return;
+  if (source.isEmpty() || !drawable(m)) return;
   // Alpha alone is painted through; anything else needs the transformed picture.
   bool alphaOnly = ct.redMultiplier == 1 && ct.greenMultiplier == 1 && ct.blueMultiplier == 1 &&
                    ct.redOffset == 0 && ct.greenOffset == 0 && ct.blueOffset == 0 && ct.alphaOffset == 0 &&
@@ -59,6 +66,7 @@ void CairoCanvas::drawImage(const BitmapData& image, const Rectangle& source, co
 }
 
 void CairoCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  if (!drawable(m)) return;
   cairo_save(cr_);
   setMatrix(cr_, m);
   g.replay(cr_, segment, ct, forceSmooth_);
@@ -67,9 +75,13 @@ void CairoCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m,
 
 void CairoCanvas::pushClip(const Rectangle& r, const Matrix& m) {
   cairo_save(cr_);
-  setMatrix(cr_, m);
-  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
-  cairo_identity_matrix(cr_);
+  if (drawable(m)) {
+    setMatrix(cr_, m);
+    cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+    cairo_identity_matrix(cr_);
+  } else {
+    cairo_new_path(cr_);  // a flattened window shows nothing
+  }
   cairo_clip(cr_);
 }
 

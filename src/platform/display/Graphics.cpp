@@ -18,6 +18,10 @@ using rt::kPi;
 constexpr int kCurveSteps = 16;
 // A raster never grows past this many pixels a side, whatever the scale.
 constexpr double kMaxRasterSide = 8192;
+// Segments up to this many pixels a side are rasterised whole; larger ones only around what shows.
+constexpr double kWholeRasterSide = 2048;
+// How far around the part that shows a large segment's raster reaches.
+constexpr double kRasterSlack = 256;
 
 double channel(uint32_t rgb, int shift) { return double((rgb >> shift) & 0xFF) / 255.0; }
 
@@ -30,10 +34,11 @@ double segmentDistance(Point p, Point a, Point b) {
 
 cairo_matrix_t cairoMatrix(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
-// Scratch memory for rasterising, reused from one raster to the next.
-std::vector<uint32_t>& scratch() {
-  static std::vector<uint32_t> buffer;
-  return buffer;
+/// Whether cairo takes `m`: a pattern placed by a matrix without an inverse (a picture fill placed
+/// by a flattened matrix) would put the context into an error state for good.
+bool cairoTakes(const Matrix& m) {
+  cairo_matrix_t cm = cairoMatrix(m);
+  return cairo_matrix_invert(&cm) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -384,6 +389,11 @@ void Graphics::addPrimPath(cairo_t* cr, const Prim& p, bool forFill) const {
       return;
     case PrimKind::RoundRect: {
       Rectangle r = primBounds(p);
+      if (!(std::isfinite(p.rx) && std::isfinite(p.ry))) {
+        // Cairo refuses to scale by a non-finite amount, and would stay in error afterwards.
+        cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+        return;
+      }
       auto corner = [&](double cx, double cy, double a0) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
@@ -400,7 +410,8 @@ void Graphics::addPrimPath(cairo_t* cr, const Prim& p, bool forFill) const {
       return;
     }
     case PrimKind::Ellipse:
-      if (p.rx <= 0 || p.ry <= 0) return;
+      // Cairo refuses to scale or move by a non-finite amount, and would stay in error afterwards.
+      if (!(p.rx > 0 && p.ry > 0 && std::isfinite(p.x + p.rx + p.y + p.ry))) return;
       cairo_new_sub_path(cr);
       cairo_save(cr);
       cairo_translate(cr, p.x + p.rx, p.y + p.ry);
@@ -439,7 +450,8 @@ void Graphics::replay(cairo_t* cr, size_t segment, const ColorTransform& ct, boo
       if (!f.bitmap) {
         setColour(f.color, f.alpha);
         cairo_fill(cr);
-      } else if (cairo_surface_t* surface = f.image ? f.image->transformed(ct).cairoSurface() : nullptr) {
+      } else if (cairo_surface_t* surface =
+                     f.image && cairoTakes(f.matrix.inverted()) ? f.image->transformed(ct).cairoSurface() : nullptr) {
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(surface);
         cairo_matrix_t pm = cairoMatrix(f.matrix.inverted());
         cairo_pattern_set_matrix(pat, &pm);
@@ -472,43 +484,61 @@ void Graphics::replay(cairo_t* cr, size_t segment, const ColorTransform& ct, boo
   }
 }
 
-const Graphics::Raster& Graphics::raster(size_t segment, double scale) const {
+const Graphics::Raster& Graphics::raster(size_t segment, double scale, const Rectangle& window) const {
+  static const Raster kNothing;
   if (rasters_.size() < segments_.size()) rasters_.resize(segments_.size());
   Raster& r = rasters_[segment];
-  if (r.version == version_ && r.scale == scale) return r;
-  r.version = version_;
-  r.scale = scale;
-  auto b = segmentBounds(segment, true);
-  if (!b || scale <= 0) {
+  if (r.version != version_ || r.scale != scale) {
+    r.version = version_;
+    r.scale = scale;
     r.image = nullptr;
-    return r;
+    r.covered = r.whole = Rectangle{};
+    auto b = segmentBounds(segment, true);
+    if (b && scale > 0) {
+      // One pixel of margin keeps antialiased edges whole.
+      double x0 = std::floor(b->x * scale) - 1, y0 = std::floor(b->y * scale) - 1;
+      double x1 = std::ceil(b->right() * scale) + 1, y1 = std::ceil(b->bottom() * scale) + 1;
+      if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))
+        r.whole = Rectangle{x0, y0, x1 - x0, y1 - y0};
+    }
   }
-  // One pixel of margin keeps antialiased edges whole.
-  double x0 = std::floor(b->x * scale) - 1, y0 = std::floor(b->y * scale) - 1;
-  double x1 = std::ceil(b->right() * scale) + 1, y1 = std::ceil(b->bottom() * scale) + 1;
-  int w = static_cast<int>(std::min(x1 - x0, kMaxRasterSide));
-  int h = static_cast<int>(std::min(y1 - y0, kMaxRasterSide));
-  if (w < 1 || h < 1) {
-    r.image = nullptr;
-    return r;
+  if (r.whole.isEmpty()) return kNothing;
+  Rectangle need = r.whole;
+  bool partial = need.width > kWholeRasterSide || need.height > kWholeRasterSide;
+  if (partial) {
+    double l = std::floor(window.x) - 1, t = std::floor(window.y) - 1;
+    need = need.intersection({l, t, std::ceil(window.right()) + 1 - l, std::ceil(window.bottom()) + 1 - t});
+    if (need.isEmpty()) return kNothing;
   }
+  if (r.image && r.covered.containsRect(need)) return r;
+
+  Rectangle area = need;
+  if (partial) {
+    // Room to move: a shape scrolled by less than this is not redrawn.
+    area.inflate(kRasterSlack, kRasterSlack);
+    area = area.intersection(r.whole);
+  }
+  int w = static_cast<int>(std::min(area.width, kMaxRasterSide));
+  int h = static_cast<int>(std::min(area.height, kMaxRasterSide));
   if (!r.image || r.image->width() != w || r.image->height() != h) r.image = rt::make<BitmapData>(w, h, true, 0);
-  auto& buf = scratch();
-  buf.assign(size_t(w) * size_t(h), 0);
+  // Cairo draws premultiplied pixels straight into the picture, which is then unpremultiplied in place:
+  // no scratch buffer outlives the call.
+  auto& px = r.image->mutablePixels();
+  std::fill(px.begin(), px.end(), 0u);
   cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buf.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
   cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, -x0, -y0);
+  cairo_translate(cr, -area.x, -area.y);
   cairo_scale(cr, scale, scale);
   replay(cr, segment, ColorTransform{}, false);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
-  auto& px = r.image->mutablePixels();
-  for (size_t i = 0; i < px.size(); ++i) px[i] = pixels::unpremultiply(buf[i]);
+  for (uint32_t& p : px) p = pixels::unpremultiply(p);
   r.image->markChanged();
-  r.originX = x0;
-  r.originY = y0;
+  r.originX = area.x;
+  r.originY = area.y;
+  r.covered = Rectangle{area.x, area.y, double(w), double(h)};
   return r;
 }
 

@@ -87,16 +87,23 @@ class Graphics : public rt::Object {
   void replay(_cairo* cr, size_t segment, const ColorTransform& ct, bool forceSmooth) const;
   [[nodiscard]] std::optional<Rectangle> segmentBounds(size_t segment, bool strokes) const;
 
-  /// A vector segment rasterised at a scale, for the screen canvas.
+  /// A vector segment rasterised at a scale, for the screen canvas. Raster pixels are drawing
+  /// coordinates times the scale; the image's top-left pixel is at (originX, originY).
   struct Raster {
     rt::Ref<BitmapData> image;
     double originX = 0;
     double originY = 0;
     double scale = 0;
     uint64_t version = UINT64_MAX;
+    /// The whole segment and the part the image holds, in raster pixels.
+    Rectangle whole;
+    Rectangle covered;
   };
   /// The raster of vector segment `segment` at `scale`, redrawn when the drawing or the scale changed.
-  [[nodiscard]] const Raster& raster(size_t segment, double scale) const;
+  /// `window` is the part that can show, in raster pixels. A segment larger than 2048 pixels a side is
+  /// rasterised only around that part (with room to move before it is redrawn), so a huge shape costs
+  /// what its visible part costs. Answers a raster without an image when nothing of it can show.
+  [[nodiscard]] const Raster& raster(size_t segment, double scale, const Rectangle& window) const;
 
  private:
   enum class PrimKind : uint8_t { Rect, RoundRect, Ellipse, Path };

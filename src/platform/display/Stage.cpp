@@ -80,15 +80,16 @@ Pick pick(DisplayObject& o, Point p, const Matrix& parentWorld) {
   return {};
 }
 
-/// The object and its ancestors below the stage, the object first. The stage never rolls over or
+/// The object and its ancestors below the stage, the object first, held so that a listener removing
+/// one of them cannot free it while the chain is still being walked. The stage never rolls over or
 /// out: the pointer is always over it while it is in the window.
-void chainOf(DisplayObject* o, std::vector<DisplayObject*>& out) {
+void chainOf(DisplayObject* o, std::vector<rt::Ref<DisplayObject>>& out) {
   out.clear();
-  for (; o && o != o->stage(); o = o->parent()) out.push_back(o);
+  for (; o && o != o->stage(); o = o->parent()) out.emplace_back(o);
 }
 
-bool inChain(const std::vector<DisplayObject*>& chain, const DisplayObject* o) {
-  return std::find(chain.begin(), chain.end(), o) != chain.end();
+bool inChain(const std::vector<rt::Ref<DisplayObject>>& chain, const DisplayObject* o) {
+  return std::any_of(chain.begin(), chain.end(), [o](const rt::Ref<DisplayObject>& c) { return c.get() == o; });
 }
 
 }  // namespace
@@ -209,17 +210,20 @@ void Stage::updateOver(DisplayObject* target, const MouseEvent& like) {
   if (old.get() == target) return;
   rt::Ref<DisplayObject> keep(target);
   over_ = target;
-  std::vector<DisplayObject*> oldChain, newChain;
+  std::vector<rt::Ref<DisplayObject>> oldChain, newChain;
   chainOf(old.get(), oldChain);
   chainOf(target, newChain);
-  if (old) sendMouse(*old, events::mouseOut, like, target);
-  for (DisplayObject* o : oldChain) {
-    if (!inChain(newChain, o)) sendMouse(*o, events::rollOut, like, target);
+  // A listener may take objects off the stage; those get no further events.
+  auto onStage = [this](const DisplayObject& o) { return o.stage() == this; };
+  if (old && onStage(*old)) sendMouse(*old, events::mouseOut, like, target);
+  for (const auto& o : oldChain) {
+    if (!inChain(newChain, o.get()) && onStage(*o)) sendMouse(*o, events::rollOut, like, target);
   }
   for (size_t i = newChain.size(); i-- > 0;) {
-    if (!inChain(oldChain, newChain[i])) sendMouse(*newChain[i], events::rollOver, like, old.get());
+    DisplayObject& o = *newChain[i];
+    if (!inChain(oldChain, &o) && onStage(o)) sendMouse(o, events::rollOver, like, old.get());
   }
-  if (target) sendMouse(*target, events::mouseOver, like, old.get());
+  if (target && onStage(*target)) sendMouse(*target, events::mouseOver, like, old.get());
 }
 
 void Stage::pointerMove(Point p, KeyModifiers mods) {
@@ -227,7 +231,7 @@ void Stage::pointerMove(Point p, KeyModifiers mods) {
   rt::Ref<DisplayObject> target(hitTarget(p));
   MouseEvent like = mouseEvent(events::mouseMove, mods);
   updateOver(target.get(), like);
-  sendMouse(*target, events::mouseMove, like);
+  if (target->stage() == this) sendMouse(*target, events::mouseMove, like);
 }
 
 void Stage::pointerButton(Point p, int button, bool down, KeyModifiers mods) {
@@ -236,6 +240,11 @@ void Stage::pointerButton(Point p, int button, bool down, KeyModifiers mods) {
   if (button == 1) buttonDown_ = down;
   MouseEvent like = mouseEvent(events::mouseMove, mods);
   updateOver(target.get(), like);
+  if (target->stage() != this) {
+    // Taken off the stage by an over or out listener: it gets no press, release or click.
+    if (button == 1 && !down) pressed_.reset();
+    return;
+  }
   if (button == 2 || button == 3) {
     EventType type = button == 3 ? (down ? events::rightMouseDown : events::rightMouseUp)
                                  : (down ? events::middleMouseDown : events::middleMouseUp);

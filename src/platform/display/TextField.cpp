@@ -17,6 +17,8 @@ namespace {
 constexpr double kGutter = 2;
 constexpr int kMaxImageSide = 4096;
 constexpr uint32_t kSelectionColour = 0xFFA8C8F0;
+// A line wider than its box is drawn from pieces of this many bytes around the part that shows.
+constexpr size_t kPieceBytes = 256;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -37,9 +39,6 @@ size_t byteOffset(std::string_view s, int index) {
   }
   return s.size();
 }
-
-/// The character index of a byte offset.
-int charIndex(std::string_view s, size_t byte) { return charCount(s.substr(0, std::min(byte, s.size()))); }
 
 TTF_Font* faceFor(const std::string& font, bool bold, bool italic, double size) {
   return FontLibrary::instance().face(font, bold, italic, static_cast<int>(std::lround(size)));
@@ -169,6 +168,56 @@ double TextField::measure(std::string_view s) const {
   return w + style_.letterSpacing * charCount(s);
 }
 
+bool TextField::fits(std::string_view s, double avail) const {
+  // Longer and longer prefixes first: a word far wider than the box is refused after measuring about
+  // a box's width of it, not all of it. Widths grow with the text, so a prefix too wide decides.
+  for (size_t probe = 64; probe < s.size(); probe *= 2) {
+    size_t end = probe;
+    while (end < s.size() && isContinuation(static_cast<unsigned char>(s[end]))) ++end;
+    if (measure(s.substr(0, end)) > avail) return false;
+  }
+  return measure(s) <= avail;
+}
+
+size_t TextField::fittingPrefix(std::string_view s, double avail, size_t hint) const {
+  // The first character always goes, so that every line takes at least one.
+  auto nextChar = [&](size_t i) {
+    ++i;
+    while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  };
+  // The lines of one long word are mostly as long as the one before: two measures confirm it.
+  if (hint > 0 && hint < s.size() && !isContinuation(static_cast<unsigned char>(s[hint])) &&
+      measure(s.substr(0, hint)) <= avail && measure(s.substr(0, nextChar(hint))) > avail) {
+    return hint;
+  }
+  size_t good = nextChar(0);
+  if (good >= s.size() || measure(s.substr(0, nextChar(good))) > avail) return good;
+  // Gallop to a prefix too wide, then halve the gap between the last that fits and it.
+  size_t bad = s.size();
+  for (size_t probe = 2 * good; probe < s.size(); probe *= 2) {
+    size_t end = probe;
+    while (end < s.size() && isContinuation(static_cast<unsigned char>(s[end]))) ++end;
+    if (measure(s.substr(0, end)) > avail) {
+      bad = end;
+      break;
+    }
+    good = end;
+  }
+  if (bad == s.size() && measure(s) <= avail) return s.size();
+  while (true) {
+    size_t mid = good + (bad - good) / 2;
+    while (mid > good && isContinuation(static_cast<unsigned char>(s[mid]))) --mid;
+    if (mid <= good) mid = nextChar(good);
+    if (mid >= bad) return good;
+    if (measure(s.substr(0, mid)) > avail) {
+      bad = mid;
+    } else {
+      good = mid;
+    }
+  }
+}
+
 void TextField::relayout() {
   TTF_Font* face = faceFor(style_.font, style_.bold, style_.italic, style_.size);
   lineHeight_ = TTF_FontLineSkip(face) + style_.leading;
@@ -184,13 +233,15 @@ void TextField::relayout() {
       lines_.push_back({start, paraEnd, measure(para)});
     } else {
       // Greedy: words join the line while they fit (a trailing space need not fit); a word wider
-      // than the box alone is split between characters.
+      // than the box alone is split between characters. No text is measured much past the box's
+      // width, so a paragraph takes time in proportion to its length.
       size_t lineStart = start;
       size_t pos = start;
+      size_t lastCut = 0;
       while (pos < paraEnd) {
         size_t space = all.find(' ', pos);
         size_t wordEnd = space == std::string_view::npos || space >= paraEnd ? paraEnd : space;
-        if (measure(all.substr(lineStart, wordEnd - lineStart)) <= avail) {
+        if (fits(all.substr(lineStart, wordEnd - lineStart), avail)) {
           pos = wordEnd < paraEnd ? wordEnd + 1 : paraEnd;
           continue;
         }
@@ -199,14 +250,8 @@ void TextField::relayout() {
           lineStart = pos;
           continue;
         }
-        size_t cut = pos + 1;
-        while (cut < wordEnd && isContinuation(static_cast<unsigned char>(all[cut]))) ++cut;
-        for (size_t next = cut; next < wordEnd;) {
-          ++next;
-          while (next < wordEnd && isContinuation(static_cast<unsigned char>(all[next]))) ++next;
-          if (measure(all.substr(lineStart, next - lineStart)) > avail) break;
-          cut = next;
-        }
+        size_t cut = lineStart + fittingPrefix(all.substr(lineStart, wordEnd - lineStart), avail, lastCut);
+        lastCut = cut - lineStart;
         lines_.push_back({lineStart, cut, measure(all.substr(lineStart, cut - lineStart))});
         lineStart = pos = cut;
       }
@@ -334,57 +379,95 @@ void TextField::renderImage() const {
   };
   TTF_Font* face = faceFor(style_.font, style_.bold, style_.italic, style_.size);
   TTF_SetFontStyle(face, style_.underline ? TTF_STYLE_UNDERLINE : TTF_STYLE_NORMAL);
-  std::string_view all(text_);
-  bool showSelection = focused_ && selBegin_ != selEnd_;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    double lx = lineX(line);
-    int top = static_cast<int>(std::lround(kGutter + double(i) * lineHeight_));
-    int lineFirst = charIndex(all, line.begin), lineLast = charIndex(all, line.end);
-    if (showSelection && selEnd_ > lineFirst && selBegin_ < lineLast) {
-      int a = std::max(selBegin_, lineFirst), b = std::min(selEnd_, lineLast);
-      double x0 = lx + measure(all.substr(line.begin, byteOffset(all, a) - line.begin));
-      double x1 = lx + measure(all.substr(line.begin, byteOffset(all, b) - line.begin));
-      for (int y = top; y < top + int(lineHeight_); ++y) {
-        for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x) put(x, y, kSelectionColour);
+  auto drawRun = [&](std::string_view run, double pen, int top) {
+    scratch_.assign(run);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(face, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) return;
+    SDL_LockSurface(argb);
+    int ox = static_cast<int>(std::lround(pen));
+    for (int y = 0; y < argb->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+      for (int x = 0; x < argb->w; ++x) {
+        uint32_t a = row[x] >> 24;
+        if (a) put(ox + x, top + y, (a << 24) | style_.color);
       }
     }
-    // Whole line at once, or character by character when letters are spaced out.
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+  };
+  auto pieceEnd = [&](std::string_view all, size_t from, size_t end) {
+    size_t to = std::min(end, from + kPieceBytes);
+    while (to < end && isContinuation(static_cast<unsigned char>(all[to]))) ++to;
+    return to;
+  };
+  std::string_view all(text_);
+  bool showSelection = focused_ && selBegin_ != selEnd_;
+  // Glyphs reach a little past their advance (italics); this much beyond the box is still drawn.
+  const double margin = lineHeight_;
+  // Character indexes are counted on from line to line, not from the start of the text each time.
+  size_t countedTo = 0;
+  int counted = 0;
+  auto charsTo = [&](size_t byte) {
+    counted += charCount(all.substr(countedTo, byte - countedTo));
+    countedTo = byte;
+    return counted;
+  };
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    int top = static_cast<int>(std::lround(kGutter + double(i) * lineHeight_));
+    if (top >= h) break;  // the lines below the box cannot show
+    std::string_view text = all.substr(line.begin, line.end - line.begin);
+    double lx = lineX(line);
+    int lineFirst = charsTo(line.begin), lineLast = charsTo(line.end);
+    auto xOf = [&](int index) { return lx + measure(text.substr(0, byteOffset(text, index - lineFirst))); };
+    if (showSelection && selEnd_ > lineFirst && selBegin_ < lineLast) {
+      double x0 = xOf(std::max(selBegin_, lineFirst)), x1 = xOf(std::min(selEnd_, lineLast));
+      int from = int(std::floor(std::clamp(x0, 0.0, double(w)))), to = int(std::ceil(std::clamp(x1, 0.0, double(w))));
+      for (int y = top; y < top + int(lineHeight_); ++y) {
+        for (int x = from; x < to; ++x) put(x, y, kSelectionColour);
+      }
+    }
+    // Only what lies across the box is drawn: pieces of a line left of it are stepped over by their
+    // width, and drawing stops past its right edge.
     double pen = lx;
-    size_t from = line.begin;
-    while (from < line.end) {
-      size_t to = line.end;
-      if (style_.letterSpacing != 0) {
-        to = from + 1;
-        while (to < line.end && isContinuation(static_cast<unsigned char>(all[to]))) ++to;
+    size_t from = line.begin, to = line.end;
+    if (lx < 0 || lx + line.width > w) {
+      while (from < line.end) {
+        size_t next = pieceEnd(all, from, line.end);
+        double width = measure(all.substr(from, next - from));
+        if (pen + width >= -margin) break;
+        pen += width;
+        from = next;
       }
-      scratch_.assign(all.substr(from, to - from));
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(face, scratch_.c_str(), SDL_Color{255, 255, 255, 255})) {
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        if (argb) {
-          SDL_LockSurface(argb);
-          int ox = static_cast<int>(std::lround(pen));
-          for (int y = 0; y < argb->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < argb->w; ++x) {
-              uint32_t a = row[x] >> 24;
-              if (a) put(ox + x, top + y, (a << 24) | style_.color);
-            }
-          }
-          SDL_UnlockSurface(argb);
-          SDL_FreeSurface(argb);
-        }
+      to = from;
+      for (double x = pen; to < line.end && x <= w + margin;) {
+        size_t next = pieceEnd(all, to, line.end);
+        x += measure(all.substr(to, next - to));
+        to = next;
       }
-      pen += measure(all.substr(from, to - from));
-      from = to;
+    }
+    if (style_.letterSpacing == 0) {
+      if (from < to) drawRun(all.substr(from, to - from), pen, top);
+    } else {
+      // Character by character when letters are spaced out.
+      while (from < to) {
+        size_t next = from + 1;
+        while (next < to && isContinuation(static_cast<unsigned char>(all[next]))) ++next;
+        drawRun(all.substr(from, next - from), pen, top);
+        pen += measure(all.substr(from, next - from));
+        from = next;
+      }
     }
     if (focused_ && type_ == TextFieldType::Input && selBegin_ == selEnd_ && selEnd_ >= lineFirst &&
         selEnd_ <= lineLast) {
       // At a wrap point the caret belongs to the start of the next line.
-      bool wrapped = i + 1 < lines_.size() && charIndex(all, lines_[i + 1].begin) == selEnd_;
+      bool wrapped = i + 1 < lines_.size() &&
+                     lineLast + charCount(all.substr(line.end, lines_[i + 1].begin - line.end)) == selEnd_;
       if (selEnd_ < lineLast || !wrapped) {
-        int cx = static_cast<int>(std::lround(lx + measure(all.substr(line.begin, byteOffset(all, selEnd_) - line.begin))));
+        int cx = static_cast<int>(std::lround(xOf(selEnd_)));
         for (int y = top; y < top + int(lineHeight_); ++y) put(cx, y, 0xFF000000 | style_.color);
       }
     }

@@ -118,6 +118,11 @@ class TextField : public DisplayObject {
   static void applyFormat(Style& s, const TextFormat& f);
   [[nodiscard]] static rt::Ref<TextFormat> formatOf(const Style& s);
   [[nodiscard]] double measure(std::string_view s) const;
+  /// Whether `s` is at most `avail` wide, measuring little more than `avail` of a long text.
+  [[nodiscard]] bool fits(std::string_view s, double avail) const;
+  /// The bytes of the longest start of `s` (at least one character) that is at most `avail` wide;
+  /// `hint` is a likely answer (the previous line's length), tried first.
+  [[nodiscard]] size_t fittingPrefix(std::string_view s, double avail, size_t hint) const;
   [[nodiscard]] double lineX(const Line& l) const;
   void relayout();
   void changed() {

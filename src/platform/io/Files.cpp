@@ -83,8 +83,26 @@ void runHook(Files::WriteStep step, const std::string& path) {
   if (writeHook) writeHook(step, path);
 }
 
+/// The file a write of `path` must replace: through symbolic links (relative ones from the link's
+/// folder) to the file they lead to, which need not exist yet.
+fs::path linkTarget(const std::string& path) {
+  fs::path p(path);
+  // As many links as the kernel follows before it gives up with ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) fail("Can't write file", path, ec.value());
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  fail("Can't write file", path, ELOOP);
+}
+
 void atomicWrite(const std::string& path, const char* data, size_t size) {
-  fs::path target(path);
+  // Renaming onto a symbolic link would replace the link with a file; the file it leads to is replaced
+  // instead, as a plain write through the link would change it.
+  fs::path target = linkTarget(path);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
@@ -103,7 +121,7 @@ void atomicWrite(const std::string& path, const char* data, size_t size) {
 
   // mkstemp creates the file private; keep the mode of the file it replaces, else the usual 0644.
   struct stat old {};
-  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   if (::fchmod(fd.get(), mode) != 0) fail("Can't write file", path, errno);
 
   writeAll(fd.get(), data, size, path);
@@ -112,7 +130,7 @@ void atomicWrite(const std::string& path, const char* data, size_t size) {
   if (int err = fd.closeNow()) fail("Can't write file", path, err);
   runHook(Files::WriteStep::TempSynced, path);
 
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail("Can't write file", path, errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail("Can't write file", path, errno);
   renamed = true;
   // The rename itself is durable only once the folder's entry is on disk.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

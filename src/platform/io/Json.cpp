@@ -35,10 +35,14 @@ std::string describeByte(unsigned char c) {
 
 /// Finds where a text that simdjson refused goes wrong. simdjson says what kind of error it met but
 /// not where, so on the error path only the text is scanned again by this strict recursive reader,
-/// which follows RFC 8259 and simdjson's own limits (depth, number range, UTF-8).
+/// which follows RFC 8259 and simdjson's own limits (depth, number range, UTF-8). Integers beyond
+/// 64 bits are valid JSON that simdjson refuses; the reader notes where each one ends.
 class Locator {
  public:
   explicit Locator(std::string_view s) : s_(s) {}
+
+  /// The byte offsets just past each integer too large for 64 bits, in text order.
+  [[nodiscard]] const std::vector<size_t>& bigIntegerEnds() const { return bigIntegerEnds_; }
 
   std::optional<SyntaxError> run() {
     skipSpace();
@@ -246,13 +250,16 @@ class Locator {
         uint64_t v;
         ok = std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc();
       }
-      if (!ok) return fail(start, "integer out of range");
+      if (ok) return true;
+      if (std::isinf(std::strtod(std::string(text).c_str(), nullptr))) return fail(start, "number out of range");
+      bigIntegerEnds_.push_back(p_);
     } else if (std::isinf(std::strtod(std::string(text).c_str(), nullptr))) {
       return fail(start, "number out of range");
     }
     return true;
   }
 
+  std::vector<size_t> bigIntegerEnds_;
   std::string_view s_;
   size_t p_ = 0;
   size_t depth_ = 0;
@@ -323,9 +330,9 @@ rt::Value convert(dom::element e, size_t depth) {
   return rt::Value();
 }
 
-[[noreturn]] void throwSyntaxError(std::string_view text, std::string_view source, simdjson::error_code code) {
+[[noreturn]] void throwSyntaxError(std::string_view text, std::string_view source, simdjson::error_code code,
+                                   std::optional<SyntaxError> found) {
   std::string where = source.empty() ? std::string("Invalid JSON") : "Invalid JSON in " + std::string(source);
-  std::optional<SyntaxError> found = Locator(text).run();
   if (!found) throw rt::Error(where + " (position unknown): " + simdjson::error_message(code));
   size_t line = 1, lineStart = 0;
   for (size_t i = 0; i < found->at && i < text.size(); ++i) {
@@ -358,16 +365,42 @@ rt::Value Json::parse(std::string_view text, std::string_view source) {
   std::copy(text.begin(), text.end(), tp.padded.begin());
   dom::element root;
   simdjson::error_code code = tp.parser.parse(tp.padded.data(), text.size(), false).get(root);
+  if (code == simdjson::NUMBER_ERROR) {
+    // Integers beyond 64 bits are refused by simdjson; when they are the only fault, they are read as
+    // the Floats they are by parsing again with ".0" after each.
+    Locator locator(text);
+    std::optional<SyntaxError> found = locator.run();
+    if (found || locator.bigIntegerEnds().empty()) throwSyntaxError(text, source, code, std::move(found));
+    std::string widened;
+    widened.reserve(text.size() + 2 * locator.bigIntegerEnds().size() + simdjson::SIMDJSON_PADDING);
+    size_t from = 0;
+    for (size_t end : locator.bigIntegerEnds()) {
+      widened.append(text.substr(from, end - from)).append(".0");
+      from = end;
+    }
+    widened.append(text.substr(from));
+    size_t length = widened.size();
+    widened.resize(length + simdjson::SIMDJSON_PADDING);
+    code = tp.parser.parse(widened.data(), length, false).get(root);
+    // The values are converted now, while the parser still points into the widened copy.
+    if (code == simdjson::SUCCESS) {
+      try {
+        return convert(root, 0);
+      } catch (const TooDeep&) {
+        throwSyntaxError(text, source, simdjson::DEPTH_ERROR, Locator(text).run());
+      }
+    }
+  }
   if (code != simdjson::SUCCESS) {
     if (code == simdjson::CAPACITY || code == simdjson::MEMALLOC)
       throw rt::Error((source.empty() ? std::string("JSON text") : std::string(source)) + " is too large: " +
                       simdjson::error_message(code));
-    throwSyntaxError(text, source, code);
+    throwSyntaxError(text, source, code, Locator(text).run());
   }
   try {
     return convert(root, 0);
   } catch (const TooDeep&) {
-    throwSyntaxError(text, source, simdjson::DEPTH_ERROR);
+    throwSyntaxError(text, source, simdjson::DEPTH_ERROR, Locator(text).run());
   }
 }
 

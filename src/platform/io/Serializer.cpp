@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/io/TypeWhitelist.h"
 #include "runtime/Array.h"
@@ -14,6 +15,25 @@
 #include "runtime/Reflect.h"
 
 namespace orv::platform {
+
+namespace {
+
+std::string floatText(double f) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", f);
+  // Ten digits can round a fraction to a whole number (0.99999999999 to "1") or a finite number past
+  // the largest double; read back, that would be written as an int or an infinity. Such numbers get
+  // the fewest digits that read back exactly, so they stay the same Float through any number of saves.
+  double back = std::strtod(buf, nullptr);
+  if (std::isfinite(back) && !(back == std::trunc(back) && back >= INT32_MIN && back <= INT32_MAX)) return buf;
+  for (int digits = 11; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, f);
+    if (std::strtod(buf, nullptr) == f) break;
+  }
+  return buf;
+}
+
+}  // namespace
 
 void Serializer::encodeText(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -70,12 +90,11 @@ void Serializer::writeFloat(double f) {
     // A number that holds an integer is written as one, whatever its kind.
     writeInt(static_cast<int32_t>(f));
   } else {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", f);
     out_ += 'd';
-    out_ += buf;
+    out_ += floatText(f);
   }
 }
+
 
 void Serializer::writeInstance(const rt::Value& v, int depth) {
   const rt::ClassInfo* info = v.object()->classInfo();

@@ -20,7 +20,7 @@ class TypeWhitelist;
 /// | null, true, false      | `n`, `t`, `f`                                                |
 /// | number holding 0       | `z`                                                          |
 /// | other 32-bit integer   | `i` + decimal (Floats that hold one too)                     |
-/// | other finite Float     | `d` + "%.10g"; NaN `k`, -inf `m`, +inf `p`                   |
+/// | other finite Float     | `d` + "%.10g"*; NaN `k`, -inf `m`, +inf `p`                  |
 /// | text                   | `y` + encoded length + `:` + encoded text; later `R` + index |
 /// | List                   | `l` items `h`                                                |
 /// | Array                  | `a` items `h`, a run of k > 1 nulls as `u` + k               |
@@ -29,6 +29,9 @@ class TypeWhitelist;
 /// | IntHash                | `q` (`:` + key, value)* `h`                                  |
 /// | class instance         | `c` class path, (field name, value)* `g`                     |
 /// | enum value             | `w` enum path, case name, `:` + argument count, arguments    |
+///
+/// * Where ten digits would read back as a whole number or an infinity (0.99999999999 gives "1"),
+///   the fewest digits that read back exactly, so that a Float stays the same Float save after save.
 ///
 /// Every text (keys, values, class, field, enum and case names alike) is cached: its first
 /// occurrence gets the next index from 0, every later one is written `R` + index. Objects are

@@ -169,7 +169,6 @@ rt::Value Unserializer::readValue() {
     case 's':
       return readBytes(at);
     case 'x':
-      throw rt::Error(readValue());
     case 'l':
     case 'a':
     case 'b':
@@ -184,12 +183,15 @@ rt::Value Unserializer::readValue() {
       fail("Invalid char " + describeChar(tag), at);
   }
 
+  // Every tag that reads values inside itself counts against the one limit, a thrown value too.
   struct Nesting {
     int& depth;
     ~Nesting() { --depth; }
   } nesting{depth_};
   if (++depth_ > limits_.maxDepth) fail("Nesting deeper than " + std::to_string(limits_.maxDepth) + " levels", at);
   switch (tag) {
+    case 'x':
+      throw rt::Error(readValue());
     case 'l':
       return readList(at);
     case 'a':

@@ -30,7 +30,7 @@ class TypeWhitelist;
 class Unserializer {
  public:
   struct Limits {
-    /// Containers and enum arguments nested deeper than this are refused.
+    /// Containers, enum arguments and thrown values nested deeper than this are refused.
     int maxDepth = 100;
     /// Values per text in all (a run of nulls counts each null).
     size_t maxValues = size_t{1} << 20;

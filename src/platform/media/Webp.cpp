@@ -45,9 +45,7 @@ rt::Ref<BitmapData> Webp::decodeARGB(std::span<const uint8_t> bytes, std::string
   VP8StatusCode s = WebPGetFeatures(bytes.data(), bytes.size(), &f);
   if (s != VP8_STATUS_OK) throw rt::Error(std::string(name) + ": not a WebP image (" + statusText(s) + ")");
   if (f.has_animation) throw rt::Error(std::string(name) + ": animated WebP images are not supported");
-  if (f.width < 1 || f.height < 1 || f.width > 16384 || f.height > 16384) {
-    throw rt::Error(std::string(name) + ": WebP image has an unusable size");
-  }
+  BitmapData::checkDecodedSize(f.width, f.height, name, "WebP");
   auto bmp = rt::make<BitmapData>(f.width, f.height, true, 0);
   auto& px = bmp->mutablePixels();
   // B, G, R, A bytes are the little-endian 0xAARRGGBB words the picture holds.

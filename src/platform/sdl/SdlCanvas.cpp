@@ -175,9 +175,13 @@ double SdlCanvas::rasterScale(const Matrix& m) {
 void SdlCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
   double s = rasterScale(m);
   if (s <= 0) return;
-  const Graphics::Raster& r = g.raster(segment, s);
+  // Raster pixels to the device; its inverse tells which raster pixels can show through the clip.
+  Matrix toDevice = m * Matrix::scaling(1 / s, 1 / s);
+  if (!(std::isfinite(toDevice.determinant()) && toDevice.determinant() != 0)) return;
+  Rectangle view = clips_.empty() ? deviceBounds() : clips_.back();
+  const Graphics::Raster& r = g.raster(segment, s, toDevice.inverted().transformRect(view));
   if (!r.image) return;
-  Matrix placed = m * Matrix::scaling(1 / s, 1 / s) * Matrix::translation(r.originX, r.originY);
+  Matrix placed = toDevice * Matrix::translation(r.originX, r.originY);
   drawImage(*r.image, r.image->rect(), placed, ct, true);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 #include "platform/io/Files.h"
 #include "runtime/Error.h"
@@ -63,8 +64,14 @@ SoundMixerSdl::~SoundMixerSdl() {
 
 rt::Ref<Sound> SoundMixerSdl::load(const std::string& path) {
   if (!Files::exists(path)) throw rt::Error("Can't load sound " + path + ": no such file");
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-  if (!chunk) throw rt::Error("Can't load sound " + path + ": " + Mix_GetError());
+  // The file is opened and closed here: SDL_mixer leaves a handle it was given open when it does not
+  // recognise the data.
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) throw rt::Error("Can't load sound " + path + ": " + SDL_GetError());
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  std::string reason = chunk ? std::string() : std::string(Mix_GetError());
+  SDL_RWclose(rw);
+  if (!chunk) throw rt::Error("Can't load sound " + path + ": " + reason);
   double lengthMs = static_cast<double>(chunk->alen / static_cast<Uint32>(bytesPerFrame_)) * 1000.0 / frequency_;
   return makeSound(path, lengthMs, chunk);
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/time/Clock.h"
@@ -60,6 +61,10 @@ void MainLoop::run() {
 void MainLoop::advance(double seconds) {
   auto* manual = dynamic_cast<ManualClock*>(&clock());
   if (!manual) throw rt::Error("MainLoop.advance needs the manual clock");
+  // NaN would never be reached, and the clock cannot go back.
+  if (!(seconds >= 0 && std::isfinite(seconds))) {
+    throw rt::Error("MainLoop.advance needs a finite, non-negative number of seconds, not " + rt::formatFloat(seconds));
+  }
   double target = manual->now() + seconds;
   if (nextFrame_ < manual->now()) nextFrame_ = manual->now();
   for (;;) {

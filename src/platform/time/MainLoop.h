@@ -22,7 +22,8 @@ class MainLoop {
   /// Frames until the back end is asked to close.
   void run();
   /// Moves the installed `ManualClock` forward by `seconds`, running every frame and tick that
-  /// falls due on the way. Throws when the installed clock is not a manual one.
+  /// falls due on the way. Throws when the installed clock is not a manual one, and for a time that
+  /// is negative or not finite.
   void advance(double seconds);
   /// `advance` by a whole number of frames.
   void advanceFrames(int frames);

@@ -1,17 +1,33 @@
 #include "platform/time/Timer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/time/Clock.h"
+#include "runtime/Error.h"
 
 namespace orv::platform {
 
 namespace {
+
+// After a long gap (a stalled loop, a suspended machine) a timer delivers at most this many of the
+// ticks it missed, the latest ones; the older ones are dropped.
+constexpr double kMaxCatchUpTicks = 1000;
+
+double checkedDelay(double ms) {
+  if (!std::isfinite(ms)) {
+    throw rt::Error("Timer delay must be a finite number of milliseconds, not " + rt::formatFloat(ms));
+  }
+  return std::max(ms, 0.0);
+}
+
 struct Schedule {
   std::vector<rt::Ref<Timer>> running;
   uint64_t nextOrder = 0;
 };
+
 Schedule& schedule() {
   static auto* s = new Schedule();
   return *s;
@@ -28,7 +44,7 @@ EventType Timer::timerCompleteEvent() {
   return t;
 }
 
-Timer::Timer(double delayMs, int repeatCount) : delayMs_(std::max(delayMs, 0.0)), repeatCount_(repeatCount) {}
+Timer::Timer(double delayMs, int repeatCount) : delayMs_(checkedDelay(delayMs)), repeatCount_(repeatCount) {}
 
 Timer::~Timer() = default;
 
@@ -52,7 +68,7 @@ void Timer::reset() {
   count_ = 0;
 }
 
-void Timer::setDelay(double ms) { delayMs_ = std::max(ms, 0.0); }
+void Timer::setDelay(double ms) { delayMs_ = checkedDelay(ms); }
 
 void Timer::tick() {
   rt::Ref<Timer> keep(this);
@@ -70,6 +86,11 @@ void Timer::tick() {
 
 void Timer::runDue() {
   double now = clock().now();
+  for (const auto& t : schedule().running) {
+    double step = std::max(t->delayMs_, 1.0) / 1000.0;
+    double missed = std::floor((now - t->due_) / step) + 1;
+    if (missed > kMaxCatchUpTicks) t->due_ += (missed - kMaxCatchUpTicks) * step;
+  }
   for (;;) {
     // The earliest due tick first; ties in the order the timers were started.
     Timer* next = nullptr;

@@ -9,7 +9,8 @@ namespace orv::platform {
 /// The engine's timer: ticks every `delay` milliseconds, `repeatCount` times (0: without end),
 /// dispatching "timer" on each tick and "timerComplete" after the last one. Timers are run by the
 /// program's loop between frames (`Timer::runDue`), never from another thread; a loop that falls
-/// behind delivers one tick per elapsed delay.
+/// behind delivers one tick per elapsed delay, up to the latest 1000 of them after a long gap. A
+/// delay below 1 ms ticks every millisecond; a delay that is not a finite number is an error.
 class Timer : public EventDispatcher {
  public:
   /// "timer" and "timerComplete".

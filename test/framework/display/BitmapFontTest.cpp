@@ -1,14 +1,17 @@
 #include "framework/display/BitmapFont.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "framework/Context.h"
 #include "runtime/Dict.h"
+#include "runtime/Error.h"
 #include "support/Errors.h"
 #include "support/FrameworkTest.h"
 
@@ -168,6 +171,31 @@ TEST_F(BitmapFontTest, CreateFontTrimsEmptyColumnsAndKeepsTheCellHeight) {
   Value spaced = createFont(rt::record({{"interval", Value(rt::Point{0, 0})}}), sheet);
   EXPECT_EQ(spaced.dict()->get("interval").pointValue(), (rt::Point{0, 0}));
   EXPECT_EQ(spaced.dict()->get("glyphs").dict()->size(), 0u);
+}
+
+// A damaged descriptor's cell is an error naming the font and the glyph, never an integer
+// conversion of NaN or of a number too large for an int.
+TEST_F(BitmapFontTest, CreateFontRefusesUnusableCellsNamingTheFont) {
+  auto sheet = rt::make<BitmapData>(40, 12, true, 0xFFFFFFFF);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Value cell;
+    const char* says;
+  };
+  const Case cases[] = {
+      {rt::record({{"x", 0}, {"y", 0}, {"width", nan}, {"height", 12}}), "unusable width (NaN)"},
+      {rt::record({{"x", 0}, {"y", 0}, {"width", 4}, {"height", 1e10}}), "unusable height (1e+10)"},
+      {rt::record({{"x", nan}, {"y", 0}, {"width", 4}, {"height", 12}}), "unusable x (NaN)"},
+      {rt::record({{"left", 0}, {"top", -std::numeric_limits<double>::infinity()}, {"width", 4}, {"height", 12}}),
+       "unusable top (-Infinity)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Value description = rt::record({{"glyphRects", rt::hash({{"q", c.cell}})}});
+    EXPECT_THAT([&] { (void)createFont(description, sheet, "fonts/title.txt"); },
+                ::testing::ThrowsMessage<rt::Error>(
+                    ::testing::StrEq(std::string("fonts/title.txt: the cell of glyph \"q\" has an ") + c.says)));
+  }
 }
 
 TEST_F(BitmapFontTest, ReadsTheGeneratedCodePage) {

@@ -174,6 +174,20 @@ struct BadImage {
   const char* says;
 };
 
+uint32_t crc32(std::span<const uint8_t> bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t byte : bytes) {
+    c ^= byte;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST(Images, DamagedOrMissingFilesAreErrorsNamingTheFile) {
   std::vector<uint8_t> webp = Webp::encode(*rt::make<BitmapData>(16, 16, true, 0xFF336699), 80, false);
   std::vector<uint8_t> truncatedWebp(webp.begin(), webp.begin() + std::ptrdiff_t(webp.size() / 2));
@@ -185,7 +199,32 @@ TEST(Images, DamagedOrMissingFilesAreErrorsNamingTheFile) {
   std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(pngPath);
   std::vector<uint8_t> brokenPng(png.begin(), png.begin() + 40);
+  // Headers that claim more pixels than a picture may hold, with nothing behind them: refused before
+  // the decoder takes the memory they ask for.
+  std::vector<uint8_t> hugePng = png;  // IHDR with 20000 x 20000 and its checksum redone
+  for (int i = 0; i < 2; ++i) {
+    for (int b = 0; b < 4; ++b) hugePng[size_t(16 + 4 * i + b)] = uint8_t(20000u >> (24 - 8 * b));
+  }
+  uint32_t crc = crc32(std::span(hugePng).subspan(12, 17));
+  for (int b = 0; b < 4; ++b) hugePng[size_t(29 + b)] = uint8_t(crc >> (24 - 8 * b));
+  std::vector<uint8_t> hugeWebp = Webp::encode(*rt::make<BitmapData>(16, 16, true, 0xFF336699), 100, true);
+  // The lossless header: 14 bits of width - 1 and 14 of height - 1 after the 0x2F signature.
+  uint32_t bits = uint32_t(hugeWebp[21]) | uint32_t(hugeWebp[22]) << 8 | uint32_t(hugeWebp[23]) << 16 |
+                  uint32_t(hugeWebp[24]) << 24;
+  bits = (bits & ~0xFFFFFFFu) | 16383u | 16383u << 14;
+  for (int b = 0; b < 4; ++b) hugeWebp[size_t(21 + b)] = uint8_t(bits >> (8 * b));
+  const std::vector<uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0,
+                                        0x2C, 0, 0, 0, 0, 0x40, 0x9C, 0x40, 0x9C, 0, 2, 2, 0x44, 0x01, 0, ';'};
+  const std::vector<uint8_t> hugeJpg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8,
+                                        0xEA, 0x60, 0xEA, 0x60, 1, 1, 0x11, 0, 0xFF, 0xD9};
   const BadImage cases[] = {
+      {"huge.png", hugePng, "image too large (20000 x 20000;"},
+      {"huge.webp", hugeWebp, "image too large (16384 x 16384;"},
+      {"huge.gif", hugeGif, "image too large (40000 x 40000;"},
+      {"huge.jpg", hugeJpg, "image too large (60000 x 60000;"},
+      {"zero.png", std::vector<uint8_t>(png.begin(), png.begin() + 16) + std::vector<uint8_t>(8, 0),
+       "damaged PNG image"},
+      {"picture.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}, "unknown format"},
       {"empty.png", {}, "empty image file"},
       {"noise.jpg", {1, 2, 3, 4, 5, 6, 7, 8}, "not a readable"},
       {"half.webp", truncatedWebp, "WebP"},

@@ -183,8 +183,53 @@ TEST(Graphics, VectorShapesAreRedrawnForTheirScale) {
   // At four times the size the circle's edge is still sharp: a pixel inside the rim is full green.
   EXPECT_EQ(shot->getPixel32(40, 2) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(shot->getPixel32(4, 4) & 0xFFFFFF, 0u);
-  const auto& raster = shape->graphics().raster(0, 4);
+  const auto& raster = shape->graphics().raster(0, 4, Rectangle{0, 0, 100, 100});
   EXPECT_GE(raster.image->width(), 80);
+}
+
+// A shape far larger than the screen is rasterised only around the part that shows: the visible part
+// is drawn wherever it lies in the shape, and the raster stays near the screen's size.
+TEST(Graphics, AHugeShapeIsRasterisedOnlyWhereItShows) {
+  struct Case {
+    const char* name;
+    double x, scale;
+    int greenUpTo;  // the column where the rectangle's right edge lands, or past the screen
+  };
+  const Case cases[] = {
+      {"its middle", 0, 1, 100},
+      {"far along it", 9000, 1, 100},
+      {"its right edge", -9950, 1, 50},
+      {"scaled up, right edge", -39960, 4, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    offscreen::OffscreenBackend backend(100, 100);
+    auto shape = rt::make<Shape>();
+    shape->graphics().beginFill(0x00FF00);
+    shape->graphics().drawRect(-10000, -10000, 20000, 20000);
+    shape->setX(c.x);
+    shape->setScaleX(c.scale);
+    shape->setScaleY(c.scale);
+    backend.stage().addChild(shape);
+    backend.render();
+    auto shot = backend.capture();
+    EXPECT_EQ(shot->getPixel32(5, 50) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(shot->getPixel32(c.greenUpTo - 5, 50) & 0xFFFFFF, 0x00FF00u);
+    if (c.greenUpTo < 100) {
+      EXPECT_EQ(shot->getPixel32(c.greenUpTo + 5, 50) & 0xFFFFFF, 0u);
+    }
+    // The screen in raster pixels: the shape's drawing scaled by the raster's scale, moved by x.
+    auto screenAt = [](double x) { return Rectangle{-x, 0, 100, 100}; };
+    const auto& raster = shape->graphics().raster(0, c.scale, screenAt(c.x));
+    ASSERT_TRUE(raster.image);
+    EXPECT_LE(raster.image->width(), 1000);
+    EXPECT_LE(raster.image->height(), 1000);
+    // Moving a little reuses the raster; nothing is drawn again.
+    uint64_t version = raster.image->version();
+    shape->setX(c.x + 30);
+    backend.render();
+    EXPECT_EQ(shape->graphics().raster(0, c.scale, screenAt(c.x + 30)).image->version(), version);
+  }
 }
 
 }  // namespace

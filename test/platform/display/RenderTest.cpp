@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/TestScene.h"
 #include "platform/display/BlurFilter.h"
@@ -179,6 +180,68 @@ TEST(RenderColour, BrightnessOffsetsAndAlphaStayApart) {
   uint32_t c = backend.capture()->getPixel32(20, 20) & 0xFFFFFF;
   // (0x20 + 127.5) / 2 = 0x50 over black, (0x40 + 127.5) / 2 = 0x60, (0x80 + 127.5) / 2 = 0x80.
   EXPECT_LE(channelDistance(c, 0x506080), 2) << hex(c);
+}
+
+// A flattened object (scale 0, as a pop-in starts) has no inverse; on the CPU path it once left cairo
+// in an error state, so everything drawn after it was blank. Each case puts one before a green square.
+struct FlatCase {
+  const char* name;
+  std::function<void(Sprite& holder)> addFlat;
+  bool filtered;  // the holder has a filter, so the screen draws it on the CPU too
+};
+
+TEST(RenderErrors, AFlattenedObjectDoesNotBlankWhatIsDrawnAfterIt) {
+  auto square = [](double scale) {
+    auto s = rt::make<Sprite>();
+    s->graphics().beginFill(0x00FF00);
+    s->graphics().drawRect(0, 0, 20, 20);
+    s->setScaleX(scale);
+    return s;
+  };
+  const FlatCase cases[] = {
+      {"a child scaled to 0", [&](Sprite& h) { h.addChild(square(0)); }, false},
+      {"a child scaled to 0, filtered", [&](Sprite& h) { h.addChild(square(0)); }, true},
+      {"a flattened picture",
+       [](Sprite& h) {
+         auto b = rt::make<Bitmap>(rt::make<BitmapData>(4, 4, true, 0xFFFF0000));
+         b->setScaleY(0);
+         h.addChild(b);
+       },
+       false},
+      {"a flattened scroll window",
+       [&](Sprite& h) {
+         auto s = square(0);
+         s->setScrollRect(Rectangle{0, 0, 10, 10});
+         h.addChild(s);
+       },
+       false},
+      {"a picture fill placed by a flattened matrix",
+       [](Sprite& h) {
+         auto s = rt::make<Shape>();
+         Matrix flat{0, 0, 0, 0, 0, 0};
+         s->graphics().beginBitmapFill(rt::make<BitmapData>(4, 4, true, 0xFFFF0000), &flat);
+         s->graphics().drawRect(0, 0, 10, 10);
+         h.addChild(s);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    offscreen::OffscreenBackend backend(40, 40);
+    auto holder = rt::make<Sprite>();
+    c.addFlat(*holder);
+    auto after = square(1);
+    after->setX(10);
+    after->setY(10);
+    holder->addChild(after);
+    if (c.filtered) holder->setFilters({rt::make<GlowFilter>(0xFFFFFF, 0, 2, 2)});
+    backend.stage().addChild(holder);
+    auto cpu = rt::make<BitmapData>(40, 40, false, 0);
+    cpu->draw(backend.stage());
+    EXPECT_EQ(cpu->getPixel32(20, 20) & 0xFFFFFF, 0x00FF00u) << "drawn on the CPU";
+    backend.render();
+    EXPECT_EQ(backend.capture()->getPixel32(20, 20) & 0xFFFFFF, 0x00FF00u) << "on the screen";
+  }
 }
 
 TEST(RenderErrors, DisposedAndDumpedPicturesDrawSafely) {

@@ -65,6 +65,63 @@ TEST(TextField, WordWrapBreaksAtSpacesAndSplitsWordsTooLongForTheBox) {
   EXPECT_LE(word->textWidth(), 36);
 }
 
+// A word far wider than the box is cut into lines of as many characters as fit, and each cut looks
+// at about a line's worth of text, not the rest of the word.
+TEST(TextField, AVeryLongWordFillsEveryLineButTheLast) {
+  struct Case {
+    const char* letter;  // one character, one or two bytes
+    int count;
+  };
+  const Case cases[] = {{"a", 65536}, {"\xC3\xA9", 32768}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    auto repeat = [&](int n) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += c.letter;
+      return s;
+    };
+    // How many of the letter fit a line, measured unwrapped.
+    const double avail = 200 - 4;
+    int perLine = 0;
+    while (fieldWith(repeat(perLine + 1))->textWidth() <= avail) ++perLine;
+    ASSERT_GT(perLine, 1);
+    auto f = fieldWith(repeat(c.count));
+    f->setWidth(200);
+    f->setWordWrap(true);
+    EXPECT_EQ(f->numLines(), (c.count + perLine - 1) / perLine);
+    EXPECT_LE(f->textWidth(), avail);
+    EXPECT_EQ(f->length(), c.count);
+  }
+}
+
+// A line far wider than its box shows the part inside the box, wherever the alignment puts it.
+TEST(TextField, ALineFarWiderThanItsBoxShowsThePartInsideIt) {
+  for (const char* align : {"left", "center", "right"}) {
+    SCOPED_TRACE(align);
+    offscreen::OffscreenBackend backend(200, 30);
+    auto f = rt::make<TextField>();
+    TextFormat fmt;
+    fmt.setSize(16);
+    fmt.setAlign(std::string(align));
+    f->setDefaultTextFormat(fmt);
+    f->setTextColor(0xFFFFFF);
+    f->setWidth(200);
+    f->setHeight(30);
+    f->setText(std::string(1 << 18, 'W'));  // about three million pixels wide
+    backend.stage().addChild(f);
+    backend.render();
+    auto shot = backend.capture();
+    // Every stretch of 20 columns across the box holds some of the text.
+    for (int x0 = 0; x0 < 200; x0 += 20) {
+      int lit = 0;
+      for (int y = 0; y < 30; ++y) {
+        for (int x = x0; x < x0 + 20; ++x) lit += (shot->getPixel32(x, y) & 0xFF) > 0x80;
+      }
+      EXPECT_GT(lit, 5) << "columns " << x0 << " to " << x0 + 19;
+    }
+  }
+}
+
 TEST(TextField, NewTextTakesTheDefaultFormatAgain) {
   auto f = fieldWith("x");
   TextFormat red;

@@ -85,6 +85,59 @@ TEST_F(PointerInput, ClickNeedsPressAndReleaseOnTheSameObject) {
                            "mouseUp:stage", "click:stage"}));
 }
 
+// A listener that takes objects of the pointer's chains off the stage while over and out are being
+// sent: the display list holds the only reference, so they are freed unless the stage keeps them. They
+// get no further events.
+struct Removal {
+  Stage* stage;
+  Sprite* group;
+  Sprite* back;
+  Sprite* front;
+};
+
+struct RemovalCase {
+  const char* name;
+  EventType listenFor;
+  Sprite* Removal::*listener;  // the object whose listener removes
+  std::function<void(Removal&)> remove;
+  Point from, to;
+  Lines expected;
+};
+
+TEST(PointerRemoval, ObjectsRemovedDuringOverAndOutGetNoFurtherEvents) {
+  const RemovalCase cases[] = {
+      {"mouseOut removes the old target", events::mouseOut, &Removal::back,
+       [](Removal& r) { r.group->removeChild(r.back); }, {25, 25}, {75, 75},
+       {"mouseOut:back", "rollOver:front", "mouseOver:front"}},
+      {"mouseOut removes the whole old chain", events::mouseOut, &Removal::back,
+       [](Removal& r) { r.stage->removeChild(r.group); }, {25, 25}, {180, 20},
+       {"mouseOut:back", "mouseOver:stage"}},
+      {"rollOut removes the new target", events::rollOut, &Removal::back,
+       [](Removal& r) { r.group->removeChild(r.front); }, {25, 25}, {75, 75},
+       {"mouseOut:back", "rollOut:back"}},
+      {"rollOver removes the object rolled over, parent of the new target", events::rollOver, &Removal::group,
+       [](Removal& r) { r.stage->removeChild(r.group); }, {180, 20}, {75, 75},
+       {"mouseOut:stage", "rollOver:group"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boxes t;
+    t.backend.injectPointerMove(c.from.x, c.from.y);
+    t.take();
+    Removal r{&t.stage(), t.group.get(), t.back.get(), t.front.get()};
+    bool removed = false;
+    (r.*c.listener)->on(c.listenFor, [&](Event&) {
+      if (!std::exchange(removed, true)) c.remove(r);
+    });
+    t.group = nullptr;
+    t.back = nullptr;
+    t.front = nullptr;
+    t.backend.injectPointerMove(c.to.x, c.to.y);
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(t.take(), c.expected);
+  }
+}
+
 struct TargetCase {
   const char* name;
   std::function<void(Boxes&)> arrange;

@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/TempFolder.h"
 #include "runtime/Error.h"
@@ -97,6 +103,40 @@ TEST(Files, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Saving through a symbolic link (a profile folder linked elsewhere, say) changes the file the link
+// leads to; the link stays a link.
+TEST(Files, WritingThroughASymbolicLinkReplacesItsTarget) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link name, what it points to
+    const char* target;  // the file that must hold the new content
+  };
+  const Case cases[] = {
+      {"relative link", {{"profiles.dat", "real/profiles.dat"}}, "real/profiles.dat"},
+      {"chain of links", {{"profiles.dat", "middle.dat"}, {"middle.dat", "real/profiles.dat"}}, "real/profiles.dat"},
+      {"link to a file not made yet", {{"profiles.dat", "real/new.dat"}}, "real/new.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    Files::createDirectories(dir / "real");
+    Files::writeText(dir / "real/profiles.dat", "old");
+    for (const auto& [link, to] : c.links) ASSERT_EQ(::symlink(to, (dir / link).c_str()), 0);
+    Files::writeText(dir / "profiles.dat", "new");
+    EXPECT_EQ(Files::readText(dir / c.target), "new");
+    for (const auto& [link, to] : c.links) {
+      struct stat st {};
+      ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is no longer a link";
+    }
+    EXPECT_EQ(dir.entries().size(), c.links.size() + 1) << "no temporary file left beside the link";
+  }
+  TempFolder dir;
+  ASSERT_EQ(::symlink("loop.dat", (dir / "loop.dat").c_str()), 0);
+  EXPECT_THAT(errorOf([&] { Files::writeText(dir / "loop.dat", "x"); }),
+              HasSubstr("Can't write file " + (dir / "loop.dat") + ": " + std::strerror(ELOOP)));
 }
 
 // A save interrupted at any step before the rename must leave the previous file whole and no

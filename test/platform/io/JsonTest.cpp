@@ -57,6 +57,10 @@ TEST(Json, IntegersThatFit32BitsStayIntEverythingElseIsFloat) {
       {"2147483648", rt::Kind::Float, 2147483648.0},
       {"-2147483649", rt::Kind::Float, -2147483649.0},
       {"9223372036854775808", rt::Kind::Float, 9223372036854775808.0},
+      // Past 64 bits simdjson gives up; such integers are still Floats.
+      {"18446744073709551616", rt::Kind::Float, 18446744073709551616.0},
+      {"-9223372036854775809", rt::Kind::Float, -9223372036854775809.0},
+      {"123456789012345678901234567890", rt::Kind::Float, 123456789012345678901234567890.0},
       {"1.0", rt::Kind::Float, 1.0},
       {"1.5", rt::Kind::Float, 1.5},
       {"1e2", rt::Kind::Float, 100.0},
@@ -71,6 +75,10 @@ TEST(Json, IntegersThatFit32BitsStayIntEverythingElseIsFloat) {
   rt::Value mixed = Json::parse("[5, 1.5]");
   EXPECT_TRUE(mixed.array()->get(0).isInt());
   EXPECT_TRUE(mixed.array()->get(1).isFloat());
+  rt::Value big = Json::parse(R"({"a": 99999999999999999999, "b": [1, -99999999999999999999999], "c": "x"})");
+  EXPECT_EQ(big.dict()->get("a").floatValue(), 1e20);
+  EXPECT_EQ(big.dict()->get("b").array()->get(1).floatValue(), -1e23);
+  EXPECT_EQ(big.dict()->get("c").str(), "x");
 }
 
 TEST(Json, StringsAreUtf8WithEscapesDecoded) {
@@ -102,7 +110,8 @@ TEST(Json, SyntaxErrorsNameTheFileThePositionAndTheFault) {
       {"[01]", "line 1, column 3 (byte 2)", "expected ',' or ']', found '1'"},
       {"[1.]", "line 1, column 2 (byte 1)", "a digit must follow '.'"},
       {"1e999", "line 1, column 1 (byte 0)", "number out of range"},
-      {"18446744073709551616", "line 1, column 1 (byte 0)", "integer out of range"},
+      {"[0, 1" + std::string(400, '0') + "]", "line 1, column 5 (byte 4)", "number out of range"},
+      {"[18446744073709551616, x]", "line 1, column 24 (byte 23)", "unexpected 'x' where a value was expected"},
       {"\"abc", "line 1, column 1 (byte 0)", "unterminated string"},
       {"\"a\tb\"", "line 1, column 3 (byte 2)", "control character 0x09 in a string must be escaped"},
       {"\"\\x\"", "line 1, column 2 (byte 1)", "invalid escape \\x"},

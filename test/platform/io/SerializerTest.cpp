@@ -177,6 +177,10 @@ TEST(Serializer, RoundTripsEveryTag) {
       {"float beyond 32 bits", 3e9, "d3000000000", rt::Kind::Float},
       {"large float", 1e20, "d1e+20", rt::Kind::Float},
       {"tiny float", -2.5e-7, "d-2.5e-07", rt::Kind::Float},
+      // Ten digits would give "1" and "1.797693135e+308", read back as an int and an infinity.
+      {"float that ten digits round to a whole number", -0.99999999999, "d-0.99999999999", rt::Kind::Float},
+      {"float that ten digits round past the largest double", 1.7976931348e308, "d1.7976931348e+308",
+       rt::Kind::Float},
       {"NaN", nan, "k", rt::Kind::Float},
       {"minus infinity", -inf, "m", rt::Kind::Float},
       {"plus infinity", inf, "p", rt::Kind::Float},
@@ -291,9 +295,17 @@ TEST(Unserializer, RejectsDamagedInputWithTheFaultAndItsPosition) {
       {"v2026-01-31", "Invalid date at position 0"},
       {std::string(150, 'l'), "Nesting deeper than 100 levels at position 100"},
       {"wy12:mvscore.CRUDy6:Update:3" + std::string(150, 'l'), "Nesting deeper than 100 levels at position 127"},
+      // A thrown value nests like a container: a long run of them must not exhaust the stack.
+      {std::string(300000, 'x') + "n", "Nesting deeper than 100 levels at position 100"},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 60; ++i) s += "xl";
+         return s;
+       }(),
+       "Nesting deeper than 100 levels at position 100"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     EXPECT_EQ(readError(c.text), c.error);
   }
   EXPECT_EQ(readError("Q", "/home/p/profiles.dat"), "Invalid char Q at position 0 in /home/p/profiles.dat");

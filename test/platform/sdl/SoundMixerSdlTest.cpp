@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/media/SoundEncoder.h"
@@ -59,6 +62,27 @@ TEST_F(SoundMixerSdlTest, CompletionArrivesOnTheMainThread) {
   runFramesUntil([&] { return completions == 2; });
   EXPECT_EQ(completions, 2);
   EXPECT_TRUE(SoundMixer::current().channels().empty());
+}
+
+TEST_F(SoundMixerSdlTest, AFileThatIsNoSoundIsAnErrorAndLeavesNoHandleOpen) {
+  auto openHandles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  const std::string path = folder_ / "notes.ogg";
+  {
+    std::ofstream out(path);
+    out << "not a sound at all, just some text";
+  }
+  const auto before = openHandles();
+  for (int i = 0; i < 20; ++i) {
+    try {
+      (void)Sound::fromFile(path);
+      ADD_FAILURE() << "a text file loaded as a sound";
+    } catch (const rt::Error& e) {
+      EXPECT_NE(e.text().find("Can't load sound " + path + ": "), std::string::npos) << e.text();
+    }
+  }
+  EXPECT_EQ(openHandles(), before);
 }
 
 TEST_F(SoundMixerSdlTest, VolumeGoesToTheMixerChannel) {
