@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "Wire.h"
+#include "framework/containers/Pool.h"
 
 namespace orv {
 
@@ -30,6 +31,8 @@ Value Context::lookup(Sym path) { return get_bindings()->lookup(path); }
 
 Ref<Entity> Context::e(Sym path) { return Ref<Entity>(lookup(path).as<Entity>()); }
 
+Ref<containers::Pool> Context::p(Sym path) { return Ref<containers::Pool>(lookup(path).as<containers::Pool>()); }
+
 void Context::call(Sym path, const Value& value) { get_bindings()->call(path, value); }
 
 HookRef Context::on(Sym path, const Value& handler, bool once) { return get_bindings()->on(path, handler, once); }
@@ -55,14 +58,15 @@ const rt::ClassInfo& Context::staticClass() {
     struct Never : rt::Object {};
     rt::ClassBuilder<Never> c(*ci);
     c.staticMethod("get_bindings", [] { return Value(Context::get_bindings()); })
-        .staticMethod("define", [](Sym p, Value v) { return Context::define(p, v); })
-        .staticMethod("def", [](Sym p, Value v) { return Context::define(p, v); })
-        .staticMethod("lookup", [](Sym p) { return Context::lookup(p); })
-        .staticMethod("l", [](Sym p) { return Context::lookup(p); })
-        .staticMethod("e", [](Sym p) { return Value(Context::e(p)); })
-        .staticMethod("call", [](Sym p, Value v) { Context::call(p, v); })
-        .staticMethod("on", [](Sym p, Value h, bool once) { return Value(Context::on(p, h, once)); })
-        .staticMethod("wire", [](Sym p, Value spec) { Context::wire(p, spec); })
+        .staticMethod("define", [](Sym path, Value v) { return Context::define(path, v); })
+        .staticMethod("def", [](Sym path, Value v) { return Context::define(path, v); })
+        .staticMethod("lookup", [](Sym path) { return Context::lookup(path); })
+        .staticMethod("l", [](Sym path) { return Context::lookup(path); })
+        .staticMethod("e", [](Sym path) { return Value(Context::e(path)); })
+        .staticMethod("p", [](Sym path) { return Value(Context::p(path)); })
+        .staticMethod("call", [](Sym path, Value v) { Context::call(path, v); })
+        .staticMethod("on", [](Sym path, Value h, bool once) { return Value(Context::on(path, h, once)); })
+        .staticMethod("wire", [](Sym path, Value spec) { Context::wire(path, spec); })
         .staticMethod("emit", [](Sym n, Value d) { Context::emit(n, d); });
     rt::StaticMember bindings(Sym("bindings"), rt::MemberKind::Property);
     bindings.get = [] { return Value(Context::get_bindings()); };

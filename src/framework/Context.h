@@ -2,6 +2,10 @@
 
 #include "Entity.h"
 
+namespace orv::containers {
+class Pool;
+}
+
 namespace orv {
 
 /// The one global entity, the root of every "context." path. Created on first use with
@@ -16,6 +20,8 @@ class Context {
   static Value lookup(Sym path);
   /// The entity at the path, or null when it holds something else.
   static Ref<Entity> e(Sym path);
+  /// The pool at the path, or null when it holds something else.
+  static Ref<containers::Pool> p(Sym path);
   static void call(Sym path, const Value& value);
   static HookRef on(Sym path, const Value& handler, bool once = false);
   static void wire(Sym path, const Value& spec);

@@ -39,9 +39,10 @@ std::unordered_map<const rt::ClassInfo*, int64_t>& liveCounts() {
 
 /// The guard made by `Entity.freshOnly`: remembers the last value it accepted. A test run through
 /// it leaves its memory alone, so testing a value never makes the next real write of it fail.
-class FreshOnlyGuard final : public rt::Function {
+class FreshOnlyGuard final : public TestableGuard {
  public:
   Value invoke(rt::Args args) override { return answer(rt::arg(args, 0), true); }
+  Value test(const Value& v) override { return answer(v, false); }
   Value answer(const Value& v, bool record) {
     if (dynEquals(v, memory_)) return GResult::Invalid(Value("freshOnly"));
     if (record) memory_ = v;
@@ -152,6 +153,29 @@ void Entity::releaseRegistrations() {
     Ref<Events> ev = std::move(events_);
     ev->drop();
   }
+}
+
+void Entity::forEachTrait(const std::function<bool(Entity&)>& f) {
+  if (!traits_) return;
+  Ref<Entity> self(this);
+  Ref<containers::Collection> traits = traits_;
+  Value list = traits->list();  // dropping this entity forgets the collection's list, not this one
+  auto visit = [&](const Value& item) {
+    Ref<Entity> trait(item.as<Entity>());
+    return !trait || f(*trait);
+  };
+  if (rt::List* l = list.list()) {
+    // Live length: traits added during the walk are visited.
+    for (size_t i = 0; i < l->size() && !dropped_; ++i) {
+      Value item = l->items()[i];
+      if (!visit(item)) return;
+    }
+    return;
+  }
+  std::vector<Value> items;
+  traits->forEachItem([&](const Value& v) { items.push_back(v); });
+  for (const auto& item : items)
+    if (dropped_ || !visit(item)) return;
 }
 
 // ---- Construction
@@ -325,8 +349,8 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
   if (guards_) {
     if (const Value* guard = guards_->find(key)) {
       Value g = *guard;
-      auto* fresh = testing ? g.as<FreshOnlyGuard>() : nullptr;
-      verdict = fresh ? fresh->answer(value, false) : g(value);
+      auto* testable = testing ? g.as<TestableGuard>() : nullptr;
+      verdict = testable ? testable->test(value) : g(value);
       if (verdict.isNull()) verdict = GResult::Valid();
       GResult::caseOf(verdict);  // refuses answers that are no verdict
     }
@@ -334,12 +358,7 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
   if (traits_ && traits_->size() > 0) {
     Value current = value;
     Value first;
-    bool stop = false;
-    traits_->forEachItem([&](const Value& t) {
-      if (stop) return;
-      Entity* trait = t.as<Entity>();
-      if (!trait) return;
-      Ref<Entity> keep(trait);
+    forEachTrait([&](Entity& trait) {
       switch (GResult::caseOf(verdict)) {
         case GResult::Case::Valid:
           break;
@@ -348,11 +367,11 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
           if (first.isNull()) first = verdict;
           break;
         case GResult::Case::Invalid:
-          stop = true;
-          return;
+          return false;
       }
-      verdict = testing ? trait->testSingleKey(key, current) : trait->applySingleKey(key, current);
+      verdict = testing ? trait.testSingleKey(key, current) : trait.applySingleKey(key, current);
       if (verdict.isNull()) verdict = GResult::Valid();
+      return true;
     });
     if (!first.isNull()) {
       switch (GResult::caseOf(verdict)) {
@@ -406,11 +425,9 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
   }
   emit(key, value);
   if (traits_) {
-    traits_->forEachItem([&](const Value& t) {
-      if (Entity* trait = t.as<Entity>()) {
-        Ref<Entity> keep(trait);
-        trait->commitSingleKey(key, value);
-      }
+    forEachTrait([&](Entity& trait) {
+      trait.commitSingleKey(key, value);
+      return true;
     });
   }
 }
@@ -470,9 +487,9 @@ Value Entity::readOwn(Sym key) {
   }
   if (v.isNull() && !strict_ && !m && data_) v = data_->get(key);
   if (v.isNull() && traits_) {
-    traits_->forEachItem([&](const Value& t) {
-      if (!v.isNull()) return;
-      if (Entity* trait = t.as<Entity>()) v = trait->lookupSingleKey(key);
+    forEachTrait([&](Entity& trait) {
+      v = trait.lookupSingleKey(key);
+      return v.isNull();
     });
   }
   return v;
@@ -635,9 +652,18 @@ HookRef Entity::remember(HookRef hook) {
 }
 
 void Entity::drop() {
-  if (dropped_) return;
+  // Marked before "dropped" is announced: a listener that drops this entity again (directly or
+  // through another entity's "dropped") finds it dropping and returns.
+  if (dropped_ || dropping_) return;
   Ref<Entity> self(this);
-  emit(ORV_SYM("dropped"), Value(true));
+  dropping_ = true;
+  try {
+    emit(ORV_SYM("dropped"), Value(true));
+  } catch (...) {
+    dropping_ = false;  // a failing listener leaves the entity undropped
+    throw;
+  }
+  dropping_ = false;
   dropped_ = true;
   if (traits_) {
     Ref<containers::Collection> traits = std::move(traits_);

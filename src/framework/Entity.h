@@ -10,6 +10,7 @@
 #include "framework/closures/IHook.h"
 #include "framework/containers/Collection.h"
 #include "runtime/Dict.h"
+#include "runtime/Function.h"
 #include "runtime/Registry.h"
 
 namespace orv {
@@ -19,6 +20,13 @@ using rt::Ref;
 using rt::Sym;
 using rt::Value;
 using rt::Weak;
+
+/// A guard that can also answer for `test`: the verdict a write of the value would get, with
+/// nothing recorded or changed.
+class TestableGuard : public rt::Function {
+ public:
+  virtual Value test(const Value& value) = 0;
+};
 
 /// The marker object every entity keeps in `m`.
 class EntityMark : public rt::Object {
@@ -101,7 +109,9 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// A guard that refuses a value equal to the last one it accepted, with reason "freshOnly".
   static Value freshOnly();
 
-  [[nodiscard]] bool isDropped() const { return dropped_; }
+  /// True from the moment `drop` begins, so a drop asked for again while "dropped" is being
+  /// announced does nothing.
+  [[nodiscard]] bool isDropped() const { return dropped_ || dropping_; }
   [[nodiscard]] Entity* hub() const { return hub_.get(); }
   [[nodiscard]] const Ref<containers::Collection>& traits() const { return traits_; }
   [[nodiscard]] bool strict() const { return strict_; }
@@ -125,12 +135,16 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// own keys route it.
   HookRef reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
                             const std::function<Ref<Entity>(Sym)>& childNamed);
+  /// Calls `f`(trait) for each trait in order while it answers true. The walk holds the list it
+  /// walks, so code it runs may drop this entity (which forgets the traits); the walk then stops.
+  void forEachTrait(const std::function<bool(Entity&)>& f);
 
   Ref<closures::Externals> externals_;
   Ref<EntityMark> m_;
   Value context_;
   bool debug_ = false;
   bool dropped_ = false;
+  bool dropping_ = false;
   Weak<Entity> hub_;
   Value traitName_;
   Ref<containers::Collection> traits_;

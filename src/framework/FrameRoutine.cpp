@@ -1,5 +1,6 @@
 #include "FrameRoutine.h"
 
+#include "platform/events/EventValue.h"
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -13,7 +14,9 @@ ORV_DEFINE_CLASS(FrameRoutine, "FrameRoutine") {
   c.staticField("DEFAULT_FRAME_DURATION", &FrameRoutine::DEFAULT_FRAME_DURATION)
       .staticMethod("eventGenerator", [] { return Value(FrameRoutine::eventGenerator()); })
       .staticMethod("getCurrentTime", [] { return FrameRoutine::getCurrentTime(); })
-      .staticMethod("applyPause", [](Value r, Value p) { FrameRoutine::applyPause(r, p); });
+      .staticMethod("applyPause", [](Value r, Value p) { FrameRoutine::applyPause(r, p); })
+      .staticMethod("add", [](Value listener) { FrameRoutine::addListener(listener); })
+      .staticMethod("remove", [](Value listener) { FrameRoutine::removeListener(listener); });
   c.constructor([](rt::Args a) { return Ref<Object>(FrameRoutine::make(rt::arg(a, 0))); });
 }
 
@@ -28,6 +31,13 @@ Ref<platform::MovieClip>& generator() {
   return *g;
 }
 constexpr double kMaxStep = 0.04;
+
+/// Function values registered by name with `add`, with their registrations; a function is
+/// registered once however often it is added, as the engine does for one listener of one event.
+std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() {
+  static auto* l = new std::vector<std::pair<Value, platform::ListenerId>>();
+  return *l;
+}
 }  // namespace
 
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
@@ -35,7 +45,10 @@ const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
   return generator();
 }
 
-void FrameRoutine::resetEventGenerator() { generator() = nullptr; }
+void FrameRoutine::resetEventGenerator() {
+  generator() = nullptr;
+  namedListeners().clear();
+}
 
 platform::ListenerId FrameRoutine::add(platform::Listener listener) {
   return eventGenerator()->on(platform::events::enterFrame, std::move(listener));
@@ -43,6 +56,27 @@ platform::ListenerId FrameRoutine::add(platform::Listener listener) {
 
 void FrameRoutine::remove(platform::ListenerId id) {
   if (generator()) generator()->off(id);
+}
+
+void FrameRoutine::addListener(const Value& listener) {
+  auto& named = namedListeners();
+  for (const auto& entry : named)
+    if (entry.first.same(listener)) return;
+  platform::ListenerId id = add([listener](platform::Event& e) {
+    if (listener.isFunction()) listener(platform::eventValue(e));
+  });
+  named.emplace_back(listener, id);
+}
+
+void FrameRoutine::removeListener(const Value& listener) {
+  auto& named = namedListeners();
+  for (auto it = named.begin(); it != named.end(); ++it) {
+    if (!it->first.same(listener)) continue;
+    platform::ListenerId id = it->second;
+    named.erase(it);
+    remove(id);
+    return;
+  }
 }
 
 // Monotonic seconds: epoch seconds as a double keep only about a quarter of a microsecond of

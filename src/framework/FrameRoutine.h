@@ -31,6 +31,10 @@ class FrameRoutine : public closures::IHook {
   static const Ref<platform::MovieClip>& eventGenerator();
   static platform::ListenerId add(platform::Listener listener);
   static void remove(platform::ListenerId id);
+  /// `add` and `remove` as dynamic code reaches them by name: a function value of one argument (the
+  /// event) is registered for the shared clip's enter-frame, and removed again by the same value.
+  static void addListener(const Value& listener);
+  static void removeListener(const Value& listener);
   /// The time base of every routine and of the job queue's batches: the program clock's seconds.
   static double getCurrentTime();
   /// Pauses or resumes a routine (a group passes it on); null and dropped routines are ignored.

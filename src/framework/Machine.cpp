@@ -21,6 +21,22 @@ ORV_DEFINE_CLASS(Machine, "Machine") {
 }
 
 namespace {
+/// The machine's guard of "state". A test of a request answers what a write would, and changes
+/// nothing: no "exitState", no lock taken, no delayed request queued.
+class StateGuard final : public TestableGuard {
+ public:
+  explicit StateGuard(Weak<Machine> machine) : machine_(std::move(machine)) {}
+  Value invoke(rt::Args args) override { return answer(rt::arg(args, 0), false); }
+  Value test(const Value& request) override { return answer(request, true); }
+
+ private:
+  Value answer(const Value& request, bool testing) {
+    Machine* m = machine_.get();
+    return m ? m->stateGuard(request, testing) : GResult::Invalid("dropped");
+  }
+  Weak<Machine> machine_;
+};
+
 Value mergeTree(const Value& acc, const Value& tree) { return Dynamo::mergeTrees(rt::array({acc, tree}), true); }
 
 Value listOf(const Value& v) { return v.isFunction() || !rt::isIterable(v) ? rt::array({v}) : v; }
@@ -40,10 +56,7 @@ void Machine::construct(const Value& params) {
                   [&](Sym name, const Value& description) { setUpState(name, description, extra, triggers); });
 
   Weak<Machine> weak(this);
-  Value guard = rt::fn([weak](Value request) {
-    Machine* m = weak.get();
-    return m ? m->stateGuard(request) : GResult::Invalid("dropped");
-  });
+  Value guard = Value(rt::make<StateGuard>(weak));
   Value entry = rt::fn([weak](Value name) {
     if (Machine* m = weak.get()) m->enter(name);
   });
@@ -118,7 +131,7 @@ void Machine::setUpState(Sym name, const Value& description, Value& extra, Value
   }
 }
 
-Value Machine::stateGuard(const Value& request) {
+Value Machine::stateGuard(const Value& request, bool testing) {
   Value name, transit;
   if (request.isString()) {
     name = request;
@@ -131,6 +144,7 @@ Value Machine::stateGuard(const Value& request) {
   if (dynEquals(name, state_)) return GResult::Invalid("Already in that state");
   if (!states_->exists(name.sym())) return GResult::Invalid("There is no such state");
   if (lock_->keys() == 0) {
+    if (testing) return GResult::Constrained(name, "State changed");
     // Held until "state" is committed: a change asked for meanwhile waits for this one.
     lock_->add();
     changeHeld_ = true;
@@ -138,12 +152,13 @@ Value Machine::stateGuard(const Value& request) {
       call("exitState", Value());
     } catch (...) {
       changeHeld_ = false;
-      lock_->drop();
+      lock_->releaseWithoutRunning();
       throw;
     }
     transit_ = transit;
     return GResult::Constrained(name, "State changed");
   }
+  if (testing) return GResult::Invalid("State change delayed");
   Weak<Machine> weak(this);
   lock_->request(Value(rt::fn([weak, request](Value) {
     if (Machine* m = weak.get()) m->call("state", request);
@@ -153,21 +168,23 @@ Value Machine::stateGuard(const Value& request) {
 
 Value Machine::applySingleKey(Sym key, const Value& value) {
   bool heldBefore = changeHeld_;
-  auto releaseIfTakenHere = [&] {
-    if (!heldBefore && changeHeld_) {
-      changeHeld_ = false;
-      lock_->drop();
-    }
-  };
   Value verdict;
   try {
     verdict = Entity::applySingleKey(key, value);
   } catch (...) {
-    releaseIfTakenHere();
+    if (!heldBefore && changeHeld_) {
+      changeHeld_ = false;
+      lock_->releaseWithoutRunning();
+    }
     throw;
   }
   // A trait vetoed the change after this write's guard took the lock: nothing will be committed.
-  if (key == ORV_SYM("state") && GResult::caseOf(verdict) != GResult::Case::Constrained) releaseIfTakenHere();
+  if (key == ORV_SYM("state") && GResult::caseOf(verdict) != GResult::Case::Constrained && !heldBefore &&
+      changeHeld_) {
+    changeHeld_ = false;
+    Ref<closures::Lock> lock = lock_;
+    lock->drop();
+  }
   return verdict;
 }
 
@@ -178,12 +195,10 @@ void Machine::commitSingleKey(Sym key, const Value& value) {
   }
   changeHeld_ = false;
   Ref<Machine> self(this);
-  Ref<closures::Lock> lock = lock_;
-  struct Release {
-    closures::Lock& lock;
-    ~Release() { lock.drop(); }
-  } release{*lock};
+  closures::LockHold hold(*lock_, std::adopt_lock);  // the key the guard took
   Entity::commitSingleKey(key, value);
+  // Changes asked for meanwhile run here, not from a destructor, so their errors reach the writer.
+  hold.release();
 }
 
 void Machine::enter(const Value& name) {
@@ -210,9 +225,9 @@ void Machine::enter(const Value& name) {
 
 void Machine::emit(Sym name, const Value& data) {
   Ref<Machine> self(this);
-  Ref<closures::Lock> lock = lock_;
-  closures::LockHold hold(*lock);
+  closures::LockHold hold(*lock_);
   Entity::emit(name, data);
+  hold.release();
 }
 
 HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {

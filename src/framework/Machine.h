@@ -12,6 +12,9 @@ namespace orv {
 ///
 /// A change holds the machine's lock from "exitState" until "state" is committed, so a change
 /// requested meanwhile (by an "exitState" listener, say) runs after the change in progress.
+/// Delayed changes run when the lock is released in the ordinary flow of the write that held it,
+/// so an error one of them raises reaches that writer. When an error leaves the machine first,
+/// the lock is given back without running them; they run when the machine next frees its lock.
 class Machine : public Entity {
   ORV_CLASS(Machine, Entity)
 
@@ -27,10 +30,13 @@ class Machine : public Entity {
 
   [[nodiscard]] const Value& state() const { return state_; }
 
+  /// The guard of "state": refuses, performs or delays a change. With `testing`, answers the same
+  /// verdict and changes nothing.
+  Value stateGuard(const Value& request, bool testing);
+
  private:
   void setUpState(Sym name, const Value& description, Value& extra, Value& triggers);
   Value triggerHandlers(const Value& condition, Sym target);
-  Value stateGuard(const Value& request);
   void enter(const Value& name);
   void cleanUp();
   HookRef proxied(Sym path, const Value& fn, bool once, bool lookFor);

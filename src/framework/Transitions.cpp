@@ -42,6 +42,9 @@ struct Elastic {
 Elastic elastic(double c, double d, const Value& params, double periodFactor) {
   Elastic e;
   e.p = shape(params, ORV_SYM("period"), d * periodFactor);
+  // A period that is not a positive finite number would divide the wave by zero (or infinity):
+  // read it as not given. The tween engine's own "period" is often 0.
+  if (!(e.p > 0) || !std::isfinite(e.p)) e.p = d * periodFactor;
   e.a = shape(params, ORV_SYM("amplitude"), 0);
   if (e.a == 0 || e.a < std::abs(c)) {
     e.a = c;

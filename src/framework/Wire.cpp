@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include <algorithm>
+
 #include "Dynamo.h"
 #include "Entity.h"
 #include "runtime/Dict.h"
@@ -69,23 +71,35 @@ bool isWireIn(const Value& v) {
 }
 }  // namespace
 
-Value Wire::strictWireIn(const Value& spec) {
+namespace {
+Value strictWireIn(const Value& spec, std::vector<const rt::Object*>& open) {
   if (isWireIn(spec)) return spec;
   if (spec.isString()) return WireIn::Let(spec, Value("p0"));
+  const rt::Object* self = spec.object();
+  if (self && std::find(open.begin(), open.end(), self) != open.end())
+    throw rt::Error("Invalid wire condition: a list that contains itself");
+  open.push_back(self);
   auto members = rt::Array::make();
   int n = 0;
   rt::forEachItem(spec, [&](const Value& item) {
     if (item.isString()) {
       members->push(WireIn::Let(item, Value("p" + std::to_string(n++))));
     } else {
-      members->push(strictWireIn(item));
+      members->push(strictWireIn(item, open));
     }
   });
+  open.pop_back();
   return WireIn::And(Value(members));
+}
+}  // namespace
+
+Value Wire::strictWireIn(const Value& spec) {
+  std::vector<const rt::Object*> open;  // the lists being converted, outermost first
+  return orv::strictWireIn(spec, open);
 }
 
 namespace {
-void collectKeys(const Value& condition, rt::Dict& map) {
+void collectKeys(const Value& condition, rt::Dict& map, std::vector<const rt::Object*>& open) {
   auto add = [&](const Value& key, const Value& name) {
     rt::Sym k = key.isString() ? key.sym() : rt::Sym(toString(key));
     const Value* held = map.find(k);
@@ -94,6 +108,9 @@ void collectKeys(const Value& condition, rt::Dict& map) {
   };
   auto* e = condition.enumValue();
   if (!e) return;
+  if (std::find(open.begin(), open.end(), e) != open.end())
+    throw rt::Error("Invalid wire condition: a condition that contains itself");
+  open.push_back(e);
   switch (static_cast<WireIn::Case>(e->index())) {
     case WireIn::Case::On:
     case WireIn::Case::Threshold:
@@ -109,14 +126,15 @@ void collectKeys(const Value& condition, rt::Dict& map) {
       break;
     case WireIn::Case::Or:
     case WireIn::Case::And:
-      rt::forEachItem(e->arg(0), [&](const Value& c) { collectKeys(c, map); });
+      rt::forEachItem(e->arg(0), [&](const Value& c) { collectKeys(c, map, open); });
       break;
     case WireIn::Case::Not:
-      collectKeys(e->arg(0), map);
+      collectKeys(e->arg(0), map, open);
       break;
     case WireIn::Case::Passive:
       break;
   }
+  open.pop_back();
 }
 
 rt::Sym keyOf(const Value& key) { return key.isString() ? key.sym() : rt::Sym(toString(key)); }
@@ -130,12 +148,14 @@ void ensure(rt::Dict& known, rt::Sym k, const Value& fetch) {
 
 Value Wire::wireInKeys(const Value& condition) {
   auto map = rt::Dict::makeHash();
-  collectKeys(condition, *map);
+  std::vector<const rt::Object*> open;  // the conditions being walked, outermost first
+  collectKeys(condition, *map, open);
   return Value(map);
 }
 
 bool Wire::evaluateWireIn(const Value& condition, const Value& knownValue, const Value& fetch) {
   auto* e = condition.enumValue();
+  if (!knownValue.isTree()) throw rt::Error("Invalid known map: " + toString(knownValue));
   rt::Dict& known = *knownValue.dict();
   if (!e) return false;
   switch (static_cast<WireIn::Case>(e->index())) {

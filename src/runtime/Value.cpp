@@ -204,64 +204,113 @@ std::string formatFloat(double f) {
 
 namespace {
 
-// Deep enough for any real data; stops a container that holds itself from recursing for ever.
-constexpr int kMaxTextDepth = 32;
+// Deep enough for any real data.
+constexpr size_t kMaxTextDepth = 32;
+// A text form longer than this is cut short: a structure that shares its parts widely would
+// otherwise print each shared part once per way of reaching it.
+constexpr size_t kMaxTextLength = 64 * 1024;
 
-std::string textOf(const Value& v, int depth);
+/// One text form in progress. A container already on the path from the root prints as "<cycle>";
+/// past the depth or the length bound, the rest prints as "...". Text forms of objects that print
+/// their contents with `toString` (enumeration arguments) join the walk in progress.
+struct TextWalk {
+  std::vector<const Object*> path;
+  size_t length = 0;
+
+  [[nodiscard]] bool full() const { return length >= kMaxTextLength; }
+  std::string leaf(std::string s) {
+    length += s.size();
+    return s;
+  }
+};
+
+TextWalk* activeWalk = nullptr;
+
+std::string textOf(const Value& v, TextWalk& walk);
 
 template <class Range, class F>
-std::string joined(const Range& r, const char* sep, F&& item) {
+std::string joined(const Range& r, const char* sep, TextWalk& walk, F&& item) {
   std::string out;
   bool first = true;
   for (const auto& x : r) {
-    if (!first) out += sep;
+    if (walk.full()) {
+      out += walk.leaf(first ? std::string("...") : std::string(sep) + "...");
+      break;
+    }
+    if (!first) out += walk.leaf(sep);
     first = false;
     out += item(x);
   }
   return out;
 }
 
-std::string textOf(const Value& v, int depth) {
-  if (depth > kMaxTextDepth) return "...";
+std::string containerText(const Value& v, TextWalk& walk) {
   switch (v.kind()) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return v.boolValue() ? "true" : "false";
-    case Kind::Int:
-      return std::to_string(v.intValue());
-    case Kind::Float:
-      return formatFloat(v.floatValue());
-    case Kind::Point: {
-      Point p = v.pointValue();
-      return "(x=" + formatFloat(p.x) + ", y=" + formatFloat(p.y) + ")";
-    }
-    case Kind::String:
-      return v.str();
     case Kind::Array:
-      return "[" + joined(v.array()->items(), ",", [&](const Value& x) { return textOf(x, depth + 1); }) + "]";
+      return "[" + joined(v.array()->items(), ",", walk, [&](const Value& x) { return textOf(x, walk); }) + "]";
     case Kind::List:
-      return "{" + joined(v.list()->items(), ", ", [&](const Value& x) { return textOf(x, depth + 1); }) + "}";
+      return "{" + joined(v.list()->items(), ", ", walk, [&](const Value& x) { return textOf(x, walk); }) + "}";
     case Kind::Record:
-      return "{" + joined(v.dict()->entries(), ", ", [&](const Dict::Entry& e) {
-               return e.key.str() + ": " + textOf(e.value, depth + 1);
+      return "{" + joined(v.dict()->entries(), ", ", walk, [&](const Dict::Entry& e) {
+               return walk.leaf(e.key.str() + ": ") + textOf(e.value, walk);
              }) + "}";
     case Kind::Hash:
-      return "{" + joined(v.dict()->entries(), ", ", [&](const Dict::Entry& e) {
-               return e.key.str() + " => " + textOf(e.value, depth + 1);
+      return "{" + joined(v.dict()->entries(), ", ", walk, [&](const Dict::Entry& e) {
+               return walk.leaf(e.key.str() + " => ") + textOf(e.value, walk);
              }) + "}";
     case Kind::IntHash:
-      return "{" + joined(v.intHash()->entries(), ", ", [&](const IntHash::Entry& e) {
-               return std::to_string(e.key) + " => " + textOf(e.value, depth + 1);
+      return "{" + joined(v.intHash()->entries(), ", ", walk, [&](const IntHash::Entry& e) {
+               return walk.leaf(std::to_string(e.key) + " => ") + textOf(e.value, walk);
              }) + "}";
     default:
-      return v.object()->textForm();
+      return walk.leaf(v.object()->textForm());
   }
+}
+
+std::string textOf(const Value& v, TextWalk& walk) {
+  switch (v.kind()) {
+    case Kind::Null:
+      return walk.leaf("null");
+    case Kind::Bool:
+      return walk.leaf(v.boolValue() ? "true" : "false");
+    case Kind::Int:
+      return walk.leaf(std::to_string(v.intValue()));
+    case Kind::Float:
+      return walk.leaf(formatFloat(v.floatValue()));
+    case Kind::Point: {
+      Point p = v.pointValue();
+      return walk.leaf("(x=" + formatFloat(p.x) + ", y=" + formatFloat(p.y) + ")");
+    }
+    case Kind::String:
+      return walk.leaf(v.str());
+    case Kind::Function:
+    case Kind::Class:
+      return walk.leaf(v.object()->textForm());
+    default:
+      break;
+  }
+  const Object* o = v.object();
+  for (const Object* onPath : walk.path)
+    if (onPath == o) return walk.leaf("<cycle>");
+  if (walk.path.size() >= kMaxTextDepth || walk.full()) return walk.leaf("...");
+  walk.path.push_back(o);
+  walk.length += 2;  // the brackets
+  std::string out = containerText(v, walk);
+  walk.path.pop_back();
+  return out;
 }
 
 }  // namespace
 
-std::string toString(const Value& v) { return textOf(v, 0); }
+std::string toString(const Value& v) {
+  if (activeWalk) return textOf(v, *activeWalk);
+  TextWalk walk;
+  activeWalk = &walk;
+  struct Done {
+    ~Done() { activeWalk = nullptr; }
+  } done;
+  return textOf(v, walk);
+}
 
 namespace {
 // Kinds rank before values, so that mixed lists still sort consistently.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Dynamo.h"
+#include "framework/containers/Pool.h"
 #include "framework/Wire.h"
 #include "runtime/Reflect.h"
 #include "runtime/Function.h"
@@ -36,6 +37,26 @@ TEST_F(ContextTest, StaticsAreReachableByName) {
   Value ctx = Context::staticClass().value();
   rt::callField(ctx, "define", std::vector<Value>{Value("k"), Value(1)});
   EXPECT_EQ(rt::callField(ctx, "l", std::vector<Value>{Value("k")}).intValue(), 1);
+}
+
+TEST_F(ContextTest, PAnswersAPoolOrNull) {
+  auto pool = containers::Pool::make(Value(fn([] { return Value(rt::record()); })));
+  Context::define("items", Value(pool));
+  Context::define("hero", Value(Entity::create()));
+  Value ctx = Context::staticClass().value();
+  struct Case {
+    const char* path;
+    bool isPool;
+  } cases[] = {{"items", true}, {"hero", false}, {"k", false}, {"missing", false}};
+  Context::define("k", 5);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Context::p(c.path).get() == pool.get(), c.isPool) << c.path;
+    Value byName = rt::callField(ctx, "p", std::vector<Value>{Value(c.path)});
+    EXPECT_EQ(byName.as<containers::Pool>() == pool.get(), c.isPool) << c.path;
+    if (!c.isPool) {
+      EXPECT_TRUE(byName.isNull()) << c.path;
+    }
+  }
 }
 
 }  // namespace

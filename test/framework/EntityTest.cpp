@@ -5,6 +5,7 @@
 #include "framework/Context.h"
 #include "framework/closures/ProxyHook.h"
 #include "framework/Dynamo.h"
+#include "framework/Machine.h"
 #include "framework/containers/CUpdate.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -284,6 +285,106 @@ TEST_F(EntityTest, DroppingDuringAnEmitStopsTheRemainingListeners) {
   e->on("hp", Value(fn([&](Value) { ++later; })));
   e->call("hp", 1);
   EXPECT_EQ(later, 0);
+}
+
+TEST_F(EntityTest, DroppingTheOwnerDuringATraitWalkStopsTheWalk) {
+  // The first trait drops the owner from code the owner's walk over its traits runs; the walk must
+  // stop there (the second trait, a witness, is not reached) without touching the freed list.
+  Entity* owner = nullptr;
+  std::vector<std::string> witnessed;
+  auto dropOwner = [&] { owner->drop(); };
+  Value dropOnCall = fn([&](Value) { dropOwner(); });
+  Value dropAndAccept = fn([&](Value) {
+    dropOwner();
+    return GResult::Valid();
+  });
+  struct Case {
+    const char* name;
+    std::function<Value()> firstTrait;
+    std::function<void(Entity&)> act;
+    std::vector<std::string> witnessed;
+  } cases[] = {
+      {"a trait's listener while the owner commits",
+       [&] { return Value(Entity::create(record({{"on", record({{"hp", dropOnCall}})}}))); },
+       [](Entity& o) { o.call("hp", 1); }, {"guard"}},
+      {"a trait's guard while the owner checks",
+       [&] { return Value(Entity::create(record({{"guards", record({{"hp", dropAndAccept}})}}))); },
+       [](Entity& o) { o.call("hp", 1); }, {}},
+      {"a trait's member read while the owner looks a key up",
+       [&] { return Value(node(record({{"cfg", Value(fn([&] { dropOwner(); }))}}))); },
+       [](Entity& o) { EXPECT_TRUE(o.lookup("cfg").isNull()); }, {}},
+      {"a machine trait's entry value heard by its listener",
+       [&] {
+         return Value(Entity::create<Machine>(record({{"states", record({{"a", Value()},
+                                                                          {"b", record({{"apply", record({{"k", 1}})}})}})},
+                                                      {"state", "a"},
+                                                      {"on", record({{"k", dropOnCall}})}})));
+       },
+       [](Entity& o) { o.call("state", "b"); }, {}},
+  };
+  for (auto& c : cases) {
+    witnessed.clear();
+    auto witness = node(record({{"traitName", "witness"},
+                                {"guards", record({{"hp", Value(fn([&](Value) {
+                                                      witnessed.push_back("guard");
+                                                      return GResult::Valid();
+                                                    }))}})},
+                                {"on", record({{"hp", Value(fn([&](Value) { witnessed.push_back("commit"); }))}})},
+                                {"cfg", Value(fn([&] { witnessed.push_back("read"); }))}}));
+    Value first = c.firstTrait();
+    auto o = Entity::create(record({{"traits", array({first, Value(witness)})}}));
+    owner = o.get();
+    c.act(*o);
+    EXPECT_TRUE(o->isDropped()) << c.name;
+    EXPECT_TRUE(first.as<Entity>()->isDropped() && witness->isDropped()) << c.name;
+    EXPECT_EQ(witnessed, c.witnessed) << c.name;
+  }
+}
+
+TEST_F(EntityTest, AReentrantDropDoesNothingAndDroppedIsAnnouncedOnce) {
+  struct Case {
+    const char* name;
+    bool machine;
+    bool pair;  // a's "dropped" drops b and b's drops a; otherwise a drops itself
+  } cases[] = {{"two entities dropping each other", false, true},
+               {"an entity dropping itself", false, false},
+               {"a machine dropping itself", true, false}};
+  for (const auto& c : cases) {
+    auto make = [&] {
+      return c.machine ? Ref<Entity>(Entity::create<Machine>(record({{"states", record({{"s", Value()}})}})))
+                       : Ref<Entity>(Entity::create());
+    };
+    Ref<Entity> a = make();
+    Ref<Entity> b = c.pair ? make() : a;
+    int announced = 0;
+    a->on("dropped", Value(fn([&](Value) {
+            ++announced;
+            b->drop();
+          })));
+    if (c.pair) {
+      b->on("dropped", Value(fn([&](Value) {
+              ++announced;
+              a->drop();
+            })));
+    }
+    a->drop();
+    EXPECT_EQ(announced, c.pair ? 2 : 1) << c.name;
+    EXPECT_TRUE(a->isDropped() && b->isDropped()) << c.name;
+    EXPECT_TRUE(toBool(a->lookup("dropped"))) << c.name;
+  }
+}
+
+TEST_F(EntityTest, AFailingDroppedListenerLeavesTheEntityUndropped) {
+  auto e = node();
+  bool fail = true;
+  e->on("dropped", Value(fn([&](Value) {
+          if (fail) throw rt::Error("no");
+        })));
+  EXPECT_THROW(e->drop(), rt::Error);
+  EXPECT_FALSE(e->isDropped());
+  fail = false;
+  e->drop();
+  EXPECT_TRUE(e->isDropped());
 }
 
 TEST_F(EntityTest, DebugTraceFormat) {

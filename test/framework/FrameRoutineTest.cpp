@@ -4,6 +4,7 @@
 
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
 
 namespace orv {
@@ -85,6 +86,20 @@ TEST_F(FrameRoutineTest, AGroupPausesAndDropsItsMembers) {
   group->set_paused(false);  // only the group's own flag changes now
   EXPECT_FALSE(group->paused());
   EXPECT_TRUE(a->paused());
+}
+
+TEST_F(FrameRoutineTest, AddAndRemoveByNameTakeAFunctionValue) {
+  Value cls = FrameRoutine::staticClass().value();
+  std::vector<std::string> seen;
+  Value listener = fn([&](Value e) { seen.push_back(toString(rt::getField(e, "type"))); });
+  rt::callField(cls, "add", std::vector<Value>{listener});
+  rt::callField(cls, "add", std::vector<Value>{listener});  // the same function is registered once
+  program->frames(2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"enterFrame", "enterFrame"}));
+  rt::callField(cls, "remove", std::vector<Value>{listener});
+  rt::callField(cls, "remove", std::vector<Value>{listener});  // a second removal does nothing
+  program->frames(2);
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace

@@ -141,6 +141,57 @@ TEST_F(MachineTest, AChangeAskedForByAnExitStateListenerWaitsForTheChangeInProgr
   EXPECT_EQ(toString(m->state()), "c");
 }
 
+TEST_F(MachineTest, TestingAStateRequestCommitsNothingAndLeavesTheMachineFree) {
+  auto m = twoStates();
+  m->on("exitState", logger("exitState"));
+  struct Case {
+    const char* request;
+    bool duringAnEvent;
+    std::string verdict;
+  } cases[] = {{"b", false, "Constrained(b,State changed)"},
+               {"a", false, "Invalid(Already in that state)"},
+               {"c", false, "Invalid(There is no such state)"},
+               {"b", true, "Invalid(State change delayed)"}};
+  for (const auto& c : cases) {
+    HookRef probe;
+    Value verdict;
+    if (c.duringAnEvent) {
+      probe = m->on("ping", Value(fn([&](Value) { verdict = m->test("state", c.request); })));
+      m->call("ping", 1);
+      probe->drop();
+    } else {
+      verdict = m->test("state", c.request);
+    }
+    EXPECT_EQ(toString(verdict), c.verdict) << c.request;
+    EXPECT_EQ(toString(m->state()), "a") << c.request;
+  }
+  // Nothing was emitted or queued, and the next real change goes through at once.
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(toString(m->call("state", "b")), "Constrained(b,State changed)");
+  EXPECT_EQ(toString(m->state()), "b");
+}
+
+TEST_F(MachineTest, AnErrorRaisedByADelayedChangeReachesTheWriter) {
+  auto m = Entity::create<Machine>(record(
+      {{"strict", false}, {"states", record({{"a", Value()}, {"b", Value()}, {"c", Value()}})}, {"state", "a"}}));
+  bool fail = true;
+  // Entering b asks for c, which is delayed until the change to b has finished; entering c fails.
+  m->on("enterState", Value(fn([&](Value) {
+          if (toString(m->state()) == "b") log.push_back(toString(m->call("state", "c")));
+          if (toString(m->state()) == "c" && fail) throw rt::Error("c failed");
+        })));
+  try {
+    m->call("state", "b");
+    FAIL() << "expected the delayed change's error";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.text(), "c failed");
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"Invalid(State change delayed)"});
+  EXPECT_EQ(toString(m->state()), "c");  // committed before its listener failed
+  fail = false;
+  EXPECT_EQ(toString(m->call("state", "a")), "Constrained(a,State changed)");
+}
+
 TEST_F(MachineTest, DroppingTheMasterDropsTheMachineAndItsScratchEntities) {
   auto master = Entity::create();
   auto m = twoStates(record({{"master", Value(master)}}));

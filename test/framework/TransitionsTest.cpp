@@ -128,6 +128,16 @@ TEST(TransitionsTest, ShapeParametersComeFromTheParamsRecord) {
     EXPECT_NEAR(Transitions::easeInOutElastic(t, 0, 100, 2), Transitions::easeInOutElastic(t, 0, 100, 2, p09), 1e-9) << t;
   }
   EXPECT_NE(Transitions::easeInElastic(1.1, 0, 100, 2), Transitions::easeInElastic(1.1, 0, 100, 2, p03));
+  // A period that is not a positive finite number counts as not given (the tween's own period is often 0).
+  for (double bad : {0.0, -1.0, std::nan(""), double(INFINITY)}) {
+    Value p = rt::record({{"period", bad}});
+    for (double t : {0.3, 1.1, 1.6}) {
+      EXPECT_EQ(Transitions::easeInElastic(t, 0, 100, 2, p), Transitions::easeInElastic(t, 0, 100, 2)) << bad;
+      EXPECT_EQ(Transitions::easeOutElastic(t, 0, 100, 2, p), Transitions::easeOutElastic(t, 0, 100, 2)) << bad;
+      EXPECT_EQ(Transitions::easeInOutElastic(t, 0, 100, 2, p), Transitions::easeInOutElastic(t, 0, 100, 2)) << bad;
+      EXPECT_EQ(Transitions::easeOutInElastic(t, 0, 100, 2, p), Transitions::easeOutInElastic(t, 0, 100, 2)) << bad;
+    }
+  }
   // An amplitude above the change makes a larger swing; one below it counts as the change.
   Value big = rt::record({{"amplitude", 300}});
   Value small = rt::record({{"amplitude", 10}});

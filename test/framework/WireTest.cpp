@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/Entity.h"
 #include "runtime/Function.h"
 #include "support/FrameworkTest.h"
@@ -48,6 +50,39 @@ TEST(Wire, Evaluation) {
   // The key being written is present even when its value is null.
   EXPECT_TRUE(holds(WireIn::On("k"), rt::hash({{"k", Value()}})));
   EXPECT_THROW(holds(WireIn::Threshold("n", "=>", 1)), rt::Error);
+}
+
+TEST(Wire, MalformedInputsAreErrorsNotCrashes) {
+  auto self = rt::Array::make();
+  self->push("a");
+  self->push(Value(self));
+  auto members = rt::Array::make();
+  Value loop = WireIn::And(Value(members));
+  members->push(loop);
+  Value fetch = fn([](Sym) { return Value(); });
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string error;
+  } cases[] = {
+      {"a list that contains itself", [&] { Wire::strictWireIn(Value(self)); },
+       "Invalid wire condition: a list that contains itself"},
+      {"a condition that contains itself", [&] { Wire::wireInKeys(loop); },
+       "Invalid wire condition: a condition that contains itself"},
+      {"no known map", [&] { Wire::evaluateWireIn(WireIn::On("k"), Value(), fetch); }, "Invalid known map: null"},
+      {"a known map that is no map", [&] { Wire::evaluateWireIn(WireIn::On("k"), Value(3), fetch); },
+       "Invalid known map: 3"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.name << ": expected an error";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.text(), c.error) << c.name;
+    }
+  }
+  self->clear();  // break the cycles
+  members->clear();
 }
 
 TEST(Wire, OrStopsEarlyAndSkippedInputsArriveNull) {

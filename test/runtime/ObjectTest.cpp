@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/Sym.h"
+#include "runtime/Value.h"
 
 namespace orv::rt {
 namespace {
@@ -16,6 +19,7 @@ struct Counted : Object {
     Ref<Counted> again(this);
   }
   Ref<Counted> other;
+  Value held;
 };
 
 TEST(Object, RefCountingFreesAndWeakReferencesSeeIt) {
@@ -51,6 +55,37 @@ TEST(Object, WeakReferenceIsNullWhileItsObjectIsBeingDestroyed) {
     owner->probe->owner = Weak<Object>(owner.get());
   }
   EXPECT_TRUE(sawNull);
+}
+
+TEST(Object, ReleasingADeepChainNeedsNoDeepStack) {
+  // Each link holds the next only; nested destructors, one frame per link, would overflow the stack.
+  constexpr int kDepth = 100000;
+  struct Case {
+    const char* name;
+    std::function<Value(Value inner)> wrap;
+  } cases[] = {
+      {"arrays", [](Value inner) { return array({inner}); }},
+      {"linked lists", [](Value inner) { return list({inner}); }},
+      {"records", [](Value inner) { return record({{"next", inner}}); }},
+      {"maps", [](Value inner) { return hash({{"next", inner}}); }},
+      {"instances",
+       [](Value inner) {
+         auto c = make<Counted>();
+         c->held = inner;
+         return Value(c);
+       }},
+  };
+  for (const auto& c : cases) {
+    (void)c.wrap(Value());  // keys and kinds made on first use stay
+    int64_t before = Object::liveCount();
+    {
+      Value chain;
+      for (int i = 0; i < kDepth; ++i) chain = c.wrap(chain);
+      EXPECT_GE(Object::liveCount() - before, kDepth) << c.name;
+    }
+    EXPECT_EQ(Object::liveCount(), before) << c.name;
+    EXPECT_EQ(Counted::live, 0) << c.name;
+  }
 }
 
 TEST(Sym, InternsAndSplitsOnce) {

@@ -55,10 +55,36 @@ TEST(Value, TextForm) {
 }
 
 TEST(Value, TextFormOfAContainerHoldingItselfEnds) {
+  // Each container prints once per path; meeting it again on its own path prints a marker.
   auto a = Array::make();
   a->push(Value(a));
-  EXPECT_NE(toString(Value(a)).find("..."), std::string::npos);
-  a->clear();  // break the cycle
+  a->push(Value(a));
+  auto r = Dict::makeRecord();
+  r->set("self", Value(r));
+  r->set("list", list({Value(r), 1}));
+  auto shared = Array::make({1, 2});
+  struct Case {
+    const char* name;
+    Value v;
+    const char* text;
+  } cases[] = {
+      {"an array holding itself twice", Value(a), "[<cycle>,<cycle>]"},
+      {"a record reached again through a list", Value(r), "{self: <cycle>, list: {<cycle>, 1}}"},
+      {"a part shared on two paths is no cycle", array({Value(shared), Value(shared)}), "[[1,2],[1,2]]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toString(c.v), c.text) << c.name;
+  a->clear();  // break the cycles
+  r->clear();
+}
+
+TEST(Value, TextFormOfAWidelySharedStructureIsBounded) {
+  // Forty levels, each holding the level below twice: 2^40 paths to the bottom.
+  Value level = array({1});
+  for (int i = 0; i < 40; ++i) level = array({level, level});
+  std::string text = toString(level);
+  EXPECT_LE(text.size(), 70u * 1024u);
+  EXPECT_NE(text.find("..."), std::string::npos);
+  EXPECT_EQ(text.rfind("[[[[", 0), 0u);
 }
 
 TEST(Value, DynamicEquality) {

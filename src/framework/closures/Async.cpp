@@ -23,15 +23,18 @@ ORV_DEFINE_CLASS(Async, "closures.Async") {
 
 void Async::construct(const Value& params) {
   Weak<Async> weak(this);
-  Value onPaused = rt::fn([weak](Value v) {
-    Async* a = weak.get();
-    if (a && a->hook_ && !a->hook_->dropped()) a->hook_->set_paused(toBool(v));
-  });
   Value onDropped = rt::fn([weak](Value) {
     if (Async* a = weak.get()) a->cancelAll();
   });
-  Value defaults = rt::record({{"toDo", 0}, {"on", rt::record({{"paused", onPaused}, {"dropped", onDropped}})}});
+  Value defaults = rt::record({{"toDo", 0}, {"on", rt::record({{"dropped", onDropped}})}});
   Entity::construct(Dynamo::m(defaults, params));
+}
+
+void Async::commitSingleKey(Sym key, const Value& value) {
+  // Pausing is part of committing "paused", not a listener a caller's own "paused" handler could
+  // replace; it comes before the event, as the queue's handler came before the caller's.
+  if (key == ORV_SYM("paused") && hook_ && !hook_->dropped()) hook_->set_paused(toBool(value));
+  Entity::commitSingleKey(key, value);
 }
 
 HookRef Async::addJob(const Value& job) {

@@ -19,6 +19,7 @@ class Async : public Entity {
   void construct(const Value& params) override;
   /// Queues a job and answers its hook (dropping it before the job runs makes the job do nothing).
   HookRef addJob(const Value& job);
+  void commitSingleKey(Sym key, const Value& value) override;
   void drop() override;
 
   [[nodiscard]] int toDo() const { return toDo_; }

@@ -12,10 +12,39 @@
 
 namespace orv::closures {
 
+namespace {
+Value& deferredQueue() {
+  static auto* q = new Value();
+  return *q;
+}
+
+std::vector<Value> argumentsOf(const Value& args) {
+  if (args.isNull()) return {};
+  if (auto* a = args.array()) return a->items();
+  if (rt::isIterable(args)) return rt::itemsOf(args);
+  return {args};
+}
+}  // namespace
+
 ORV_DEFINE_CLASS(Call, "closures.Call") {
   c.field("closure", &Call::closure).method("apply", [](Call& self, Value args) {
     return args.isNull() ? self.apply() : self.apply(rt::itemsOf(args));
   });
+  using V = Value;
+  c.staticMethod("call", [](V f, V args) { return Call::call(f, argumentsOf(args)); })
+      .staticMethod("later", [](V f) { return V(Call::later(f)); })
+      .staticMethod("delayed", [](V f, V seconds, V args) { return V(Call::delayed(f, seconds, args)); })
+      .staticMethod("recurring",
+                    [](V f, V seconds, V times, V args) { return V(Call::recurring(f, seconds, times, args)); })
+      .staticMethod("grouped", [](V fns, V items, V done) { return V(Call::grouped(fns, items, done)); })
+      .staticMethod("iterate", [](V items, V step, V done) { return V(Call::iterate(items, step, done)); })
+      .staticMethod("sequence", [](V items, V step, V done) { return V(Call::sequence(items, step, done)); })
+      .staticMethod("cps", [](V fns, V loop, V initial) { return V(Call::cps(fns, loop, initial)); });
+  // Null until the first `later` makes the queue.
+  rt::StaticMember blocks(rt::Sym("_deferredBlocks"), rt::MemberKind::Field);
+  blocks.get = [] { return deferredQueue(); };
+  blocks.set = [](const Value& v) { deferredQueue() = v; };
+  c.info().addStatic(std::move(blocks));
   c.constructor([](rt::Args a) { return Ref<Object>(Call::make(rt::arg(a, 0))); });
 }
 
@@ -29,18 +58,6 @@ Value Call::call(const Value& f, rt::Args args) { return f.isFunction() ? f(args
 
 
 namespace {
-Value& deferredQueue() {
-  static auto* q = new Value();
-  return *q;
-}
-
-std::vector<Value> argumentsOf(const Value& args) {
-  if (args.isNull()) return {};
-  if (auto* a = args.array()) return a->items();
-  if (rt::isIterable(args)) return rt::itemsOf(args);
-  return {args};
-}
-
 /// Seconds as the schedulers read them: anything that is not a positive number means "at once".
 double positiveSeconds(const Value& seconds) { return seconds.isNumber() ? seconds.floatValue() : 0; }
 
@@ -178,21 +195,48 @@ struct Chain : rt::Object {
 };
 }  // namespace
 
+namespace {
+struct Sequence : rt::Object {
+  Ref<rt::Iterator> it;
+  HookRef current;
+  Value next;
+  int pending = 0;       // calls of `next` not yet acted on
+  bool running = false;  // a loop below is acting on them
+};
+}  // namespace
+
 HookRef Call::sequence(const Value& items, const Value& step, const Value& onComplete) {
-  auto state = rt::make<Chain>();
+  auto state = rt::make<Sequence>();
   state->it = rt::iteratorOf(items);
-  // The continuation keeps the chain alive until it ends or is dropped, as whoever holds it expects.
+  // The continuation keeps the sequence alive until it ends or is dropped, as whoever holds it
+  // expects. A step that calls it at once does not nest the next step inside its own call: the
+  // call is counted and the loop already running takes the next step when this one returns, so a
+  // long run of steps that go on at once keeps its order without deepening the stack.
   state->next = rt::fn([s = state, step, onComplete] {
-    Ref<Chain> keep = s;
+    Ref<Sequence> keep = s;
     if (!s->it) return;
-    if (s->it->hasNext()) {
-      Value item = s->it->next();
-      Value started = step(item, s->next);
-      s->current = HookRef(IHook::of(started));
-    } else {
-      s->it = nullptr;
-      s->next = Value();  // ends the chain's hold on itself
-      Call::call(onComplete);
+    ++s->pending;
+    if (s->running) return;
+    s->running = true;
+    struct Stop {
+      Sequence& seq;
+      ~Stop() {
+        seq.running = false;
+        seq.pending = 0;
+      }
+    } stop{*s};
+    while (s->pending > 0 && s->it) {
+      --s->pending;
+      if (s->it->hasNext()) {
+        Value item = s->it->next();
+        Value started = step(item, s->next);
+        // The hook of the step the sequence now waits for, the one that ran last.
+        s->current = HookRef(IHook::of(started));
+      } else {
+        s->it = nullptr;
+        s->next = Value();  // ends the sequence's hold on itself
+        Call::call(onComplete);
+      }
     }
   });
   Value next = state->next;

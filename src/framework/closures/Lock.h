@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "framework/closures/Requests.h"
 
 namespace orv::closures {
@@ -33,6 +35,11 @@ class Lock : public rt::Object {
   [[nodiscard]] int keys() const;
   /// True while an anonymous or persistent key is held (unique keys do not count here).
   [[nodiscard]] bool locked() const;
+  /// Gives back one anonymous key and runs nothing; the waiting requests run when the lock is next
+  /// released with `drop`.
+  void releaseWithoutRunning() {
+    if (keys_ > 0) --keys_;
+  }
   /// Forgets every waiting request without dropping their hooks.
   void dropRequests() { requests_->drop(); }
 
@@ -47,12 +54,26 @@ class Lock : public rt::Object {
 };
 
 /// Holds an anonymous key of a lock for a scope, so that an exception never leaves it held.
+///
+/// `release` gives the key back and runs the requests that waited, so an error they raise reaches
+/// the caller. A hold that goes out of scope unreleased (an error is on its way out) gives the key
+/// back without running anything: a destructor must not run code that may throw.
 class LockHold {
  public:
   explicit LockHold(Lock& lock) : lock_(&lock) { lock_->add(); }
-  ~LockHold() { lock_->drop(); }
+  /// Takes over an anonymous key the caller has already added.
+  LockHold(Lock& lock, std::adopt_lock_t) : lock_(&lock) {}
+  ~LockHold() {
+    if (lock_) lock_->releaseWithoutRunning();
+  }
   LockHold(const LockHold&) = delete;
   LockHold& operator=(const LockHold&) = delete;
+
+  /// Gives the key back; answers how many waiting requests ran.
+  int release() {
+    Ref<Lock> lock = std::move(lock_);
+    return lock ? lock->drop() : 0;
+  }
 
  private:
   Ref<Lock> lock_;

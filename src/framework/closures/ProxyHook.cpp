@@ -2,6 +2,7 @@
 
 #include "platform/events/EventValue.h"
 
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
@@ -15,7 +16,12 @@ ORV_DEFINE_CLASS(ProxyHook, "closures.ProxyHook") {
       .staticMethod("closure", [](Value h) { return ProxyHook::closure(h); })
       .staticMethod("multi", [](Value hooks) { return Value(ProxyHook::multi(hooks)); })
       .staticMethod("entangled", [](Value sources, Value target) { return Value(ProxyHook::entangled(sources, target)); })
-      .staticMethod("block", [](Value source) { return Value(ProxyHook::block(source)); });
+      .staticMethod("block", [](Value source) { return Value(ProxyHook::block(source)); })
+      .staticMethod("native", [](Value dispatcher, Value type, Value listener, Value once) {
+        auto* d = dispatcher.as<platform::EventDispatcher>();
+        if (!d) throw rt::Error("Invalid event dispatcher: " + toString(dispatcher));
+        return Value(ProxyHook::native(Ref<platform::EventDispatcher>(d), toString(type), listener, toBool(once)));
+      });
   c.constructor([](rt::Args a) { return Ref<Object>(ProxyHook::make(rt::arg(a, 0), rt::arg(a, 1))); });
 }
 

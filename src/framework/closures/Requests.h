@@ -35,7 +35,8 @@ class Requests : public rt::Object {
   Ref<DeferredRequest> request(const Value& item, const Value& fn);
   /// Asks the condition again for every waiting request and runs the ready ones; answers how many ran.
   int update(const Value& arg = Value());
-  /// With an item: drops the waiting requests for it. Without: forgets every waiting request.
+  /// With an item: drops the waiting requests for it; the others keep their order, so they still
+  /// run in the order they were made. Without: forgets every waiting request.
   void drop(const Value& item = Value());
   /// The items still waiting, last queued first.
   [[nodiscard]] Value rest() const;

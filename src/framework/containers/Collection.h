@@ -41,12 +41,14 @@ class Collection : public rt::Object, public IData {
   /// The list of items (a linked list unless replaced by name).
   [[nodiscard]] const Value& list() const { return list_; }
   [[nodiscard]] size_t size() const;
-  /// Calls `f` with each item in order; items added during the walk are visited.
+  /// Calls `f` with each item in order; items added during the walk are visited. The walk holds
+  /// the list it started on, so `f` may drop or replace the collection's list meanwhile.
   template <class F>
   void forEachItem(F&& f) const {
-    if (auto* l = list_.list()) {
+    Value list = list_;
+    if (auto* l = list.list()) {
       for (size_t i = 0; i < l->size(); ++i) f(Value(l->items()[i]));
-    } else if (!list_.isNull()) {
+    } else if (!list.isNull()) {
       forEachDynamic(f);
     }
   }

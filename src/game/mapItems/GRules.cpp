@@ -140,13 +140,15 @@ void campAltarsBuildingsBridges(Kinds& k, const Value& one, const Value& two) {
   k.kind("bridgeStone", "bridge", {});
 
   // Jobs: an inheriting kind's row holds only what it adds to or changes in its base's job.
-  k.job("altar", "repair", {{"duration", 5}, {"demands", rec({{"materials", 5}, {"marble", 5}})}, {"workerMode", "build"}, {"workerSound", "repairStone"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("altarRepaired", 4.5)}});
+  // How a worker comes up to the site (read by the job controller): repairs and upgrades of
+  // buildings come as with a log, an altar's repair as with a bag.
+  k.job("altar", "repair", {{"duration", 5}, {"demands", rec({{"materials", 5}, {"marble", 5}})}, {"workerMode", "build"}, {"workerSound", "repairStone"}, {"approachMode", "bag"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("altarRepaired", 4.5)}});
   k.job("altar", "boost", {{"duration", 1.5}, {"workerMode", "pray"}, {"availableTo", two}});
   k.job("altarZeus", "boost", {{"demands", rec({{"food", 3}, {"gold", 1}})}, {"sound", snd("altarZeusBoost", 0.3)}});
   k.job("altarHermes", "boost", {{"demands", rec({{"food", 3}, {"gold", 1}})}, {"sound", snd("altarHermesBoost", 0.3)}});
   k.job("altarAphrodite", "boost", {{"demands", rec({{"food", 3}, {"gold", 1}})}, {"sound", snd("altarAphroditeBoost", 0.3)}});
-  k.job("building", "repair", {{"duration", 4}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("buildingRepaired", 4)}});
-  k.job("building", "upgrade", {{"duration", 4}, {"demands", rec({{"materials", 5}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("buildingUpgraded", 4)}});
+  k.job("building", "repair", {{"duration", 4}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"approachMode", "log"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("buildingRepaired", 4)}});
+  k.job("building", "upgrade", {{"duration", 4}, {"demands", rec({{"materials", 5}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"approachMode", "log"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one}, {"sound", snd("buildingUpgraded", 4)}});
   k.job("building", "extinguish", {{"duration", 1.5}, {"demands", rec({{"mana", 4}})}, {"workerMode", "pray"}, {"extraEffects", arr({"rain"})}, {"availableTo", two}, {"sound", "rain"}});
   k.job("building", "boost", {{"duration", 3}, {"returnMode", "bag"}, {"extraEffects", arr({"boostDust", "boostSparkles"})}, {"availableTo", one}});
   k.job("grainFarm", "repair", {{"demands", rec({{"materials", 6}})}});

@@ -73,17 +73,31 @@ TEST_F(AsyncTest, DroppedJobsAndDroppedQueuesRunNothing) {
 }
 
 TEST_F(AsyncTest, PausingHoldsTheBatches) {
-  auto queue = Entity::create<Async>();
-  queue->addJob(job(1, "a"));
-  program->loop.frame();
-  queue->addJob(job(1, "b"));
-  program->loop.frame();  // free frame
-  queue->call("paused", true);
-  program->frames(4);
-  EXPECT_EQ(ran, std::vector<std::string>{"a"});
-  queue->call("paused", false);
-  program->frames(1);
-  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
+  std::vector<std::string> heard;
+  Value callersHandler = fn([&](Value v) { heard.push_back(toString(v)); });
+  struct Case {
+    const char* name;
+    Value params;
+  } cases[] = {{"the queue's own handling", Value()},
+               {"beside a caller's own paused handler", rt::record({{"on", rt::record({{"paused", callersHandler}})}})}};
+  for (const auto& c : cases) {
+    ran.clear();
+    heard.clear();
+    auto queue = Entity::create<Async>(c.params);
+    queue->addJob(job(1, "a"));
+    program->loop.frame();
+    queue->addJob(job(1, "b"));
+    program->loop.frame();  // free frame
+    queue->call("paused", true);
+    program->frames(4);
+    EXPECT_EQ(ran, std::vector<std::string>{"a"}) << c.name;
+    queue->call("paused", false);
+    program->frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"})) << c.name;
+    if (!c.params.isNull()) {
+      EXPECT_EQ(heard, (std::vector<std::string>{"true", "false"})) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/closures/Async.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
 
 namespace orv::closures {
@@ -155,6 +157,64 @@ TEST_F(CallTest, SequenceRunsStepByStep) {
   stopped->drop();
   next();
   EXPECT_EQ(log, std::vector<std::string>{"step a"});
+}
+
+TEST_F(CallTest, ASequenceOfStepsThatGoOnAtOnceRunsAsALoop) {
+  // 100,000 steps that each call their continuation at once: nested calls would exhaust the stack.
+  constexpr int kSteps = 100000;
+  auto items = rt::Array::make();
+  for (int i = 0; i < kSteps; ++i) items->push(i);
+  int expected = 0;
+  bool inOrder = true;
+  Value step = fn([&](Value item, Value next) {
+    inOrder = inOrder && item.intValue() == expected++;
+    next();
+  });
+  int completed = 0;
+  HookRef h = Call::sequence(Value(items), step, Value(fn([&] { ++completed; })));
+  EXPECT_EQ(h, nullptr);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected, kSteps);
+  EXPECT_EQ(completed, 1);
+
+  // A step that calls its continuation twice advances twice; later steps wait for theirs.
+  log.clear();
+  Value later;
+  Value twice = fn([&](Value item, Value next) {
+    log.push_back("step " + toString(item));
+    if (toString(item) == "a") {
+      next();
+      next();
+    } else {
+      later = next;
+    }
+  });
+  HookRef pending = Call::sequence(array({"a", "b", "c", "d"}), twice, logger("done"));
+  EXPECT_EQ(log, (std::vector<std::string>{"step a", "step b", "step c"}));
+  later();
+  EXPECT_EQ(log, (std::vector<std::string>{"step a", "step b", "step c", "step d"}));
+  pending->drop();
+  later();
+  EXPECT_EQ(log.size(), 4u);
+  later = Value();
+}
+
+TEST_F(CallTest, StaticsAreReachableByName) {
+  Value cls = Call::staticClass().value();
+  for (const char* name : {"call", "later", "delayed", "recurring", "grouped", "iterate", "sequence", "cps"})
+    EXPECT_TRUE(rt::getField(cls, name).isFunction()) << name;
+  EXPECT_TRUE(rt::getField(cls, "_deferredBlocks").isNull());  // made by the first `later`
+  EXPECT_EQ(toString(rt::callField(cls, "call", std::vector<Value>{logger("f"), array({1, 2})})), "null");
+  rt::callField(cls, "later", std::vector<Value>{logger("later")});
+  EXPECT_TRUE(rt::getField(cls, "_deferredBlocks").as<Async>() != nullptr);
+  rt::callField(cls, "sequence",
+                std::vector<Value>{array({"x"}), Value(fn([&](Value item, Value next) {
+                                     log.push_back("seq " + toString(item));
+                                     next();
+                                   })),
+                                   logger("seq done")});
+  program->frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"f 1 2", "seq x", "seq done", "later"}));
 }
 
 TEST_F(CallTest, CpsHandsValuesOn) {

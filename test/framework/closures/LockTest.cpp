@@ -99,6 +99,22 @@ TEST(Requests, FalseDiscardsDropFiltersAndRestLists) {
   EXPECT_TRUE(q->empty());
 }
 
+TEST(Requests, DropWithAnItemKeepsTheOthersInTheOrderTheyWereMade) {
+  Value answer;
+  auto q = rt::make<Requests>(Value(fn([&](Value, Value) { return answer; })));
+  std::vector<std::string> ran;
+  Value record = fn([&](Value v) { ran.push_back(toString(v)); });
+  std::vector<Ref<DeferredRequest>> hooks;
+  for (const char* item : {"a", "b", "c", "b", "d"}) hooks.push_back(q->request(item, record));
+  q->drop(Value("b"));
+  EXPECT_TRUE(hooks[1]->dropped() && hooks[3]->dropped());
+  EXPECT_EQ(toString(q->rest()), "{d, c, a}");  // last made first, as always
+  answer = true;
+  EXPECT_EQ(q->update(), 3);
+  // A withdrawal does not turn the waiters' order around.
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "c", "d"}));
+}
+
 TEST(Pin, DisposesOnceAndLockPinCountsUsers) {
   int disposed = 0;
   Value routine = fn([&](Value load) {

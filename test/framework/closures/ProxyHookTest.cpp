@@ -6,6 +6,7 @@
 #include "framework/closures/Externals.h"
 #include "platform/display/MovieClip.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 
 namespace orv::closures {
 namespace {
@@ -123,6 +124,23 @@ TEST(ProxyHook, NativeListenersAndTheOnceFlag) {
   EXPECT_TRUE(every->dropped());
   clip->dispatchEvent(ping);
   EXPECT_EQ(seen, (std::vector<std::string>{"every ping", "once", "every ping"}));
+
+  // The same by name; a value that is no event dispatcher is an error.
+  Value cls = ProxyHook::staticClass().value();
+  seen.clear();
+  Value byName = rt::callField(cls, "native", std::vector<Value>{Value(clip), Value("ping"),
+                                                                Value(rt::fn([&](Value) { seen.push_back("named"); })),
+                                                                Value(true)});
+  clip->dispatchEvent(ping);
+  clip->dispatchEvent(ping);
+  EXPECT_EQ(seen, std::vector<std::string>{"named"});
+  EXPECT_TRUE(toBool(rt::callField(byName, "dropped")));
+  try {
+    rt::callField(cls, "native", std::vector<Value>{Value(5), Value("ping"), Value(rt::fn([] {}))});
+    ADD_FAILURE() << "expected an error";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.text(), "Invalid event dispatcher: 5");
+  }
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST(GRules, KindsCarryTheValuesOfTheDesignTables) {
       {"altarZeus", "boost.availableTo", two()},
       {"altarZeus", "boost.demands", rec({{"food", 3}, {"gold", 1}})},
       {"altarZeus", "boost.sound", snd("altarZeusBoost", 0.3)},
-      {"altarZeus", "repair", rec({{"duration", 5}, {"demands", rec({{"materials", 5}, {"marble", 5}})}, {"workerMode", "build"}, {"workerSound", "repairStone"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("altarRepaired", 4.5)}})},
+      {"altarZeus", "repair", rec({{"duration", 5}, {"demands", rec({{"materials", 5}, {"marble", 5}})}, {"workerMode", "build"}, {"workerSound", "repairStone"}, {"approachMode", "bag"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("altarRepaired", 4.5)}})},
+      {"altarZeus", "boost.approachMode", absent},
       {"altarHermes", "dice", absent},
       {"altarHermes", "boost.sound", snd("altarHermesBoost", 0.3)},
       {"altarAphrodite", "boost.sound.name", "altarAphroditeBoost"},
@@ -184,8 +185,8 @@ TEST(GRules, KindsCarryTheValuesOfTheDesignTables) {
       {"building", "maxUpgradeLevel", 3},
       {"grainFarm", "access", 80},
       {"grainFarm", "production", rec({{"food", 1}})},
-      {"grainFarm", "repair", rec({{"duration", 4}, {"demands", rec({{"materials", 6}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("buildingRepaired", 4)}})},
-      {"grainFarm", "upgrade", rec({{"duration", 4}, {"demands", rec({{"materials", 5}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("buildingUpgraded", 4)}})},
+      {"grainFarm", "repair", rec({{"duration", 4}, {"demands", rec({{"materials", 6}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"approachMode", "log"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("buildingRepaired", 4)}})},
+      {"grainFarm", "upgrade", rec({{"duration", 4}, {"demands", rec({{"materials", 5}})}, {"workerMode", "build"}, {"workerSound", "repairBuilding"}, {"approachMode", "log"}, {"returnMode", "run"}, {"extraEffects", arr({"buildDust"})}, {"availableTo", one()}, {"sound", snd("buildingUpgraded", 4)}})},
       {"grainFarm", "extinguish", rec({{"duration", 1.5}, {"demands", rec({{"mana", 4}})}, {"workerMode", "pray"}, {"extraEffects", arr({"rain"})}, {"availableTo", two()}, {"sound", "rain"}})},
       {"grainFarm", "boost", rec({{"duration", 3}, {"returnMode", "bag"}, {"extraEffects", arr({"boostDust", "boostSparkles"})}, {"availableTo", one()}, {"demands", rec({{"mana", 2}})}, {"sound", snd("grainFarmBoost", 0.1)}})},
       {"dateGarden", "image", "persian/dateGarden"},
@@ -196,6 +197,8 @@ TEST(GRules, KindsCarryTheValuesOfTheDesignTables) {
       {"sheepFarm", "boost.availableTo", one()},
       {"logger", "access", 60},
       {"logger", "boost.returnMode", "log"},
+      {"logger", "repair.approachMode", "log"},
+      {"logger", "boost.approachMode", absent},
       {"quarry", "boost.returnMode", "bag"},
       {"quarry", "repair.demands", rec({{"materials", 6}, {"mana", 4}})},
       {"bridgeStone", "access", 40},
@@ -483,6 +486,9 @@ TEST(GRules, ValuesAreDrawnFromTheirVocabularies) {
       }
       if (auto v = at(job, "returnMode")) {
         EXPECT_TRUE(oneOf(returnModes, *v)) << where;
+      }
+      if (auto v = at(job, "approachMode")) {
+        EXPECT_TRUE(oneOf(returnModes, *v)) << where;  // a worker comes as it goes: running, with a bag or a log
       }
       if (auto v = at(job, "sound")) {
         EXPECT_TRUE(isSound(*v)) << where;
