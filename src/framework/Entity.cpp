@@ -18,6 +18,17 @@ using closures::ProxyHook;
 
 namespace {
 
+/// The traits of a collection, held: a walk over them survives a drop that empties and frees it.
+std::vector<Ref<Entity>> traitsOf(const Ref<containers::Collection>& traits) {
+  std::vector<Ref<Entity>> out;
+  if (Ref<containers::Collection> held = traits) {
+    held->forEachItem([&](const Value& t) {
+      if (Entity* trait = t.as<Entity>()) out.emplace_back(trait);
+    });
+  }
+  return out;
+}
+
 /// Verdict reason of a write handed whole to the entity that holds its path.
 Sym forwardedReason() {
   static const Sym s("_entity_call_forwarded_");
@@ -332,14 +343,14 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
     }
   }
   if (traits_ && traits_->size() > 0) {
+    Ref<Entity> self(this);
     Value current = value;
     Value first;
     bool stop = false;
-    traits_->forEachItem([&](const Value& t) {
-      if (stop) return;
-      Entity* trait = t.as<Entity>();
-      if (!trait) return;
-      Ref<Entity> keep(trait);
+    for (const Ref<Entity>& keep : traitsOf(traits_)) {
+      // A trait's guard may drop this entity; the walk then stops.
+      if (stop || dropped_) break;
+      Entity* trait = keep.get();
       switch (GResult::caseOf(verdict)) {
         case GResult::Case::Valid:
           break;
@@ -349,11 +360,11 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
           break;
         case GResult::Case::Invalid:
           stop = true;
-          return;
+          continue;
       }
       verdict = testing ? trait->testSingleKey(key, current) : trait->applySingleKey(key, current);
       if (verdict.isNull()) verdict = GResult::Valid();
-    });
+    }
     if (!first.isNull()) {
       switch (GResult::caseOf(verdict)) {
         case GResult::Case::Valid:
@@ -405,13 +416,10 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
     data_->set(key, value);
   }
   emit(key, value);
-  if (traits_) {
-    traits_->forEachItem([&](const Value& t) {
-      if (Entity* trait = t.as<Entity>()) {
-        Ref<Entity> keep(trait);
-        trait->commitSingleKey(key, value);
-      }
-    });
+  // A listener may drop this entity, which lets its traits go; the walk then stops.
+  for (const Ref<Entity>& trait : traitsOf(traits_)) {
+    if (dropped_) break;
+    trait->commitSingleKey(key, value);
   }
 }
 
@@ -470,10 +478,11 @@ Value Entity::readOwn(Sym key) {
   }
   if (v.isNull() && !strict_ && !m && data_) v = data_->get(key);
   if (v.isNull() && traits_) {
-    traits_->forEachItem([&](const Value& t) {
-      if (!v.isNull()) return;
-      if (Entity* trait = t.as<Entity>()) v = trait->lookupSingleKey(key);
-    });
+    Ref<Entity> self(this);
+    for (const Ref<Entity>& trait : traitsOf(traits_)) {
+      if (!v.isNull() || dropped_) break;
+      v = trait->lookupSingleKey(key);
+    }
   }
   return v;
 }

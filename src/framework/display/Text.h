@@ -28,7 +28,7 @@ class Text : public Element {
 
   /// A font record {interval, glyphs} cut from a description {interval, glyphRects} and its sheet.
   static Value createFont(const Value& description, const Value& bitmap);
-  /// Installs a code-page table's text; `source` names the file in errors about damaged lines.
+  /// Installs a code-page table's text; `source` names the file in the traces of damaged lines.
   static void setCodePage(const std::string& text, const std::string& source = "code-page table");
   static void setInputMap(const std::string& text, const std::string& source = "input map");
   static std::string unicodeToCodePage(const std::string& text);
