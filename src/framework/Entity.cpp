@@ -356,6 +356,7 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
     }
   }
   if (traits_ && traits_->size() > 0) {
+    Ref<Entity> self(this);
     Value current = value;
     Value first;
     forEachTrait([&](Entity& trait) {

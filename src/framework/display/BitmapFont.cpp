@@ -9,6 +9,7 @@
 #include "framework/Dynamo.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
+#include "runtime/Trace.h"
 
 namespace orv::display::bitmapfont {
 
@@ -47,10 +48,6 @@ std::optional<int64_t> bfParseField(std::string_view f) {
 // The largest glyph cell, a picture's largest side.
 constexpr double kMaxCellSide = 16384;
 
-[[noreturn]] void bfDamaged(std::string_view source, int line, const std::string& what) {
-  throw rt::Error(std::string(source) + ": line " + std::to_string(line) + ": " + what);
-}
-
 std::string bfQuoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 bool bfBlank(std::string_view s) {
@@ -70,6 +67,8 @@ bool bfIsSeparatorByte(char c) {
 
 rt::Ref<rt::IntHash> readTable(std::string_view text, bool inputMap, std::string_view source) {
   auto map = rt::IntHash::make();
+  // Editors save UTF-8 text with a byte-order mark; it is no part of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNo = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -82,20 +81,36 @@ rt::Ref<rt::IntHash> readTable(std::string_view text, bool inputMap, std::string
     line = line.substr(0, line.find('#'));
     if (bfBlank(line)) continue;
 
+    // A damaged line costs its own entry only: the table of a language must not stop the start.
+    auto skip = [&](const std::string& what) { rt::trace(source, lineNo, what); };
     size_t tab = line.find('\t');
     std::string_view f1 = line.substr(0, tab);
     std::optional<int64_t> first = bfParseField(f1);
-    if (!first) bfDamaged(source, lineNo, "no number in the first field " + bfQuoted(f1));
-    if (tab == std::string_view::npos) bfDamaged(source, lineNo, "no tab before the second field in " + bfQuoted(line));
+    if (!first) {
+      skip("no number in the first field " + bfQuoted(f1));
+      continue;
+    }
+    if (tab == std::string_view::npos) {
+      skip("no tab before the second field in " + bfQuoted(line));
+      continue;
+    }
     std::string_view rest = line.substr(tab + 1);
     std::string_view f2 = rest.substr(0, rest.find('\t'));
     std::optional<int64_t> second = bfParseField(f2);
-    if (!second) bfDamaged(source, lineNo, "no number in the second field " + bfQuoted(f2));
+    if (!second) {
+      skip("no number in the second field " + bfQuoted(f2));
+      continue;
+    }
 
     int64_t code = *second;
-    if (code < 0 || code > 0x10FFFF) bfDamaged(source, lineNo, "code point " + std::to_string(code) + " is out of range");
-    if (!inputMap && (*first < 0 || *first > 255))
-      bfDamaged(source, lineNo, "byte " + std::to_string(*first) + " is outside 0 to 255");
+    if (code < 0 || code > 0x10FFFF) {
+      skip("code point " + std::to_string(code) + " is out of range");
+      continue;
+    }
+    if (!inputMap && (*first < 0 || *first > 255)) {
+      skip("byte " + std::to_string(*first) + " is outside 0 to 255");
+      continue;
+    }
     if (inputMap) {
       map->set(static_cast<int32_t>(*first), Value(static_cast<int32_t>(*second)));
     } else {
@@ -203,14 +218,19 @@ Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& 
         if (!std::isfinite(v)) unusable(name.str().c_str(), v);
         return v;
       };
-      auto side = [&](rt::Sym name) {
+      // Missing, below 1 or not a number counts as 1; a side longer than the sheet's is cut to it,
+      // since the sheet has no pixels beyond.
+      auto side = [&](rt::Sym name, int sheetSide) {
         double v = Dynamo::get(cell, name).floatValue();
         if (!(v <= kMaxCellSide)) unusable(name.str().c_str(), v);
-        return v < 1 ? 1 : static_cast<int>(v);
+        if (!(v >= 1)) return 1;
+        return v < sheetSide ? static_cast<int>(v) : sheetSide;
       };
       double x = coord(ORV_SYM("x"), ORV_SYM("left"));
       double y = coord(ORV_SYM("y"), ORV_SYM("top"));
-      int w = side(ORV_SYM("width")), h = side(ORV_SYM("height"));
+      // A cell placed nowhere on the sheet shows nothing.
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      int w = side(ORV_SYM("width"), sheet->width()), h = side(ORV_SYM("height"), sheet->height());
       platform::BitmapData cut(w, h, true, 0);
       cut.copyPixels(*sheet, platform::Rectangle{x, y, double(w), double(h)}, platform::Point{0, 0});
       platform::Rectangle visible = cut.getColorBoundsRect(0xFF000000, 0, false);
@@ -226,7 +246,8 @@ Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& 
 std::vector<std::string> layoutLines(const rt::Dict* glyphs, bool multiline, double spacing, double width,
                                      std::string_view text, const rt::IntHash* table) {
   std::vector<std::string> lines;
-  if (!multiline || width <= 0) {
+  // A width that is no number wraps nothing, like a width of 0.
+  if (!multiline || !(width > 0)) {
     lines.push_back(toCodePage(text, table));
     return lines;
   }

@@ -18,9 +18,10 @@ using rt::Value;
 
 /// Reads a table file's content: one entry a line, "#" starts a comment, two tab-separated
 /// integers (decimal or "0x" hexadecimal). A code page maps field 2 (the code point) to field 1
-/// (the byte); an input map maps field 1 (the typed code) to field 2. Blank lines are skipped.
-/// A damaged line (a field without a number, a missing second field, a byte outside 0 to 255)
-/// throws "<source>: line <n>: <what is wrong>".
+/// (the byte); an input map maps field 1 (the typed code) to field 2. Blank lines and a leading
+/// UTF-8 byte-order mark are skipped. A damaged line (a field without a number, a missing second
+/// field, a byte outside 0 to 255, a code point past U+10FFFF) is skipped too and traced with
+/// `source` as the file and its line number: "<what is wrong>".
 rt::Ref<rt::IntHash> readTable(std::string_view text, bool inputMap, std::string_view source);
 
 /// Installs the code-page table as the context value "cpMapping".

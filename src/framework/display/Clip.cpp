@@ -21,6 +21,15 @@ namespace orv::display {
 namespace {
 
 constexpr double kClipFrameTime = 0.016666666666666666;
+// Beyond this a frame lasts longer than any program runs; it keeps the arithmetic finite.
+constexpr double kClipMaxSlowdown = 1e9;
+
+// The slowdown the timing uses: one that is no positive number plays at the default speed, a huge
+// or infinite one holds each frame.
+double clipSlowdown(double s) {
+  if (!(s > 0)) return 1;
+  return s < kClipMaxSlowdown ? s : kClipMaxSlowdown;
+}
 
 // The index after "#": a leading integer, 0 when there is none.
 int clipParseIndex(std::string_view s) {
@@ -116,6 +125,7 @@ void Clip::drop() {
 }
 
 void Clip::stop() {
+  ++stoppedRuns_;
   if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
 }
 
@@ -241,13 +251,14 @@ void Clip::runMode(const Value& mode) {
       }
       if (Tween::caseOf(tween) != Tween::Case::Now) {
         Value own = Dynamo::get(p, ORV_SYM("slowdown"));
-        double s = own.isNull() ? slowdown_ : own.floatValue();
+        double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
         double frameTime = s * kClipFrameTime;
         Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});
         Value start = Dynamo::get(p, ORV_SYM("start"));
         Value complete = Dynamo::get(p, ORV_SYM("complete"));
         bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
         Weak<Clip> weak(this);
+        uint64_t run = stoppedRuns_;
         Value handlers = rt::record({
             {"start", Value(rt::fn([weak, start, name](Value) {
                if (Clip* c = weak.get()) {
@@ -256,11 +267,13 @@ void Clip::runMode(const Value& mode) {
                  c->call(ORV_SYM("frameSet"), Value(name));
                }
              }))},
-            {"complete", Value(rt::fn([weak, complete, loop](Value) {
+            {"complete", Value(rt::fn([weak, complete, loop, run](Value) {
                if (Clip* c = weak.get()) {
                  Ref<Clip> keep(c);
                  Realtime::tryClosure(Value(c), complete);
-                 if (loop && !c->isDropped()) c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_);
+                 // The completion may have written `frame`, which stopped this run for another.
+                 if (loop && !c->isDropped() && c->stoppedRuns_ == run)
+                   c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_);
                }
              }))},
         });
@@ -286,7 +299,7 @@ void Clip::startLap(int length) {
     Weak<FrameRoutine> routine;
   };
   auto state = std::make_shared<LoopState>();
-  double frameTime = slowdown_ * kClipFrameTime;
+  double frameTime = clipSlowdown(slowdown_) * kClipFrameTime;
   Weak<Clip> weak(this);
   hook_ = FrameRoutine::make(Value(rt::fn([weak, state, length, frameTime](double dt) {
     Clip* c = weak.get();
@@ -296,7 +309,8 @@ void Clip::startLap(int length) {
     }
     Ref<Clip> keep(c);
     state->elapsed = std::fmod(state->elapsed + dt, frameTime * length);
-    c->call(ORV_SYM("frameKey"), Value(static_cast<int>(std::floor(state->elapsed / frameTime + 1e-9)) % length));
+    double at = std::floor(state->elapsed / frameTime + 1e-9);
+    c->call(ORV_SYM("frameKey"), Value(at >= 0 && at < length ? static_cast<int>(at) : 0));
   })));
   state->routine = hook_;
   call(ORV_SYM("frameKey"), Value(0));
@@ -310,7 +324,8 @@ Value Clip::set_frameKey(const Value& x) {
   int last = set ? set->get_length() - 1 : 0;
   // Tweened values carry rounding noise (1.9999999 for 2); it must not hold the previous frame.
   double v = std::trunc(rt::Conv<double>::from(x) + 1e-9);
-  int i = std::isfinite(v) ? static_cast<int>(std::fmax(-1e9, std::fmin(v, 1e9))) : 0;
+  // Past either end shows the first or last frame, infinities included; not-a-number the first.
+  int i = std::isnan(v) ? 0 : static_cast<int>(std::fmax(-1e9, std::fmin(v, 1e9)));
   if (i > last) i = last;
   if (i < 0) i = 0;
   if (i == frameKey_ && set == frameSequence_.get()) return x;

@@ -65,6 +65,8 @@ class Clip : public Element {
 
  private:
   Value loopTween_;
+  // Counts the runs stopped so far; a run's completion restarts it only while no other began.
+  uint64_t stoppedRuns_ = 0;
   bool addFrames(Sym name, const Value& x);
   void runMode(const Value& mode);
   void startLap(int length);

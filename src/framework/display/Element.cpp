@@ -75,6 +75,15 @@ Point pointOverCurrent(const Value& v, Point current) {
   return Spatial::toPoint(v).value_or(Point{});
 }
 
+// Whether an appended child is still the element's: a child entity whose `parent` names the
+// element, neither of them dropped. Other display objects stay where they are put.
+bool stillChildOf(Element& parent, const Value& child) {
+  Entity* e = child.as<Entity>();
+  if (!e) return child.as<DisplayObject>() != nullptr;
+  return !parent.isDropped() && !e->isDropped() &&
+         e->lookup(ORV_SYM("parent")).object() == static_cast<rt::Object*>(parent.nexus());
+}
+
 bool filterHolds(const Value& iterable, const Value& v) {
   if (v.isNull()) return false;
   bool found = false;
@@ -483,7 +492,8 @@ void Element::onChildren(const Value& notice) {
       rt::forEachItem(appended, [&](const Value& c) {
         if (c.isNull()) return;
         attach(c);
-        arrived.push_back(c);
+        // Listeners of its arrival may have taken it away again; it is not announced then.
+        if (stillChildOf(*this, c)) arrived.push_back(c);
       });
     }
     // Removed names go first, so a child replaced by another of the same name ends up announced.
@@ -514,6 +524,9 @@ void Element::attach(const Value& child) {
     return;
   }
   Ref<Entity> keep(e);
+  // A child that left again while its "parent" was being written (moved on, removed or dropped by
+  // a listener) belongs elsewhere by now; attaching it would put it back on this display list.
+  if (!stillChildOf(*this, child)) return;
   HookRef zHook = remember(e->on(ORV_SYM("zIndex"), bound([](Element& self, const Value&) { self.restack(); })));
   Weak<Element> weakSelf(this);
   Weak<Entity> weakChild(e);
@@ -635,6 +648,9 @@ HookRef Element::reachSegments(std::vector<Sym> segments, const ReachFn& fn, boo
 }
 
 void Element::updateDisplayContents(platform::DisplayObjectContainer& c, const std::vector<DisplayObject*>& list) {
+  // Checked first, so a bad list leaves the container as it was.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i]) throw rt::Error("updateDisplayContents: item " + std::to_string(i) + " is not a display object");
   for (size_t i = 0; i < list.size(); ++i) {
     DisplayObject* d = list[i];
     int index = static_cast<int>(i);

@@ -47,7 +47,10 @@ void Row::onChildren(const Value& notice) {
     if (!appended.isNull()) {
       rt::forEachItem(appended, [&](const Value& c) {
         Entity* child = c.as<Entity>();
-        if (!child) return;
+        // Only a child that is still this row's: one that left during its own arrival is not followed.
+        if (!child || isDropped() || child->isDropped() ||
+            child->lookup(ORV_SYM("parent")).object() != static_cast<rt::Object*>(nexus()))
+          return;
         Ref<Entity> keep(child);
         Value layout = bound([](Element& e, const Value&) { static_cast<Row&>(e).updateLayout(); });
         // The third listener lets go of all three once the child belongs elsewhere.

@@ -29,7 +29,7 @@ class Text : public Element {
   /// A font record {interval, glyphs} cut from a description {interval, glyphRects} and its sheet;
   /// `font` names the font in errors about damaged cells, as `setCodePage`'s source does.
   static Value createFont(const Value& description, const Value& bitmap, const std::string& font = "Bitmap font");
-  /// Installs a code-page table's text; `source` names the file in errors about damaged lines.
+  /// Installs a code-page table's text; `source` names the file in the traces of damaged lines.
   static void setCodePage(const std::string& text, const std::string& source = "code-page table");
   static void setInputMap(const std::string& text, const std::string& source = "input map");
   static std::string unicodeToCodePage(const std::string& text);

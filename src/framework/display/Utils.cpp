@@ -46,7 +46,11 @@ rt::Ref<platform::BitmapData> Utils::aBitmap(const std::function<void(platform::
   return bitmap;
 }
 
-uint32_t Utils::getPixel32(const DisplayObject& object, Point local) { return object.pixelAt(local); }
+uint32_t Utils::getPixel32(const DisplayObject& object, Point local) {
+  // A point that is no place at all lies outside every drawing.
+  if (!std::isfinite(local.x) || !std::isfinite(local.y)) return 0;
+  return object.pixelAt(local);
+}
 
 void Utils::hookStage(DisplayObject& object, const Value& handler) {
   if (platform::Stage* stage = object.stage()) {

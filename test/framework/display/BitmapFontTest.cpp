@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "framework/Context.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
+#include "runtime/Trace.h"
 #include "support/Errors.h"
 #include "support/FrameworkTest.h"
 
@@ -47,6 +49,8 @@ TEST_F(BitmapFontTest, WrapTable) {
       {"separators never start a line", "abcdefgh, ij", 90, {"abcdefgh, ", "ij"}},
       {"only separators are never broken", " ., ;:!? ., ;:!? ", 20, {" ., ;:!? ., ;:!? "}},
       {"width 0 keeps one line with its line feeds", "abcde fghij\nkl", 0, {"abcde fghij\nkl"}},
+      {"a width that is no number keeps one line", "abcde fghij\nkl", NAN, {"abcde fghij\nkl"}},
+      {"an infinite width breaks only at line feeds", "abcde fghij\nkl", INFINITY, {"abcde fghij", "kl"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(layoutLines(glyphs.get(), true, 0, c.width, c.text, nullptr), c.lines) << c.name;
@@ -97,23 +101,46 @@ TEST_F(BitmapFontTest, InputMapSwapsTheFields) {
   EXPECT_EQ(englishToUnicode(114), 114);
 }
 
-TEST_F(BitmapFontTest, DamagedTablesNameTheFileLineAndFault) {
+TEST_F(BitmapFontTest, ADamagedLineIsSkippedAndTracedWithItsFileAndLine) {
+  std::vector<std::string> traced;
+  rt::TraceSink previous = rt::setTraceSink([&traced](std::string_view file, int line, std::string_view message) {
+    traced.push_back(std::string(file) + ":" + std::to_string(line) + ": " + std::string(message));
+  });
   struct Case {
-    const char* text;
-    const char* error;
+    const char* damaged;
+    const char* trace;
   } cases[] = {
-      {"192\t1040\nabc\t1041\n", "cp.txt: line 2: no number in the first field \"abc\""},
-      {"192 1040\n", "cp.txt: line 1: no tab before the second field in \"192 1040\""},
-      {"192\t\n", "cp.txt: line 1: no number in the second field \"\""},
-      {"300\t1040\n", "cp.txt: line 1: byte 300 is outside 0 to 255"},
-      {"1\t0x110000\n", "cp.txt: line 1: code point 1114112 is out of range"},
-      {"1\t99999999999\n", "cp.txt: line 1: no number in the second field \"99999999999\""},
+      {"abc\t1041", "cp.txt:2: no number in the first field \"abc\""},
+      {"193 1041", "cp.txt:2: no tab before the second field in \"193 1041\""},
+      {"193\t", "cp.txt:2: no number in the second field \"\""},
+      {"300\t1041", "cp.txt:2: byte 300 is outside 0 to 255"},
+      {"193\t0x110000", "cp.txt:2: code point 1114112 is out of range"},
+      {"193\t99999999999", "cp.txt:2: no number in the second field \"99999999999\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(test::errorOf([&] { setCodePage(c.text, "cp.txt"); }), c.error) << c.text;
-  // A refused table leaves the installed one in place.
-  setCodePage("192\t1040\n", "cp.txt");
-  EXPECT_NE(test::errorOf([&] { setCodePage("x\n", "cp.txt"); }), "");
-  EXPECT_EQ(unicodeToCodePage("\xD0\x90"), "\xC0");
+  for (const Case& c : cases) {
+    traced.clear();
+    // The lines around the damaged one are kept.
+    setCodePage(std::string("192\t1040\n") + c.damaged + "\n194\t1042\n", "cp.txt");
+    EXPECT_EQ(traced, std::vector<std::string>{c.trace}) << c.damaged;
+    EXPECT_EQ(unicodeToCodePage("\xD0\x90\xD0\x91\xD0\x92"), std::string("\xC0\0\xC2", 3)) << c.damaged;
+  }
+  traced.clear();
+  setInputMap("113\t1081\nq\t1\n", "input.txt");
+  EXPECT_EQ(traced, std::vector<std::string>{"input.txt:2: no number in the first field \"q\""});
+  EXPECT_EQ(englishToUnicode(113), 1081);
+  rt::setTraceSink(std::move(previous));
+}
+
+TEST_F(BitmapFontTest, AByteOrderMarkIsNoDamage) {
+  std::vector<std::string> traced;
+  rt::TraceSink previous = rt::setTraceSink(
+      [&traced](std::string_view, int, std::string_view message) { traced.emplace_back(message); });
+  setCodePage("\xEF\xBB\xBF" "192\t1040\n193\t1041\n", "cp.txt");
+  EXPECT_EQ(unicodeToCodePage("\xD0\x90\xD0\x91"), "\xC0\xC1");
+  setInputMap("\xEF\xBB\xBF# typed codes\n113\t1081\n", "input.txt");
+  EXPECT_EQ(englishToUnicode(113), 1081);
+  EXPECT_EQ(traced, std::vector<std::string>{});
+  rt::setTraceSink(std::move(previous));
 }
 
 TEST_F(BitmapFontTest, MalformedUtf8IsOneCharacterPerBadByte) {
@@ -167,6 +194,26 @@ TEST_F(BitmapFontTest, CreateFontTrimsEmptyColumnsAndKeepsTheCellHeight) {
   EXPECT_EQ(b->getPixel32(1, 11), 0x80FF0000u);
   // A cell with nothing visible gives no glyph; the shell adds a blank space glyph itself.
   EXPECT_FALSE(glyphs.dict()->exists("c"));
+
+  // Cells whose numbers are no numbers or overflow are cut as far as the sheet goes.
+  Value odd = createFont(
+      rt::record({{"glyphRects",
+                   rt::hash({{"wide", rt::record({{"x", 10}, {"y", 0}, {"width", INFINITY}, {"height", 1e12}})},
+                             {"thin", rt::record({{"x", 12}, {"y", 3}, {"width", NAN}, {"height", NAN}})},
+                             {"nowhere", rt::record({{"x", NAN}, {"y", 0}, {"width", 8}, {"height", 12}})},
+                             {"beyond", rt::record({{"x", -INFINITY}, {"y", 1e300}, {"width", 8}, {"height", 12}})}})}}),
+      sheet);
+  Value oddGlyphs = odd.dict()->get("glyphs");
+  auto* wide = oddGlyphs.dict()->get("wide").as<BitmapData>();
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->width(), 20) << "sheet columns 12 to 31";
+  EXPECT_EQ(wide->height(), 12) << "the sheet's height";
+  auto* thin = oddGlyphs.dict()->get("thin").as<BitmapData>();
+  ASSERT_NE(thin, nullptr);
+  EXPECT_EQ(thin->width(), 1);
+  EXPECT_EQ(thin->height(), 1);
+  EXPECT_FALSE(oddGlyphs.dict()->exists("nowhere"));
+  EXPECT_FALSE(oddGlyphs.dict()->exists("beyond"));
 
   Value spaced = createFont(rt::record({{"interval", Value(rt::Point{0, 0})}}), sheet);
   EXPECT_EQ(spaced.dict()->get("interval").pointValue(), (rt::Point{0, 0}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/Context.h"
 #include "framework/Tween.h"
 #include "framework/display/DisplayFixture.h"
@@ -82,7 +84,7 @@ TEST_F(ClipTest, FrameKeyTruncatesAndClamps) {
   struct Case {
     double write;
     int shown;
-  } cases[] = {{7.9, 4}, {-3, 0}, {2.99, 2}, {1e12, 4}};
+  } cases[] = {{7.9, 4}, {-3, 0}, {2.99, 2}, {1e12, 4}, {INFINITY, 4}, {-INFINITY, 0}, {3, 3}, {NAN, 0}};
   for (const Case& c : cases) {
     k->call("frameKey", c.write);
     EXPECT_EQ(k->frameKey(), c.shown) << c.write;
@@ -94,6 +96,25 @@ TEST_F(ClipTest, LoopsAtSixtyFramesPerSecondDividedByTheSlowdown) {
   EXPECT_EQ(run(fast, 8), (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0}));
   auto slow = clip(rt::record({{"frames", Value(frames(4))}, {"slowdown", 2}, {"frame", "default"}}));
   EXPECT_EQ(run(slow, 12), (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2}));
+}
+
+TEST_F(ClipTest, ASlowdownThatIsNoPositiveNumberPlaysAtTheDefaultSpeedAndAHugeOneHolds) {
+  // The frames a loop and then a tweened run show over four engine frames.
+  auto play = [this](double slowdown) {
+    auto k = clip(rt::record({{"frames", Value(frames(4))}, {"slowdown", slowdown}}));
+    std::vector<int> shown = run(k, 4);
+    k->call("frame", PlayMode::Frames(Value(), Tween::FromTo(0, 3)));
+    for (int f : run(k, 4)) shown.push_back(f);
+    k->drop();
+    return shown;
+  };
+  const std::vector<int> normal = play(1), held(8, 0);
+  ASSERT_NE(normal, held);
+  struct Case {
+    double slowdown;
+    const std::vector<int>& shown;
+  } cases[] = {{0, normal}, {-2, normal}, {NAN, normal}, {INFINITY, held}, {1e12, held}, {-INFINITY, normal}};
+  for (const Case& c : cases) EXPECT_EQ(play(c.slowdown), c.shown) << "slowdown " << c.slowdown;
 }
 
 TEST_F(ClipTest, BigClipsRunSlowerOnTheAffectedChip) {
@@ -181,6 +202,38 @@ TEST_F(ClipTest, TweenedFrameRuns) {
   EXPECT_TRUE(k->playing());
   EXPECT_GE(starts, 3) << "a looping run starts again after each completion";
   k->drop();
+}
+
+TEST_F(ClipTest, ALoopingRunWhoseCompletionWritesFrameGivesWayToTheNewMode) {
+  struct Case {
+    const char* name;
+    Value next;
+    bool playing;
+  } cases[] = {
+      {"a still frame", Value("idle#1"), false},
+      {"a loop of another set", Value("idle"), true},
+  };
+  for (const Case& c : cases) {
+    auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(2))}, {"jump", Value(frames(6))}})},
+                              {"frame", "jump#0"}}));
+    int completions = 0;
+    Clip* raw = k.get();
+    Value next = c.next;
+    Value complete = Value(rt::fn([&completions, raw, next](Value) {
+      ++completions;
+      raw->call("frame", next);
+    }));
+    k->call("frame", PlayMode::Frames(Value(), Tween::FromTo(0, 2, rt::record({{"loop", true}, {"complete", complete}}))));
+    for (int i = 0; i < 20; ++i) {
+      program->frames(1);
+      if (completions > 0) {
+        EXPECT_EQ(toString(k->frameSet()), "idle") << c.name << " frame " << i;
+      }
+    }
+    EXPECT_EQ(completions, 1) << c.name;
+    EXPECT_EQ(k->playing(), c.playing) << c.name;
+    k->drop();
+  }
 }
 
 TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/Context.h"
 #include "DisplayFixture.h"
 #include "framework/Dynamo.h"
@@ -10,6 +12,8 @@
 #include "platform/display/Sprite.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
+#include "runtime/Reflect.h"
+#include "support/Errors.h"
 
 namespace orv::display {
 namespace {
@@ -139,6 +143,47 @@ TEST_F(ElementChildrenTest, MovingAChildReportsRemovalThenAppend) {
   EXPECT_EQ(a->children()->size(), 0u);
 }
 
+TEST_F(ElementChildrenTest, AChildThatLeavesDuringItsOwnParentEventStaysOutOfTheFirstParent) {
+  struct Case {
+    const char* name;
+    std::function<void(Element& a, Element& p1, Element& p2)> leave;
+    bool endsInP2;
+  } cases[] = {
+      {"moved to another parent",
+       [](Element& a, Element&, Element& p2) { p2.call("children", CUpdate::Append(array({Value(&a)}))); }, true},
+      {"removed by the first parent",
+       [](Element& a, Element& p1, Element&) { p1.call("children", CUpdate::Remove(array({Value(&a)}))); }, false},
+      {"dropped", [](Element& a, Element&, Element&) { a.drop(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p1 = element(record({{"strict", false}})), p2 = element();
+    auto a = named("a");
+    bool left = false;
+    Element *child = a.get(), *first = p1.get(), *second = p2.get();
+    a->on("parent", Value(rt::fn([&left, &c, child, first, second](Value p) {
+      if (left || p.as<Element>() != first) return;
+      left = true;
+      c.leave(*child, *first, *second);
+    })));
+    p1->call("children", CUpdate::Append(array({Value(a)})));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(a->parent(), c.endsInP2 ? p2.get() : nullptr);
+    EXPECT_EQ(a->display()->parent(), c.endsInP2 ? p2->display() : nullptr);
+    EXPECT_EQ(p1->display()->asContainer()->numChildren(), 0);
+    EXPECT_TRUE(p1->stackingOrder().empty());
+    EXPECT_TRUE(p1->lookup("a").isNull()) << "the first parent does not announce it as its child";
+    if (c.endsInP2) {
+      // Its stacking key now restacks the second parent only.
+      auto b = named("b");
+      p2->call("children", CUpdate::Append(array({Value(b)})));
+      a->call("zIndex", 9);
+      EXPECT_EQ(p2->display()->asContainer()->getChildAt(1), a->display());
+      EXPECT_EQ(p1->display()->asContainer()->numChildren(), 0);
+    }
+  }
+}
+
 TEST_F(ElementChildrenTest, DroppingASubtreeDropsEveryLevelAndFreesIt) {
   auto scenario = [](bool dropIt) {
     auto top = element();
@@ -239,6 +284,18 @@ TEST_F(ElementChildrenTest, UpdateDisplayContentsMakesTheListTheWholeContent) {
   ASSERT_EQ(c->numChildren(), 2);
   EXPECT_EQ(c->getChildAt(0), z.get());
   EXPECT_EQ(c->getChildAt(1), x.get());
+
+  // By name, a list holding a null is refused before the container changes.
+  Value byName = Element::staticClass().value();
+  EXPECT_EQ(orv::test::errorOf([&] {
+              rt::callField(byName, Sym("updateDisplayContents"), std::vector<Value>{Value(c), array({Value(y), Value()})});
+            }),
+            "updateDisplayContents: item 1 is not a display object");
+  EXPECT_EQ(c->numChildren(), 2);
+  EXPECT_EQ(c->getChildAt(0), z.get());
+  rt::callField(byName, Sym("updateDisplayContents"), std::vector<Value>{Value(c), array({Value(y)})});
+  ASSERT_EQ(c->numChildren(), 1);
+  EXPECT_EQ(c->getChildAt(0), y.get());
 }
 
 TEST_F(ElementChildrenTest, MovingAParentUpdatesEveryDescendantsGlobalPosUnderAScaledOffsetRoot) {

@@ -106,6 +106,28 @@ TEST_F(RowTest, ItLaysOutAgainWhenChildrenGapOrSizesChange) {
   EXPECT_EQ(row->dimensions().x, 50);
 }
 
+TEST_F(RowTest, AChildThatMovesAwayDuringItsOwnParentEventIsNotFollowed) {
+  auto row = Entity::create<Row>(record({{"gap", 10}}));
+  auto other = element();
+  auto a = box(50, 10);
+  bool moved = false;
+  Row* first = row.get();
+  Element *child = a.get(), *second = other.get();
+  a->on("parent", Value(rt::fn([&moved, first, child, second](Value p) {
+    if (moved || p.as<Row>() != first) return;
+    moved = true;
+    second->call("children", CUpdate::Append(array({Value(child)})));
+  })));
+  row->call("children", CUpdate::Append(array({Value(a)})));
+  ASSERT_EQ(a->parent(), other.get());
+  EXPECT_EQ(row->dimensions().x, 0);
+  int layouts = 0;
+  row->on("dimensions", Value(rt::fn([&layouts](Value) { ++layouts; })));
+  a->call("dimensions", Value(Point{80, 10}));
+  a->call("visible", false);
+  EXPECT_EQ(layouts, 0) << "the row does not listen to a child it never kept";
+}
+
 TEST_F(RowTest, NestedRowsFollowChangesBelowThem) {
   auto column = Entity::create<Column>(record({{"gap", 5}}));
   auto top = Entity::create<Row>(record({{"gap", 1}})), bottom = Entity::create<Row>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "DisplayFixture.h"
@@ -53,6 +54,9 @@ TEST_F(UtilsTest, GetPixel32ReadsTheDrawingInLocalCoordinates) {
   s->graphics().drawRect(0, 0, 10, 10);
   EXPECT_EQ(Utils::getPixel32(*s, {5, 5}), 0xFF0000FFu);
   EXPECT_EQ(Utils::getPixel32(*s, {15, 5}), 0u) << "outside the drawing";
+  // A point that is no place at all is outside every drawing.
+  for (Point p : {Point{NAN, NAN}, Point{NAN, 5}, Point{5, INFINITY}, Point{-INFINITY, 5}})
+    EXPECT_EQ(Utils::getPixel32(*s, p), 0u) << p.x << "," << p.y;
   EXPECT_EQ(callStatic("getPixel32", {Value(s), Value(Point{5, 5})}).intValue(), int32_t(0xFF0000FF));
 }
 

@@ -66,6 +66,8 @@ void Draggable::onMouseMove(const Value& stagePoint) {
   Point target = pointer + grabOffset_;
   if (!dragRect_.isNull()) target = Maths::boxed(target, Spatial::toRect(dragRect_).value_or(platform::Rectangle{}));
   call(Sym("dragPos"), Value(target));
+  // Listeners of the placement may have dropped the element and this draggable with it.
+  if (isDropped()) return;
   call(Sym("dragMove"), Value(pointer - lastPointer_));
   lastPointer_ = pointer;
 }

@@ -1,8 +1,9 @@
 #include "framework/display/ui/Layer.h"
 
 #include <algorithm>
-#include <cctype>
+#include <locale.h>
 #include <cmath>
+#include <wctype.h>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -52,11 +53,20 @@ void forEachLayer(F&& f) {
 /// Reads a Bool flag of the keyboard state; null when it was never written.
 Value pressedValue(const std::string& key) { return Context::lookup(Sym("pressed." + key)); }
 
+// The lower-case form of a character: Unicode's simple case mapping, which the built-in UTF-8
+// locale of the C library carries; without that locale, ASCII and Latin-1 only.
+uint32_t lowerCase(uint32_t c) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+  if (utf8 && c <= 0x10FFFF) return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  return c;
+}
+
 std::string utf8Of(int code) {
   std::string out;
-  auto c = static_cast<uint32_t>(code);
+  uint32_t c = lowerCase(static_cast<uint32_t>(code));
   if (c < 0x80) {
-    out += static_cast<char>(std::tolower(static_cast<int>(c)));
+    out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
@@ -508,7 +518,11 @@ void Layer::onResize() {
 
 // ---- Statics: tiles
 
-int Layer::tileAxis(double v) { return static_cast<int>(std::floor(v / TILE_SIZE)); }
+int Layer::tileAxis(double v) {
+  double t = std::floor(v / TILE_SIZE);
+  if (std::isnan(t)) return 0;
+  return static_cast<int>(std::clamp(t, double(-MAX_TILE_AXIS), double(MAX_TILE_AXIS)));
+}
 
 int Layer::tile(Point p) { return tileAxis(p.x) + TILE_HASH_M * tileAxis(p.y); }
 
@@ -519,6 +533,12 @@ std::vector<int> Layer::tiles(const Rectangle& r) {
   std::vector<int> out;
   if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return out;
   int c0 = tileAxis(x0), c1 = tileAxis(x1), r0 = tileAxis(y0), r1 = tileAxis(y1);
+  if (int64_t(c1 - c0 + 1) * int64_t(r1 - r0 + 1) > MAX_TILES) {
+    // A huge button: only the window around the origin, where the pointer can be, is listed.
+    constexpr int lo = -TILE_WINDOW / 2, hi = TILE_WINDOW / 2 - 1;
+    c0 = std::max(c0, lo), c1 = std::min(c1, hi), r0 = std::max(r0, lo), r1 = std::min(r1, hi);
+    if (c0 > c1 || r0 > r1) return out;
+  }
   out.reserve(size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1));
   for (int c = c0; c <= c1; ++c)
     for (int row = r0; row <= r1; ++row) out.push_back(c + TILE_HASH_M * row);
@@ -628,6 +648,8 @@ void Layer::handleMouseEvent(const platform::MouseEvent& event) {
     });
     if (found.get() == mouseOverButton_.get()) return;
     dispatchEvent(Sym("mouseOut"));
+    // The old button's "mouseOut" may have dropped the one found.
+    if (found && found->isDropped()) found = nullptr;
     mouseOverButton_ = found;
     dispatchEvent(Sym("mouseOver"));
   } else if (type == ev::click) {
@@ -640,6 +662,8 @@ void Layer::handleMouseEvent(const platform::MouseEvent& event) {
 }
 
 void Layer::dispatchEvent(Sym type) {
+  // A dropped button is sent nothing, and is hovered no longer.
+  if (mouseOverButton_ && mouseOverButton_->isDropped()) mouseOverButton_ = nullptr;
   Ref<Button> over = mouseOverButton_;
   if (Ref<Entity> item = draggedItem_) {
     const std::string& t = type.str();

@@ -43,6 +43,14 @@ class Layer : public Entity {
  public:
   static constexpr int TILE_SIZE = 64;
   static constexpr int TILE_HASH_M = 100;
+  /// The largest column or row, either way (about 1.07e9 pixels): farther places share the last
+  /// one, so a key, column + 100 x row, always fits an Int.
+  static constexpr int MAX_TILE_AXIS = 1 << 24;
+  /// The most tiles `tiles` lists for one rectangle. A rectangle that covers more keeps only its
+  /// tiles inside the window of TILE_WINDOW x TILE_WINDOW tiles centred on the origin (columns and
+  /// rows -64 to 63, -4096 to 4096 pixels), where the pointer is.
+  static constexpr int TILE_WINDOW = 128;
+  static constexpr int MAX_TILES = TILE_WINDOW * TILE_WINDOW;
 
   Layer();
   ~Layer() override;
@@ -92,11 +100,13 @@ class Layer : public Entity {
   [[nodiscard]] static Point toGlobal(Point rootPoint);
   /// Every layer, top first, receives "resize".
   static void onResize();
+  /// floor(v / 64), kept within -MAX_TILE_AXIS to MAX_TILE_AXIS; 0 for not-a-number.
   [[nodiscard]] static int tileAxis(double v);
   /// floor(x / 64) + 100 x floor(y / 64).
   [[nodiscard]] static int tile(Point p);
   /// The keys of the tiles a rectangle touches, column by column, each top to bottom; an edge on a
-  /// tile border also covers the tile beyond it.
+  /// tile border also covers the tile beyond it. At most MAX_TILES keys (see there); none for a
+  /// rectangle that is not finite.
   [[nodiscard]] static std::vector<int> tiles(const Rectangle& r);
   /// Makes `item` the dragged item; any other drag ends first.
   static void drag(const Value& item);

@@ -157,6 +157,28 @@ TEST_F(ButtonTest, TileUpdatesWaitFiftyMillisecondsAndAtMostTenRequests) {
   EXPECT_EQ(writes, 0);
 }
 
+TEST_F(ButtonTest, AnElementDroppedByItsOwnStateListenerDuringAPressIsLetGo) {
+  auto other = box(game(), "other", {200, 0}, {100, 100});
+  Weak<Element> gone;
+  {
+    auto e = box(game(), "gone", {0, 0}, {100, 100});
+    gone = Weak<Element>(e.get());
+    Element* raw = e.get();
+    e->on(Sym("state"), Value(rt::fn([raw](Value v) {
+      if (toString(v) == "down") raw->drop();
+    })));
+  }
+  settle();
+  moveTo(50, 50);
+  press(50, 50);
+  release(50, 50);
+  EXPECT_TRUE(!gone.get() || gone.get()->isDropped());
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+  EXPECT_EQ(game()->tileCount(), 1);
+  moveTo(250, 50);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(other));
+}
+
 TEST_F(ButtonTest, SelectedIsPlainDataWrittenAfterTheMachineExists) {
   auto b = Entity::create<Button>(rt::record({{"selected", true}, {"enabled", false}}));
   EXPECT_EQ(toString(b->lookup(Sym("selected"))), toString(Value(true)));

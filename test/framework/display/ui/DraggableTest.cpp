@@ -122,6 +122,30 @@ TEST_F(DraggableTest, DroppingTheDraggedElementEndsTheDrag) {
   EXPECT_EQ(Layer::draggedItem(), nullptr);
 }
 
+TEST_F(DraggableTest, AnElementThatDropsItselfFromItsOwnDragPosListenerEndsTheDrag) {
+  auto other = box(game(), "other", {300, 300}, {50, 50});
+  Weak<Element> gone;
+  int moves = 0;
+  {
+    auto e = knob();
+    gone = Weak<Element>(e.get());
+    Element* raw = e.get();
+    e->on(Sym("dragPos"), Value(rt::fn([raw](Value) { raw->drop(); })));
+    e->on(Sym("dragMove"), Value(rt::fn([&moves](Value) { ++moves; })));
+  }
+  settle();
+  moveTo(105, 105);
+  press(105, 105);
+  ASSERT_NE(Layer::draggedItem(), nullptr);
+  moveTo(115, 110);
+  EXPECT_TRUE(!gone.get() || gone.get()->isDropped());
+  EXPECT_EQ(Layer::draggedItem(), nullptr);
+  EXPECT_EQ(moves, 0) << "a dropped draggable reports no movement";
+  release(115, 110);
+  moveTo(320, 320);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(other));
+}
+
 TEST_F(DraggableTest, ADescriptionsOwnDroppedHandlerDoesNotKeepTheDragAlive) {
   auto other = box(game(), "other", {300, 300}, {50, 50});
   int ownHandler = 0;

@@ -1,5 +1,7 @@
 #include <SDL2/SDL_keycode.h>
 
+#include <cmath>
+
 #include "framework/display/ui/InputFixture.h"
 #include "support/Errors.h"
 
@@ -16,12 +18,37 @@ TEST(LayerTiles, KeysAndTheOrderOfCoveredTiles) {
     int key;
   } cases[] = {
       {{63.9, 0}, 0}, {{64, 0}, 1}, {{0, 64}, 100}, {{-1, -1}, -101}, {{6400, 0}, 100}, {{130, 200}, 302},
+      // Far away the columns and rows stop growing, so keys stay within an Int.
+      {{0, 1.4e9}, Layer::MAX_TILE_AXIS * Layer::TILE_HASH_M},
+      {{-1e300, -INFINITY}, -Layer::MAX_TILE_AXIS * (1 + Layer::TILE_HASH_M)},
+      {{NAN, NAN}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Layer::tile(c.p), c.key) << c.p.x << "," << c.p.y;
+  EXPECT_EQ(Layer::tileAxis(1e12), Layer::MAX_TILE_AXIS);
+  EXPECT_EQ(Layer::tileAxis(-1e12), -Layer::MAX_TILE_AXIS);
   // Column by column, each top to bottom; an edge on a border covers the tile beyond it.
   EXPECT_EQ(Layer::tiles({0, 0, 64, 64}), (std::vector<int>{0, 100, 1, 101}));
   EXPECT_EQ(Layer::tiles({10, 10, 20, 20}), (std::vector<int>{0}));
   EXPECT_EQ(Layer::tiles({-10, 70, 20, 0}), (std::vector<int>{99, 100}));
+
+  // A huge rectangle keeps only the tiles of the window around the origin, at most MAX_TILES.
+  const int half = Layer::TILE_WINDOW / 2;
+  struct Huge {
+    platform::Rectangle r;
+    size_t count;
+  } huge[] = {
+      {{0, 0, 1e8, 1e8}, size_t(half) * size_t(half)},
+      {{-1e8, -1e8, 2e8, 2e8}, size_t(Layer::MAX_TILES)},
+      {{0, 1.4e9, 1e8, 1e8}, 0},  // wholly outside the window
+      {{0, 0, INFINITY, 10}, 0},
+  };
+  for (const auto& h : huge) {
+    std::vector<int> keys = Layer::tiles(h.r);
+    EXPECT_EQ(keys.size(), h.count) << h.r.width;
+    EXPECT_LE(keys.size(), size_t(Layer::MAX_TILES));
+  }
+  // Within the bound the enumeration is whole, however far from the origin.
+  EXPECT_EQ(Layer::tiles({64 * 1000, 64 * 1000, 64, 0}), (std::vector<int>{101000, 101001}));
 }
 
 class LayerTest : public InputTest {};
@@ -146,6 +173,36 @@ TEST_F(LayerTest, ADroppedHoveredElementLeavesTheLayerAndIsSentNothingMore) {
   EXPECT_EQ(game()->tileCount(), 1);
 }
 
+TEST_F(LayerTest, AButtonDroppedByTheOldButtonsMouseOutIsNotHovered) {
+  auto left = box(game(), "left", {0, 0}, {100, 100});
+  auto right = box(game(), "right", {100, 0}, {100, 100});
+  Element* doomed = right.get();
+  left->on(Sym("mouseOut"), Value(rt::fn([doomed](Value) { doomed->drop(); })));
+  watch(*right, "right", {"mouseOver", "mouseDown", "click"});
+  settle();
+  moveTo(50, 50);
+  ASSERT_EQ(Layer::mouseOverButton(), buttonOf(left));
+  // The search finds the right button, whose drop the left one's "mouseOut" then causes.
+  moveTo(150, 50);
+  EXPECT_TRUE(right->isDropped());
+  EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+  press(150, 50);
+  release(150, 50);
+  EXPECT_EQ(take(), Lines{});
+}
+
+TEST_F(LayerTest, HugeAndFarButtonsRegisterBoundedTiles) {
+  auto far = box(game(), "far", {0, 1.4e9}, {100, 100});
+  auto huge = box(game(), "huge", {-5e7, -5e7}, {1e8, 1e8});
+  settle();
+  // Far rows share the last one.
+  const int lastRow = Layer::MAX_TILE_AXIS * Layer::TILE_HASH_M;
+  EXPECT_EQ(toString(buttonOf(far)->tiles()), "[" + std::to_string(lastRow) + "," + std::to_string(lastRow + 1) + "]");
+  EXPECT_EQ(buttonOf(huge)->tiles().array()->size(), size_t(Layer::MAX_TILES));
+  moveTo(500, 300);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(huge));
+}
+
 TEST_F(LayerTest, AnElementMovedToAnotherLayerIsHitThere) {
   auto e = box(game(), "wanderer", {0, 0}, {100, 100});
   settle();
@@ -210,6 +267,31 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   program->backend->injectKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
   program->frames(1);
   EXPECT_EQ(pressed("shiftKey"), "true");
+}
+
+TEST_F(LayerTest, PressedCharactersAreKeyedInLowerCase) {
+  struct Case {
+    int charCode;
+    const char* key;
+  } cases[] = {
+      {'A', "char_a"},
+      {0xC4, "char_\xC3\xA4"},      // Latin capital A with diaeresis
+      {0x410, "char_\xD0\xB0"},     // Cyrillic capital A
+      {0x3A9, "char_\xCF\x89"},     // Greek capital omega
+      {0x130, "char_i"},             // Latin capital I with dot above
+      {0x44F, "char_\xD1\x8F"},     // already lower case
+  };
+  for (const auto& c : cases) {
+    for (platform::EventType type : {platform::events::keyDown, platform::events::keyUp}) {
+      platform::KeyboardEvent e(type);
+      e.keyCode = 1;
+      e.charCode = c.charCode;
+      Layer::handleKeyboardEvent(e);
+      bool down = type == platform::events::keyDown;
+      EXPECT_EQ(toString(Context::lookup(Sym(std::string("pressed.") + c.key))), down ? "true" : "false")
+          << c.charCode;
+    }
+  }
 }
 
 }  // namespace
