@@ -1,5 +1,6 @@
 #include "framework/display/Clip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/Context.h"
@@ -8,6 +9,7 @@
 #include "framework/Tween.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Frames.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Tilesheet.h"
@@ -137,10 +139,10 @@ Value Clip::get_frames() const { return Value(frames_); }
 
 bool Clip::addFrames(Sym name, const Value& x) {
   if (auto* bitmap = x.as<platform::BitmapData>()) {
-    frames_->set(name, Value(FrameSequence::single(Ref<platform::BitmapData>(bitmap))));
+    frames_->set(name, Value(resources::FrameSequence::single(Ref<platform::BitmapData>(bitmap))));
     return true;
   }
-  if (x.as<FrameSequence>()) {
+  if (x.as<resources::FrameSequence>()) {
     frames_->set(name, x);
     return true;
   }
@@ -155,7 +157,7 @@ bool Clip::addFrames(Sym name, const Value& x) {
     lock->drop();
   }));
   Value hook;
-  if (auto* library = source_.as<FramesStandIn>()) {
+  if (auto* library = source_.as<resources::Frames>()) {
     hook = Value(library->lookup(x.str(), callback));
   } else {
     hook = Dynamo::call(source_, ORV_SYM("lookup"), rt::array({x, callback}));
@@ -170,9 +172,9 @@ void Clip::setFrames(const Value& v) {
   Dynamo::iterate(v, [&](Sym key, const Value& x) { addFrames(key, x); });
 }
 
-FrameSequence* Clip::sequenceOf(const Value& name) const {
+resources::FrameSequence* Clip::sequenceOf(const Value& name) const {
   const Value* s = frames_->find(name.isNull() ? ORV_SYM("default") : Sym(toString(name)));
-  return s ? s->as<FrameSequence>() : nullptr;
+  return s ? s->as<resources::FrameSequence>() : nullptr;
 }
 
 Sym Clip::setName(const Value& key) const {
@@ -213,7 +215,7 @@ void Clip::runMode(const Value& mode) {
   Ref<Clip> self(this);
   rt::EnumValue* e = mode.enumValue();
   Sym name = setName(e->arg(0));
-  FrameSequence* set = sequenceOf(Value(name));
+  resources::FrameSequence* set = sequenceOf(Value(name));
   int n = set ? set->get_length() : 0;
   switch (static_cast<PlayMode::Case>(e->index())) {
     case PlayMode::Case::Frame: {
@@ -320,7 +322,7 @@ void Clip::startLap(int length) {
 // ---- Drawing
 
 Value Clip::set_frameKey(const Value& x) {
-  FrameSequence* set = sequenceOf(frameSet_);
+  resources::FrameSequence* set = sequenceOf(frameSet_);
   int last = set ? set->get_length() - 1 : 0;
   // Tweened values carry rounding noise (1.9999999 for 2); it must not hold the previous frame.
   double v = std::trunc(rt::Conv<double>::from(x) + 1e-9);
@@ -330,7 +332,7 @@ Value Clip::set_frameKey(const Value& x) {
   if (i < 0) i = 0;
   if (i == frameKey_ && set == frameSequence_.get()) return x;
   frameKey_ = i;
-  frameSequence_ = Ref<FrameSequence>(set);
+  frameSequence_ = Ref<resources::FrameSequence>(set);
   updateFrame();
   return x;
 }
@@ -340,25 +342,35 @@ void Clip::updateFrame(const Value&) {
   if (!shape) throw rt::Error("Invalid cast");
   platform::Graphics& g = shape->graphics();
   g.clear();
-  Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
-  if (!f || !f->bitmapData) {
+  resources::Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
+  if (!f || !f->bitmapData || !std::isfinite(f->width) || !std::isfinite(f->height)) {
     call(ORV_SYM("dimensions"), Value(Point{0, 0}));
     return;
   }
-  // The drawing keeps a reference to its sheet.
-  auto sheet = rt::make<platform::Tilesheet>(f->bitmapData);
-  platform::Rectangle rect{f->atlasLeft, f->atlasTop, f->trimWidth, f->trimHeight};
-  if (!mirrorX_ && !mirrorY_) {
-    int id = sheet->addTileRect(rect);
-    const double data[] = {f->trimLeft, f->trimTop, double(id)};
-    g.drawTiles(*sheet, data, true, 0);
-  } else {
-    // Flipped around the tile's centre, so the picture keeps its place within the full frame.
-    int id = sheet->addTileRect(rect, Point{f->trimWidth * 0.5, f->trimHeight * 0.5});
-    double x = mirrorX_ ? f->width - f->trimLeft - f->trimWidth * 0.5 : f->trimLeft + f->trimWidth * 0.5;
-    double y = mirrorY_ ? f->height - f->trimTop - f->trimHeight * 0.5 : f->trimTop + f->trimHeight * 0.5;
-    const double data[] = {x, y, double(id), mirrorX_ ? -1.0 : 1.0, 0, 0, mirrorY_ ? -1.0 : 1.0};
-    g.drawTiles(*sheet, data, true, platform::Graphics::TILE_TRANS_2x2);
+  // Only the part of the stored rectangle that lies inside the image is drawn: a descriptor that
+  // cuts past the image's edge must not read outside its pixels.
+  const platform::BitmapData& image = *f->bitmapData;
+  double left = std::max(f->atlasLeft, 0.0), top = std::max(f->atlasTop, 0.0);
+  double right = std::min(f->atlasLeft + f->trimWidth, double(image.width()));
+  double bottom = std::min(f->atlasTop + f->trimHeight, double(image.height()));
+  if (right > left && bottom > top) {
+    double w = right - left, h = bottom - top;
+    double offsetX = f->trimLeft + (left - f->atlasLeft), offsetY = f->trimTop + (top - f->atlasTop);
+    // The drawing keeps a reference to its sheet.
+    auto sheet = rt::make<platform::Tilesheet>(f->bitmapData);
+    platform::Rectangle rect{left, top, w, h};
+    if (!mirrorX_ && !mirrorY_) {
+      int id = sheet->addTileRect(rect);
+      const double data[] = {offsetX, offsetY, double(id)};
+      g.drawTiles(*sheet, data, true, 0);
+    } else {
+      // Flipped around the tile's centre, so the picture keeps its place within the full frame.
+      int id = sheet->addTileRect(rect, Point{w * 0.5, h * 0.5});
+      double x = mirrorX_ ? f->width - offsetX - w * 0.5 : offsetX + w * 0.5;
+      double y = mirrorY_ ? f->height - offsetY - h * 0.5 : offsetY + h * 0.5;
+      const double data[] = {x, y, double(id), mirrorX_ ? -1.0 : 1.0, 0, 0, mirrorY_ ? -1.0 : 1.0};
+      g.drawTiles(*sheet, data, true, platform::Graphics::TILE_TRANS_2x2);
+    }
   }
   Point size{f->width, f->height};
   if (dimensions_ != size) call(ORV_SYM("dimensions"), Value(size));

@@ -3,7 +3,7 @@
 #include "framework/FrameRoutine.h"
 #include "framework/closures/Lock.h"
 #include "framework/display/Element.h"
-#include "framework/display/FramesStandIn.h"
+#include "framework/resources/FrameSequence.h"
 
 namespace orv::display {
 
@@ -14,8 +14,9 @@ namespace orv::display {
 /// String loops that set, an integer shows that frame of the current set, and a `PlayMode` says it
 /// exactly. Loops and tweened runs advance at 60 frames per second divided by `slowdown`. Frame
 /// indices are clamped into the set, never refused. Sets come from bitmaps, frame sequences or
-/// names loaded through the frames library (`source`, the context's "frames" by default); while
-/// named sets load, only the latest frame request waits for them. `mirror` (= `mirrorX`) and
+/// names loaded through the frames library (`source`, the context's "frames" by default, a
+/// `resources::Frames`); while named sets load, only the latest frame request waits for them. A
+/// frame is drawn clipped to its image: a rectangle reaching past the image never reads outside it. `mirror` (= `mirrorX`) and
 /// `mirrorY` flip the picture within the full frame. `paused` freezes the running animation;
 /// dropping the clip stops it.
 class Clip : public Element {
@@ -51,7 +52,7 @@ class Clip : public Element {
 
  protected:
   Ref<closures::Lock> lock_;
-  Ref<FrameSequence> frameSequence_;
+  Ref<resources::FrameSequence> frameSequence_;
   Ref<rt::Dict> frames_;
   Ref<FrameRoutine> hook_;
   bool mirrorY_ = false;
@@ -71,7 +72,7 @@ class Clip : public Element {
   void runMode(const Value& mode);
   void startLap(int length);
   void stop();
-  [[nodiscard]] FrameSequence* sequenceOf(const Value& name) const;
+  [[nodiscard]] resources::FrameSequence* sequenceOf(const Value& name) const;
   [[nodiscard]] Sym setName(const Value& key) const;
 };
 

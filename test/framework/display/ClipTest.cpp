@@ -7,8 +7,12 @@
 #include "framework/Context.h"
 #include "framework/Tween.h"
 #include "framework/display/DisplayFixture.h"
-#include "framework/display/FramesStandIn.h"
+#include "framework/closures/Async.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Frames.h"
+#include "platform/TempFolder.h"
+#include "platform/io/Files.h"
+#include "platform/media/Webp.h"
 #include "runtime/Dict.h"
 #include "support/Errors.h"
 
@@ -16,12 +20,14 @@ namespace orv::display::test {
 namespace {
 
 using platform::BitmapData;
+using resources::Frame;
+using resources::FrameSequence;
 
 // A sequence of n frames, frame i being (10 + i) × 8 pixels.
 Ref<FrameSequence> frames(int n) {
-  std::vector<Ref<BitmapData>> bitmaps;
-  for (int i = 0; i < n; ++i) bitmaps.push_back(rt::make<BitmapData>(10 + i, 8));
-  return FrameSequence::of(bitmaps);
+  auto list = rt::Array::make();
+  for (int i = 0; i < n; ++i) list->push(Value(Frame::noCrop(rt::make<BitmapData>(10 + i, 8))));
+  return FrameSequence::make(list);
 }
 
 class ClipTest : public DisplayTest {
@@ -31,8 +37,19 @@ class ClipTest : public DisplayTest {
     Clip::staticClass();
     // Start on a running loop: one frame has passed before the test's routines begin.
     program->frames(1);
-    library = rt::make<FramesStandIn>();
+    // The frames library reads its sheets from a folder of this test, on the loading queue.
+    Context::define("loadingThread", Value(Entity::create<closures::Async>()));
+    auto images = resources::Resources::make(rt::record(
+        {{"urlPrefix", content.path() + "/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
+    library = resources::Frames::make(
+        rt::record({{"resources", Value(images)}, {"layouts", rt::record({{"walk", rt::record({{"columns", 3}})}})}}));
     Context::define("frames", Value(library));
+  }
+
+  /// Writes a sheet of w × h pixels into the library's folder.
+  void writeSheet(const std::string& name, int w, int h) const {
+    BitmapData sheet(w, h, true, 0xFF808080);
+    platform::Files::writeBytes(content / (name + ".webp"), platform::Webp::encode(sheet, 90, true));
   }
 
   Ref<Clip> clip(const Value& params) { return Entity::create<Clip>(params); }
@@ -47,7 +64,8 @@ class ClipTest : public DisplayTest {
     return shown;
   }
 
-  Ref<FramesStandIn> library;
+  platform::test::TempFolder content;
+  Ref<resources::Frames> library;
 };
 
 TEST_F(ClipTest, WhatAFrameWriteShows) {
@@ -158,14 +176,14 @@ TEST_F(ClipTest, PauseFreezesAndResumesWithoutAJump) {
 }
 
 TEST_F(ClipTest, NamedSetsLoadThroughTheLibrary) {
+  writeSheet("walk", 36, 8);  // three frames of 12 × 8
   auto k = clip(rt::record({{"frames", "walk"}}));
-  EXPECT_EQ(library->waiting(), 1u);
   EXPECT_EQ(k->dimensions(), (Point{0, 0}));
   // Two requests while loading: only the latest is carried out, after the load.
   k->call("frame", "default#1");
   k->call("frame", "default#2");
   EXPECT_FALSE(k->playing());
-  library->define("walk", frames(3));
+  program->frames(6);
   EXPECT_EQ(k->frameKey(), 2);
   EXPECT_FALSE(k->playing());
   EXPECT_EQ(k->dimensions(), (Point{12, 8}));
@@ -238,17 +256,8 @@ TEST_F(ClipTest, ALoopingRunWhoseCompletionWritesFrameGivesWayToTheNewMode) {
 
 TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {
   auto sheet = rt::make<BitmapData>(64, 64);
-  auto f = rt::make<Frame>();
-  f->bitmapData = sheet;
-  f->atlasLeft = 5;
-  f->atlasTop = 6;
-  f->trimWidth = 20;
-  f->trimHeight = 10;
-  f->trimLeft = 10;
-  f->trimTop = 4;
-  f->width = 100;
-  f->height = 30;
-  auto k = clip(rt::record({{"frames", Value(rt::make<FrameSequence>(std::vector<Ref<Frame>>{f}))}}));
+  auto f = rt::make<Frame>(sheet, 100, 30, 5, 6, 10, 4, 20, 10);
+  auto k = clip(rt::record({{"frames", Value(FrameSequence::make(rt::Array::make({Value(f)})))}}));
   auto drawn = [&] { return k->display()->getRect(k->display()); };
   EXPECT_EQ(drawn().x, 10);
   EXPECT_EQ(drawn().y, 4);
@@ -258,6 +267,25 @@ TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {
   k->call("mirrorY", true);
   EXPECT_EQ(drawn().y + drawn().height / 2, 30 - 4 - 5);
   EXPECT_EQ(k->dimensions(), (Point{100, 30}));
+}
+
+TEST_F(ClipTest, AFrameReachingPastItsImageDrawsOnlyWhatIsInside) {
+  auto sheet = rt::make<BitmapData>(20, 10);
+  // A grid whose count runs past the image: the third frame lies below it.
+  Value cut = resources::Frames::makeFrames(rt::record({{"columns", 2}, {"count", 3}}), sheet);
+  // Five of this frame's ten stored columns lie inside the image.
+  cut.array()->push(Value(rt::make<Frame>(sheet, 30, 10, 15, 0, 2, 0, 10, 10)));
+  auto k = clip(rt::record({{"frames", Value(FrameSequence::make(Ref<rt::Array>(cut.array())))}, {"frame", 2}}));
+  auto drawn = [&] { return k->display()->getRect(k->display()); };
+  EXPECT_EQ(drawn().width, 0) << "nothing of it lies inside";
+  EXPECT_EQ(k->dimensions(), (Point{10, 10})) << "the frame keeps its box";
+  k->call("frame", 3);
+  EXPECT_EQ(drawn().x, 2);
+  EXPECT_EQ(drawn().width, 5);
+  EXPECT_EQ(k->dimensions(), (Point{30, 10}));
+  sheet->dispose();
+  k->call("frameKey", 0);
+  EXPECT_EQ(drawn().width, 0) << "a disposed image draws nothing";
 }
 
 TEST_F(ClipTest, PlayModeCasesByName) {

@@ -1,0 +1,43 @@
+#include "framework/resources/Frame.h"
+
+#include "runtime/Error.h"
+
+namespace orv::resources {
+
+ORV_DEFINE_CLASS(Frame, "resources.Frame") {
+  c.readOnlyField("bitmapData", &Frame::bitmapData)
+      .readOnlyField("width", &Frame::width)
+      .readOnlyField("height", &Frame::height)
+      .readOnlyField("atlasLeft", &Frame::atlasLeft)
+      .readOnlyField("atlasTop", &Frame::atlasTop)
+      .readOnlyField("trimLeft", &Frame::trimLeft)
+      .readOnlyField("trimTop", &Frame::trimTop)
+      .readOnlyField("trimWidth", &Frame::trimWidth)
+      .readOnlyField("trimHeight", &Frame::trimHeight);
+  c.staticMethod("noCrop", [](Ref<platform::BitmapData> b) { return Value(Frame::noCrop(b)); });
+  c.constructor([](rt::Args a) {
+    auto n = [&](size_t i) { return rt::arg(a, i).floatValue(); };
+    return Ref<Object>(rt::make<Frame>(rt::Conv<Ref<platform::BitmapData>>::from(rt::arg(a, 0)), n(1), n(2), n(3),
+                                       n(4), n(5), n(6), n(7), n(8)));
+  });
+}
+
+Frame::Frame(Ref<platform::BitmapData> image, double w, double h, double left, double top, double tLeft, double tTop,
+             double tWidth, double tHeight)
+    : bitmapData(std::move(image)),
+      width(w),
+      height(h),
+      atlasLeft(left),
+      atlasTop(top),
+      trimLeft(tLeft),
+      trimTop(tTop),
+      trimWidth(tWidth),
+      trimHeight(tHeight) {}
+
+Ref<Frame> Frame::noCrop(const Ref<platform::BitmapData>& image) {
+  if (!image) throw rt::Error("Frame.noCrop needs an image");
+  double w = image->width(), h = image->height();
+  return rt::make<Frame>(image, w, h, 0, 0, 0, 0, w, h);
+}
+
+}  // namespace orv::resources

@@ -1,0 +1,487 @@
+#include "framework/resources/Resources.h"
+
+#include <algorithm>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/closures/Async.h"
+#include "framework/nme/installer/Assets.h"
+#include "framework/resources/EAbsent.h"
+#include "platform/display/BitmapData.h"
+#include "platform/io/ByteArray.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/media/Sound.h"
+#include "platform/media/Webp.h"
+#include "runtime/Error.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace orv::resources {
+
+using closures::IHook;
+using closures::LockPin;
+using closures::Pin;
+
+/// The hook of a lookup that had to wait: it holds the callback until the value arrives, then one
+/// unit of the value's pin, and the load it started (or was handed) until it is dropped.
+class ResourceLookup final : public IHook {
+ public:
+  ResourceLookup(Resources& loader, Sym resource, std::string file, Value answer)
+      : owner_(&loader), name(resource), fileName(std::move(file)), callback(std::move(answer)) {}
+
+  bool dropped() override { return done_; }
+  void drop() override {
+    if (done_) return;
+    done_ = true;
+    Ref<ResourceLookup> keep(this);
+    callback = Value();
+    if (Ref<LockPin> held = std::move(pin)) held->drop();
+    bool wasWaiting = std::exchange(waiting, false);
+    if (HookRef started = load) {
+      // Others waiting for the same file keep the load; it is cancelled only when nobody is left.
+      Resources* owner = owner_.get();
+      if (!(wasWaiting && owner && owner->handOverLoad(*this))) started->drop();
+      load = nullptr;
+    }
+  }
+
+  rt::Weak<Resources> owner_;
+  Sym name;
+  std::string fileName;
+  Value callback;
+  Ref<LockPin> pin;
+  HookRef load;
+  bool waiting = true;
+
+ private:
+  bool done_ = false;
+};
+
+namespace {
+
+const Sym& resourcesIoError() {
+  static const Sym s("ioError");
+  return s;
+}
+
+bool resourcesEndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+/// Calls a load callback with the pin's value, null for an absent file.
+void resourcesAnswer(const Value& callback, const Ref<LockPin>& pin) {
+  if (!callback.isFunction()) return;
+  Value v = Pin::lookForLoad(Value(pin));
+  callback(EAbsent::is(v) ? Value() : v);
+}
+
+/// The release routine of a loaded bitmap: traced, then its memory copy, its texture and itself.
+Value resourcesBitmapRelease(const std::string& name) {
+  return Value(rt::fn([name](Value load) {
+    auto* b = load.as<platform::BitmapData>();
+    if (!b) return;
+    ORV_TRACE("<< DISPOSE >> " + name + " > [BitmapData " + std::to_string(b->width()) + "x" +
+              std::to_string(b->height()) + "]");
+    b->dumpBits();
+    b->destroyHardwareSurface();
+    b->dispose();
+  }));
+}
+
+/// A transform of (bytes, name) that decodes an image and wraps it with its release routine.
+template <class Decode>
+Value resourcesImageTransform(std::string path, Decode decode) {
+  return Value(rt::fn([path, decode](Value bytes, std::string name) {
+    auto* data = bytes.as<platform::ByteArray>();
+    if (!data) throw rt::Error(path + ": no image data");
+    Ref<platform::BitmapData> image = decode(data->bytes(), path);
+    return Value(Pin::make(Value(image), resourcesBitmapRelease(name)));
+  }));
+}
+
+}  // namespace
+
+ORV_DEFINE_CLASS(Resources, "resources.Resources") {
+  using S = const std::string&;
+  c.field("asyncName", &Resources::asyncName)
+      .readOnlyField("types", &Resources::types)
+      .readOnlyField("contexts", &Resources::contexts)
+      .readOnlyField("mappings", &Resources::mappings)
+      .field("defaultExtension", &Resources::defaultExtension)
+      .field("urlPrefix", &Resources::urlPrefix)
+      .readOnlyField("events", &Resources::events)
+      .readOnlyField("_resources", &Resources::resources_)
+      .method("lookForResource", [](Resources& r, std::string name) { return r.lookForResource(name); })
+      .method("extendedFilename", [](Resources& r, std::string name) { return r.extendedFilename(name); })
+      .method("loadAsset", [](Resources& r, Value getter, std::string name, std::string file, Value t) {
+        return Value(r.loadAsset(getter, name, file, t));
+      })
+      .method("loadFromFile", [](Resources& r, std::string name, std::string file, Value t, bool text) {
+        return Value(r.loadFromFile(name, file, t, text));
+      })
+      .method("postResource", [](Resources& r, std::string name, Value v, Value t) { r.postResource(name, v, t); })
+      .method("tryAsync", [](Resources& r, Value job) { return Value(r.tryAsync(job)); })
+      .method("loadBitmapAsset", [](Resources& r, S f, S n) { return Value(r.loadBitmapAsset(f, n)); })
+      .method("loadSoundAsset", [](Resources& r, S f, S n) { return Value(r.loadSoundAsset(f, n)); })
+      .method("loadJSON", [](Resources& r, S f, S n) { return Value(r.loadJSON(f, n)); })
+      .method("loadText", [](Resources& r, S f, S n) { return Value(r.loadText(f, n)); })
+      .method("loadWebp", [](Resources& r, S f, S n) { return Value(r.loadWebp(f, n)); })
+      .method("loadBitmap", [](Resources& r, S f, S n) { return Value(r.loadBitmap(f, n)); })
+      .method("loadBytes", [](Resources& r, S f, S n) { return Value(r.loadBytes(f, n)); })
+      .method("loadSound", [](Resources& r, S f, S n) { return Value(r.loadSound(f, n)); })
+      .method("lookup", [](Resources& r, std::string name, Value cb, Value type) {
+        return Value(r.lookup(name, cb, type));
+      });
+  c.constructor([](rt::Args a) { return Ref<Object>(Resources::make(rt::arg(a, 0))); });
+}
+
+Ref<Resources> Resources::make(const Value& params) {
+  auto r = rt::make<Resources>();
+  r->construct(params);
+  return r;
+}
+
+Resources::Resources() = default;
+
+Resources::~Resources() {
+  for (auto& w : waiting_) {
+    w->callback = Value();
+    w->waiting = false;
+  }
+}
+
+Value Resources::ownOperation(Sym member) {
+  rt::Weak<Resources> weak(this);
+  return Value(rt::fn([weak, member](rt::Args args) -> Value {
+    Ref<Resources> self = weak.lock();
+    if (!self) return Value();
+    return rt::callField(Value(self), member, args);
+  }));
+}
+
+void Resources::construct(const Value& params) {
+  defaultExtension = Value("");
+  urlPrefix.clear();
+  asyncName = Value();
+  events = rt::make<Events>();
+  mappings = rt::Dict::makeHash();
+  contexts = rt::Dict::makeHash();
+  types = rt::Dict::makeHash();
+  static const std::pair<const char*, const char*> defaultTypes[] = {
+      {"png", "loadBitmap"}, {"jpg", "loadBitmap"}, {"gif", "loadBitmap"}, {"txt", "loadText"},
+      {"json", "loadJSON"},  {"ini", "loadText"},   {"bytes", "loadBytes"}, {"mp3", "loadSound"},
+      {"wav", "loadSound"},  {"ogg", "loadSound"},  {"webp", "loadWebp"}};
+  for (const auto& [ending, op] : defaultTypes) types->set(Sym(ending), ownOperation(Sym(op)));
+  resources_ = rt::Dict::makeHash();
+  loaders_.clear();
+  waiting_.clear();
+  if (params.isNull()) return;
+
+  static const Sym mappingsKey("mappings"), contextsKey("contexts"), typesKey("types"), onKey("on"),
+      onceKey("once"), resourcesKey("resources");
+  Dynamo::merge(Value(mappings), Dynamo::get(params, mappingsKey));
+  Dynamo::merge(Value(contexts), Dynamo::get(params, contextsKey));
+  Dynamo::iterate(Dynamo::get(params, typesKey), [&](Sym ending, const Value& op) {
+    if (op.isString() && op.str().rfind("load", 0) == 0) {
+      if (!rt::hasField(Value(this), op.sym())) throw rt::Error("There is no load operation " + op.str());
+      types->set(ending, ownOperation(op.sym()));
+    } else if (op.isFunction()) {
+      types->set(ending, op);
+    } else {
+      throw rt::Error("Invalid load operation for \"" + ending.str() + "\": " + toString(op));
+    }
+  });
+  const std::pair<Sym, bool> registrations[] = {{onKey, false}, {onceKey, true}};
+  for (const auto& [key, once] : registrations) {
+    Dynamo::iterate(Dynamo::get(params, key), [&, once = once](Sym event, const Value& listeners) {
+      if (listeners.isFunction()) {
+        events->on(event, listeners, once);
+      } else {
+        rt::forEachItem(listeners, [&](const Value& l) { events->on(event, l, once); });
+      }
+    });
+  }
+  Dynamo::merge(Value(resources_), Dynamo::get(params, resourcesKey));
+  Dynamo::iterate(params, [&](Sym key, const Value& v) {
+    if (key == mappingsKey || key == contextsKey || key == typesKey || key == onKey || key == onceKey ||
+        key == resourcesKey) {
+      return;
+    }
+    rt::setField(Value(this), key, v);
+  });
+}
+
+// ---- Names
+
+std::string Resources::extendedFilename(const std::string& name) {
+  const Value* mapped = mappings->find(Sym(name));
+  std::string file = mapped && !mapped->isNull() ? toString(*mapped) : name;
+  if (!defaultExtension.isNull() && file.find('.') == std::string::npos) file += "." + toString(defaultExtension);
+  return file;
+}
+
+LockPin* Resources::livePin(Sym name) const {
+  const Value* entry = resources_->find(name);
+  auto* pin = entry ? entry->as<LockPin>() : nullptr;
+  return pin && !pin->dropped() ? pin : nullptr;
+}
+
+Value Resources::lookForResource(const std::string& name) {
+  const Value* entry = resources_->find(Sym(name));
+  if (!entry) return Value();
+  auto* pin = entry->as<Pin>();
+  if (!pin || pin->dropped()) return Value();
+  return Pin::lookForLoad(*entry);
+}
+
+// ---- Lookup
+
+HookRef Resources::lookup(const std::string& name, const Value& callback, const Value& type) {
+  Ref<Resources> keep(this);
+  Sym key(name);
+  if (Ref<LockPin> pin = livePin(key)) {
+    pin->add();
+    resourcesAnswer(callback, pin);
+    return rt::make<PinHold>(pin);
+  }
+  std::string fileName = extendedFilename(name);
+  std::string ending;
+  if (!type.isNull()) {
+    ending = toString(type);
+  } else {
+    bool found = false;
+    for (const auto& entry : types->entries()) {
+      if (resourcesEndsWith(fileName, entry.key.str())) {
+        ending = entry.key.str();
+        found = true;
+      }
+    }
+    if (!found) throw rt::Error("There is no filetype for: " + name);
+  }
+  Value operation = types->get(Sym(ending));
+  if (!operation.isFunction()) throw rt::Error("There is no handler for: " + name);
+
+  // Registered before the load starts, so a load that completes at once still answers it.
+  auto look = rt::make<ResourceLookup>(*this, key, fileName, callback);
+  waiting_.push_back(look);
+  auto running = loaders_.find(fileName);
+  if (running == loaders_.end() || !running->second || running->second->dropped()) {
+    Value started = operation(Value(fileName), Value(name));
+    if (IHook* h = IHook::of(started)) {
+      loaders_[fileName] = HookRef(h);
+      look->load = HookRef(h);
+    }
+  }
+  return look;
+}
+
+bool Resources::handOverLoad(ResourceLookup& from) {
+  for (auto& w : waiting_) {
+    if (w.get() == &from || w->dropped() || !w->waiting || w->fileName != from.fileName || w->load) continue;
+    w->load = from.load;
+    return true;
+  }
+  return false;
+}
+
+void Resources::update() {
+  if (waiting_.empty()) return;
+  Ref<Resources> keep(this);
+  std::vector<Ref<ResourceLookup>> ready;
+  std::vector<Ref<ResourceLookup>> still;
+  for (auto& w : waiting_) {
+    if (w->dropped() || !w->waiting) continue;
+    (livePin(w->name) ? ready : still).push_back(w);
+  }
+  waiting_ = std::move(still);
+  for (auto& w : ready) {
+    if (w->dropped() || !w->waiting) continue;  // dropped by an earlier callback
+    Ref<LockPin> pin = livePin(w->name);
+    if (!pin) {
+      waiting_.push_back(w);
+      continue;
+    }
+    // Each holder owns one unit of the pin, so no holder's drop releases what another still uses.
+    pin->add();
+    w->waiting = false;
+    w->pin = pin;
+    Value cb = std::exchange(w->callback, Value());
+    resourcesAnswer(cb, pin);
+  }
+}
+
+void Resources::postResource(const std::string& name, const Value& value, const Value& transform) {
+  Ref<Resources> keep(this);
+  if (!value.isNull()) {
+    Value cached = EAbsent::is(value) || !transform.isFunction() ? value : transform(value, Value(name));
+    // A value that transforms to null (a JSON file holding null) is still an answer.
+    if (cached.isNull()) cached = Value(Pin::make(Value(), Value(false)));
+    resources_->set(Sym(name), Value(LockPin::make(cached)));
+  }
+  update();
+}
+
+// ---- Loading
+
+HookRef Resources::tryAsync(const Value& job) {
+  if (asyncName.isNull()) {
+    job();
+    return nullptr;
+  }
+  Value queue = Context::lookup(Sym(toString(asyncName)));
+  auto* async = queue.as<closures::Async>();
+  if (!async) throw rt::Error("There is no loading queue named " + toString(asyncName) + " in the context");
+  return async->addJob(job);
+}
+
+Value Resources::readFile(const std::string& path, bool text) {
+  if (text) return Value(platform::Files::readText(path));
+  return Value(platform::ByteArray::make(platform::Files::readBytes(path)));
+}
+
+std::vector<std::string> Resources::namesOfFile(const std::string& name, const std::string& fileName) const {
+  std::vector<std::string> names{name};
+  for (const auto& w : waiting_) {
+    if (w->dropped() || !w->waiting || w->fileName != fileName) continue;
+    if (std::find(names.begin(), names.end(), w->name.str()) == names.end()) names.push_back(w->name.str());
+  }
+  return names;
+}
+
+void Resources::reportMissing(const std::string& name, const std::string& fileName) {
+  if (events->emit(resourcesIoError(), rt::record({{"fileName", fileName}})) == 0) {
+    throw rt::Error("Can't load requested resource: " + fileName + "- I/O Error");
+  }
+  for (const std::string& n : namesOfFile(name, fileName)) postResource(n, EAbsent::Absent());
+}
+
+void Resources::reportDamaged(const std::string& name, const std::string& fileName, const std::string& error) {
+  Value report = rt::record({{"fileName", fileName}, {"error", error}});
+  if (events->emit(resourcesIoError(), report) == 0) throw rt::Error(error);
+  // The waiters get null now; nothing is kept, so the next lookup reads the file again.
+  std::vector<std::string> names = namesOfFile(name, fileName);
+  std::vector<Value> pins;
+  for (const std::string& n : names) {
+    resources_->set(Sym(n), Value(LockPin::make(EAbsent::Absent())));
+    pins.push_back(resources_->get(Sym(n)));
+  }
+  loaders_.erase(fileName);
+  update();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Value* now = resources_->find(Sym(names[i]));
+    if (now && now->same(pins[i])) resources_->remove(Sym(names[i]));
+  }
+}
+
+void Resources::postForFile(const std::string& name, const std::string& fileName, const Value& content,
+                            const Value& transform) {
+  std::vector<std::string> names = namesOfFile(name, fileName);
+  // Each name gets its own decoded value, so releasing one name never disposes the other's.
+  std::vector<Value> values;
+  for (const std::string& n : names) {
+    try {
+      values.push_back(transform.isFunction() ? transform(content, Value(n)) : content);
+    } catch (const rt::Error& e) {
+      for (const Value& v : values) IHook::dropValue(v);
+      reportDamaged(name, fileName, e.text());
+      return;
+    }
+  }
+  for (size_t i = 0; i < names.size(); ++i) postResource(names[i], values[i]);
+}
+
+void Resources::readAndPost(const std::string& name, const std::string& fileName, const Value& transform, bool text) {
+  Ref<Resources> keep(this);
+  std::string path = urlPrefix + fileName;
+  if (!platform::Files::exists(path)) {
+    reportMissing(name, fileName);
+    return;
+  }
+  Value content;
+  try {
+    content = readFile(path, text);
+  } catch (const rt::Error& e) {
+    reportDamaged(name, fileName, e.text());
+    return;
+  }
+  postForFile(name, fileName, content, transform);
+}
+
+HookRef Resources::loadFromFile(const std::string& name, const std::string& fileName, const Value& transform,
+                                bool text) {
+  rt::Weak<Resources> weak(this);
+  return tryAsync(Value(rt::fn([weak, name, fileName, transform, text] {
+    if (Ref<Resources> self = weak.lock()) self->readAndPost(name, fileName, transform, text);
+  })));
+}
+
+HookRef Resources::loadAsset(const Value& getter, const std::string& name, const std::string& fileName,
+                             const Value& transform) {
+  rt::Weak<Resources> weak(this);
+  return tryAsync(Value(rt::fn([weak, getter, name, fileName, transform] {
+    Ref<Resources> self = weak.lock();
+    if (!self) return;
+    Value asset = getter(Value(self->urlPrefix + fileName));
+    if (!asset.isNull()) self->postResource(name, asset, transform);
+  })));
+}
+
+HookRef Resources::loadText(const std::string& fileName, const std::string& name) {
+  return loadFromFile(name, fileName, Value(), true);
+}
+
+HookRef Resources::loadJSON(const std::string& fileName, const std::string& name) {
+  std::string path = urlPrefix + fileName;
+  Value parse = Value(rt::fn([path](Value text) { return platform::Json::parse(text.str(), path); }));
+  return loadFromFile(name, fileName, parse, true);
+}
+
+HookRef Resources::loadBytes(const std::string& fileName, const std::string& name) {
+  return loadFromFile(name, fileName, Value(), false);
+}
+
+HookRef Resources::loadWebp(const std::string& fileName, const std::string& name) {
+  return loadFromFile(name, fileName, resourcesImageTransform(urlPrefix + fileName, &platform::Webp::decodeARGB),
+                      false);
+}
+
+HookRef Resources::loadBitmap(const std::string& fileName, const std::string& name) {
+  return loadFromFile(name, fileName, resourcesImageTransform(urlPrefix + fileName, &platform::BitmapData::decode),
+                      false);
+}
+
+HookRef Resources::loadSound(const std::string& fileName, const std::string& name) {
+  rt::Weak<Resources> weak(this);
+  return tryAsync(Value(rt::fn([weak, name, fileName] {
+    Ref<Resources> self = weak.lock();
+    if (!self) return;
+    std::string path = self->urlPrefix + fileName;
+    if (!platform::Files::exists(path)) {
+      self->reportMissing(name, fileName);
+      return;
+    }
+    Value sound;
+    try {
+      sound = Value(platform::Sound::fromFile(path));
+    } catch (const rt::Error& e) {
+      self->reportDamaged(name, fileName, e.text());
+      return;
+    }
+    // Every name of the file gets the sound; sounds are shared, nothing is disposed per name.
+    for (const std::string& n : self->namesOfFile(name, fileName)) self->postResource(n, sound);
+  })));
+}
+
+HookRef Resources::loadBitmapAsset(const std::string& fileName, const std::string& name) {
+  Value getter = Value(rt::fn([](std::string id) { return Value(nme::installer::Assets::getBitmapData(id, false)); }));
+  return loadAsset(getter, name, fileName, Value());
+}
+
+HookRef Resources::loadSoundAsset(const std::string& fileName, const std::string& name) {
+  Value getter = Value(rt::fn([](std::string id) { return Value(nme::installer::Assets::getSound(id)); }));
+  return loadAsset(getter, name, fileName, Value());
+}
+
+}  // namespace orv::resources

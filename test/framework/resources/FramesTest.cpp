@@ -1,0 +1,314 @@
+#include "framework/resources/Frames.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "framework/resources/ResourcesFixture.h"
+#include "runtime/Dict.h"
+#include "runtime/IntHash.h"
+#include "support/Errors.h"
+#include "support/TraceCapture.h"
+
+namespace orv::resources::test {
+namespace {
+
+using platform::BitmapData;
+using Box = std::array<double, 8>;  // width, height, atlasLeft, atlasTop, trimLeft, trimTop, trimWidth, trimHeight
+
+std::vector<Box> boxes(const Value& frames) {
+  std::vector<Box> out;
+  if (!frames.isArray()) return out;
+  for (const Value& v : frames.array()->items()) {
+    auto* f = v.as<Frame>();
+    if (!f) {
+      out.push_back({-1, -1, -1, -1, -1, -1, -1, -1});
+      continue;
+    }
+    out.push_back({f->width, f->height, f->atlasLeft, f->atlasTop, f->trimLeft, f->trimTop, f->trimWidth, f->trimHeight});
+  }
+  return out;
+}
+
+Box cell(double x, double y, double w, double h) { return {w, h, x, y, 0, 0, w, h}; }
+
+Value atlasEntry(double x, double y, double tx, double ty, double tw, double th, double w, double h) {
+  return rt::record({{"frame", rt::record({{"x", x}, {"y", y}, {"w", 999}, {"h", 999}})},
+                     {"spriteSourceSize", rt::record({{"x", tx}, {"y", ty}, {"w", tw}, {"h", th}})},
+                     {"sourceSize", rt::record({{"w", w}, {"h", h}})}});
+}
+
+TEST(FramesCutting, GridAndAtlasDescriptors) {
+  auto image = rt::make<BitmapData>(100, 50);
+  struct Case {
+    const char* what;
+    Value descriptor;
+    std::vector<Box> frames;
+  } cases[] = {
+      {"no descriptor: the whole image", Value(), {cell(0, 0, 100, 50)}},
+      {"an empty grid: one cell", rt::record(), {cell(0, 0, 100, 50)}},
+      {"two columns", rt::record({{"columns", 2}}), {cell(0, 0, 50, 50), cell(50, 0, 50, 50)}},
+      {"right and bottom 0 reach the image's edges",
+       rt::record({{"rect", rt::record({{"left", 10}, {"top", 5}, {"right", 0}, {"bottom", 0}})}}),
+       {cell(10, 5, 90, 45)}},
+      {"a right edge below 0 counts from the image's right",
+       rt::record({{"rect", rt::record({{"right", -20}})}, {"columns", 2}}), {cell(0, 0, 40, 50), cell(40, 0, 40, 50)}},
+      {"relative: left 0.5 starts at half the width",
+       rt::record({{"relative", true}, {"rect", rt::record({{"left", 0.5}})}}), {cell(50, 0, 50, 50)}},
+      {"a width wins over the edges", rt::record({{"rect", rt::record({{"left", 10}, {"width", 30}, {"height", 20}})}}),
+       {cell(10, 0, 30, 20)}},
+      {"a count beyond the grid runs on below it", rt::record({{"columns", 2}, {"count", 3}}),
+       {cell(0, 0, 50, 50), cell(50, 0, 50, 50), cell(0, 50, 50, 50)}},
+      {"a smaller count stops early", rt::record({{"columns", 2}, {"rows", 2}, {"count", 1}}), {cell(0, 0, 50, 25)}},
+      {"columnsFirst runs down each column", rt::record({{"columns", 2}, {"rows", 2}, {"columnsFirst", 1}}),
+       {cell(0, 0, 50, 25), cell(0, 25, 50, 25), cell(50, 0, 50, 25), cell(50, 25, 50, 25)}},
+      {"columnsFirst past the grid goes on to the right", rt::record({{"rows", 2}, {"count", 3}, {"columnsFirst", true}}),
+       {cell(0, 0, 100, 25), cell(0, 25, 100, 25), cell(100, 0, 100, 25)}},
+      {"cells are not rounded", rt::record({{"columns", 3}, {"count", 2}}),
+       {cell(0, 0, 100.0 / 3, 50), cell(100.0 / 3, 0, 100.0 / 3, 50)}},
+      {"a negative count cuts nothing", rt::record({{"count", -1}}), {}},
+      {"a null \"frames\" is a grid", rt::record({{"frames", Value()}, {"columns", 2}}),
+       {cell(0, 0, 50, 50), cell(50, 0, 50, 50)}},
+      {"an atlas array in order",
+       rt::record({{"frames", rt::array({atlasEntry(4, 5, 1, 2, 6, 7, 8, 9), atlasEntry(0, 0, 0, 0, 1.5, 2.5, 3, 4)})}}),
+       {{8, 9, 4, 5, 1, 2, 6, 7}, {3, 4, 0, 0, 0, 0, 1.5, 2.5}}},
+      {"atlas keys in byte order: a10 before a2",
+       rt::record({{"frames", rt::record({{"a2", atlasEntry(2, 0, 0, 0, 1, 1, 1, 1)},
+                                          {"b", atlasEntry(3, 0, 0, 0, 1, 1, 1, 1)},
+                                          {"a10", atlasEntry(10, 0, 0, 0, 1, 1, 1, 1)}})}}),
+       {{1, 1, 10, 0, 0, 0, 1, 1}, {1, 1, 2, 0, 0, 0, 1, 1}, {1, 1, 3, 0, 0, 0, 1, 1}}},
+      {"missing atlas numbers are 0", rt::record({{"frames", rt::array({rt::record({{"frame", rt::record({{"x", 7}})}})})}}),
+       {{0, 0, 7, 0, 0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    Value frames = Frames::makeFrames(c.descriptor, image);
+    EXPECT_EQ(boxes(frames), c.frames) << c.what;
+    EXPECT_EQ(Frames::countFrames(c.descriptor), static_cast<int>(c.frames.size())) << c.what;
+    for (const Value& f : frames.array()->items()) EXPECT_EQ(f.as<Frame>()->bitmapData.get(), image.get()) << c.what;
+  }
+  EXPECT_TRUE(Frames::makeFrames(rt::record(), nullptr).isNull()) << "no image, no frames";
+  EXPECT_EQ(orv::test::errorOf([&] { Frames::makeFrames(rt::record({{"columns", 1000}, {"rows", 1000}}), image); }),
+            "A sprite-sheet descriptor cuts 1000000 frames; at most 65536 are allowed");
+}
+
+class LibraryTest : public ResourcesTest {
+ protected:
+  void SetUp() override {
+    ResourcesTest::SetUp();
+    images = CountingResources::make(
+        rt::record({{"urlPrefix", prefix()}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
+  }
+  Ref<Frames> library(const Value& layouts, const Value& more = rt::record()) {
+    Value params = rt::record({{"resources", Value(images)}, {"layouts", layouts}});
+    Dynamo::merge(params, more);
+    return Frames::make(params);
+  }
+  /// Looks a name up and settles the queue; answers the sequence delivered.
+  Ref<FrameSequence> load(Frames& frames, const std::string& name, HookRef* hook = nullptr) {
+    std::vector<Value> got;
+    HookRef h = frames.lookup(name, collect(got));
+    if (hook) *hook = h;
+    settle();
+    EXPECT_EQ(got.size(), 1u) << name;
+    return got.empty() ? nullptr : Ref<FrameSequence>(got[0].as<FrameSequence>());
+  }
+  Ref<CountingResources> images;
+};
+
+TEST_F(LibraryTest, DescriptorsComeFromTheTableOrBesideTheImage) {
+  writeWebp("walk.webp", 40, 10);
+  writeText("walk.json", "{\"columns\": 4}");
+  writeWebp("plain.webp", 8, 8);
+  writeWebp("own.webp", 30, 10);
+  Value layouts = rt::record({{"own", rt::record({{"columns", 3}})}});
+  auto frames = library(layouts);
+  EXPECT_EQ(boxes(Value(load(*frames, "walk")->frames)),
+            (std::vector<Box>{cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(20, 0, 10, 10), cell(30, 0, 10, 10)}));
+  EXPECT_EQ(boxes(Value(load(*frames, "plain")->frames)), (std::vector<Box>{cell(0, 0, 8, 8)}))
+      << "no descriptor: one whole-image frame";
+  EXPECT_EQ(load(*frames, "own")->get_length(), 3) << "a layout record is its own image's descriptor";
+  // Loaded descriptors, a missing one as null, are kept in the table.
+  EXPECT_EQ(toString(Dynamo::get(layouts, "walk")), "{columns: 4}");
+  ASSERT_TRUE(layouts.dict()->exists("plain"));
+  EXPECT_TRUE(layouts.dict()->get("plain").isNull());
+}
+
+TEST_F(LibraryTest, LookupsShareOneLoadAndTheCacheUntilCompacted) {
+  writeWebp("walk.webp", 20, 10);
+  auto frames = library(rt::record({{"walk", rt::record({{"columns", 2}})}}));
+  std::vector<Value> got;
+  HookRef a = frames->lookup("walk", collect(got));
+  HookRef b = frames->lookup("walk", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].same(got[1]));
+  EXPECT_EQ(images->reads("walk.webp"), 1);
+  HookRef c = frames->lookup("walk", collect(got));
+  ASSERT_EQ(got.size(), 3u) << "a ready sequence answers at once";
+  EXPECT_TRUE(got[2].same(got[0]));
+
+  // While anyone holds it, compact keeps it.
+  a->drop();
+  b->drop();
+  frames->compact();
+  HookRef d = frames->lookup("walk", collect(got));
+  EXPECT_EQ(got.size(), 4u) << "still cached";
+  c->drop();
+  d->drop();
+  frames->lookup("walk", Value())->drop();
+  orv::test::TraceCapture traces;
+  frames->compact();
+  EXPECT_EQ(traces.lines, (std::vector<std::string>{"<< DISPOSE >> walk > [BitmapData 20x10]"}));
+  load(*frames, "walk");
+  EXPECT_EQ(images->reads("walk.webp"), 2) << "after compact the next lookup loads again";
+}
+
+TEST_F(LibraryTest, ADroppedFirstCallerLeavesNoEntryStuckLoading) {
+  writeWebp("walk.webp", 20, 10);
+  auto frames = library(rt::record());
+  // Alone: the load is given up and the entry removed, so the next lookup starts afresh.
+  frames->lookup("walk", Value())->drop();
+  Ref<FrameSequence> seq = load(*frames, "walk");
+  ASSERT_TRUE(seq);
+  EXPECT_EQ(seq->get_length(), 1);
+
+  // With another caller waiting: the load goes on for it.
+  frames->compact();
+  std::vector<Value> got;
+  HookRef first = frames->lookup("other", collect(got));
+  writeWebp("other.webp", 4, 4);
+  frames->lookup("other", collect(got));
+  first->drop();
+  settle();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].as<FrameSequence>()->get_length(), 1);
+}
+
+TEST_F(LibraryTest, MissingFilesGiveEmptyOrWholeImageSequences) {
+  writeWebp("nodesc.webp", 6, 6);
+  writeText("broken.json", "{\"columns\": ");
+  writeWebp("broken.webp", 6, 6);
+  auto frames = library(rt::record());
+  frames->traceErrors = true;
+  orv::test::TraceCapture traces;
+  EXPECT_EQ(load(*frames, "absent")->get_length(), 0) << "no image: no frames";
+  EXPECT_EQ(load(*frames, "broken")->get_length(), 1) << "a descriptor that is not JSON cuts one frame";
+  EXPECT_EQ(traces.lines.size(), 3u);
+  EXPECT_EQ(traces.lines[0], "Atlas description missing: absent.json");
+  EXPECT_EQ(traces.lines[1], "Bitmap missing: absent.webp");
+  EXPECT_NE(traces.lines[2].find(prefix() + "broken.json"), std::string::npos);
+}
+
+TEST_F(LibraryTest, AliasesAndComposedSequences) {
+  writeWebp("a.webp", 30, 10);
+  writeWebp("b.webp", 40, 10);
+  Value layouts = rt::record({
+      {"a", rt::record({{"columns", 3}})},
+      {"b", rt::record({{"columns", 4}})},
+      {"mix", rt::record({{"proxy", rt::array({"a", rt::record({{"name", "b"}, {"indices", rt::array({2, 0})}}),
+                                              rt::record({{"name", Value()}})})}})},
+      {"first", rt::record({{"proxy", rt::record({{"name", "b"}})}})},
+  });
+  auto frames = library(layouts, rt::record({{"frameProxies", rt::record({{"walk", "a"}})}}));
+  Ref<FrameSequence> a = load(*frames, "walk");
+  Ref<FrameSequence> b = load(*frames, "b");
+  Ref<FrameSequence> mix = load(*frames, "mix");
+  ASSERT_TRUE(a && b && mix);
+  EXPECT_EQ(a->get_length(), 3) << "the alias leads to a";
+  std::vector<Frame*> expected{a->frame(0), a->frame(1), a->frame(2), b->frame(2), b->frame(0)};
+  std::vector<Frame*> composed;
+  for (int i = 0; i < mix->get_length(); ++i) composed.push_back(mix->frame(i));
+  EXPECT_EQ(composed, expected);
+  EXPECT_EQ(load(*frames, "first")->frame(0), b->frame(0)) << "indices default to [0]";
+}
+
+TEST_F(LibraryTest, ACyclicProxyIsAnErrorNamingTheCycle) {
+  auto frames = library(rt::record({{"p", rt::record({{"proxy", "q"}})},
+                                    {"q", rt::record({{"proxy", rt::array({"x", "p"})}})}}));
+  EXPECT_EQ(orv::test::errorOf([&] { frames->lookup("p", Value()); }), "Cyclic frame proxy: p > q > p");
+  EXPECT_EQ(orv::test::errorOf([&] { frames->lookup("q", Value()); }), "Cyclic frame proxy: q > p > q");
+}
+
+TEST_F(LibraryTest, BigSequencesDecodeOnePartAtATime) {
+  // Part i is (10 + i) pixels wide and cut into 2 frames.
+  Value layouts = rt::record({{"huge", rt::record({{"parts", 4}, {"big", true}, {"skipEven", true}})}});
+  for (int i = 0; i < 4; ++i) {
+    std::string part = "hugePart" + std::to_string(i);
+    writeWebp(part + ".webp", 10 + i, 4);
+    Dynamo::set(layouts, Sym(part), rt::record({{"columns", 2}}));
+  }
+  auto frames = library(layouts);
+  Ref<FrameSequence> seq = load(*frames, "huge");
+  auto* big = dynamic_cast<FrameSequenceBig*>(seq.get());
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->get_length(), 4) << "parts 0 and 2 only";
+  EXPECT_EQ(big->triggers->size(), 2u);
+  EXPECT_TRUE(big->triggers->exists(0) && big->triggers->exists(2));
+  EXPECT_EQ(big->frames->get(1).isNull(), true) << "placeholders until decoded";
+  EXPECT_EQ(big->frame(1), nullptr) << "the middle of a part that was never decoded";
+
+  // Every decode makes a new picture; they are kept here so that none is counted twice.
+  std::set<BitmapData*> decoded;
+  std::vector<Ref<BitmapData>> kept;
+  auto decodedAt = [&](int index) {
+    Ref<BitmapData> b = big->frame(index)->bitmapData;
+    kept.push_back(b);
+    decoded.insert(b.get());
+    return b;
+  };
+  Ref<BitmapData> part0 = decodedAt(0);
+  EXPECT_EQ(part0->width(), 10);
+  EXPECT_EQ(big->frame(1)->bitmapData.get(), part0.get());
+  Ref<BitmapData> part2 = decodedAt(2);
+  EXPECT_EQ(part2->width(), 12);
+  EXPECT_TRUE(part0->disposed()) << "the previous part is released before the next decodes";
+  EXPECT_EQ(big->prevAtlas.get(), part2.get());
+  big->frame(3);
+  EXPECT_FALSE(part2->disposed()) << "no trigger inside a part";
+  // The first index decodes every time, also twice in a row.
+  decodedAt(0);
+  decodedAt(0);
+  EXPECT_EQ(decoded.size(), 4u);
+  EXPECT_TRUE(part2->disposed());
+}
+
+TEST_F(LibraryTest, ABigPartWithoutAnImageReleasesThePreviousPartOnce) {
+  Value layouts = rt::record({{"gap", rt::record({{"parts", 2}, {"big", true}})}});
+  writeWebp("gapPart0.webp", 8, 4);
+  auto frames = library(layouts);
+  Ref<FrameSequence> seq = load(*frames, "gap");
+  auto* big = dynamic_cast<FrameSequenceBig*>(seq.get());
+  ASSERT_TRUE(big);
+  ASSERT_EQ(big->get_length(), 2);
+  Ref<BitmapData> first = big->frame(0)->bitmapData;
+  EXPECT_EQ(big->frame(1), nullptr) << "the missing part keeps its placeholder";
+  EXPECT_TRUE(first->disposed());
+  EXPECT_EQ(big->prevAtlas, nullptr) << "a released image is forgotten at once";
+  EXPECT_EQ(big->frame(0)->bitmapData->width(), 8);
+}
+
+TEST_F(LibraryTest, AProxyOfABigSequenceTakesItsPlaceholders) {
+  Value layouts = rt::record({{"huge", rt::record({{"big", true}})}, {"copy", rt::record({{"proxy", "huge"}})}});
+  writeWebp("huge.webp", 8, 4);
+  auto frames = library(layouts);
+  Ref<FrameSequence> copy = load(*frames, "copy");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->get_length(), 1);
+  EXPECT_EQ(copy->frame(0), nullptr);
+}
+
+TEST(FrameSequences, FramesByIndex) {
+  auto image = rt::make<BitmapData>(200, 100);
+  Ref<FrameSequence> one = FrameSequence::single(image);
+  EXPECT_EQ(boxes(Value(one->frames)), (std::vector<Box>{cell(0, 0, 200, 100)}));
+  EXPECT_EQ(one->frame(), one->frame(0));
+  EXPECT_EQ(one->frame(-1), nullptr);
+  EXPECT_EQ(one->frame(1), nullptr);
+  Ref<FrameSequence> none = FrameSequence::single(nullptr);
+  EXPECT_EQ(none->get_length(), 0);
+  EXPECT_EQ(none->frame(0), nullptr);
+}
+
+}  // namespace
+}  // namespace orv::resources::test

@@ -1,0 +1,259 @@
+#include "framework/resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/closures/Pin.h"
+#include "framework/resources/EAbsent.h"
+#include "framework/resources/ResourcesFixture.h"
+#include "platform/io/ByteArray.h"
+#include "runtime/Dict.h"
+#include "support/Errors.h"
+#include "support/TraceCapture.h"
+
+namespace orv::resources::test {
+namespace {
+
+using platform::BitmapData;
+
+class LoaderTest : public ResourcesTest {
+ protected:
+  /// A loader of this test's folder on the loading queue, with a default extension.
+  Ref<CountingResources> queued(const std::string& extension, const Value& more = rt::record()) {
+    Value params = rt::record({{"urlPrefix", prefix()}, {"defaultExtension", extension}, {"asyncName", "loadingThread"}});
+    Dynamo::merge(params, more);
+    return CountingResources::make(params);
+  }
+  /// Counts "ioError" reports and keeps their records.
+  Value listener() {
+    return Value(rt::fn([this](Value report) { reports.push_back(report); }));
+  }
+  std::vector<Value> reports;
+};
+
+TEST_F(LoaderTest, NamesBecomeFileNames) {
+  struct Case {
+    const char* what;
+    Value params;
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"the default extension is appended", rt::record({{"defaultExtension", "json"}}), "localization",
+       "localization.json"},
+      {"a name with a dot keeps its file name", rt::record({{"defaultExtension", "json"}}), "fonts/a.fh", "fonts/a.fh"},
+      {"no configured extension leaves a single dot", Value(), "x", "x."},
+      {"a null extension appends nothing", rt::record({{"defaultExtension", Value()}}), "x", "x"},
+      {"a mapping wins and still gets the extension",
+       rt::record({{"defaultExtension", "json"}, {"mappings", rt::record({{"level", "maps/one"}})}}), "level",
+       "maps/one.json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Resources::make(c.params)->extendedFilename(c.name), c.file) << c.what;
+}
+
+TEST_F(LoaderTest, TheEndingChoosesTheLoadOperation) {
+  writeText("aDesc.fh", "glyphs");
+  writeText("xjson", "{\"v\": 2}");
+  writeText("notes.txt", "hello");
+  auto loader = Resources::make(rt::record({{"urlPrefix", prefix()},
+                                            {"defaultExtension", Value()},
+                                            {"types", rt::record({{"fh", "loadText"}})}}));
+  struct Case {
+    const char* name;
+    const char* answer;
+  } cases[] = {{"aDesc.fh", "glyphs"}, {"xjson", "{v: 2}"}, {"notes.txt", "hello"}};
+  for (const Case& c : cases) {
+    std::vector<Value> got;
+    // Without a queue the load completes, and calls back, inside the lookup.
+    loader->lookup(c.name, collect(got));
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    EXPECT_EQ(toString(got[0]), c.answer) << c.name;
+  }
+  EXPECT_EQ(orv::test::errorOf([&] { loader->lookup("x.zzz", Value()); }), "There is no filetype for: x.zzz");
+  EXPECT_EQ(orv::test::errorOf([&] { loader->lookup("notes.txt2", Value(), "nope"); }),
+            "There is no handler for: notes.txt2");
+  EXPECT_EQ(orv::test::errorOf([] { Resources::make(rt::record({{"types", rt::record({{"q", "loadNothing"}})}})); }),
+            "There is no load operation loadNothing");
+  EXPECT_EQ(orv::test::errorOf([] { Resources::make(rt::record({{"colour", 3}})); }), "Undeclared member colour");
+}
+
+TEST_F(LoaderTest, LookupsWhileQueuedShareOneReadAndAnswerInOrder) {
+  writeText("a.json", "{\"v\": 1}");
+  auto loader = queued("json");
+  std::vector<std::string> order;
+  Value first, second;
+  loader->lookup("a", Value(rt::fn([&](Value v) { order.push_back("first"), first = v; })));
+  loader->lookup("a", Value(rt::fn([&](Value v) { order.push_back("second"), second = v; })));
+  EXPECT_TRUE(order.empty()) << "the read waits for the queue";
+  EXPECT_EQ(loader->reads("a.json"), 0);
+  settle();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(loader->reads("a.json"), 1);
+  EXPECT_TRUE(first.same(second));
+  EXPECT_EQ(toString(first), "{v: 1}");
+
+  // Cached: answered inside the lookup, without a read.
+  std::vector<Value> again;
+  loader->lookup("a", collect(again));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_TRUE(again[0].same(first));
+  EXPECT_EQ(loader->reads("a.json"), 1);
+}
+
+TEST_F(LoaderTest, AMissingFileIsReportedOnceAndAnsweredWithNull) {
+  auto loader = queued("json", rt::record({{"on", rt::record({{"ioError", listener()}})}}));
+  std::vector<Value> got;
+  loader->lookup("gone", collect(got));
+  loader->lookup("gone", collect(got));
+  settle();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(toString(Dynamo::get(reports[0], "fileName")), "gone.json");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].isNull() && got[1].isNull());
+  EXPECT_TRUE(EAbsent::is(loader->lookForResource("gone"))) << "cached as absent";
+  loader->lookup("gone", collect(got));
+  EXPECT_EQ(got.size(), 3u) << "an absent name is answered at once";
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(LoaderTest, AMissingFileWithoutAListenerEndsTheJobWithAnError) {
+  auto loader = queued("json");
+  loader->lookup("x", Value());
+  EXPECT_EQ(orv::test::errorOf([&] { settle(); }), "Can't load requested resource: x.json- I/O Error");
+}
+
+TEST_F(LoaderTest, AWebpImageIsHeldUntilItsLastHolderDrops) {
+  writeWebp("sheet.webp", 6, 4);
+  auto loader = queued("webp");
+  orv::test::TraceCapture traces;
+  std::vector<Value> got;
+  HookRef one = loader->lookup("sheet", collect(got));
+  HookRef two = loader->lookup("sheet", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 2u);
+  auto* image = got[0].as<BitmapData>();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 6);
+  EXPECT_EQ(image->height(), 4);
+  EXPECT_TRUE(got[1].same(got[0]));
+  HookRef three = loader->lookup("sheet", collect(got));  // a cached holder
+
+  // Every holder owns one unit: only the last drop releases the picture.
+  one->drop();
+  two->drop();
+  EXPECT_TRUE(traces.lines.empty());
+  EXPECT_FALSE(image->disposed());
+  three->drop();
+  EXPECT_EQ(traces.lines, (std::vector<std::string>{"<< DISPOSE >> sheet > [BitmapData 6x4]"}));
+  EXPECT_TRUE(image->disposed());
+  three->drop();
+  EXPECT_EQ(traces.lines.size(), 1u) << "a second drop releases nothing";
+
+  loader->lookup("sheet", collect(got));
+  settle();
+  EXPECT_EQ(loader->reads("sheet.webp"), 2) << "a released image is read again";
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_FALSE(got[3].as<BitmapData>()->disposed());
+}
+
+TEST_F(LoaderTest, ACancelledStarterStrandsNobody) {
+  writeText("a.json", "1");
+  writeText("b.json", "2");
+  auto loader = queued("json");
+
+  // The starter drops before its job runs while another lookup waits: the load goes on for it.
+  std::vector<Value> got;
+  HookRef starter = loader->lookup("a", collect(got));
+  loader->lookup("a", collect(got));
+  starter->drop();
+  settle();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(toString(got[0]), "1");
+  EXPECT_EQ(loader->reads("a.json"), 1);
+
+  // A starter waiting alone cancels its job; the next lookup loads afresh and is answered.
+  loader->lookup("b", collect(got))->drop();
+  settle();
+  EXPECT_EQ(loader->reads("b.json"), 0);
+  loader->lookup("b", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(toString(got[1]), "2");
+}
+
+TEST_F(LoaderTest, TwoNamesOfOneFileAreBothAnswered) {
+  writeText("a.json", "7");
+  auto loader = queued("json", rt::record({{"mappings", rt::record({{"other", "a"}})}}));
+  std::vector<Value> got;
+  loader->lookup("a", collect(got));
+  loader->lookup("other", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(toString(got[0]), "7");
+  EXPECT_EQ(toString(got[1]), "7");
+  EXPECT_EQ(loader->reads("a.json"), 1);
+}
+
+TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
+  writeText("bad.webp", "RIFF0000WEBPVP8 garbage");
+  writeText("bad.json", "{\"v\": ");
+  auto loader = queued("webp", rt::record({{"on", rt::record({{"ioError", listener()}})}}));
+  std::vector<Value> got;
+  loader->lookup("bad", collect(got));
+  loader->lookup("bad.json", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].isNull() && got[1].isNull());
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(toString(Dynamo::get(reports[0], "fileName")), "bad.webp");
+  EXPECT_NE(toString(Dynamo::get(reports[0], "error")).find(prefix() + "bad.webp: "), std::string::npos);
+  EXPECT_NE(toString(Dynamo::get(reports[1], "error")).find("Invalid JSON in " + prefix() + "bad.json"),
+            std::string::npos);
+
+  // Nothing is kept: the next lookup reads the file again, and gets the mended picture.
+  writeWebp("bad.webp", 3, 3);
+  loader->lookup("bad", collect(got));
+  settle();
+  EXPECT_EQ(loader->reads("bad.webp"), 2);
+  ASSERT_EQ(got.size(), 3u);
+  ASSERT_TRUE(got[2].as<BitmapData>());
+  EXPECT_EQ(got[2].as<BitmapData>()->width(), 3);
+
+  // Without a listener the decoder's error, naming the file, ends the job.
+  auto plain = queued("webp");
+  writeText("worse.webp", "not an image");
+  plain->lookup("worse", Value());
+  EXPECT_NE(orv::test::errorOf([&] { settle(); }).find(prefix() + "worse.webp: not a WebP image"), std::string::npos);
+}
+
+TEST_F(LoaderTest, BytesAndPngImages) {
+  BitmapData picture(5, 2, true, 0xFF00FF00);
+  picture.savePng(folder / "p.png");
+  writeText("raw.bytes", "abc");
+  auto loader = Resources::make(rt::record({{"urlPrefix", prefix()}}));
+  std::vector<Value> got;
+  HookRef png = loader->lookup("p.png", collect(got));
+  loader->lookup("raw.bytes", collect(got));
+  // An explicit type loads an image's file undecoded.
+  loader->lookup("p.png", collect(got), "bytes");
+  ASSERT_EQ(got.size(), 3u);
+  ASSERT_TRUE(got[0].as<BitmapData>());
+  EXPECT_EQ(got[0].as<BitmapData>()->getPixel32(4, 1), 0xFF00FF00u);
+  ASSERT_TRUE(got[1].as<platform::ByteArray>());
+  EXPECT_EQ(got[1].as<platform::ByteArray>()->text(), "abc");
+  EXPECT_TRUE(got[2].same(got[0])) << "one cache entry per name, whatever the type";
+  png->drop();
+}
+
+TEST_F(LoaderTest, ANullCallbackStillLoadsAndHolds) {
+  writeWebp("s.webp", 2, 2);
+  auto loader = queued("webp");
+  HookRef hold = loader->lookup("s", Value());
+  settle();
+  Ref<BitmapData> image(loader->lookForResource("s").as<BitmapData>());
+  ASSERT_TRUE(image);
+  hold->drop();
+  EXPECT_TRUE(image->disposed());
+  EXPECT_TRUE(loader->lookForResource("s").isNull());
+}
+
+}  // namespace
+}  // namespace orv::resources::test
