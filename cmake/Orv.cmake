@@ -41,9 +41,9 @@ function(orv_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC orv_options ${ARG_LINK})
-  # Every class includes the object model; parsing it once per library keeps builds short.
-  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <unordered_map> <vector>
-                            "${PROJECT_SOURCE_DIR}/src/runtime/Registry.h" "${PROJECT_SOURCE_DIR}/src/runtime/Reflect.h")
+  # Only standard headers that nearly every unit uses: a project header here would rebuild every unit
+  # of the library whenever it changes. Files include what they use; the build works without these.
+  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector>)
 endfunction()
 
 # One GoogleTest program per library, built from the mirrored folders under test/.
@@ -60,8 +60,7 @@ function(orv_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/test")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} orv_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/src/runtime/Registry.h"
-                            "${PROJECT_SOURCE_DIR}/src/runtime/Reflect.h")
+  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector> <gtest/gtest.h>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
                        PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}")

@@ -23,6 +23,12 @@ run_display() {
   fi
 }
 
+stage "include check"
+# Includes follow the layer order and never close a cycle between folders; checked before building
+# so that a wrong include fails in seconds.
+python3 scripts/check-includes.py --self-test
+python3 scripts/check-includes.py
+
 stage "build"
 # One build serves every test: under AddressSanitizer, LeakSanitizer and UBSan a fault shows where it
 # happens, warnings are errors, and the benchmarks are compiled (scripts/bench.sh runs them from a

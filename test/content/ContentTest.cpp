@@ -20,7 +20,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/offscreen/SoundMixerOffscreen.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"

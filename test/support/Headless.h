@@ -6,7 +6,7 @@
 #include "framework/FrameRoutine.h"
 #include "framework/closures/Call.h"
 #include "platform/time/Clock.h"
-#include "platform/time/MainLoop.h"
+#include "platform/display/MainLoop.h"
 #include "platform/display/Stage.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "framework/scaffolding/Clicker.h"

@@ -11,7 +11,7 @@
 #include "Sheets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Error.h"
 
 namespace orv::tools::content {

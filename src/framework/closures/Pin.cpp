@@ -29,7 +29,7 @@ Value defaultKill() {
 }
 }  // namespace
 
-Pin::Pin(Value load, Value routine) : load(std::move(load)) {
+Pin::Pin(Value pinned, Value routine) : load(std::move(pinned)) {
   killRoutine = routine.isNull() || numericValue(routine) == 1 ? defaultKill() : std::move(routine);
 }
 

@@ -85,8 +85,8 @@ Ref<ProxyHook> ProxyHook::multi(const Value& hooks) {
   g->hooks = hooks;
   Value drop = rt::fn([g] {
     if (!g->held) return;
-    Value hooks = g->hooks;  // a member's drop may re-enter and forget the group meanwhile
-    rt::forEachItem(hooks, [](const Value& h) { IHook::dropValue(h); });
+    Value members = g->hooks;  // a member's drop may re-enter and forget the group meanwhile
+    rt::forEachItem(members, [](const Value& h) { IHook::dropValue(h); });
     g->held = false;
     g->hooks = Value();
   });

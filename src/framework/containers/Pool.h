@@ -40,7 +40,7 @@ class FastPool : public rt::Object {
   ORV_CLASS(FastPool, rt::Object)
 
  public:
-  explicit FastPool(const Value& itemClass) : itemClass(itemClass) {}
+  explicit FastPool(const Value& cls) : itemClass(cls) {}
   Value allocate();
   void free(const Value& item);
 

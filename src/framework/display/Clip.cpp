@@ -61,7 +61,7 @@ ORV_DEFINE_CLASS(Clip, "display.Clip") {
       .field("mirrorY", &Clip::mirrorY_)
       .field("mirrorX", &Clip::mirrorX_)
       .field("mirror", &Clip::mirror_)
-      .property("frameKey", [](Clip& c) { return c.frameKey_; }, &Clip::set_frameKey)
+      .property("frameKey", [](Clip& clip) { return clip.frameKey_; }, &Clip::set_frameKey)
       .field("frameSet", &Clip::frameSet_)
       // Writing `frames` changes no set; sets are added with `setFrames`.
       .property("frames", &Clip::get_frames, [](Clip&, Value) {})

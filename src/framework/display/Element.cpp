@@ -10,9 +10,9 @@
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Horizontal.h"
+#include "framework/display/Root.h"
 #include "framework/display/Spatial.h"
 #include "framework/display/Vertical.h"
-#include "framework/display/ui/Layer.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "runtime/Array.h"
@@ -170,11 +170,11 @@ ORV_DEFINE_CLASS(Element, "display.Element") {
       .method("get_bounds", &Element::get_bounds);
   c.staticMethod("freshPointOnly", [] { return Element::freshPointOnly(); })
       .staticMethod("updateDisplayContents", [](Value container, Value list) {
-        auto* c = Spatial::displayOf(container);
-        if (!c || !c->asContainer()) throw rt::Error("Invalid cast");
+        auto* target = Spatial::displayOf(container);
+        if (!target || !target->asContainer()) throw rt::Error("Invalid cast");
         std::vector<DisplayObject*> items;
         rt::forEachItem(list, [&](const Value& v) { items.push_back(Spatial::displayOf(v)); });
-        Element::updateDisplayContents(*c->asContainer(), items);
+        Element::updateDisplayContents(*target->asContainer(), items);
       });
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Element>(rt::arg(a, 0))); });
 }
@@ -435,14 +435,14 @@ Value Element::set_alignment(const Value& a) {
 void Element::updateGlobalPos(const Value&) {
   Point g;
   if (display_) {
-    if (const DisplayObject* p = display_->parent()) g = ui::Layer::toRoot(p->localToGlobal(pos_));
+    if (const DisplayObject* p = display_->parent()) g = Root::toRoot(p->localToGlobal(pos_));
   }
   call(ORV_SYM("globalPos"), Value(g));
 }
 
 void Element::forceGlobalPos(const Value& g) {
   if (!display_ || !display_->parent()) return;
-  Point local = display_->parent()->globalToLocal(ui::Layer::toGlobal(Spatial::toPoint(g).value_or(Point{})));
+  Point local = display_->parent()->globalToLocal(Root::toGlobal(Spatial::toPoint(g).value_or(Point{})));
   call(ORV_SYM("pos"), Value(local));
 }
 
@@ -533,7 +533,7 @@ void Element::attach(const Value& child) {
   HookRef parentHook = remember(e->on(ORV_SYM("parent"), Value(rt::fn([weakSelf, weakChild](Value p) {
                                         Element* self = weakSelf.get();
                                         if (!self || p.object() == static_cast<rt::Object*>(self->nexus())) return;
-                                        Ref<Element> keep(self);
+                                        Ref<Element> hold(self);
                                         if (Entity* c = weakChild.get()) self->detach(Value(c));
                                       }))));
   zSorted_.push_back({child, nextChildArrival(), zHook, parentHook});

@@ -24,7 +24,7 @@ using rt::Point;
 /// is in degrees, kept within [0, 360] by its guard, which also makes tweens turn the short way.
 /// `alignment` makes `pos` follow the parent's `dimensions`. `alpha` 0 hides the display object
 /// without changing `visible`. `globalPos` is the pivot point in the root container's coordinates
-/// (`ui::Layer::toRoot`); every `pos` write recomputes it for the whole subtree, parents first.
+/// (`Root::toRoot`); every `pos` write recomputes it for the whole subtree, parents first.
 ///
 /// Children. The key `children` holds a `containers::Collection` (id key "name", owner key
 /// "parent"); a child's display object is stacked by `zIndex` (null on top; ties in order of

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "framework/Maths.h"
 #include "platform/time/Clock.h"
 
 namespace orv::scaffolding {
@@ -64,7 +63,7 @@ bool FPS::set_active(bool value) {
 void FPS::onFrameLoop(const Value&) {
   // Whole milliseconds, like the engine's timer: sums of frame times carry no rounding noise into the floor below.
   buffer_[static_cast<size_t>(currFrameIdx_)] = std::round(platform::clock().now() * 1000);
-  currFrameIdx_ = Maths::cyclicIncrement(currFrameIdx_, 1, MAX_BUFFER_SIZE);
+  currFrameIdx_ = (currFrameIdx_ + 1) % MAX_BUFFER_SIZE;
   if (bufferSize_ < MAX_BUFFER_SIZE) ++bufferSize_;
 }
 

@@ -18,7 +18,7 @@
 #include "platform/display/DisplayRenderer.h"
 #include "platform/display/Pixels.h"
 #include "platform/display/RenderDevice.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {

@@ -9,7 +9,7 @@
 #include "platform/TestScene.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Shape.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Error.h"
 #include "support/Errors.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/time/Clock.h"
 #include "platform/io/Files.h"
-#include "platform/time/MainLoop.h"
+#include "platform/display/MainLoop.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundEncoder.h"
 #include "platform/media/SoundMixer.h"

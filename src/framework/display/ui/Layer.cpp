@@ -142,7 +142,7 @@ ORV_DEFINE_CLASS(Layer, "display.ui.Layer") {
       .staticConstant("CLICK", "click")
       .staticConstant("TILE_SIZE", TILE_SIZE)
       .staticConstant("TILE_HASH_M", TILE_HASH_M)
-      .staticField("_rootContainer", &Layer::root_)
+      .staticField("_rootContainer", &Root::container)
       .staticField("list", &Layer::list_)
       .staticField("events", &Layer::events_)
       .staticField("stage", &Layer::stage_)
@@ -401,17 +401,17 @@ void Layer::unregisterButton(Button* button) {
 
 void Layer::init(const Value& root, const Value& layers, const Value& clip) {
   using namespace layer_detail;
-  if (root_) throw rt::Error("Layers already initialized!");
+  if (Root::container) throw rt::Error("Layers already initialized!");
   auto* display = root.as<platform::DisplayObject>();
   auto* container = display ? display->asContainer() : nullptr;
   if (!container) throw rt::Error("Layers root is not a display container");
-  root_ = rt::Ref<platform::DisplayObjectContainer>(container);
+  Root::container = rt::Ref<platform::DisplayObjectContainer>(container);
   events_ = rt::make<Events>();
   topSprite_ = rt::make<platform::Sprite>();
 
   Value restack = rt::fn([](Value) {
-    if (!root_ || !list_) return;
-    rt::Ref<platform::DisplayObjectContainer> r = root_;
+    if (!Root::container || !list_) return;
+    rt::Ref<platform::DisplayObjectContainer> r = Root::container;
     forEachLayer([&](Layer& l) {
       if (l.display_) r->addChildAt(l.display_.get(), 0);
       return true;
@@ -422,7 +422,7 @@ void Layer::init(const Value& root, const Value& layers, const Value& clip) {
       {{"owner", rt::record({{"layers", restack}})}, {"itemIdKey", "name"}, {"category", "layers"}}));
   list_->apply(layers);
 
-  Utils::hookStage(*root_, Value(rt::fn([](Value s) {
+  Utils::hookStage(*Root::container, Value(rt::fn([](Value s) {
                      auto* stage = s.as<platform::Stage>();
                      if (!stage) return;
                      stage_ = stage;
@@ -457,8 +457,8 @@ void Layer::init(const Value& root, const Value& layers, const Value& clip) {
 
   if (!clip.isNull()) {
     clip_ = clip;
-    if (auto* d = Spatial::displayOf(Dynamo::get(clip, "display"))) root_->addChild(d);
-    clipListener_ = root_->on(platform::events::enterFrame, [](platform::Event&) {
+    if (auto* d = Spatial::displayOf(Dynamo::get(clip, "display"))) Root::container->addChild(d);
+    clipListener_ = Root::container->on(platform::events::enterFrame, [](platform::Event&) {
       containers::memberCall(clip_, Sym("globalPos"), Value(mouse_));
     });
   }
@@ -474,7 +474,7 @@ void Layer::reset() {
     for (platform::ListenerId id : stageListeners_) s->off(id);
   }
   stageListeners_.clear();
-  if (root_ && clipListener_) root_->off(clipListener_);
+  if (Root::container && clipListener_) Root::container->off(clipListener_);
   clipListener_ = 0;
   clip_ = Value();
   if (Ref<Collection> list = std::move(list_)) {
@@ -490,7 +490,7 @@ void Layer::reset() {
   }
   if (topSprite_ && topSprite_->parent()) topSprite_->parent()->removeChild(topSprite_.get());
   topSprite_ = nullptr;
-  root_ = nullptr;
+  Root::container = nullptr;
   events_ = nullptr;
   stage_.reset();
   mouse_ = Point{};
@@ -505,9 +505,9 @@ Ref<Layer> Layer::named(const Value& name) {
   throw rt::Error("There isn't layer named " + toString(name));
 }
 
-Point Layer::toRoot(Point stagePoint) { return root_ ? root_->globalToLocal(stagePoint) : stagePoint; }
+Point Layer::toRoot(Point stagePoint) { return Root::toRoot(stagePoint); }
 
-Point Layer::toGlobal(Point rootPoint) { return root_ ? root_->localToGlobal(rootPoint) : rootPoint; }
+Point Layer::toGlobal(Point rootPoint) { return Root::toGlobal(rootPoint); }
 
 void Layer::onResize() {
   layer_detail::forEachLayer([](Layer& l) {

@@ -6,6 +6,7 @@
 
 #include "framework/Entity.h"
 #include "framework/Events.h"
+#include "framework/display/Root.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
@@ -132,9 +133,9 @@ class Layer : public Entity {
   static void forgetButton(Button* button);
 
   /// The root display container, or null before one is set.
-  [[nodiscard]] static platform::DisplayObjectContainer* rootContainer() { return root_.get(); }
+  [[nodiscard]] static platform::DisplayObjectContainer* rootContainer() { return Root::container.get(); }
   /// Sets only the root container (for elements shown without layers); null clears it again.
-  static void setRootContainer(rt::Ref<platform::DisplayObjectContainer> root) { root_ = std::move(root); }
+  static void setRootContainer(rt::Ref<platform::DisplayObjectContainer> root) { Root::container = std::move(root); }
   /// Drops every layer and forgets the statics and the stage listeners, as before `init`.
   static void reset();
 
@@ -179,7 +180,6 @@ class Layer : public Entity {
   std::vector<platform::DisplayObject*> hits_;
   std::vector<Button*> hitButtons_;
 
-  static inline rt::Ref<platform::DisplayObjectContainer> root_;
   static inline Ref<containers::Collection> list_;
   static inline Ref<Events> events_;
   static inline rt::Weak<platform::Stage> stage_;

@@ -1,4 +1,4 @@
-#include "platform/time/MainLoop.h"
+#include "platform/display/MainLoop.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 
 #include <webp/decode.h>
 #include <webp/encode.h>

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Checks the includes of src/ against the layer order and for cycles between folders.
+
+The layers may use only those before them: runtime < platform < framework < game < app. The back ends
+platform/sdl and platform/offscreen sit on top of the rest of platform: the other platform folders do not
+include them. Between any two folders the includes run one way only;
+an include that closes a cycle fails, with the cycle shown. The exceptions below (WIRING, ALLOWED_EDGES)
+are the only ones allowed.
+
+  scripts/check-includes.py [SRC_DIR]     check (default: src/ next to this script)
+  scripts/check-includes.py --self-test   check the checker on small trees
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+LAYERS = ["runtime", "platform", "framework", "game", "app"]
+BACK_ENDS = {"platform/sdl", "platform/offscreen"}
+
+# Files whose includes of other folders are left out of the back-end rule and the cycle search, each
+# with its reason. Keep this list short: every entry is a place where the folder order is not kept.
+WIRING = {
+    # With no mixer installed (tests, tools), sound runs on the offscreen mixer.
+    "platform/media/SoundMixer.cpp": "chooses the default back end",
+    # Not split yet: the back-end interface still owns the renderer canvas (drawn by both back ends) and
+    # translates SDL events with the SDL key table; both belong under platform/sdl.
+    "platform/display/Backend.h": "owns the SDL renderer canvas",
+    "platform/display/Backend.cpp": "translates SDL events",
+    # The display package's registration also registers its sub-package display.ui.
+    "framework/display/Package.cpp": "registers display.ui with display",
+}
+
+# Folder pairs that use each other both ways, each with the reason it cannot be undone without moving a
+# class out of the folder of its class path. (folder, included folder) edges listed here are left out of
+# the cycle search; every other include must keep the folders in one order.
+ALLOWED_EDGES = {
+    # `Entity` (root package) holds hooks (closures.Call, closures.ProxyHook, closures.Lock) and its traits
+    # in a containers.Collection, while closures.Async is an `Entity` run by a `FrameRoutine` and the
+    # containers are `Entity`s built from `Dynamo` records: the root package and these two packages are
+    # one unit. The root package's lower half (Dynamo, IData, Maths) is what they use.
+    ("framework/closures", "framework"): "closures.Async is an Entity; Pin and Async use Dynamo/IData",
+    ("framework/containers", "framework"): "the containers are Entities built from Dynamo records",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def layer_of(folder):
+    return folder.split("/", 1)[0]
+
+
+def scan(src):
+    """Yields (file, line number, folder, included folder, included path) for every quoted include."""
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src)
+            folder = os.path.dirname(rel)
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    target = m.group(1)
+                    # A bare name is a file of the same folder.
+                    to = os.path.dirname(target) if "/" in target else folder
+                    yield rel, number, folder, to, target
+
+
+def cycles(edges):
+    """Strongly connected components with more than one folder (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def check(src):
+    errors = []
+    edges = {}
+    where = {}
+    for rel, number, folder, to, target in scan(src):
+        at = f"{rel}:{number}"
+        if to == folder:
+            continue
+        frm_layer, to_layer = layer_of(folder), layer_of(to)
+        if frm_layer in LAYERS and to_layer in LAYERS and LAYERS.index(to_layer) > LAYERS.index(frm_layer):
+            errors.append(f"{at}: {frm_layer} includes {target} from the later layer {to_layer}")
+        if rel in WIRING:
+            continue
+        if to in BACK_ENDS and folder not in BACK_ENDS:
+            errors.append(f"{at}: {folder} includes the back end file {target}")
+        if (folder, to) in ALLOWED_EDGES:
+            continue
+        edges.setdefault(folder, set()).add(to)
+        where.setdefault((folder, to), at)
+    for component in cycles(edges):
+        members = set(component)
+        links = [f"  {a} -> {b} ({where[(a, b)]})" for a in component for b in sorted(edges.get(a, ())) if b in members]
+        errors.append("include cycle between " + ", ".join(component) + ":\n" + "\n".join(links))
+    return errors
+
+
+def self_test():
+    def tree(files):
+        d = tempfile.mkdtemp()
+        for path, text in files.items():
+            os.makedirs(os.path.join(d, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(d, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        return d
+
+    cases = [
+        ("clean", {"runtime/A.h": "", "platform/io/B.h": '#include "runtime/A.h"\n'}, 0),
+        ("against the layers", {"runtime/A.h": '#include "platform/io/B.h"\n', "platform/io/B.h": ""}, 1),
+        ("cycle", {"platform/a/A.h": '#include "platform/b/B.h"\n', "platform/b/B.h": '#include "platform/a/A.h"\n'}, 1),
+        ("back end", {"platform/io/A.h": '#include "platform/sdl/S.h"\n', "platform/sdl/S.h": ""}, 1),
+    ]
+    failed = 0
+    for name, files, expected in cases:
+        got = len(check(tree(files)))
+        if got != expected:
+            print(f"self-test {name}: {got} errors, expected {expected}")
+            failed += 1
+    return failed
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return 1 if self_test() else 0
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    errors = check(src)
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"check-includes: {len(errors)} problem(s)")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
