@@ -14,7 +14,7 @@
 #include "framework/resources/Resources.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Trace.h"
 
 namespace orv::resources {

@@ -8,7 +8,7 @@
 #include "framework/closures/ProxyHook.h"
 #include "framework/closures/Requests.h"
 #include "platform/io/ByteArray.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/IntHash.h"

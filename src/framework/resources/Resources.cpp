@@ -12,7 +12,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/media/Sound.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"

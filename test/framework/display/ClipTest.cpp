@@ -12,7 +12,7 @@
 #include "framework/resources/Frames.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Dict.h"
 #include "support/Errors.h"
 

@@ -11,7 +11,7 @@
 #include "platform/TempFolder.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
-#include "platform/media/Webp.h"
+#include "platform/display/Webp.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/offscreen/OffscreenBackend.h"
 #include "platform/time/Clock.h"
-#include "platform/time/MainLoop.h"
+#include "platform/display/MainLoop.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
