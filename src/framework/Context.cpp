@@ -50,10 +50,7 @@ void Context::reset() {
 }
 
 const rt::ClassInfo& Context::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("Context", nullptr);
-    struct Never : rt::Object {};
-    rt::ClassBuilder<Never> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("Context", [](rt::StaticsBuilder& c) {
     c.staticMethod("get_bindings", [] { return Value(Context::get_bindings()); })
         .staticMethod("define", [](Sym p, Value v) { return Context::define(p, v); })
         .staticMethod("def", [](Sym p, Value v) { return Context::define(p, v); })
@@ -66,10 +63,8 @@ const rt::ClassInfo& Context::staticClass() {
         .staticMethod("emit", [](Sym n, Value d) { Context::emit(n, d); });
     rt::StaticMember bindings(Sym("bindings"), rt::MemberKind::Property);
     bindings.get = [] { return Value(Context::get_bindings()); };
-    ci->addStatic(std::move(bindings));
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+    c.info().addStatic(std::move(bindings));
+  });
   return info;
 }
 

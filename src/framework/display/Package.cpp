@@ -8,6 +8,7 @@
 #include "framework/display/Element.h"
 #include "framework/display/FilterMode.h"
 #include "framework/display/Filters.h"
+#include "framework/display/FramesStandIn.h"
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
 #include "framework/display/PlayMode.h"
@@ -18,9 +19,6 @@
 #include "framework/display/Text.h"
 #include "framework/display/Utils.h"
 #include "framework/display/Vertical.h"
-#include "framework/display/ui/Button.h"
-#include "framework/display/ui/Draggable.h"
-#include "framework/display/ui/Layer.h"
 
 namespace orv::display {
 
@@ -43,9 +41,9 @@ void registerPackage() {
   Clip::staticClass();
   Glyphs::staticClass();
   Text::staticClass();
-  ui::Layer::staticClass();
-  ui::Button::staticClass();
-  ui::Draggable::staticClass();
+  Frame::staticClass();
+  FrameSequence::staticClass();
+  FramesStandIn::staticClass();
 }
 
 }  // namespace orv::display
