@@ -5,30 +5,29 @@
 #include "framework/Context.h"
 #include "framework/display/Column.h"
 #include "framework/display/Element.h"
-#include "framework/display/Package.h"
 #include "framework/display/Row.h"
 #include "framework/display/ui/Layer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "runtime/Array.h"
+#include "support/BenchProgram.h"
 
 namespace orv::display {
 namespace {
 
 using rt::record;
 
-/// A stage with a scaled and offset root container, as the layers set it up.
+/// The headless program's stage with a scaled and offset root container, as the layers set it up.
 struct Scene {
-  Scene() : stage(rt::make<platform::Stage>(1024, 768)), root(rt::make<platform::Sprite>()) {
-    registerPackage();
+  Scene() : stage(&program.stage()), root(rt::make<platform::Sprite>()) {
     root->setScaleX(1.5);
     root->setScaleY(1.5);
     root->setX(40);
     stage->addChild(root.get());
     ui::Layer::setRootContainer(root);
   }
-  ~Scene() { ui::Layer::setRootContainer(nullptr); }
-  rt::Ref<platform::Stage> stage;
+  bench::Program program{1024, 768};
+  platform::Stage* stage;
   rt::Ref<platform::Sprite> root;
 };
 

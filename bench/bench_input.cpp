@@ -3,15 +3,14 @@
 // pointer's tile are asked, and pixel-wise ones probe one pixel each.
 #include <benchmark/benchmark.h>
 
-#include "framework/Context.h"
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Element.h"
-#include "framework/display/Package.h"
 #include "framework/display/ui/Button.h"
 #include "framework/display/ui/Layer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "runtime/Array.h"
+#include "support/BenchProgram.h"
 
 namespace orv::display {
 namespace {
@@ -20,8 +19,7 @@ using rt::record;
 
 /// 500 pixel-wise buttons (25 x 20, each a disc in a 40 x 36 cell) on one layer of a stage.
 struct Screen {
-  Screen() : stage(rt::make<platform::Stage>(1024, 768)), root(rt::make<platform::Sprite>()) {
-    registerPackage();
+  Screen() : stage(&program.stage()), root(rt::make<platform::Sprite>()) {
     stage->addChild(root.get());
     layer = Entity::create<ui::Layer>(record({{"name", "gameLayer"}}));
     ui::Layer::init(Value(root), rt::array({Value(layer)}), Value());
@@ -44,11 +42,8 @@ struct Screen {
     // The postponed updates would wait for timers; run them now.
     for (const auto& b : buttons) b->refreshTiles();
   }
-  ~Screen() {
-    ui::Layer::reset();
-    Context::reset();
-  }
-  rt::Ref<platform::Stage> stage;
+  bench::Program program{1024, 768};
+  platform::Stage* stage;
   rt::Ref<platform::Sprite> root;
   Ref<ui::Layer> layer;
   std::vector<Ref<ui::Button>> buttons;

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "framework/Context.h"
 #include "framework/display/BitmapFont.h"
-#include "framework/display/Package.h"
+#include "support/BenchProgram.h"
 #include "framework/display/Text.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Dict.h"
@@ -34,8 +33,7 @@ std::string paragraph() {
 
 // A 200-character paragraph at width 300: one write of `text` lays it out and redraws the strip.
 void BM_Paragraph200(benchmark::State& state) {
-  Context::reset();
-  display::registerPackage();
+  bench::Program program;
   auto text = Entity::create<display::Text>(rt::record(
       {{"glyphs", asciiGlyphs()}, {"interval", Value(rt::Point{1, 2})}, {"dimensions", Value(rt::Point{300, 0})}}));
   Value content(paragraph());
@@ -45,7 +43,6 @@ void BM_Paragraph200(benchmark::State& state) {
   state.counters["bitmaps"] = static_cast<double>(text->strip()->display()->asContainer()->numChildren());
   state.counters["lines"] = static_cast<double>(rt::itemsOf(text->strip()->lookup("lines")).size());
   text->drop();
-  Context::reset();
 }
 BENCHMARK(BM_Paragraph200);
 

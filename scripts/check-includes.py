@@ -28,8 +28,9 @@ WIRING = {
     # translates SDL events with the SDL key table; both belong under platform/sdl.
     "platform/display/Backend.h": "owns the SDL renderer canvas",
     "platform/display/Backend.cpp": "translates SDL events",
-    # The display package's registration also registers its sub-package display.ui.
-    "framework/display/Package.cpp": "registers display.ui with display",
+    # The program object is where a run picks its back end: a window or the offscreen stage.
+    "framework/program/Program.h": "owns the chosen back end",
+    "framework/program/Program.cpp": "picks the sound mixer of its back end",
 }
 
 # Folder pairs that use each other both ways, each with the reason it cannot be undone without moving a

@@ -53,10 +53,7 @@ void Context::reset() {
 }
 
 const rt::ClassInfo& Context::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("Context", nullptr);
-    struct Never : rt::Object {};
-    rt::ClassBuilder<Never> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("Context", [](rt::StaticsBuilder& c) {
     c.staticMethod("get_bindings", [] { return Value(Context::get_bindings()); })
         .staticMethod("define", [](Sym path, Value v) { return Context::define(path, v); })
         .staticMethod("def", [](Sym path, Value v) { return Context::define(path, v); })
@@ -70,10 +67,8 @@ const rt::ClassInfo& Context::staticClass() {
         .staticMethod("emit", [](Sym n, Value d) { Context::emit(n, d); });
     rt::StaticMember bindings(Sym("bindings"), rt::MemberKind::Property);
     bindings.get = [] { return Value(Context::get_bindings()); };
-    ci->addStatic(std::move(bindings));
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+    c.info().addStatic(std::move(bindings));
+  });
   return info;
 }
 

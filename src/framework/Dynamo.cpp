@@ -1164,9 +1164,7 @@ Value Dynamo::clone(const Value& tree) {
 // ---- Registration
 
 const rt::ClassInfo& Dynamo::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("Dynamo", nullptr);
-    rt::ClassBuilder<Dynamo> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("Dynamo", [](rt::StaticsBuilder& c) {
     using V = const Value&;
     c.staticField("PATH_DELIMITER", &PATH_DELIMITER)
         .staticMethod("get", [](V h, Sym k) { return get(h, k); })
@@ -1242,9 +1240,7 @@ const rt::ClassInfo& Dynamo::staticClass() {
         .staticMethod("flatTree", [](V t) { return flatTree(t); })
         .staticMethod("mapTree", [](V t, V f) { return mapTree(t, f); })
         .staticMethod("clone", [](V t) { return clone(t); });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

@@ -373,9 +373,7 @@ Value Maths::randomPoint(const Value& x, const Value& symmetric) {
 // ---- Registration
 
 const rt::ClassInfo& Maths::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("Maths", nullptr);
-    rt::ClassBuilder<Maths> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("Maths", [](rt::StaticsBuilder& c) {
     using V = const Value&;
     c.staticField("toRAD", &toRAD)
         .staticField("toDEG", &toDEG)
@@ -428,9 +426,7 @@ const rt::ClassInfo& Maths::staticClass() {
         .staticMethod("dice", [](V x) { return dice(x); })
         .staticMethod("anotherDiceThrow", [](V x, V previous) { return anotherDiceThrow(x, previous); })
         .staticMethod("randomPoint", [](V x, V symmetric) { return randomPoint(x, symmetric); });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

@@ -440,9 +440,7 @@ double Transitions::evaluate(Sym name, double t, double b, double c, double d, c
 double Transitions::progress(Sym name, double ratio) { return evaluate(name, ratio, 0, 1, 1); }
 
 const rt::ClassInfo& Transitions::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("Transitions", nullptr);
-    rt::ClassBuilder<Transitions> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("Transitions", [](rt::StaticsBuilder& c) {
     for (const auto& e : kEquations) {
       Equation f = e.f;
       c.staticMethod(e.name, [f](double t, double b, double cc, double d, Value p) { return f(t, b, cc, d, p); });
@@ -450,9 +448,7 @@ const rt::ClassInfo& Transitions::staticClass() {
     c.staticMethod("evaluate", [](Sym name, double t, double b, double cc, double d, Value p) {
        return evaluate(name, t, b, cc, d, p);
      }).staticMethod("progress", [](Sym name, double ratio) { return progress(name, ratio); });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

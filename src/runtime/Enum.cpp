@@ -1,5 +1,7 @@
 #include "runtime/Enum.h"
 
+#include <memory>
+
 #include "runtime/Error.h"
 #include "runtime/Registry.h"
 
@@ -45,10 +47,10 @@ Value EnumInfo::create(Sym name, Args args) const {
 }
 
 const EnumInfo& defineEnum(std::string path, std::vector<EnumInfo::Case> cases) {
-  if (const EnumInfo* known = Registry::instance().findEnum(path)) return *known;
-  auto* info = new EnumInfo(std::move(path), std::move(cases));
+  auto info = std::make_unique<EnumInfo>(std::move(path), std::move(cases));
   Registry::instance().add(*info);
-  return *info;
+  // Registered enumerations live as long as the process.
+  return *info.release();
 }
 
 }  // namespace orv::rt

@@ -1,6 +1,7 @@
 #include "runtime/Registry.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/Error.h"
 
@@ -11,9 +12,13 @@ Registry& Registry::instance() {
   return *registry;
 }
 
-void Registry::add(const ClassInfo& info) { classes_[info.path()] = &info; }
+void Registry::add(const ClassInfo& info) {
+  if (!classes_.emplace(info.path(), &info).second) throw Error("Class " + info.path() + " is registered twice");
+}
 
-void Registry::add(const EnumInfo& info) { enums_[info.path()] = &info; }
+void Registry::add(const EnumInfo& info) {
+  if (!enums_.emplace(info.path(), &info).second) throw Error("Enum " + info.path() + " is registered twice");
+}
 
 const ClassInfo* Registry::findClass(std::string_view path) const {
   auto it = classes_.find(std::string(path));
@@ -43,6 +48,23 @@ std::vector<std::string> Registry::classPaths() const {
   for (const auto& [path, info] : classes_) out.push_back(path);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::vector<std::string> Registry::enumPaths() const {
+  std::vector<std::string> out;
+  out.reserve(enums_.size());
+  for (const auto& [path, info] : enums_) out.push_back(path);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const ClassInfo& defineStaticClass(const char* path, const std::function<void(StaticsBuilder&)>& describe) {
+  auto info = std::make_unique<ClassInfo>(path, nullptr);
+  StaticsBuilder builder(*info);
+  describe(builder);
+  Registry::instance().add(*info);
+  // Registered classes live as long as the process.
+  return *info.release();
 }
 
 }  // namespace orv::rt

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/GResult.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
@@ -65,9 +66,7 @@ ORV_DEFINE_CLASS(Sheep, "test.dynamo.Sheep") {
   c.field("name", &Sheep::name).field("generation", &Sheep::generation).method("clone", &Sheep::cloneSelf);
 }
 
-const rt::EnumInfo& verdicts() {
-  return rt::defineEnum("GResult", {{"Valid", 0}, {"Constrained", 2}, {"Invalid", 1}});
-}
+const rt::EnumInfo& verdicts() { return GResult::info(); }
 
 /// The entity placeholder: keyed data behind `lookup`, a declared member `hp`, and a write
 /// pipeline that records every write and asks an optional guard for its verdict.

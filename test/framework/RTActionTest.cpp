@@ -199,7 +199,8 @@ TEST_F(RTActionTest, LoopsThatNeverWaitDoNotHang) {
 
 TEST_F(RTActionTest, PlayWritesTheClipsFrameKey) {
   // The display layer's play modes are recognised by case name.
-  const rt::EnumInfo& mode = rt::defineEnum("tests.motion.PlayMode", {{"Frame", 2}, {"Loop", 1}, {"Frames", 2}});
+  static const rt::EnumInfo& mode =
+      rt::defineEnum("tests.motion.PlayMode", {{"Frame", 2}, {"Loop", 1}, {"Frames", 2}});
   auto clip = make();
   auto body = Entity::create(rt::record({{"strict", false}}));
   clip->call("body", Value(body));

@@ -1,20 +1,4 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "framework/Context.h"
-#include "framework/scaffolding/Clicker.h"
-
-namespace orv::test {
-
-/// Starts every test with a fresh global context and fresh instance counts.
-class FrameworkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Context::reset();
-    scaffolding::Clicker::reset();
-  }
-  void TearDown() override { Context::reset(); }
-};
-
-}  // namespace orv::test
+// The framework fixtures run in the headless program, so they live with it.
+#include "support/Headless.h"

@@ -18,9 +18,6 @@
 #include "framework/display/Text.h"
 #include "framework/display/Utils.h"
 #include "framework/display/Vertical.h"
-#include "framework/display/ui/Button.h"
-#include "framework/display/ui/Draggable.h"
-#include "framework/display/ui/Layer.h"
 
 namespace orv::display {
 
@@ -43,9 +40,6 @@ void registerPackage() {
   Clip::staticClass();
   Glyphs::staticClass();
   Text::staticClass();
-  ui::Layer::staticClass();
-  ui::Button::staticClass();
-  ui::Draggable::staticClass();
 }
 
 }  // namespace orv::display

@@ -237,10 +237,7 @@ DisplayObject* Spatial::displayOf(const Value& v) {
 }
 
 const rt::ClassInfo& Spatial::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("display.Spatial", nullptr);
-    struct Never : rt::Object {};
-    rt::ClassBuilder<Never> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("display.Spatial", [](rt::StaticsBuilder& c) {
     using V = const Value&;
     auto pointOr = [](const std::optional<Point>& p) { return p ? Value(*p) : Value(); };
     c.staticMethod("align",
@@ -280,9 +277,7 @@ const rt::ClassInfo& Spatial::staticClass() {
           if (!o) throw rt::Error("Null object reference");
           return Value(dimensions(*o));
         });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

@@ -100,10 +100,7 @@ std::vector<DisplayObject*> Utils::globalDepthSort(const std::vector<DisplayObje
 }
 
 const rt::ClassInfo& Utils::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("display.Utils", nullptr);
-    struct Never : rt::Object {};
-    rt::ClassBuilder<Never> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("display.Utils", [](rt::StaticsBuilder& c) {
     using V = const Value&;
     auto numberOr = [](V v, double dflt) { return v.isNull() ? dflt : rt::Conv<double>::from(v); };
     c.staticMethod("rectBitmap",
@@ -148,9 +145,7 @@ const rt::ClassInfo& Utils::staticClass() {
           for (DisplayObject* o : globalDepthSort(objects)) out->add(Value(o));
           return Value(out);
         });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

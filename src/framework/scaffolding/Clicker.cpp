@@ -66,16 +66,11 @@ void Clicker::reset() {
 }
 
 const rt::ClassInfo& Clicker::staticClass() {
-  static const rt::ClassInfo& info = []() -> const rt::ClassInfo& {
-    auto* ci = new rt::ClassInfo("scaffolding.Clicker", nullptr);
-    struct Never : rt::Object {};
-    rt::ClassBuilder<Never> c(*ci);
+  static const rt::ClassInfo& info = rt::defineStaticClass("scaffolding.Clicker", [](rt::StaticsBuilder& c) {
     c.staticMethod("created", [](Value o) { return Clicker::created(o); })
         .staticMethod("deleted", [](Value o) { return Clicker::deleted(o); })
         .staticMethod("stats", [](Value names) { return Clicker::stats(names); });
-    rt::Registry::instance().add(*ci);
-    return *ci;
-  }();
+  });
   return info;
 }
 

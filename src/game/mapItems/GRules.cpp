@@ -5,12 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "framework/Dynamo.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Vertical.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
 #include "runtime/IntHash.h"
-#include "runtime/List.h"
 #include "runtime/Reflect.h"
 
 namespace orv::game::mapItems {
@@ -24,27 +27,13 @@ using Fields = std::initializer_list<std::pair<Sym, Value>>;
 
 // ---- Pivots
 //
-// Pivots are `display.Alignment` values. The display package owns these enumerations;
-// `defineEnum` keeps whichever definition of a path comes first, so the cases here are exactly
-// theirs, in their index order.
+// Pivots are `display.Alignment` values, made with the display package's registered enumerations.
 
-const rt::EnumInfo& horizontalEnum() {
-  static const rt::EnumInfo& e = rt::defineEnum(
-      "display.Horizontal", {{"HCenter", 0}, {"Left", 0}, {"Right", 0}, {"A", 1}, {"R", 1}, {"Z", 1}});
-  return e;
-}
+const rt::EnumInfo& horizontalEnum() { return display::Horizontal::info(); }
 
-const rt::EnumInfo& verticalEnum() {
-  static const rt::EnumInfo& e = rt::defineEnum(
-      "display.Vertical", {{"VCenter", 0}, {"Top", 0}, {"Bottom", 0}, {"A", 1}, {"R", 1}, {"Z", 1}});
-  return e;
-}
+const rt::EnumInfo& verticalEnum() { return display::Vertical::info(); }
 
-const rt::EnumInfo& alignmentEnum() {
-  static const rt::EnumInfo& e =
-      rt::defineEnum("display.Alignment", {{"Center", 0}, {"H", 1}, {"V", 1}, {"B", 2}});
-  return e;
-}
+const rt::EnumInfo& alignmentEnum() { return display::Alignment::info(); }
 
 Value alignB(const Value& h, const Value& v) {
   const std::array<Value, 2> args{h, v};
@@ -396,54 +385,6 @@ Value valueAt(const Value& holder, Sym key) {
 
 bool isHolder(const Value& v) { return v.isTree() || v.isInstance(); }
 
-/// A new linked list of the distinct non-null items of `a`, then of `b`, first occurrences kept.
-Value concatenateUnique(const Value& a, const Value& b) {
-  auto out = rt::List::make();
-  auto add = [&](const Value& item) {
-    if (item.isNull()) return;
-    for (const Value& have : out->items())
-      if (rt::dynEquals(have, item)) return;
-    out->add(item);
-  };
-  for (const Value* side : {&a, &b}) {
-    if (side->isListLike()) {
-      rt::forEachItem(*side, add);
-    } else {
-      add(*side);
-    }
-  }
-  return Value(out);
-}
-
-/// Deeper than any design record; reached only by a record that holds itself.
-constexpr int kMaxDepth = 64;
-
-/// Lays `source` over `target` the way the constructor idiom merges: nested records merge key by
-/// key into new maps (inputs are never changed), lists are joined without repeats, every other
-/// value replaces the one below it. `skip` names a key of `source` to leave out.
-void mergeInto(Dict& target, const Value& source, Sym skip = {}, int depth = 0) {
-  if (depth > kMaxDepth) throw rt::Error("Nesting too deep");
-  forEachEntry(source, [&](Sym key, const Value& value) {
-    if (key == skip) return;
-    Value existing = target.get(key);
-    if (value.isTree()) {
-      if (existing.isHash()) {
-        mergeInto(*existing.dict(), value, {}, depth + 1);
-      } else {
-        auto fresh = Dict::makeHash();
-        mergeInto(*fresh, value, {}, depth + 1);
-        target.set(key, Value(fresh));
-      }
-      return;
-    }
-    if (existing.isNull() || (!value.isListLike() && !existing.isListLike())) {
-      target.set(key, value);
-      return;
-    }
-    target.set(key, concatenateUnique(existing, value));
-  });
-}
-
 std::string quoted(const Value& v) { return "\"" + rt::toString(v) + "\""; }
 
 }  // namespace
@@ -502,14 +443,15 @@ Value GRules::resolveInheritance(const Value& table) {
     if (hasKey(base, kInherits))
       throw rt::Error("Kind \"" + kind.str() + "\" inherits from " + quoted(baseName) + ", which inherits from " +
                       quoted(valueAt(base, kInherits)) + " in turn; a base kind must stand alone");
-    auto merged = Dict::makeHash();
+    // The constructor idiom's merge: records merge key by key into new maps, lists join without
+    // repeats, anything else is replaced whole.
+    Value merged;
     try {
-      mergeInto(*merged, base);
-      mergeInto(*merged, value, kInherits);
+      merged = Dynamo::m(base, Dynamo::exclude(value, rt::array({Value(kInherits)})));
     } catch (const rt::Error& e) {
       throw rt::Error("Kind \"" + kind.str() + "\": " + e.text());
     }
-    result->set(kind, Value(merged));
+    result->set(kind, merged);
   });
   return Value(result);
 }

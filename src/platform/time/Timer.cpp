@@ -112,4 +112,12 @@ double Timer::nextDue() {
 
 size_t Timer::runningCount() { return schedule().running.size(); }
 
+void Timer::stopAll() {
+  // Taken out first: a timer released here may be the last reference to objects whose
+  // destructors stop timers of their own.
+  std::vector<rt::Ref<Timer>> running = std::move(schedule().running);
+  schedule().running.clear();
+  for (const auto& t : running) t->running_ = false;
+}
+
 }  // namespace orv::platform

@@ -38,6 +38,8 @@ class Timer : public EventDispatcher {
   [[nodiscard]] static double nextDue();
   /// How many timers are running.
   [[nodiscard]] static size_t runningCount();
+  /// Stops every running timer (a program's reset); their tick counts stay.
+  static void stopAll();
 
  private:
   void tick();

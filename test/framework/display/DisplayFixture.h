@@ -11,17 +11,9 @@
 
 namespace orv::display::test {
 
-/// A headless program with the display package registered; the layers' root is cleared after each test.
+/// A headless program (every package registered; its reset clears the layers' root after each test).
 class DisplayTest : public orv::test::TimedTest {
  protected:
-  void SetUp() override {
-    TimedTest::SetUp();
-    registerPackage();
-  }
-  void TearDown() override {
-    ui::Layer::setRootContainer(nullptr);
-    TimedTest::TearDown();
-  }
 
   static Ref<Element> element(const Value& params = Value()) { return Entity::create<Element>(params); }
 

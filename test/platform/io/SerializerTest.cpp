@@ -52,7 +52,9 @@ ORV_DEFINE_CLASS(Tagged, "test.Tagged") {
 namespace {
 
 const rt::EnumInfo& crud() {
-  return rt::defineEnum("mvscore.CRUD", {{"Create", 2}, {"Read", 2}, {"Update", 3}, {"Delete", 2}});
+  static const rt::EnumInfo& e =
+      rt::defineEnum("mvscore.CRUD", {{"Create", 2}, {"Read", 2}, {"Update", 3}, {"Delete", 2}});
+  return e;
 }
 
 const TypeWhitelist& storeTypes() {
@@ -321,7 +323,8 @@ TEST(Unserializer, EveryTruncationOfTheWorkedExampleIsAnError) {
 
 TEST(Unserializer, CreatesOnlyWhitelistedTypesAndResolvesEnumsWhenRead) {
   // Registered but not allowed: refused as if unknown.
-  (void)rt::defineEnum("test.Secret", {{"Open", 0}});
+  static const rt::EnumInfo& secret = rt::defineEnum("test.Secret", {{"Open", 0}});
+  (void)secret;
   TypeWhitelist none;
   EXPECT_THROW((void)Unserializer::run("wy11:test.Secrety4:Open:0", none), rt::Error);
   EXPECT_THROW((void)Unserializer::run("cy16:mvscore.ModelRefg", none), rt::Error);
@@ -331,7 +334,8 @@ TEST(Unserializer, CreatesOnlyWhitelistedTypesAndResolvesEnumsWhenRead) {
   later.allowEnum("test.Later");
   const std::string text = "wy10:test.Latery4:Done:0";
   EXPECT_THROW((void)Unserializer::run(text, later), rt::Error);
-  (void)rt::defineEnum("test.Later", {{"Done", 0}});
+  static const rt::EnumInfo& done = rt::defineEnum("test.Later", {{"Done", 0}});
+  (void)done;
   EXPECT_EQ(Unserializer::run(text, later).enumValue()->caseName().str(), "Done");
 
   // A factory decides how the instance is made; with no field list, the class's fields apply.

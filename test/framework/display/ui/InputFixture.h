@@ -32,7 +32,6 @@ class InputTest : public DisplayTest {
     Context::define(Sym("interfaceLayer"), Value(interface()));
   }
   void TearDown() override {
-    ui::Layer::reset();
     layers.clear();
     root = nullptr;
     DisplayTest::TearDown();

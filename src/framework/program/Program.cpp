@@ -1,0 +1,134 @@
+#include "framework/program/Program.h"
+
+#include "framework/resources/Package.h"
+
+#include "framework/Context.h"
+#include "framework/FrameRoutine.h"
+#include "framework/Maths.h"
+#include "framework/Package.h"
+#include "framework/closures/Call.h"
+#include "framework/closures/Package.h"
+#include "framework/containers/Package.h"
+#include "framework/display/Package.h"
+#include "framework/display/ui/Layer.h"
+#include "framework/display/ui/Package.h"
+#include "framework/scaffolding/Clicker.h"
+#include "framework/scaffolding/Package.h"
+#include "platform/io/System.h"
+#include "platform/media/Package.h"
+#include "platform/offscreen/SoundMixerOffscreen.h"
+#include "platform/sdl/SoundMixerSdl.h"
+#include "platform/time/Timer.h"
+#include "runtime/Error.h"
+
+namespace orv {
+
+namespace {
+Program*& runningProgram() {
+  static Program* program = nullptr;
+  return program;
+}
+}  // namespace
+
+Program::Program(Headless options)
+    : manualClock_(std::make_unique<platform::ManualClock>()), packages_(std::move(options.packages)) {
+  claim();
+  try {
+    auto offscreen = std::make_unique<platform::offscreen::OffscreenBackend>(options.width, options.height);
+    offscreen_ = offscreen.get();
+    backend_ = std::move(offscreen);
+    start();
+    loop_->setDrawing(false);
+  } catch (...) {
+    shutdown();
+    throw;
+  }
+}
+
+Program::Program(Windowed options) : packages_(std::move(options.packages)) {
+  claim();
+  try {
+    backend_ = std::make_unique<platform::sdl::WindowBackend>(options.window);
+    start();
+  } catch (...) {
+    shutdown();
+    throw;
+  }
+}
+
+Program::~Program() { shutdown(); }
+
+void Program::claim() {
+  if (runningProgram()) throw rt::Error("A program is already running");
+  runningProgram() = this;
+  wasHeadless_ = platform::System::headless();
+  platform::System::setHeadless(headless());
+  // Installed before anything is built, so the first frame and every object made from now on
+  // read the program's clock.
+  platform::setClock(manualClock_.get());
+}
+
+void Program::start() {
+  registerFramework();
+  for (Package p : packages_) p();
+  loop_ = std::make_unique<platform::MainLoop>(*backend_);
+  reset();
+}
+
+void Program::shutdown() {
+  // Nothing made during the run may outlive the back end it shows on.
+  if (loop_) reset();
+  if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
+  clip_ = nullptr;
+  FrameRoutine::resetEventGenerator();
+  // Sounds of a window's device must not outlive it; the offscreen mixer needs none.
+  platform::SoundMixer::install(nullptr);
+  loop_.reset();
+  backend_.reset();
+  platform::System::setHeadless(wasHeadless_);
+  platform::setClock(nullptr);
+  runningProgram() = nullptr;
+}
+
+void Program::registerFramework() {
+  platform::registerPackage();
+  registerPackage();
+  closures::registerPackage();
+  containers::registerPackage();
+  scaffolding::registerPackage();
+  display::registerPackage();
+  display::ui::registerPackage();
+  resources::registerPackage();
+}
+
+std::unique_ptr<platform::SoundMixer> Program::makeMixer() const {
+  if (!headless()) {
+    try {
+      return std::make_unique<platform::SoundMixerSdl>();
+    } catch (const rt::Error&) {
+      // No audio device: the game runs silent rather than not at all.
+    }
+  }
+  return std::make_unique<platform::SoundMixerOffscreen>();
+}
+
+void Program::reset() {
+  // The layers go first: they hold the stage's listeners, a timer and elements of the context.
+  display::ui::Layer::reset();
+  closures::Call::resetDeferredBlocks();
+  Context::reset();
+  scaffolding::Clicker::reset();
+  platform::Timer::stopAll();
+  Maths::setRandomSource(nullptr);
+  // A fresh frame clip: routines registered on the old one stop with it.
+  if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
+  FrameRoutine::resetEventGenerator();
+  clip_ = FrameRoutine::eventGenerator();
+  stage().addChild(clip_.get());
+  platform::SoundMixer::install(makeMixer());
+  platform::setClock(manualClock_.get());
+}
+
+void Program::run() { loop_->run(); }
+
+}  // namespace orv

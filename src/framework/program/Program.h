@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display/Backend.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "platform/media/SoundMixer.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/WindowBackend.h"
+#include "platform/time/Clock.h"
+#include "platform/display/MainLoop.h"
+
+namespace orv {
+
+/// The running program, and the one owner of the process-wide state.
+///
+/// It owns the back end the stage lives on, the main loop, the choice of clock and of sound
+/// mixer, and puts the shared frame clip (whose enter-frame drives every frame routine) on the
+/// stage. At construction it registers every package, so every class and enumeration can be
+/// created by path.
+///
+/// - Windowed: a desktop window (`platform::sdl::WindowBackend`) paced by the system clock, sound
+///   through SDL_mixer (the silent offscreen mixer when no audio device opens). `run` plays frames
+///   until the window is closed.
+/// - Headless: an offscreen surface driven by a `platform::ManualClock`, the offscreen mixer,
+///   frames not drawn unless asked, errors printed instead of shown in a box. `advance` and
+///   `frames` move time on; tests, benchmarks and scripted runs use it.
+///
+/// `reset` puts every piece of process-wide state back as it was at start: the context, the input
+/// layers, the deferred-call queue, the frame clip, the running timers, the sound mixer, the clock,
+/// the random source and the instance counters. The destructor resets too, so nothing made during
+/// a run outlives its program. One program exists at a time.
+class Program {
+ public:
+  /// A package's registration function (see each package's `registerPackage`).
+  using Package = void (*)();
+
+  struct Headless {
+    /// The offscreen surface, in pixels.
+    int width = 1024;
+    int height = 768;
+    /// Registration functions of the packages above the framework (the game's), run after the
+    /// framework's, in order.
+    std::vector<Package> packages;
+  };
+
+  struct Windowed {
+    platform::sdl::WindowOptions window;
+    /// As for `Headless`.
+    std::vector<Package> packages;
+  };
+
+  /// Throws "A program is already running" while another program exists.
+  explicit Program(Headless options);
+  /// Opens the window; throws `rt::Error` when there is no display.
+  explicit Program(Windowed options);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  /// Registers every package of the framework (and of the platform), in layer order. Safe to call
+  /// more than once; the constructor calls it.
+  static void registerFramework();
+
+  /// Resets every piece of process-wide state (see the class comment); the back end, the loop and
+  /// the clock's time stay.
+  void reset();
+
+  /// Windowed: frames paced to the stage's frame rate until the window is asked to close.
+  void run();
+  /// One frame at the clock's current time: input, due timers, sound, enter-frame, drawing.
+  void frame() { loop_->frame(); }
+  /// Headless: moves the manual clock on by `seconds`, running every frame and timer tick that
+  /// falls due on the way. Throws when the program is windowed.
+  void advance(double seconds) { loop_->advance(seconds); }
+  /// Headless: `advance` by whole frames.
+  void frames(int n) { loop_->advanceFrames(n); }
+
+  [[nodiscard]] bool headless() const { return manualClock_ != nullptr; }
+  [[nodiscard]] platform::Backend& backend() const { return *backend_; }
+  /// The offscreen back end of a headless program; null when windowed.
+  [[nodiscard]] platform::offscreen::OffscreenBackend* offscreen() const { return offscreen_; }
+  [[nodiscard]] platform::Stage& stage() const { return backend_->stage(); }
+  [[nodiscard]] platform::MainLoop& loop() const { return *loop_; }
+  /// The manual clock of a headless program; null when windowed.
+  [[nodiscard]] platform::ManualClock* manualClock() const { return manualClock_.get(); }
+  /// The clip on the stage whose enter-frame drives the frame routines.
+  [[nodiscard]] platform::MovieClip& frameClip() const { return *clip_; }
+
+ private:
+  /// Becomes the running program and installs its clock; throws while another one runs.
+  void claim();
+  /// Registers the packages, builds the loop and resets the process-wide state, once the back end exists.
+  void start();
+  /// Gives the process-wide state back and lets go of the back end (also after a failed start).
+  void shutdown();
+  [[nodiscard]] std::unique_ptr<platform::SoundMixer> makeMixer() const;
+
+  // The clock is declared first: the loop reads it when it is built and the back end's objects may
+  // read it until they are gone.
+  std::unique_ptr<platform::ManualClock> manualClock_;
+  std::vector<Package> packages_;
+  std::unique_ptr<platform::Backend> backend_;
+  platform::offscreen::OffscreenBackend* offscreen_ = nullptr;
+  std::unique_ptr<platform::MainLoop> loop_;
+  rt::Ref<platform::MovieClip> clip_;
+  bool wasHeadless_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,77 @@
+// Runs alone in its own program, so the registry starts empty: whatever can be created by path here
+// was registered by the program object, not by an earlier test touching the class.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/program/Program.h"
+#include "game/Package.h"
+#include "runtime/Array.h"
+#include "runtime/Enum.h"
+#include "runtime/Error.h"
+#include "runtime/Registry.h"
+
+namespace orv {
+namespace {
+
+// Classes and enumerations game descriptions name by path; none is touched by C++ code before
+// something of it is made, so only the packages' registration can make them known.
+const char* const kClasses[] = {"Realtime",     "Machine",  "closures.Async", "closures.Call",
+                                "containers.Pool", "Dynamo", "Maths",          "Transitions",
+                                "Context",      "Wire",     "FrameRoutine",   "scaffolding.Clicker",
+                                "display.ui.Layer", "tests.orvathil.mapItems.GRules",
+                                "tests.orvathil.AnimationLayouts"};
+const char* const kEnums[] = {"Tween", "RTAction", "GResult", "WireIn", "containers.CUpdate", "display.Alignment"};
+
+TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
+  rt::Registry& registry = rt::Registry::instance();
+  for (const char* path : kClasses) EXPECT_EQ(registry.findClass(path), nullptr) << path << " known before the program";
+  for (const char* path : kEnums) EXPECT_EQ(registry.findEnum(path), nullptr) << path << " known before the program";
+
+  Program program(Program::Headless{.packages = {&game::registerPackage}});
+
+  for (const char* path : kClasses) EXPECT_NE(registry.findClass(path), nullptr) << path;
+  for (const char* path : kEnums) EXPECT_NE(registry.findEnum(path), nullptr) << path;
+
+  // The constructors that cannot do without arguments, given them (made by path as well).
+  const std::map<std::string, std::vector<rt::Value>> arguments = {
+      {"containers.Hierarchy",
+       {rt::array({registry.createEnum("containers.ContainerMode", rt::Sym("List"))})}},
+  };
+  // Every class: a creatable one is created, a statics-only one answers its class value.
+  for (const std::string& path : registry.classPaths()) {
+    const rt::ClassInfo* info = registry.findClass(path);
+    ASSERT_NE(info, nullptr) << path;
+    if (!info->creatable()) {
+      const rt::ClassRef* cls = info->value().classRef();
+      ASSERT_NE(cls, nullptr) << path;
+      EXPECT_EQ(&cls->info(), info) << path;
+      continue;
+    }
+    try {
+      auto given = arguments.find(path);
+      rt::Ref<rt::Object> made = registry.create(path, given == arguments.end() ? rt::Args() : rt::Args(given->second));
+      ASSERT_NE(made, nullptr) << path;
+      EXPECT_TRUE(made->classInfo()->isA(info)) << path << " made a " << made->classInfo()->path();
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << path << ": " << e.text();
+    }
+  }
+  // Every enumeration: every case, with as many null arguments as it takes.
+  for (const std::string& path : registry.enumPaths()) {
+    const rt::EnumInfo* info = registry.findEnum(path);
+    ASSERT_NE(info, nullptr) << path;
+    for (const rt::EnumInfo::Case& c : info->cases()) {
+      std::vector<rt::Value> args(static_cast<size_t>(c.arity));
+      rt::Value v = registry.createEnum(path, c.name, args);
+      ASSERT_NE(v.enumValue(), nullptr) << path << "." << c.name.str();
+      EXPECT_EQ(&v.enumValue()->info(), info) << path << "." << c.name.str();
+      EXPECT_EQ(v.enumValue()->caseName(), c.name) << path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv
