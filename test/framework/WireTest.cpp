@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "framework/Entity.h"
+#include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/FrameworkTest.h"
 

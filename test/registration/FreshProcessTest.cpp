@@ -39,6 +39,8 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
   const std::map<std::string, std::vector<rt::Value>> arguments = {
       {"containers.Hierarchy",
        {rt::array({registry.createEnum("containers.ContainerMode", rt::Sym("List"))})}},
+      {"resources.Frames",
+       {rt::record({{"resources", rt::Value(registry.create("resources.Resources", rt::Args()))}})}},
   };
   // Every class: a creatable one is created, a statics-only one answers its class value.
   for (const std::string& path : registry.classPaths()) {

@@ -228,8 +228,6 @@ Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& 
       };
       double x = coord(ORV_SYM("x"), ORV_SYM("left"));
       double y = coord(ORV_SYM("y"), ORV_SYM("top"));
-      // A cell placed nowhere on the sheet shows nothing.
-      if (!std::isfinite(x) || !std::isfinite(y)) return;
       int w = side(ORV_SYM("width"), sheet->width()), h = side(ORV_SYM("height"), sheet->height());
       platform::BitmapData cut(w, h, true, 0);
       cut.copyPixels(*sheet, platform::Rectangle{x, y, double(w), double(h)}, platform::Point{0, 0});

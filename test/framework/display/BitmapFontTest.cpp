@@ -195,13 +195,12 @@ TEST_F(BitmapFontTest, CreateFontTrimsEmptyColumnsAndKeepsTheCellHeight) {
   // A cell with nothing visible gives no glyph; the shell adds a blank space glyph itself.
   EXPECT_FALSE(glyphs.dict()->exists("c"));
 
-  // Cells whose numbers are no numbers or overflow are cut as far as the sheet goes.
+  // Cells larger than the sheet are cut as far as the sheet goes; sides below one pixel count as one.
+  // (Numbers that are no numbers or overflow are refused, below.)
   Value odd = createFont(
       rt::record({{"glyphRects",
-                   rt::hash({{"wide", rt::record({{"x", 10}, {"y", 0}, {"width", INFINITY}, {"height", 1e12}})},
-                             {"thin", rt::record({{"x", 12}, {"y", 3}, {"width", NAN}, {"height", NAN}})},
-                             {"nowhere", rt::record({{"x", NAN}, {"y", 0}, {"width", 8}, {"height", 12}})},
-                             {"beyond", rt::record({{"x", -INFINITY}, {"y", 1e300}, {"width", 8}, {"height", 12}})}})}}),
+                   rt::hash({{"wide", rt::record({{"x", 10}, {"y", 0}, {"width", 1000}, {"height", 5000}})},
+                             {"thin", rt::record({{"x", 12}, {"y", 3}, {"width", 0}, {"height", -3}})}})}}),
       sheet);
   Value oddGlyphs = odd.dict()->get("glyphs");
   auto* wide = oddGlyphs.dict()->get("wide").as<BitmapData>();
@@ -212,8 +211,6 @@ TEST_F(BitmapFontTest, CreateFontTrimsEmptyColumnsAndKeepsTheCellHeight) {
   ASSERT_NE(thin, nullptr);
   EXPECT_EQ(thin->width(), 1);
   EXPECT_EQ(thin->height(), 1);
-  EXPECT_FALSE(oddGlyphs.dict()->exists("nowhere"));
-  EXPECT_FALSE(oddGlyphs.dict()->exists("beyond"));
 
   Value spaced = createFont(rt::record({{"interval", Value(rt::Point{0, 0})}}), sheet);
   EXPECT_EQ(spaced.dict()->get("interval").pointValue(), (rt::Point{0, 0}));

@@ -11,6 +11,7 @@
 #include "platform/display/Bitmap.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 
 namespace orv::display::test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/Array.h"
 #include "support/Headless.h"
 
 namespace orv::scaffolding {
