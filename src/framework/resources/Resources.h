@@ -116,20 +116,6 @@ class Resources : public rt::Object {
  private:
   friend class ResourceLookup;
 
-/// One holder's unit of a cached value: dropping it gives that unit back, once, however often it
-/// is dropped.
-class PinHold final : public closures::IHook {
- public:
-  explicit PinHold(Ref<closures::LockPin> pin) : pin_(std::move(pin)) {}
-  bool dropped() override { return !pin_ || pin_->dropped(); }
-  void drop() override {
-    if (Ref<closures::LockPin> p = std::move(pin_)) p->drop();
-  }
-
- private:
-  Ref<closures::LockPin> pin_;
-};
-
   /// The live cache pin of a name, or null.
   [[nodiscard]] closures::LockPin* livePin(Sym name) const;
   /// A function value calling this loader's member of that name, holding the loader weakly.
