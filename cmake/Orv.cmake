@@ -43,7 +43,9 @@ function(orv_library name)
   target_link_libraries(${name} PUBLIC orv_options ${ARG_LINK})
   # Only standard headers that nearly every unit uses: a project header here would rebuild every unit
   # of the library whenever it changes. Files include what they use; the build works without these.
-  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector>)
+  if(ORV_PCH)
+    target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector>)
+  endif()
 endfunction()
 
 # One GoogleTest program per library, built from the mirrored folders under test/.
@@ -60,7 +62,9 @@ function(orv_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/test")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} orv_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector> <gtest/gtest.h>)
+  if(ORV_PCH)
+    target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector> <gtest/gtest.h>)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
                        PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}")
