@@ -3,7 +3,8 @@
 
 The layers may use only those before them: runtime < platform < framework < game < app. The back ends
 platform/sdl and platform/offscreen sit on top of the rest of platform: the other platform folders do not
-include them. Between any two folders the includes run one way only;
+include them. The offscreen back end draws with the SDL canvas, so it may include platform/sdl (the cycle
+search keeps that one way). Between any two folders the includes run one way only;
 an include that closes a cycle fails, with the cycle shown. The exceptions below (WIRING, ALLOWED_EDGES)
 are the only ones allowed.
 
@@ -24,10 +25,6 @@ BACK_ENDS = {"platform/sdl", "platform/offscreen"}
 WIRING = {
     # With no mixer installed (tests, tools), sound runs on the offscreen mixer.
     "platform/media/SoundMixer.cpp": "chooses the default back end",
-    # Not split yet: the back-end interface still owns the renderer canvas (drawn by both back ends) and
-    # translates SDL events with the SDL key table; both belong under platform/sdl.
-    "platform/display/Backend.h": "owns the SDL renderer canvas",
-    "platform/display/Backend.cpp": "translates SDL events",
     # The program object is where a run picks its back end: a window or the offscreen stage.
     "framework/program/Program.h": "owns the chosen back end",
     "framework/program/Program.cpp": "picks the sound mixer of its back end",

@@ -1,12 +1,14 @@
 #include "platform/display/Backend.h"
 
-#include <SDL.h>
+#include <SDL_error.h>
+#include <SDL_render.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string_view>
 
 #include "platform/display/DisplayRenderer.h"
-#include "platform/sdl/Keyboard.h"
+#include "platform/events/KeyCodes.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -15,18 +17,22 @@ Backend::Backend() : stage_(rt::make<Stage>()) { stage_->setHost(this); }
 
 Backend::~Backend() {
   stage_->setHost(nullptr);
-  // Textures die with the renderer; pictures notice through the device's serial.
-  canvas_.reset();
-  device_.reset();
+  detachDevice();
 }
 
-void Backend::attachDevice(std::unique_ptr<RenderDevice> device) {
-  canvas_.reset();
+void Backend::attachDevice(std::unique_ptr<RenderDevice> device, std::unique_ptr<Canvas> canvas) {
+  detachDevice();
   device_ = std::move(device);
-  if (!device_) return;
+  canvas_ = std::move(canvas);
   Point size = drawableSize();
-  canvas_ = std::make_unique<SdlCanvas>(*device_, static_cast<int>(size.x), static_cast<int>(size.y));
   stage_->resize(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+void Backend::detachDevice() {
+  // The canvas draws through the renderer, so it goes first. Textures die with the renderer;
+  // pictures notice through the device's serial.
+  canvas_.reset();
+  device_.reset();
 }
 
 std::string Backend::rendererName() const {
@@ -60,175 +66,63 @@ rt::Ref<BitmapData> Backend::capture() const {
 
 void Backend::saveScreenshot(const std::string& path) const { capture()->savePng(path); }
 
-KeyModifiers Backend::modifiers() const {
-  return {(mods_ & KMOD_SHIFT) != 0, (mods_ & KMOD_CTRL) != 0, (mods_ & KMOD_ALT) != 0};
-}
-
-void Backend::handleEvent(const SDL_Event& e) {
-  Stage& stage = *stage_;
-  switch (e.type) {
-    case SDL_QUIT:
-      closeRequested_ = true;
-      break;
-    case SDL_MOUSEMOTION:
-      stage.pointerMove(toStage(e.motion.x, e.motion.y), modifiers());
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      int button = e.button.button == SDL_BUTTON_LEFT     ? 1
-                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                   : e.button.button == SDL_BUTTON_RIGHT  ? 3
-                                                          : 0;
-      if (button) stage.pointerButton(toStage(e.button.x, e.button.y), button, e.type == SDL_MOUSEBUTTONDOWN, modifiers());
-      break;
-    }
-    case SDL_MOUSEWHEEL: {
-      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-      if (notches) stage.pointerWheel(notches, modifiers());
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      mods_ = e.key.keysym.mod;
-      const SDL_Keysym& k = e.key.keysym;
-      KeyModifiers m = modifiers();
-      stage.keyEvent(e.type == SDL_KEYDOWN, Keyboard::keyCode(k.sym, k.scancode),
-                     Keyboard::charCode(k.sym, k.scancode, m.shift, (k.mod & KMOD_CAPS) != 0), m);
-      break;
-    }
-    case SDL_TEXTINPUT:
-      stage.textInput(e.text.text);
-      break;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          windowResized(e.window.data1, e.window.data2);
-          refreshDisplayState();
-          Point size = drawableSize();
-          stage.resize(static_cast<int>(size.x), static_cast<int>(size.y));
-          break;
-        }
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED:
-          stage.setWindowActive(true);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          stage.setWindowActive(false);
-          break;
-        case SDL_WINDOWEVENT_LEAVE:
-          stage.pointerLeave();
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 namespace {
 
 int whole(double v) { return static_cast<int>(std::lround(v)); }
 
-SDL_Event windowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = id;
-  e.window.data1 = data1;
-  e.window.data2 = data2;
-  return e;
-}
+int mainButtonOr(int button) { return button == 2 || button == 3 ? button : 1; }
 
 }  // namespace
 
-void Backend::injectPointerMove(double x, double y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = whole(x);
-  e.motion.y = whole(y);
-  handleEvent(e);
-}
+void Backend::injectPointerMove(double x, double y) { stage_->pointerMove(toStage(whole(x), whole(y)), mods_); }
 
 void Backend::injectPointerDown(double x, double y, int button) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = Uint8(button == 2 ? SDL_BUTTON_MIDDLE : button == 3 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-  e.button.state = SDL_PRESSED;
-  e.button.clicks = 1;
-  e.button.x = whole(x);
-  e.button.y = whole(y);
-  handleEvent(e);
+  stage_->pointerButton(toStage(whole(x), whole(y)), mainButtonOr(button), true, mods_);
 }
 
 void Backend::injectPointerUp(double x, double y, int button) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.button = Uint8(button == 2 ? SDL_BUTTON_MIDDLE : button == 3 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-  e.button.state = SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = whole(x);
-  e.button.y = whole(y);
-  handleEvent(e);
+  stage_->pointerButton(toStage(whole(x), whole(y)), mainButtonOr(button), false, mods_);
 }
 
 void Backend::injectWheel(int notches) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.y = notches;
-  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  handleEvent(e);
+  if (notches) stage_->pointerWheel(notches, mods_);
 }
 
-void Backend::injectPointerLeave() { handleEvent(windowEvent(SDL_WINDOWEVENT_LEAVE)); }
+void Backend::injectPointerLeave() { stage_->pointerLeave(); }
 
-void Backend::injectKeyDown(SDL_Keycode key, uint16_t mods, bool repeat) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;
-  e.key.keysym.mod = mods;
-  handleEvent(e);
+void Backend::injectKeyDown(int keyCode, KeyModifiers mods) {
+  mods_ = mods;
+  stage_->keyEvent(true, keyCode, key::charCode(keyCode, mods.shift, mods.capsLock), mods);
 }
 
-void Backend::injectKeyUp(SDL_Keycode key, uint16_t mods) {
-  SDL_Event e{};
-  e.type = SDL_KEYUP;
-  e.key.state = SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;
-  e.key.keysym.mod = mods;
-  handleEvent(e);
+void Backend::injectKeyUp(int keyCode, KeyModifiers mods) {
+  mods_ = mods;
+  stage_->keyEvent(false, keyCode, key::charCode(keyCode, mods.shift, mods.capsLock), mods);
 }
 
 void Backend::injectTextInput(const std::string& utf8) {
-  // SDL delivers text in pieces that fit its event; split the same way, on character boundaries.
-  size_t at = 0;
-  while (at < utf8.size()) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    size_t n = std::min(utf8.size() - at, sizeof(e.text.text) - 1);
-    while (n > 0 && at + n < utf8.size() && (static_cast<unsigned char>(utf8[at + n]) & 0xC0) == 0x80) --n;
-    std::memcpy(e.text.text, utf8.data() + at, n);
-    e.text.text[n] = '\0';
-    handleEvent(e);
-    at += n;
+  std::string_view rest(utf8);
+  while (!rest.empty()) {
+    size_t n = std::min(rest.size(), kTextPiece);
+    auto continues = [&](size_t i) { return i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80; };
+    size_t cut = n;
+    while (cut > 0 && continues(cut)) --cut;
+    // A run of continuation bytes longer than a piece is no text; it is cut anywhere rather than never.
+    if (cut > 0) n = cut;
+    stage_->textInput(rest.substr(0, n));
+    rest.remove_prefix(n);
   }
 }
 
-void Backend::injectFocus(bool gained) {
-  handleEvent(windowEvent(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST));
+void Backend::injectFocus(bool gained) { stage_->setWindowActive(gained); }
+
+void Backend::injectResize(int width, int height) {
+  windowResized(width, height);
+  refreshDisplayState();
+  Point size = drawableSize();
+  stage_->resize(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
-void Backend::injectResize(int width, int height) { handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, width, height)); }
-
-void Backend::injectQuit() {
-  SDL_Event e{};
-  e.type = SDL_QUIT;
-  handleEvent(e);
-}
+void Backend::injectQuit() { closeRequested_ = true; }
 
 }  // namespace orv::platform

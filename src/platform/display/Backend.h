@@ -1,15 +1,14 @@
 #pragma once
 
-#include <SDL_events.h>
-
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/display/BitmapData.h"
-#include "platform/events/KeyModifiers.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/RenderDevice.h"
-#include "platform/sdl/SdlCanvas.h"
 #include "platform/display/Stage.h"
+#include "platform/events/KeyModifiers.h"
 
 namespace orv::platform {
 
@@ -24,8 +23,9 @@ namespace orv::platform {
 ///     backend.present();             // show it
 ///
 /// and stops when `closeRequested()`. The back end does no pacing; that is the loop's job.
-/// Input can also be injected (`injectPointerMove` …); injected input passes through the same
-/// translation as real SDL events, so the stage sees exactly what a user would cause.
+/// Input comes in through the `inject…` calls, in window coordinates and the engine's key codes:
+/// the window back end translates the OS events into them, and tests and scripted runs call them
+/// directly, so the stage sees exactly what a user would cause.
 class Backend : public StageHost {
  public:
   ~Backend() override;
@@ -33,7 +33,7 @@ class Backend : public StageHost {
   [[nodiscard]] Stage& stage() const { return *stage_; }
   [[nodiscard]] const rt::Ref<Stage>& stageRef() const { return stage_; }
 
-  /// Reads the OS events waiting (none for the offscreen back end) and hands them to `handleEvent`.
+  /// Reads the OS events waiting (none for the offscreen back end) and hands them to the `inject…` calls.
   virtual void pumpEvents() = 0;
   void dispatchEnterFrame() { stage_->dispatchEnterFrame(); }
   /// Clears to the stage colour and draws the display list into the back buffer.
@@ -48,25 +48,30 @@ class Backend : public StageHost {
   [[nodiscard]] bool closeRequested() const { return closeRequested_; }
   void requestClose() override { closeRequested_ = true; }
 
-  /// Translates one SDL event into stage calls: pointer positions are converted from window
-  /// coordinates to stage pixels, keys to the engine's codes, focus and size changes to stage events.
-  void handleEvent(const SDL_Event& e);
-
-  // Input injection, in window coordinates; each builds the SDL event a user would cause.
+  // Input, in window coordinates: pointer positions are converted to stage pixels (`toStage`),
+  // whole pixels as the OS reports them.
   void injectPointerMove(double x, double y);
-  /// Button 1 is the main button, 2 the middle one, 3 the right one.
+  /// Button 1 is the main button, 2 the middle one, 3 the right one; any other number is the main one.
   void injectPointerDown(double x, double y, int button = 1);
   void injectPointerUp(double x, double y, int button = 1);
-  /// Notches, positive away from the user.
+  /// Notches, positive away from the user; 0 is no event.
   void injectWheel(int notches);
   void injectPointerLeave();
-  /// `key` is an SDL key code (SDLK_a, SDLK_ESCAPE …); `mods` SDL modifier bits (KMOD_SHIFT …).
-  void injectKeyDown(SDL_Keycode key, uint16_t mods = 0, bool repeat = false);
-  void injectKeyUp(SDL_Keycode key, uint16_t mods = 0);
+  /// `keyCode` is one of the engine's key codes (`platform/events/KeyCodes.h`); the character it types
+  /// follows from it and the modifiers. The modifiers stay in force for the pointer events that follow.
+  void injectKeyDown(int keyCode, KeyModifiers mods = {});
+  void injectKeyUp(int keyCode, KeyModifiers mods = {});
+  /// Typed text, delivered in the pieces of at most `kTextPiece` bytes the OS would send, cut on
+  /// character boundaries.
   void injectTextInput(const std::string& utf8);
+  /// The window gained or lost the focus (a restored window gains it, a minimised one loses it).
   void injectFocus(bool gained);
+  /// The window's size changed to (width, height) window units.
   void injectResize(int width, int height);
   void injectQuit();
+
+  /// The longest piece of text one OS text event carries (its 32 bytes hold the terminating zero too).
+  static constexpr size_t kTextPiece = 31;
 
   /// The renderer's name ("software", "opengl" …).
   [[nodiscard]] std::string rendererName() const;
@@ -74,8 +79,11 @@ class Backend : public StageHost {
 
  protected:
   Backend();
-  /// Installs the renderer (again, after a size change of the offscreen surface) and sizes the stage.
-  void attachDevice(std::unique_ptr<RenderDevice> device);
+  /// Installs the renderer and the canvas that draws through it (again, after a size change of the
+  /// offscreen surface) and sizes the stage. The canvas is sized at the start of each frame.
+  void attachDevice(std::unique_ptr<RenderDevice> device, std::unique_ptr<Canvas> canvas);
+  /// Drops the canvas and the renderer; the back end's destructor calls it before freeing its surface.
+  void detachDevice();
   /// Window coordinates to stage pixels (the ratio of drawable pixels to window points).
   [[nodiscard]] virtual Point toStage(double x, double y) const { return {x, y}; }
   /// The window's size changed to (width, height) window units; the back end updates its surface.
@@ -86,12 +94,10 @@ class Backend : public StageHost {
   virtual void refreshDisplayState() {}
 
  private:
-  [[nodiscard]] KeyModifiers modifiers() const;
-
   rt::Ref<Stage> stage_;
   std::unique_ptr<RenderDevice> device_;
-  std::unique_ptr<SdlCanvas> canvas_;
-  uint16_t mods_ = 0;
+  std::unique_ptr<Canvas> canvas_;
+  KeyModifiers mods_;
   bool closeRequested_ = false;
 };
 

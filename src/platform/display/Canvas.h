@@ -17,6 +17,9 @@ class Graphics;
 class Canvas {
  public:
   virtual ~Canvas() = default;
+  /// Starts a frame of `width` × `height` device pixels with no clip. A canvas drawn frame after frame
+  /// (the screen's) is sized here; one over a picture of its own keeps its size.
+  virtual void begin(int /*width*/, int /*height*/) {}
   /// Draws the `source` rectangle of `image`, placed by `m` (the rectangle's top-left at m(0, 0)).
   virtual void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                          bool smooth) = 0;

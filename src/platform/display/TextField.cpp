@@ -9,6 +9,7 @@
 #include "platform/display/Canvas.h"
 #include "platform/display/FontLibrary.h"
 #include "platform/display/Pixels.h"
+#include "platform/events/KeyCodes.h"
 
 namespace orv::platform {
 
@@ -306,7 +307,7 @@ bool TextField::insertText(std::string_view utf8) {
 bool TextField::editKey(int keyCode, KeyModifiers mods) {
   int n = length();
   switch (keyCode) {
-    case 8:  // Backspace
+    case key::Backspace:
       if (selBegin_ != selEnd_) {
         replaceRange(selBegin_, selEnd_, "");
       } else if (selBegin_ > 0) {
@@ -315,7 +316,7 @@ bool TextField::editKey(int keyCode, KeyModifiers mods) {
         return false;
       }
       return true;
-    case 46:  // Delete
+    case key::Delete:
       if (selBegin_ != selEnd_) {
         replaceRange(selBegin_, selEnd_, "");
       } else if (selEnd_ < n) {
@@ -324,18 +325,18 @@ bool TextField::editKey(int keyCode, KeyModifiers mods) {
         return false;
       }
       return true;
-    case 13:  // Enter
+    case key::Enter:
       return multiline_ && insertText("\n");
-    case 37:  // Left
+    case key::Left:
       setSelection(selBegin_ != selEnd_ ? selBegin_ : selBegin_ - 1, selBegin_ != selEnd_ ? selBegin_ : selBegin_ - 1);
       return false;
-    case 39:  // Right
+    case key::Right:
       setSelection(selBegin_ != selEnd_ ? selEnd_ : selEnd_ + 1, selBegin_ != selEnd_ ? selEnd_ : selEnd_ + 1);
       return false;
-    case 36:  // Home
+    case key::Home:
       setSelection(0, 0);
       return false;
-    case 35:  // End
+    case key::End:
       setSelection(n, n);
       return false;
     default:

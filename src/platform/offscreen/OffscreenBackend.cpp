@@ -1,7 +1,10 @@
 #include "platform/offscreen/OffscreenBackend.h"
 
-#include <SDL.h>
+#include <SDL_error.h>
+#include <SDL_render.h>
+#include <SDL_surface.h>
 
+#include "platform/sdl/SdlCanvas.h"
 #include "runtime/Error.h"
 
 namespace orv::platform::offscreen {
@@ -13,7 +16,7 @@ OffscreenBackend::OffscreenBackend(int width, int height, int screenWidth, int s
 
 OffscreenBackend::~OffscreenBackend() {
   // The renderer draws into the surface, so it goes first.
-  attachDevice(nullptr);
+  detachDevice();
   SDL_FreeSurface(surface_);
 }
 
@@ -28,7 +31,9 @@ void OffscreenBackend::makeSurface(int width, int height) {
   }
   SDL_Surface* old = surface_;
   surface_ = surface;
-  attachDevice(std::make_unique<RenderDevice>(renderer));
+  auto device = std::make_unique<RenderDevice>(renderer);
+  auto canvas = std::make_unique<SdlCanvas>(*device, width, height);
+  attachDevice(std::move(device), std::move(canvas));
   if (old) SDL_FreeSurface(old);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/Keyboard.h"
 
-#include <cstring>
+#include "platform/events/KeyCodes.h"
 
 namespace orv::platform {
 
@@ -40,138 +40,95 @@ SDL_Keycode usKey(SDL_Scancode sc) {
   }
 }
 
-SDL_Keycode normalised(SDL_Keycode key, SDL_Scancode sc) {
-  bool latin = key >= 32 && key < 127;
-  if (latin || (key & SDLK_SCANCODE_MASK)) return key;
-  if (key == SDLK_RETURN || key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_TAB || key == SDLK_DELETE) {
-    return key;
+SDL_Keycode normalised(SDL_Keycode sym, SDL_Scancode sc) {
+  bool latin = sym >= 32 && sym < 127;
+  if (latin || (sym & SDLK_SCANCODE_MASK)) return sym;
+  if (sym == SDLK_RETURN || sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_TAB || sym == SDLK_DELETE) {
+    return sym;
   }
   SDL_Keycode us = usKey(sc);
-  return us != SDLK_UNKNOWN ? us : key;
+  return us != SDLK_UNKNOWN ? us : sym;
 }
 
 struct Punct {
-  SDL_Keycode key;
+  SDL_Keycode sym;
   int code;
-  char plain;
-  char shifted;
 };
 constexpr Punct kPunct[] = {
-    {SDLK_SEMICOLON, 186, ';', ':'}, {SDLK_EQUALS, 187, '=', '+'},       {SDLK_COMMA, 188, ',', '<'},
-    {SDLK_MINUS, 189, '-', '_'},     {SDLK_PERIOD, 190, '.', '>'},       {SDLK_SLASH, 191, '/', '?'},
-    {SDLK_BACKQUOTE, 192, '`', '~'}, {SDLK_LEFTBRACKET, 219, '[', '{'},  {SDLK_BACKSLASH, 220, '\\', '|'},
-    {SDLK_RIGHTBRACKET, 221, ']', '}'}, {SDLK_QUOTE, 222, '\'', '"'},
+    {SDLK_SEMICOLON, key::Semicolon},       {SDLK_EQUALS, key::Equal},          {SDLK_COMMA, key::Comma},
+    {SDLK_MINUS, key::Minus},               {SDLK_PERIOD, key::Period},         {SDLK_SLASH, key::Slash},
+    {SDLK_BACKQUOTE, key::Backquote},       {SDLK_LEFTBRACKET, key::LeftBracket}, {SDLK_BACKSLASH, key::Backslash},
+    {SDLK_RIGHTBRACKET, key::RightBracket}, {SDLK_QUOTE, key::Quote},
 };
-
-constexpr const char* kShiftedDigits = ")!@#$%^&*(";
 
 }  // namespace
 
-int Keyboard::keyCode(SDL_Keycode key, SDL_Scancode scancode) {
-  key = normalised(key, scancode);
-  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return key;
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+int Keyboard::keyCode(SDL_Keycode sym, SDL_Scancode scancode) {
+  sym = normalised(sym, scancode);
+  if (sym >= SDLK_a && sym <= SDLK_z) return key::A + (sym - SDLK_a);
+  if (sym >= SDLK_0 && sym <= SDLK_9) return key::Digit0 + (sym - SDLK_0);
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F1 + (sym - SDLK_F1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return key::Numpad0 + 1 + (sym - SDLK_KP_1);
   for (const Punct& p : kPunct) {
-    if (p.key == key) return p.code;
+    if (p.sym == sym) return p.code;
   }
-  switch (key) {
+  switch (sym) {
     case SDLK_BACKSPACE:
-      return 8;
+      return key::Backspace;
     case SDLK_TAB:
-      return 9;
+      return key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return 13;
+      return key::Enter;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-      return 16;
+      return key::Shift;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-      return 17;
+      return key::Control;
     case SDLK_LALT:
     case SDLK_RALT:
-      return 18;
+      return key::Alt;
     case SDLK_PAUSE:
-      return 19;
+      return key::Pause;
     case SDLK_CAPSLOCK:
-      return 20;
+      return key::CapsLock;
     case SDLK_ESCAPE:
-      return 27;
+      return key::Escape;
     case SDLK_SPACE:
-      return 32;
+      return key::Space;
     case SDLK_PAGEUP:
-      return 33;
+      return key::PageUp;
     case SDLK_PAGEDOWN:
-      return 34;
+      return key::PageDown;
     case SDLK_END:
-      return 35;
+      return key::End;
     case SDLK_HOME:
-      return 36;
+      return key::Home;
     case SDLK_LEFT:
-      return 37;
+      return key::Left;
     case SDLK_UP:
-      return 38;
+      return key::Up;
     case SDLK_RIGHT:
-      return 39;
+      return key::Right;
     case SDLK_DOWN:
-      return 40;
+      return key::Down;
     case SDLK_INSERT:
-      return 45;
+      return key::Insert;
     case SDLK_DELETE:
-      return 46;
+      return key::Delete;
     case SDLK_KP_0:
-      return 96;
+      return key::Numpad0;
     case SDLK_KP_MULTIPLY:
-      return 106;
+      return key::NumpadMultiply;
     case SDLK_KP_PLUS:
-      return 107;
+      return key::NumpadAdd;
     case SDLK_KP_MINUS:
-      return 109;
+      return key::NumpadSubtract;
     case SDLK_KP_PERIOD:
-      return 110;
+      return key::NumpadDecimal;
     case SDLK_KP_DIVIDE:
-      return 111;
-    default:
-      return 0;
-  }
-}
-
-int Keyboard::charCode(SDL_Keycode key, SDL_Scancode scancode, bool shift, bool capsLock) {
-  key = normalised(key, scancode);
-  if (key >= SDLK_a && key <= SDLK_z) return (shift != capsLock ? 'A' : 'a') + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return shift ? kShiftedDigits[key - SDLK_0] : int(key);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + (key - SDLK_KP_1);
-  for (const Punct& p : kPunct) {
-    if (p.key == key) return shift ? p.shifted : p.plain;
-  }
-  switch (key) {
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_TAB:
-      return 9;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return 13;
-    case SDLK_ESCAPE:
-      return 27;
-    case SDLK_SPACE:
-      return 32;
-    case SDLK_DELETE:
-      return 127;
-    case SDLK_KP_0:
-      return '0';
-    case SDLK_KP_MULTIPLY:
-      return '*';
-    case SDLK_KP_PLUS:
-      return '+';
-    case SDLK_KP_MINUS:
-      return '-';
-    case SDLK_KP_PERIOD:
-      return '.';
-    case SDLK_KP_DIVIDE:
-      return '/';
+      return key::NumpadDivide;
     default:
       return 0;
   }

@@ -20,7 +20,7 @@ class SdlCanvas : public Canvas {
   SdlCanvas(RenderDevice& device, int width, int height);
 
   /// Starts a frame of `width` × `height` device pixels with no clip; the canvas is reused frame after frame.
-  void begin(int width, int height);
+  void begin(int width, int height) override;
 
   void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                  bool smooth) override;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlEvents.h"
 #include "runtime/Error.h"
 
 namespace orv::platform::sdl {
@@ -39,13 +41,15 @@ WindowBackend::WindowBackend(const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw rt::Error("Cannot create a renderer for the window (" + why + ")");
   }
-  attachDevice(std::make_unique<RenderDevice>(renderer));
+  auto device = std::make_unique<RenderDevice>(renderer);
+  auto canvas = std::make_unique<SdlCanvas>(*device, 0, 0);  // sized as each frame begins
+  attachDevice(std::move(device), std::move(canvas));
   // Text input is switched on only while an input field has the focus.
   SDL_StopTextInput();
 }
 
 WindowBackend::~WindowBackend() {
-  attachDevice(nullptr);
+  detachDevice();
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -62,12 +66,12 @@ void WindowBackend::pumpEvents() {
       continue;
     }
     if (moved) {
-      handleEvent(motion);
+      translateEvent(*this, motion);
       moved = false;
     }
-    handleEvent(e);
+    translateEvent(*this, e);
   }
-  if (moved) handleEvent(motion);
+  if (moved) translateEvent(*this, motion);
 }
 
 void WindowBackend::present() { SDL_RenderPresent(device().renderer()); }

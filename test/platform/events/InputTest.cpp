@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/events/KeyCodes.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/display/Shape.h"
@@ -201,7 +202,7 @@ TEST_F(PointerInput, EventsCarryStageAndLocalPositionsAndModifiers) {
   group->setScaleY(2);
   MouseEvent seen(events::mouseMove);
   front->on(events::mouseDown, [&](Event& e) { seen = e.as<MouseEvent>(); });
-  backend.injectKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+  backend.injectKeyDown(key::Shift, {.shift = true});
   backend.injectPointerDown(100, 180);
   EXPECT_EQ(seen.stageX, 100);
   EXPECT_EQ(seen.stageY, 180);
@@ -223,36 +224,40 @@ TEST_F(PointerInput, EventsCarryStageAndLocalPositionsAndModifiers) {
 
 struct KeyCase {
   const char* name;
-  SDL_Keycode key;
-  uint16_t mods;
-  int keyCode;
+  int key;
+  KeyModifiers mods;
   int charCode;
 };
 
-TEST(KeyInput, KeysCarryTheEngineCodesOnPressAndRelease) {
+TEST(KeyInput, KeysCarryTheirCodeAndTypedCharacterOnPressAndRelease) {
   const KeyCase cases[] = {
-      {"escape", SDLK_ESCAPE, 0, 27, 27},
-      {"a", SDLK_a, 0, 65, 97},
-      {"shift a", SDLK_a, KMOD_LSHIFT, 65, 65},
-      {"caps lock a", SDLK_a, KMOD_CAPS, 65, 65},
-      {"z", SDLK_z, 0, 90, 122},
-      {"digit 0", SDLK_0, 0, 48, 48},
-      {"shift 1", SDLK_1, KMOD_RSHIFT, 49, '!'},
-      {"left arrow", SDLK_LEFT, 0, 37, 0},
-      {"up arrow", SDLK_UP, 0, 38, 0},
-      {"right arrow", SDLK_RIGHT, 0, 39, 0},
-      {"down arrow", SDLK_DOWN, 0, 40, 0},
-      {"enter", SDLK_RETURN, 0, 13, 13},
-      {"keypad enter", SDLK_KP_ENTER, 0, 13, 13},
-      {"backspace", SDLK_BACKSPACE, 0, 8, 8},
-      {"space", SDLK_SPACE, 0, 32, 32},
-      {"delete", SDLK_DELETE, 0, 46, 127},
-      {"tab", SDLK_TAB, 0, 9, 9},
-      {"f1", SDLK_F1, 0, 112, 0},
-      {"keypad 5", SDLK_KP_5, 0, 101, '5'},
-      {"comma", SDLK_COMMA, 0, 188, ','},
-      {"shift slash", SDLK_SLASH, KMOD_LSHIFT, 191, '?'},
-      {"left shift itself", SDLK_LSHIFT, KMOD_LSHIFT, 16, 0},
+      {"escape", key::Escape, {}, 27},
+      {"a", key::A, {}, 97},
+      {"shift a", key::A, {.shift = true}, 65},
+      {"caps lock a", key::A, {.capsLock = true}, 65},
+      {"shift a under caps lock", key::A, {.shift = true, .capsLock = true}, 97},
+      {"caps lock leaves digits alone", key::digit(1), {.capsLock = true}, '1'},
+      {"z", key::Z, {}, 122},
+      {"digit 0", key::Digit0, {}, 48},
+      {"shift 1", key::digit(1), {.shift = true}, '!'},
+      {"left arrow", key::Left, {}, 0},
+      {"up arrow", key::Up, {}, 0},
+      {"right arrow", key::Right, {}, 0},
+      {"down arrow", key::Down, {}, 0},
+      {"enter", key::Enter, {}, 13},
+      {"backspace", key::Backspace, {}, 8},
+      {"space", key::Space, {}, 32},
+      {"delete", key::Delete, {}, 127},
+      {"tab", key::Tab, {}, 9},
+      {"f1", key::F1, {}, 0},
+      {"keypad 5", key::Numpad0 + 5, {}, '5'},
+      {"shift keypad 5", key::Numpad0 + 5, {.shift = true}, '5'},
+      {"keypad divide", key::NumpadDivide, {}, '/'},
+      {"comma", key::Comma, {}, ','},
+      {"shift slash", key::Slash, {.shift = true}, '?'},
+      {"shift quote", key::Quote, {.shift = true}, '"'},
+      {"left shift itself", key::Shift, {.shift = true}, 0},
+      {"control alt a", key::A, {.ctrl = true, .alt = true}, 97},
   };
   for (const auto& c : cases) {
     offscreen::OffscreenBackend backend(10, 10);
@@ -264,26 +269,15 @@ TEST(KeyInput, KeysCarryTheEngineCodesOnPressAndRelease) {
     backend.injectKeyUp(c.key, c.mods);
     ASSERT_EQ(seen.size(), 2u) << c.name;
     for (const auto& e : seen) {
-      EXPECT_EQ(e.keyCode, c.keyCode) << c.name << " " << e.typeName();
+      EXPECT_EQ(e.keyCode, c.key) << c.name << " " << e.typeName();
       EXPECT_EQ(e.charCode, c.charCode) << c.name << " " << e.typeName();
-      EXPECT_EQ(e.shiftKey, (c.mods & KMOD_SHIFT) != 0) << c.name;
+      EXPECT_EQ(e.shiftKey, c.mods.shift) << c.name;
+      EXPECT_EQ(e.ctrlKey, c.mods.ctrl) << c.name;
+      EXPECT_EQ(e.altKey, c.mods.alt) << c.name;
     }
     EXPECT_EQ(seen[0].type(), events::keyDown) << c.name;
     EXPECT_EQ(seen[1].type(), events::keyUp) << c.name;
   }
-}
-
-TEST(KeyInput, NonLatinLayoutsAreReadByKeyPosition) {
-  offscreen::OffscreenBackend backend(10, 10);
-  KeyboardEvent seen(events::keyDown);
-  backend.stage().on(events::keyDown, [&](Event& e) { seen = e.as<KeyboardEvent>(); });
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = 0x0439;  // Cyrillic short i, on the Q key
-  e.key.keysym.scancode = SDL_SCANCODE_Q;
-  backend.handleEvent(e);
-  EXPECT_EQ(seen.keyCode, 81);
-  EXPECT_EQ(seen.charCode, 113);
 }
 
 class TextInput : public ::testing::Test {
@@ -309,11 +303,11 @@ TEST_F(TextInput, AFocusedFieldTakesTypedTextAndEditingKeys) {
   EXPECT_EQ(backend.stage().focus(), field.get());
   EXPECT_TRUE(backend.textInputActive());
   backend.injectTextInput("héllo");
-  backend.injectKeyDown(SDLK_BACKSPACE);
-  backend.injectKeyDown(SDLK_HOME);
-  backend.injectKeyDown(SDLK_DELETE);
-  backend.injectKeyDown(SDLK_RETURN);  // a single-line field ignores Enter
-  backend.injectKeyDown(SDLK_END);
+  backend.injectKeyDown(key::Backspace);
+  backend.injectKeyDown(key::Home);
+  backend.injectKeyDown(key::Delete);
+  backend.injectKeyDown(key::Enter);  // a single-line field ignores Enter
+  backend.injectKeyDown(key::End);
   backend.injectTextInput("p!");
   EXPECT_EQ(changes, (std::vector<std::string>{"héllo", "héll", "éll", "éllp!"}));
   field->setSelection(1, 3);
@@ -337,10 +331,30 @@ TEST_F(TextInput, MaxCharsAndMultilineLimitWhatIsTyped) {
   field->setMaxChars(0);
   field->setMultiline(true);
   backend.injectTextInput("a");
-  backend.injectKeyDown(SDLK_RETURN);
+  backend.injectKeyDown(key::Enter);
   backend.injectTextInput("b");
   EXPECT_EQ(field->text(), "a\nb");
   EXPECT_EQ(field->numLines(), 2);
+}
+
+TEST_F(TextInput, LongTextArrivesInPiecesCutBetweenCharacters) {
+  backend.stage().setFocus(field.get());
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "é";
+  backend.injectTextInput(text);
+  // 31-byte pieces would cut an "é" in two: each piece stops before it.
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0], text.substr(0, 30));
+  EXPECT_EQ(changes[1], text.substr(0, 60));
+  EXPECT_EQ(field->text(), text);
+
+  // Continuation bytes with no character to end are no text, but must not stall the input.
+  field->setText("");
+  changes.clear();
+  const std::string junk(40, '\x80');
+  backend.injectTextInput(junk);
+  EXPECT_EQ(changes.size(), 2u);
+  EXPECT_EQ(field->text(), junk);
 }
 
 TEST_F(TextInput, KeyEventsGoToTheFocusAndBubbleToTheStage) {
@@ -351,10 +365,10 @@ TEST_F(TextInput, KeyEventsGoToTheFocusAndBubbleToTheStage) {
   backend.stage().on(events::keyDown, [&](Event& e) {
     heard.push_back(dynamic_cast<DisplayObject*>(e.target())->name());
   });
-  backend.injectKeyDown(SDLK_ESCAPE);
+  backend.injectKeyDown(key::Escape);
   backend.stage().removeChild(field.get());
   EXPECT_EQ(backend.stage().focus(), nullptr) << "an object leaving the stage loses the focus";
-  backend.injectKeyDown(SDLK_ESCAPE);
+  backend.injectKeyDown(key::Escape);
   EXPECT_EQ(heard, (std::vector<std::string>{"field", "stage"}));
 }
 

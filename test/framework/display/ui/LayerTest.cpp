@@ -1,8 +1,7 @@
-#include <SDL2/SDL_keycode.h>
-
 #include <cmath>
 
 #include "framework/display/ui/InputFixture.h"
+#include "platform/events/KeyCodes.h"
 #include "support/Errors.h"
 
 namespace orv::display::test {
@@ -248,7 +247,7 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   auto pressed = [](const char* k) { return toString(Context::lookup(Sym(std::string("pressed.") + k))); };
   EXPECT_EQ(pressed("shiftKey"), "false");
 
-  program->backend->injectKeyDown(SDLK_a);
+  program->backend->injectKeyDown(platform::key::A);
   program->frames(1);
   EXPECT_EQ(pressed("keyCode65"), "true");
   EXPECT_EQ(pressed("keyCode"), "65");
@@ -256,7 +255,7 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   EXPECT_EQ(pressed("char_a"), "true");
   EXPECT_EQ(pressed("charCode"), "97");
 
-  program->backend->injectKeyUp(SDLK_a);
+  program->backend->injectKeyUp(platform::key::A);
   program->frames(1);
   EXPECT_EQ(pressed("keyCode65"), "false");
   EXPECT_EQ(pressed("charCode97"), "false");
@@ -264,7 +263,7 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   EXPECT_EQ(pressed("keyCode"), "65") << "the last key pressed";
   EXPECT_EQ(keys, (Lines{"down:65", "up:65"}));
 
-  program->backend->injectKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+  program->backend->injectKeyDown(platform::key::Shift, {.shift = true});
   program->frames(1);
   EXPECT_EQ(pressed("shiftKey"), "true");
 }
