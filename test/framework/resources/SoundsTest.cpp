@@ -1,10 +1,12 @@
 #include "framework/resources/Sounds.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/closures/Pin.h"
@@ -12,6 +14,7 @@
 #include "framework/resources/SoundFragment.h"
 #include "platform/media/SoundEncoder.h"
 #include "platform/media/SoundMixer.h"
+#include "platform/sdl/SoundMixerSdl.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 
@@ -37,6 +40,10 @@ class SoundsTest : public ResourcesTest {
  protected:
   void SetUp() override {
     ResourcesTest::SetUp();
+    SetUpPlayer();
+  }
+
+  void SetUpPlayer() {
     platform::SoundEncoder::writeTone(folder / "half.ogg", {.seconds = 0.5});
     platform::SoundEncoder::writeTone(folder / "one.ogg", {.seconds = 1});
     platform::SoundEncoder::writeTone(folder / "tick.ogg", {.seconds = 0.1});
@@ -300,6 +307,52 @@ TEST_F(SoundsTest, PlayersAreCreatedByPath) {
   ASSERT_TRUE(player);
   player->bookSound(Value("tick"));
   EXPECT_TRUE(player->playSound(Value("tick")).as<SoundFragment>());
+}
+
+// The real SDL_mixer back end on SDL's dummy driver, which plays in real time on its own thread:
+// "tick" is decoded whole, "half" and "one" are streamed (0.3 s and longer).
+class SoundsOnSdlTest : public SoundsTest {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ResourcesTest::SetUp();
+    try {
+      SoundMixer::install(std::make_unique<platform::SoundMixerSdl>(0.3));
+    } catch (const rt::Error& e) {
+      GTEST_SKIP() << e.text();
+    }
+    SoundsTest::SetUpPlayer();
+  }
+  /// Runs frames of 5 ms of real time until `done` or three seconds have passed.
+  template <class F>
+  void runUntil(F done) {
+    for (int i = 0; i < 600 && !done(); ++i) {
+      SDL_Delay(5);
+      program->advance(0.005);
+    }
+  }
+};
+
+TEST_F(SoundsOnSdlTest, DecodedAndStreamedSoundsCompleteOnTheMainThread) {
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<std::string> completed;
+  auto note = [&](const char* name) {
+    return Value(rt::fn([&completed, mainThread, name] {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread);
+      completed.emplace_back(name);
+    }));
+  };
+  ASSERT_STREQ(SoundMixer::current().name(), "sdl");
+  play(rt::record({{"name", "tick"}, {"complete", note("tick")}}));
+  auto music = play(rt::record({{"name", "half"}, {"complete", note("half")}}));
+  auto overlap = play(rt::record({{"name", "half"}, {"delay", 0.05}, {"complete", note("half again")}}));
+  runUntil([&] { return !completed.empty(); });
+  sounds->call(ORV_SYM("paused"), Value(true));
+  EXPECT_GT(music->savedPosition(), 0);
+  sounds->call(ORV_SYM("paused"), Value(false));
+  runUntil([&] { return completed.size() == 3; });
+  EXPECT_EQ(completed, (std::vector<std::string>{"tick", "half", "half again"}));
+  EXPECT_TRUE(SoundMixer::current().channels().empty());
 }
 
 }  // namespace
