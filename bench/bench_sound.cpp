@@ -62,7 +62,11 @@ SoundFolder& folder() {
   return f;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+/// Heap bytes in use, small blocks and mapped ones alike.
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void BM_LoadMusicTrack(benchmark::State& state) {
   const std::string track = folder().path + "/track.ogg";
@@ -87,6 +91,8 @@ void BM_LoadMusicTrack(benchmark::State& state) {
   platform::SoundMixer::install(nullptr);
   state.counters["resident_bytes"] = kept / static_cast<double>(state.iterations());
   state.counters["file_bytes"] = folder().trackFileBytes;
+  // The CSV report needs every counter in every row.
+  state.counters["channels"] = 1;
   state.SetLabel(streamed ? "streamed" : "decoded whole");
 }
 BENCHMARK(BM_LoadMusicTrack)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -97,6 +103,7 @@ void BM_Mix32Channels(benchmark::State& state) {
   auto player = Entity::create<Sounds>(rt::record({{"resources", Value(loader)}, {"volume", 0.8}}));
   player->bookSound(Value("effect"));
   auto& mixer = platform::SoundMixer::current();
+  size_t playing = 0;
   for (auto _ : state) {
     for (int i = 0; i < 32; ++i)
       player->playSound(rt::record({{"name", "effect"}, {"delay", i / 64.0}, {"volume", 0.5 + i / 64.0}}));
@@ -106,11 +113,15 @@ void BM_Mix32Channels(benchmark::State& state) {
       program.object().backend().dispatchEnterFrame();
     }
     state.PauseTiming();
+    playing = mixer.channels().size();
     player->call(ORV_SYM("forceDrop"), Value());
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 32 * 60);
-  state.counters["channels"] = 32;
+  // Channels still playing at the end of the second: all 32 overlap.
+  state.counters["channels"] = static_cast<double>(playing);
+  state.counters["resident_bytes"] = 0;
+  state.counters["file_bytes"] = 0;
 }
 BENCHMARK(BM_Mix32Channels)->Unit(benchmark::kMillisecond);
 

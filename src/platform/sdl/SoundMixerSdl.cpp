@@ -177,7 +177,11 @@ rt::Ref<Sound> SoundMixerSdl::load(const std::string& path) {
     const double lengthMs = info && info->rate > 0 && frames >= 0 ? static_cast<double>(frames) * 1000.0 / info->rate : -1;
     ov_clear(&vf);
     if (lengthMs < 0) throw rt::Error("Can't load sound " + path + ": damaged OGG Vorbis file");
-    if (lengthMs >= streamFromSeconds_ * 1000.0) return makeSound(path, lengthMs, sound.release());
+    if (lengthMs >= streamFromSeconds_ * 1000.0) {
+      // The reader leaves room to spare; a track kept for the whole game keeps only its bytes.
+      sound->file.shrink_to_fit();
+      return makeSound(path, lengthMs, sound.release());
+    }
   }
   // SDL_mixer leaves a handle it was given open when it does not recognise the data: it is closed here.
   SDL_RWops* rw = SDL_RWFromConstMem(sound->file.data(), static_cast<int>(sound->file.size()));
