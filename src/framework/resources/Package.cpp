@@ -6,6 +6,8 @@
 #include "framework/resources/FrameSequence.h"
 #include "framework/resources/Frames.h"
 #include "framework/resources/Resources.h"
+#include "framework/resources/SoundFragment.h"
+#include "framework/resources/Sounds.h"
 #include "platform/io/ByteArray.h"
 
 namespace orv::resources {
@@ -17,6 +19,8 @@ void registerPackage() {
   FrameSequenceBig::staticClass();
   Resources::staticClass();
   Frames::staticClass();
+  Sounds::staticClass();
+  SoundFragment::staticClass();
   nme::installer::Assets::staticClass();
   platform::ByteArray::staticClass();
 }

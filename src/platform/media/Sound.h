@@ -25,8 +25,9 @@ struct SoundTransform {
 
 /// A sound decoded from an OGG file, shared by every channel that plays it.
 ///
-/// Created by the current mixer (`SoundMixer::current()`); the SDL mixer holds the decoded PCM in
-/// memory, the offscreen one only the length. A sound stays valid while any channel plays it.
+/// Created by the current mixer (`SoundMixer::current()`); the SDL mixer holds the decoded PCM of
+/// a short sound and the compressed file of a long one (music, decoded as it plays), the offscreen
+/// one only the length. A sound stays valid while any channel plays it.
 class Sound : public rt::Object {
   ORV_CLASS(Sound, rt::Object)
 

@@ -33,6 +33,13 @@ double SoundChannel::position() const {
   return startMs_ + std::fmod(std::max(elapsedMs, 0.0), segmentMs_);
 }
 
+int SoundChannel::pass() const {
+  const double at = state_ == State::Playing ? clock().now() : frozenTime_;
+  if (segmentMs_ <= 0) return loops_;
+  const double elapsedMs = std::max((at - startTime_) * 1000.0, 0.0);
+  return static_cast<int>(std::min(std::floor(elapsedMs / segmentMs_), static_cast<double>(loops_)));
+}
+
 void SoundChannel::stop() {
   if (state_ != State::Playing) return;
   if (mixer_) {
@@ -49,6 +56,7 @@ void SoundChannel::setTransform(SoundTransform t) {
 
 void SoundChannel::finish(State state) {
   frozenPosition_ = state == State::Completed ? sound_->length() : position();
+  frozenTime_ = state == State::Completed ? startTime_ + duration() : clock().now();
   state_ = state;
   slot_ = -1;
 }

@@ -25,6 +25,8 @@ class SoundChannel : public EventDispatcher {
   /// Where playback is in the sound, in milliseconds: from the start position up to the length,
   /// starting again at the start position with each loop. Frozen once stopped or completed.
   [[nodiscard]] double position() const;
+  /// Which pass is playing, from 0 up to `loops()`; frozen once stopped or completed.
+  [[nodiscard]] int pass() const;
   /// Stops the playback at once; no completion event follows. Stopping twice does nothing.
   void stop();
 
@@ -66,6 +68,7 @@ class SoundChannel : public EventDispatcher {
   int slot_ = -1;
   State state_ = State::Playing;
   double frozenPosition_ = 0;
+  double frozenTime_ = 0;
 };
 
 }  // namespace orv::platform

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/io/Files.h"
@@ -26,9 +29,100 @@ void SDLCALL onChannelFinished(int channel) {
 
 constexpr int kFirstChannels = 64;
 
+/// What a sound of this back end holds: its decoded PCM, or (streamed) its compressed file.
+struct SdlSound {
+  Mix_Chunk* chunk = nullptr;
+  std::vector<uint8_t> file;
+};
+
+/// An OGG file in memory, read by libvorbisfile.
+struct MemorySource {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+};
+
+size_t readMemory(void* ptr, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemorySource*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (m->size - m->pos) / size);
+  std::memcpy(ptr, m->data + m->pos, n * size);
+  m->pos += n * size;
+  return n;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemorySource*>(source);
+  const auto base = static_cast<ogg_int64_t>(whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0);
+  const ogg_int64_t to = base + offset;
+  if (to < 0 || to > static_cast<ogg_int64_t>(m->size)) return -1;
+  m->pos = static_cast<size_t>(to);
+  return 0;
+}
+
+long tellMemory(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
+
+constexpr ov_callbacks kMemoryCallbacks = {readMemory, seekMemory, nullptr, tellMemory};
+
+/// One playback of a streamed sound: its own decoder, so any number may play one file at once.
+/// Opened on the main thread; read only by the audio thread while its channel plays; freed on the
+/// main thread after the channel has been halted (which ends the effect).
+struct VorbisStream {
+  MemorySource source;
+  OggVorbis_File file{};
+  bool open = false;
+  SDL_AudioStream* converter = nullptr;
+  ogg_int64_t startFrame = 0;
+  int loopsLeft = 0;
+  bool flushed = false;
+
+  ~VorbisStream() {
+    if (converter) SDL_FreeAudioStream(converter);
+    if (open) ov_clear(&file);
+  }
+};
+
+/// The channel effect of a streamed playback: replaces the carrier's silence with decoded audio,
+/// converted to the device's format. Runs on the audio thread.
+void SDLCALL streamEffect(int channel, void* stream, int len, void* udata) {
+  auto* s = static_cast<VorbisStream*>(udata);
+  auto* out = static_cast<Uint8*>(stream);
+  int need = len;
+  char pcm[4096];
+  while (need > 0) {
+    const int got = SDL_AudioStreamGet(s->converter, out, need);
+    if (got > 0) {
+      out += got;
+      need -= got;
+      continue;
+    }
+    if (got < 0 || s->flushed) break;
+    int section = 0;
+    const long n = ov_read(&s->file, pcm, sizeof pcm, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+    if (n > 0) {
+      SDL_AudioStreamPut(s->converter, pcm, static_cast<int>(n));
+    } else if (n == OV_HOLE) {
+      continue;
+    } else if (n == 0 && s->loopsLeft > 0 && ov_pcm_seek(&s->file, s->startFrame) == 0) {
+      --s->loopsLeft;
+    } else {
+      // The end, or a decoding error: what is left in the converter still plays.
+      SDL_AudioStreamFlush(s->converter);
+      s->flushed = true;
+    }
+  }
+  if (need > 0) {
+    std::memset(out, 0, static_cast<size_t>(need));
+    if (s->flushed && channel >= 0 && channel < SoundMixer::kMaxChannels)
+      finished[channel].store(true, std::memory_order_release);
+  }
+}
+
+Uint8 silence[4096];
+
 }  // namespace
 
-SoundMixerSdl::SoundMixerSdl() {
+SoundMixerSdl::SoundMixerSdl(double streamFromSeconds) : streamFromSeconds_(streamFromSeconds) {
   if (deviceOpen) throw rt::Error("Can't open audio: the SDL mixer is already open");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw rt::Error(std::string("Can't open audio: ") + SDL_GetError());
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
@@ -47,6 +141,9 @@ SoundMixerSdl::SoundMixerSdl() {
   int channels = 0;
   Mix_QuerySpec(&frequency_, &format, &channels);
   bytesPerFrame_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  format_ = format;
+  deviceChannels_ = channels;
+  carrier_ = Mix_QuickLoad_RAW(silence, sizeof silence);
   for (auto& f : finished) f.store(false);
   Mix_AllocateChannels(kFirstChannels);
   slots_.resize(kFirstChannels);
@@ -56,6 +153,7 @@ SoundMixerSdl::SoundMixerSdl() {
 SoundMixerSdl::~SoundMixerSdl() {
   shutdown();
   Mix_ChannelFinished(nullptr);
+  if (carrier_) Mix_FreeChunk(carrier_);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -64,19 +162,66 @@ SoundMixerSdl::~SoundMixerSdl() {
 
 rt::Ref<Sound> SoundMixerSdl::load(const std::string& path) {
   if (!Files::exists(path)) throw rt::Error("Can't load sound " + path + ": no such file");
-  // The file is opened and closed here: SDL_mixer leaves a handle it was given open when it does not
-  // recognise the data.
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  auto sound = std::make_unique<SdlSound>();
+  try {
+    sound->file = Files::readBytes(path);
+  } catch (const rt::Error& e) {
+    throw rt::Error("Can't load sound " + path + ": " + e.text());
+  }
+  // Long OGG files (music) stay compressed and are decoded while they play.
+  MemorySource source{sound->file.data(), sound->file.size(), 0};
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&source, &vf, nullptr, 0, kMemoryCallbacks) == 0) {
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    const double lengthMs = info && info->rate > 0 && frames >= 0 ? static_cast<double>(frames) * 1000.0 / info->rate : -1;
+    ov_clear(&vf);
+    if (lengthMs < 0) throw rt::Error("Can't load sound " + path + ": damaged OGG Vorbis file");
+    if (lengthMs >= streamFromSeconds_ * 1000.0) {
+      // The reader leaves room to spare; a track kept for the whole game keeps only its bytes.
+      sound->file.shrink_to_fit();
+      return makeSound(path, lengthMs, sound.release());
+    }
+  }
+  // SDL_mixer leaves a handle it was given open when it does not recognise the data: it is closed here.
+  SDL_RWops* rw = SDL_RWFromConstMem(sound->file.data(), static_cast<int>(sound->file.size()));
   if (!rw) throw rt::Error("Can't load sound " + path + ": " + SDL_GetError());
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
   std::string reason = chunk ? std::string() : std::string(Mix_GetError());
   SDL_RWclose(rw);
   if (!chunk) throw rt::Error("Can't load sound " + path + ": " + reason);
+  sound->chunk = chunk;
+  sound->file = {};
   double lengthMs = static_cast<double>(chunk->alen / static_cast<Uint32>(bytesPerFrame_)) * 1000.0 / frequency_;
-  return makeSound(path, lengthMs, chunk);
+  return makeSound(path, lengthMs, sound.release());
 }
 
-void SoundMixerSdl::freeSound(void* data) { Mix_FreeChunk(static_cast<Mix_Chunk*>(data)); }
+void SoundMixerSdl::freeSound(void* data) {
+  auto* sound = static_cast<SdlSound*>(data);
+  if (sound->chunk) Mix_FreeChunk(sound->chunk);
+  delete sound;
+}
+
+bool SoundMixerSdl::startStream(SoundChannel& channel, int slot) {
+  auto* sound = static_cast<SdlSound*>(soundData(*channel.sound()));
+  auto stream = std::make_unique<VorbisStream>();
+  stream->source = {sound->file.data(), sound->file.size(), 0};
+  if (ov_open_callbacks(&stream->source, &stream->file, nullptr, 0, kMemoryCallbacks) != 0) return false;
+  stream->open = true;
+  const vorbis_info* info = ov_info(&stream->file, -1);
+  if (!info) return false;
+  stream->converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
+                                         format_, static_cast<Uint8>(deviceChannels_), frequency_);
+  if (!stream->converter) return false;
+  stream->startFrame = static_cast<ogg_int64_t>(std::floor(channel.startPosition() * static_cast<double>(info->rate) / 1000.0));
+  stream->loopsLeft = channel.loops();
+  if (stream->startFrame > 0 && ov_pcm_seek(&stream->file, stream->startFrame) != 0) stream->flushed = true;
+  // Registered before the channel starts, so no buffer of the carrier's silence plays first.
+  if (Mix_RegisterEffect(slot, streamEffect, nullptr, stream.get()) == 0) return false;
+  slots_[static_cast<size_t>(slot)].stream = stream.release();
+  applyTransform(channel);
+  return Mix_PlayChannel(slot, carrier_, -1) >= 0;
+}
 
 double SoundMixerSdl::appliedVolume(const SoundChannel& channel) const {
   if (channel.slot() < 0) return 0;
@@ -84,8 +229,9 @@ double SoundMixerSdl::appliedVolume(const SoundChannel& channel) const {
 }
 
 bool SoundMixerSdl::startChannel(SoundChannel& channel) {
-  auto* chunk = static_cast<Mix_Chunk*>(soundData(*channel.sound()));
-  if (!chunk) return false;
+  auto* sound = static_cast<SdlSound*>(soundData(*channel.sound()));
+  if (!sound) return false;
+  Mix_Chunk* chunk = sound->chunk;
   auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.channel; });
   int slot = static_cast<int>(free - slots_.begin());
   if (free == slots_.end()) {
@@ -99,6 +245,15 @@ bool SoundMixerSdl::startChannel(SoundChannel& channel) {
   setSlot(channel, slot);
   finished[slot].store(false);
 
+  if (!chunk) {
+    if (startStream(channel, slot)) return true;
+    Mix_UnregisterAllEffects(slot);
+    Mix_HaltChannel(slot);
+    finished[slot].store(false);
+    freeSlot(slot);
+    setSlot(channel, -1);
+    return false;
+  }
   const auto frames = static_cast<Uint32>(std::floor(channel.startPosition() * frequency_ / 1000.0));
   const Uint32 offset = std::min(frames * static_cast<Uint32>(bytesPerFrame_), chunk->alen);
   if (offset >= chunk->alen) {
@@ -131,12 +286,20 @@ void SoundMixerSdl::haltChannel(SoundChannel& channel) {
 }
 
 void SoundMixerSdl::releaseChannel(SoundChannel& channel) {
-  if (channel.slot() >= 0) freeSlot(channel.slot());
+  const int slot = channel.slot();
+  if (slot < 0) return;
+  if (slots_[static_cast<size_t>(slot)].stream) {
+    // The carrier loops for ever: the channel ends here, which also ends its effect.
+    Mix_HaltChannel(slot);
+    finished[slot].store(false);
+  }
+  freeSlot(slot);
 }
 
 void SoundMixerSdl::freeSlot(int slot) {
   Slot& s = slots_[static_cast<size_t>(slot)];
   if (s.part) Mix_FreeChunk(s.part);
+  delete static_cast<VorbisStream*>(s.stream);
   s = Slot{};
 }
 

@@ -1,8 +1,11 @@
 #include "platform/sdl/SoundMixerSdl.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +121,99 @@ TEST_F(SoundMixerSdlTest, ManyOverlappingChannelsGrowTheMixer) {
   EXPECT_EQ(channels.back()->slot(), 99);
   runFramesUntil([] { return SoundMixer::current().channels().empty(); });
   EXPECT_TRUE(SoundMixer::current().channels().empty());
+}
+
+// Every sound streamed (from 0 s on), with the loudest sample the device mixed recorded.
+class StreamedSoundTest : public SoundMixerSdlTest {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    try {
+      SoundMixer::install(std::make_unique<SoundMixerSdl>(0));
+    } catch (const rt::Error& e) {
+      GTEST_SKIP() << e.text();
+    }
+    SoundEncoder::writeTone(folder_ / "short.ogg", {.seconds = 0.1});
+    SoundEncoder::writeTone(folder_ / "mono22.ogg", {.seconds = 0.1, .sampleRate = 22050, .channels = 1});
+    peak().store(0);
+    Mix_SetPostMix(recordPeak, nullptr);
+  }
+  void TearDown() override {
+    Mix_SetPostMix(nullptr, nullptr);
+    SoundMixerSdlTest::TearDown();
+  }
+  static std::atomic<int>& peak() {
+    static std::atomic<int> p{0};
+    return p;
+  }
+  static void SDLCALL recordPeak(void*, Uint8* stream, int len) {
+    const auto* samples = reinterpret_cast<const Sint16*>(stream);
+    int loudest = peak().load();
+    for (int i = 0; i < len / 2; ++i) loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+    peak().store(loudest);
+  }
+  /// Plays to the end and answers the loudest sample heard.
+  int playToEnd(const rt::Ref<SoundChannel>& ch) {
+    bool done = false;
+    ch->on(SoundChannel::soundComplete(), [&](Event&) { done = true; });
+    runFramesUntil([&] { return done; });
+    EXPECT_TRUE(done);
+    return peak().exchange(0);
+  }
+};
+
+TEST_F(StreamedSoundTest, EachPlaybackDecodesItsOwnStreamAndCompletesOnTheMainThread) {
+  auto sound = Sound::fromFile(folder_ / "short.ogg");
+  EXPECT_NEAR(sound->length(), 100.0, 0.1);
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<rt::Ref<SoundChannel>> channels = {sound->play(0, 2), sound->play(60), sound->play(200)};
+  int completions = 0;
+  for (auto& ch : channels) {
+    ASSERT_TRUE(ch);
+    ch->on(SoundChannel::soundComplete(), [&](Event&) {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread);
+      ++completions;
+    });
+  }
+  runFramesUntil([&] { return completions == 3; });
+  EXPECT_EQ(completions, 3);
+  EXPECT_TRUE(SoundMixer::current().channels().empty());
+  // A tone at 0.3 of full scale, through the device's mix.
+  EXPECT_GT(peak().exchange(0), 0.2 * 32767);
+}
+
+TEST_F(StreamedSoundTest, VolumeAndFormatConversionApplyToStreams) {
+  const struct {
+    const char* file;
+    double volume;
+    int atLeast, atMost;
+  } cases[] = {
+      {"short.ogg", 1, 8000, 11000},
+      {"short.ogg", 0.5, 4000, 5600},
+      {"short.ogg", 0, 0, 0},
+      {"mono22.ogg", 1, 8000, 11000},
+  };
+  for (const auto& c : cases) {
+    auto ch = Sound::fromFile(folder_ / c.file)->play(0, 0, {.volume = c.volume});
+    ASSERT_TRUE(ch);
+    const int loudest = playToEnd(ch);
+    EXPECT_GE(loudest, c.atLeast) << c.file << " at " << c.volume;
+    EXPECT_LE(loudest, c.atMost) << c.file << " at " << c.volume;
+  }
+}
+
+TEST_F(StreamedSoundTest, AStoppedStreamEndsSilentlyAndFreesItsSlot) {
+  auto sound = Sound::fromFile(folder_ / "short.ogg");
+  auto stopped = sound->play(0, 1000);
+  bool completed = false;
+  stopped->on(SoundChannel::soundComplete(), [&](Event&) { completed = true; });
+  SDL_Delay(30);
+  const int slot = stopped->slot();
+  stopped->stop();
+  auto next = sound->play();
+  EXPECT_EQ(next->slot(), slot);
+  playToEnd(next);
+  EXPECT_FALSE(completed);
 }
 
 }  // namespace

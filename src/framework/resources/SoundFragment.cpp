@@ -1,0 +1,211 @@
+#include "framework/resources/SoundFragment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Dynamo.h"
+#include "framework/Realtime.h"
+#include "framework/closures/ProxyHook.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+
+namespace orv::resources {
+
+namespace {
+double numberOr(const Value& params, const char* key, double fallback) {
+  Value v = Dynamo::get(params, Sym(key));
+  return v.isNumber() ? v.floatValue() : fallback;
+}
+}  // namespace
+
+ORV_DEFINE_CLASS(SoundFragment, "resources.SoundFragment") {
+  c.property("volume", [](SoundFragment& f) { return f.volume(); }, [](SoundFragment& f, double v) { f.set_volume(v); })
+      .field("complete", &SoundFragment::complete)
+      .readOnlyField("_sound", &SoundFragment::sound_)
+      .readOnlyField("_channel", &SoundFragment::channel_)
+      .readOnlyField("_position", &SoundFragment::position_)
+      .readOnlyField("_masterVolume", &SoundFragment::masterVolume_)
+      .readOnlyField("_completeHook", &SoundFragment::completeHook_)
+      .readOnlyField("_masterHooks", &SoundFragment::masterHooks_)
+      .method("set_paused", [](SoundFragment& f, bool v) { return f.set_paused(v); })
+      .method("drop", [](SoundFragment& f) { f.drop(); })
+      .method("dropped", [](SoundFragment& f) { return f.dropped(); })
+      .method("forceFadeOut", [](SoundFragment& f, Value d) { f.forceFadeOut(d); })
+      .method("set_volume", [](SoundFragment& f, double v) { return f.set_volume(v); });
+  c.constructor([](rt::Args a) {
+    return Ref<Object>(SoundFragment::make(rt::Ref<platform::Sound>(rt::arg(a, 0).as<platform::Sound>()),
+                                           Ref<Entity>(rt::arg(a, 1).as<Entity>()), rt::arg(a, 2)));
+  });
+}
+
+SoundFragment::SoundFragment() : MultiRoutine(Value()) {}
+
+Ref<SoundFragment> SoundFragment::make(const Ref<platform::Sound>& sound, const Ref<Entity>& owner,
+                                       const Value& params) {
+  auto f = rt::make<SoundFragment>();
+  f->construct(sound, owner, params);
+  return f;
+}
+
+void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entity>& owner, const Value& params) {
+  sound_ = sound;
+  if (!sound_) {
+    MultiRoutine::drop();
+    return;
+  }
+  const double delay = numberOr(params, "delay", 0);
+  const int count = static_cast<int>(numberOr(params, "count", 1));
+  const double period = numberOr(params, "period", 0);
+  complete = Dynamo::get(params, ORV_SYM("complete"));
+  set_volume(numberOr(params, "volume", 1));
+
+  rt::Weak<SoundFragment> weak(this);
+  auto group = rt::Array::make();
+  if (count > 1 && period > 0) {
+    childrenLeft_ = count;
+    for (int i = 0; i < count; ++i) {
+      auto child = make(sound, owner,
+                        rt::record({{"volume", volume_},
+                                    {"delay", delay + i * period},
+                                    {"complete", i == count - 1 ? complete : Value()}}));
+      // A parent with nothing left to play would otherwise wait for ever.
+      child->parent_ = weak;
+      group->push(Value(child));
+    }
+  } else if (delay > 0) {
+    group->push(Value(Realtime::delayed(Value(rt::fn([weak, count] {
+                                          if (Ref<SoundFragment> self = weak.lock())
+                                            if (!self->dropped()) self->startChannel(0, std::max(count, 1) - 1);
+                                        })),
+                                        delay)));
+  } else {
+    startChannel(0, std::max(count, 1) - 1);
+  }
+  routines = Value(group);
+
+  if (!owner) return;
+  auto hooks = rt::Array::make();
+  hooks->push(Value(owner->on(ORV_SYM("forceDrop"), Value(rt::fn([weak](Value) {
+                                if (Ref<SoundFragment> self = weak.lock()) self->drop();
+                              })))));
+  hooks->push(Value(owner->on(ORV_SYM("forceFadeOut"), Value(rt::fn([weak](Value v) {
+                                if (Ref<SoundFragment> self = weak.lock()) self->forceFadeOut(v);
+                              })))));
+  hooks->push(Value(owner->lookFor(ORV_SYM("volume"), Value(rt::fn([weak](Value v) {
+                                     if (Ref<SoundFragment> self = weak.lock()) {
+                                       if (self->dropped()) return;
+                                       self->masterVolume_ = v.isNumber() ? v.floatValue() : 0.0;
+                                       self->set_volume(self->volume_);
+                                     }
+                                   })))));
+  hooks->push(Value(owner->lookFor(ORV_SYM("paused"), Value(rt::fn([weak](Value v) {
+                                     if (Ref<SoundFragment> self = weak.lock()) self->set_paused(toBool(v));
+                                   })))));
+  masterHooks_ = closures::ProxyHook::multi(Value(hooks));
+}
+
+void SoundFragment::startChannel(double startMs, int loops) {
+  channel_ = sound_->play(startMs, loops, {.volume = volume_ * masterVolume_, .pan = 0});
+  if (!channel_) {
+    // Every channel is busy: the sound is lost, as if it had been cut short.
+    drop();
+    return;
+  }
+  listenForEnd();
+}
+
+void SoundFragment::listenForEnd() {
+  closures::ProxyHook::kill(Value(completeHook_));
+  rt::Weak<SoundFragment> weak(this);
+  completeHook_ = closures::ProxyHook::native(channel_, "soundComplete", Value(rt::fn([weak](Value) {
+                                                if (Ref<SoundFragment> self = weak.lock()) self->channelEnded();
+                                              })),
+                                              true);
+}
+
+void SoundFragment::channelEnded() {
+  if (dropped()) return;
+  if (passesOwed_ > 0) {
+    // A pause cut the repeats short; the passes still owed play from the start.
+    const int loops = passesOwed_ - 1;
+    passesOwed_ = 0;
+    startChannel(0, loops);
+    return;
+  }
+  Value callback = complete;
+  drop();
+  if (callback.isFunction()) callback();
+}
+
+void SoundFragment::childEnded() {
+  if (--childrenLeft_ <= 0) drop();
+}
+
+bool SoundFragment::set_paused(bool value) {
+  if (dropped()) return value;
+  if (value && !paused_) {
+    if (channel_ && channel_->playing()) {
+      position_ = channel_->position();
+      passesOwed_ += channel_->loops() - channel_->pass();
+      channel_->stop();
+      if (!fading_) {
+        closures::ProxyHook::kill(Value(completeHook_));
+        completeHook_ = nullptr;
+      }
+    }
+    // A fade holds still while paused, so it cannot be lost to a pause.
+    if (fading_) FrameRoutine::applyPause(Value(completeHook_), Value(true));
+  } else if (!value && paused_) {
+    if (position_ >= 0 && channel_ && channel_->state() == platform::SoundChannel::State::Stopped) {
+      channel_ = sound_->play(position_, 0, {.volume = volume_ * masterVolume_, .pan = 0});
+      if (!channel_) {
+        drop();
+        return value;
+      }
+      if (!fading_) listenForEnd();
+    }
+    if (fading_) FrameRoutine::applyPause(Value(completeHook_), Value(false));
+  }
+  return MultiRoutine::set_paused(value);
+}
+
+void SoundFragment::forceFadeOut(const Value& duration) {
+  if (dropped()) return;
+  closures::ProxyHook::kill(Value(completeHook_));
+  fading_ = true;
+  rt::Weak<SoundFragment> weak(this);
+  const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
+  auto tween = Realtime::tweenFloat(Value(rt::fn([weak](double v) {
+                                      if (Ref<SoundFragment> self = weak.lock())
+                                        if (!self->dropped()) self->set_volume(v);
+                                    })),
+                                    volume_, 0,
+                                    rt::record({{"duration", seconds}, {"complete", Value(rt::fn([weak] {
+                                                                         if (Ref<SoundFragment> self = weak.lock())
+                                                                           self->drop();
+                                                                       }))}}));
+  completeHook_ = tween;
+  // A fragment paused before the fade fades out while silent and ends all the same.
+}
+
+double SoundFragment::set_volume(double v) {
+  volume_ = v;
+  if (channel_) channel_->setTransform({.volume = v * masterVolume_, .pan = 0});
+  return v;
+}
+
+void SoundFragment::drop() {
+  if (dropped()) return;
+  Ref<SoundFragment> keep(this);
+  if (channel_) channel_->stop();
+  channel_ = nullptr;
+  sound_ = nullptr;
+  closures::ProxyHook::kill(Value(completeHook_));
+  completeHook_ = nullptr;
+  closures::ProxyHook::kill(Value(masterHooks_));
+  masterHooks_ = nullptr;
+  MultiRoutine::drop();
+  if (Ref<SoundFragment> parent = parent_.lock()) parent->childEnded();
+}
+
+}  // namespace orv::resources

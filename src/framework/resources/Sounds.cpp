@@ -1,0 +1,108 @@
+#include "framework/resources/Sounds.h"
+
+#include "framework/Dynamo.h"
+#include "framework/closures/Pin.h"
+#include "framework/closures/ProxyHook.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+
+namespace orv::resources {
+
+ORV_DEFINE_CLASS(Sounds, "resources.Sounds") {
+  c.field("single", &Sounds::single)
+      .field("paused", &Sounds::paused)
+      .field("volume", &Sounds::volume)
+      .readOnlyField("_activeSounds", &Sounds::activeSounds_)
+      .readOnlyField("_sounds", &Sounds::sounds_)
+      .readOnlyField("_soundResources", &Sounds::soundResources_)
+      .method("compact", [](Sounds& s) { s.compact(); })
+      .method("playSound", [](Sounds& s, Value x) { return s.playSound(x); })
+      .method("bookSound", [](Sounds& s, Value x) { return s.bookSound(x); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Sounds>(rt::arg(a, 0))); });
+}
+
+void Sounds::construct(const Value& params) {
+  soundResources_ = Ref<Resources>(Dynamo::get(params, ORV_SYM("resources")).as<Resources>());
+  sounds_ = rt::Dict::makeHash();
+  activeSounds_ = rt::make<closures::Externals>();
+  Entity::construct(Dynamo::exclude(params, rt::array({"resources"})));
+}
+
+std::string Sounds::nameOf(const Value& x) {
+  if (x.isString()) return x.str();
+  Value name = Dynamo::get(x, ORV_SYM("name"));
+  return name.isNull() ? std::string() : toString(name);
+}
+
+Value Sounds::bookSound(const Value& x) {
+  if (x.isListLike()) {
+    auto hooks = rt::Array::make();
+    rt::forEachItem(x, [&](const Value& item) { hooks->push(bookSound(item)); });
+    return Value(closures::ProxyHook::multi(Value(hooks)));
+  }
+  const std::string name = nameOf(x);
+  if (name.empty()) return {};
+  const Sym key(name);
+  if (auto* pin = sounds_->get(key).as<closures::LockPin>()) {
+    pin->add();
+    return Value(pin);
+  }
+  // One unit for the player, one for this caller; the placeholder stands until the load answers.
+  auto pin = closures::LockPin::make(Value("mock"));
+  pin->add();
+  pin->add();
+  sounds_->set(key, Value(pin));
+  HookRef load;
+  if (soundResources_) {
+    rt::Weak<closures::LockPin> weak(pin.get());
+    load = soundResources_->lookup(name, Value(rt::fn([weak](Value sound) {
+                                     if (Ref<closures::LockPin> p = weak.lock()) p->load = sound;
+                                   })));
+  }
+  return Value(closures::ProxyHook::multi(rt::array({Value(pin), Value(load)})));
+}
+
+Value Sounds::playSound(const Value& x) {
+  if (x.isListLike()) {
+    auto started = rt::Array::make();
+    rt::forEachItem(x, [&](const Value& item) {
+      Value fragment = playSound(item);
+      if (!fragment.isNull()) started->push(fragment);
+    });
+    return Value(MultiRoutine::make(Value(started)));
+  }
+  Value params;
+  bool cutOthers = single;
+  if (!x.isString()) {
+    params = x;
+    cutOthers = toBool(Dynamo::get(x, ORV_SYM("single")));
+  }
+  const std::string name = nameOf(x);
+  if (name.empty()) return {};
+  if (cutOthers) activeSounds_->drop();
+  auto* sound = closures::Pin::lookForLoad(sounds_->get(Sym(name))).as<platform::Sound>();
+  if (!sound) return {};
+  auto fragment = SoundFragment::make(Ref<platform::Sound>(sound), Ref<Entity>(this), params);
+  // The bag forgets fragments that have ended as it grows, so a player that never plays `single`
+  // does not keep every fragment it ever started.
+  activeSounds_->add(fragment);
+  return Value(fragment);
+}
+
+void Sounds::compact() {
+  std::vector<Sym> gone;
+  for (const auto& e : sounds_->entries()) {
+    auto* pin = e.value.as<closures::LockPin>();
+    if (!pin) continue;
+    pin->drop();
+    if (pin->dropped()) {
+      gone.push_back(e.key);
+    } else {
+      pin->add();
+    }
+  }
+  for (Sym k : gone) sounds_->remove(k);
+}
+
+}  // namespace orv::resources

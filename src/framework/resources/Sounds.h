@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "framework/Entity.h"
+#include "framework/closures/Externals.h"
+#include "framework/resources/Resources.h"
+#include "framework/resources/SoundFragment.h"
+
+namespace orv::resources {
+
+/// A sound player: books sounds by name through its loader and plays them as `SoundFragment`s.
+///
+/// A sound plays only once booked: booking loads it (once per name) and keeps it until `compact`
+/// finds nobody else holding it. Keys: `single` (playing a plain name first stops every sound of
+/// this player), `paused` (every fragment pauses while true), `volume` (the master volume each
+/// fragment's own volume is multiplied by). Applying "forceDrop" stops every fragment at once,
+/// "forceFadeOut" (seconds, null for 0.5) fades them out and stops them.
+class Sounds : public Entity {
+  ORV_CLASS(Sounds, Entity)
+
+ public:
+  /// Parameters: "resources" (the loader of sound files) and the usual entity record.
+  void construct(const Value& params) override;
+
+  /// Releases the player's hold on every booking and forgets those nobody else holds.
+  virtual void compact();
+  /// Plays a booked sound: a name (uses `single`), a record with "name" (uses only its own
+  /// "single") and the fragment's parameters, or a list or array of these (a `MultiRoutine` of the
+  /// fragments that started). Null when nothing started: the name is not booked, still loading,
+  /// or its file was missing.
+  virtual Value playSound(const Value& x);
+  /// Books a name, a record with "name", or a list or array of these; answers a hook holding the
+  /// booking (null for a null name). A name booked before is not loaded again.
+  virtual Value bookSound(const Value& x);
+
+  bool single = false;
+  bool paused = false;
+  double volume = 0;
+
+  /// Hooks of the fragments started and not yet known to be over.
+  [[nodiscard]] const Ref<closures::Externals>& activeSounds() const { return activeSounds_; }
+
+ private:
+  static std::string nameOf(const Value& x);
+
+  Ref<closures::Externals> activeSounds_;
+  Ref<rt::Dict> sounds_;
+  Ref<Resources> soundResources_;
+};
+
+}  // namespace orv::resources
