@@ -71,6 +71,10 @@ std::string checkProfile(const Value& record) {
       if (!v.isBool()) out = wrong(k, v, "a Bool");
     }
   });
+  // The file holds every record whole, as the game exported it: a profile lacking a field was edited.
+  for (const char* k : {"name", "noTimeLimitModeProgress", "normalModeProgress", "expertModeProgress", "soundVolume",
+                        "musicVolume", "fullScreen", "gameplayMode"})
+    if (out.empty() && !Dynamo::hasField(record, rt::Sym(k))) out = std::string(k) + " is missing";
   return out;
 }
 

@@ -14,7 +14,8 @@ namespace orv::game {
 /// and "config" must hold their fields with the declared types: `name` and `gameplayMode` (one of
 /// the gameplay modes) texts, the three progress arrays lists of whole numbers, the volumes numbers,
 /// `fullScreen` a Bool, `currentProfile` a "mvscore.ModelRef" to a profile (or null) and `scores` a
-/// map of numbers. Keys a record does not declare are left alone. `Create` entries are left to the
+/// map of numbers. A profile record holds all eight of its fields (the file stores records whole);
+/// keys a record does not declare are left alone. `Create` entries are left to the
 /// replay, which refuses them itself.
 class StoreCheck {
  public:
