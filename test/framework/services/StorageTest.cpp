@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <random>
 
 #include "framework/Dynamo.h"
 #include "framework/mvscore/CRUD.h"
 #include "framework/mvscore/ModelRef.h"
+#include "framework/mvscore/Package.h"
+#include "framework/services/Package.h"
 #include "framework/mvscore/TestModels.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
@@ -244,6 +252,87 @@ TEST_F(StorageTest, AnUnwritableFolderIsTracedAndTheGameGoesOn) {
   ASSERT_EQ(trace.lines.size(), 1u);
   EXPECT_NE(trace.lines[0].find("SYNC FAILED >> "), std::string::npos);
   EXPECT_NE(trace.lines[0].find("missing/profiles.dat"), std::string::npos);
+}
+
+/// The two records a save of generation n holds; `check` makes a mix of two generations visible.
+bool saveGeneration(Storage& s, int n) {
+  std::string check;
+  for (int i = 0; i < 200; ++i) check += std::to_string(n) + "-";
+  s.apply(CRUD::Update("p", 0, record({{"n", n}, {"check", Value(check)}})));
+  s.apply(CRUD::Update("p", 1, record({{"n", n}})));
+  return s.sync();
+}
+
+/// The generation a store file holds; fails the test when the file is damaged or mixed.
+int generationIn(const std::string& file) {
+  Value entries = platform::Unserializer::run(Files::readText(file), Storage::types(), file);
+  std::vector<Value> items = rt::itemsOf(entries);
+  EXPECT_EQ(items.size(), 2u);
+  if (items.size() != 2) return -1;
+  Value first = CRUD::arg(items[1], 2), second = CRUD::arg(items[0], 2);
+  int n = Dynamo::get(first, ORV_SYM("n")).intValue();
+  std::string check;
+  for (int i = 0; i < 200; ++i) check += std::to_string(n) + "-";
+  EXPECT_EQ(Dynamo::get(first, ORV_SYM("check")).str(), check);
+  EXPECT_EQ(Dynamo::get(second, ORV_SYM("n")).intValue(), n);
+  return n;
+}
+
+size_t threadCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A process killed at any moment of a save leaves the previous file or the new one. No program
+// object here: the child forks from a process with one thread, only saves and never returns.
+TEST(StorageCrash, AProcessKilledWhileSavingLeavesTheOldRecordsOrTheNew) {
+  mvscore::registerPackage();
+  registerPackage();
+  ASSERT_EQ(threadCount(), 1u) << "fork needs a single-threaded process";
+  platform::test::TempFolder dir;
+  const std::string file = dir / "profiles.dat";
+  {
+    auto first = mvscore::Service::create<Storage>(record({{"fileName", Value(file)}}));
+    ASSERT_TRUE(saveGeneration(*first, 0));
+  }
+
+  std::mt19937 random(20261214);
+  int last = 0, progressed = 0;
+  for (int run = 0; run < 30; ++run) {
+    const int start = last + 1;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The first save done is reported, so that the kill falls inside the loop of saves; the
+      // pauses between the steps of a save make most kills land inside one.
+      Files::setWriteHook([](Files::WriteStep, const std::string&) { usleep(1000); });
+      auto s = mvscore::Service::create<Storage>(record({{"fileName", Value(file)}}));
+      if (!saveGeneration(*s, start) || write(ready[1], "r", 1) != 1) _exit(3);
+      for (int n = start + 1;; ++n)
+        if (!saveGeneration(*s, n)) _exit(3);
+    }
+    close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    usleep(std::uniform_int_distribution<useconds_t>(0, 60000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself, status " << status;
+
+    const int n = generationIn(file);
+    EXPECT_TRUE(n == last || n >= start) << "run " << run << " read generation " << n << " after " << last;
+    if (n >= start) ++progressed;
+    last = n;
+  }
+  // Each child saved at least once before it was killed, and some were killed inside a save,
+  // leaving their temporary file behind.
+  EXPECT_EQ(progressed, 30);
+  EXPECT_GT(dir.entries().size(), 1u);
 }
 
 }  // namespace
