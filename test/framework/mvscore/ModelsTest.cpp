@@ -209,5 +209,21 @@ TEST_F(ModelsTest, AnErrorWithAPendingTokenDropsEveryWaitingHandler) {
   EXPECT_TRUE(remote->instance("player", 1));
 }
 
+// Bindings hold services weakly and models hold no store, so nothing keeps a pair of bound
+// services and their models alive once the last holder lets go.
+TEST_F(ModelsTest, BoundServicesAndTheirModelsAreFreedWithTheirLastHolder) {
+  auto scenario = [&] {
+    auto local = Service::create<Models>(record({{"classes", record({{"player", Player::staticClass().value()}})}}));
+    auto peer = Service::create<Models>(record({{"bind", Value(local)}}));
+    local->create(request("player", record({{"name", "ann"}})));
+    local->create(request("player", Value()));
+    EXPECT_TRUE(peer->instance("player", 1));
+  };
+  scenario();  // the first run interns its keys for good
+  const int64_t before = rt::Object::liveCount();
+  scenario();
+  EXPECT_EQ(rt::Object::liveCount(), before);
+}
+
 }  // namespace
 }  // namespace orv::mvscore::test
