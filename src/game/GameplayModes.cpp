@@ -18,23 +18,25 @@ int GameplayModes::emitCycle(const rt::Value& mode) { return isExpert(mode) ? 15
 
 int GameplayModes::effectDuration(const rt::Value& mode) { return isExpert(mode) ? 16 : 24; }
 
-int GameplayModes::speedBoostValue(const rt::Value& speedBoost) { return speedBoost.isBool() && toBool(speedBoost) ? 2 : 1; }
+int GameplayModes::speedBoostValue(const rt::Value& speedBoost) {
+  return speedBoost.isBool() && toBool(speedBoost) ? 2 : 1;
+}
 
 void GameplayModes::define() {
   Context::define(ORV_SYM("modes"), names());
 
   // The level writes "speedBoost" only once a Hermes altar fires; until then the factor is 1.
   Context::call(ORV_SYM("speedBoostValue"), rt::Value(1));
-  Context::wire(ORV_SYM("speedBoostValue"),
-                rt::record({{"on", "speedBoost"},
-                            {"pass", rt::Value(rt::fn([](rt::Value args) {
-                               return rt::Value(speedBoostValue(Dynamo::get(args, ORV_SYM("p0"))));
-                             }))}}));
+  Context::wire(
+      ORV_SYM("speedBoostValue"),
+      rt::record({{"on", "speedBoost"}, {"pass", rt::Value(rt::fn([](rt::Value args) {
+                                           return rt::Value(speedBoostValue(Dynamo::get(args, ORV_SYM("p0"))));
+                                         }))}}));
 
-  Context::wire(ORV_SYM("emitCycle"), rt::record({{"on", "gameplayMode"},
-                                                  {"pass", rt::Value(rt::fn([](rt::Value args) {
-                                                     return rt::Value(emitCycle(Dynamo::get(args, ORV_SYM("p0"))));
-                                                   }))}}));
+  Context::wire(ORV_SYM("emitCycle"),
+                rt::record({{"on", "gameplayMode"}, {"pass", rt::Value(rt::fn([](rt::Value args) {
+                                                       return rt::Value(emitCycle(Dynamo::get(args, ORV_SYM("p0"))));
+                                                     }))}}));
 
   Context::wire(ORV_SYM("gameplayMode"), rt::Value("currentProfile.gameplayMode"));
 

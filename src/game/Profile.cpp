@@ -20,8 +20,9 @@ ORV_DEFINE_CLASS(Profile, "tests.orvathil.Profile") {
       .field("noTimeLimitModeProgress", &Profile::noTimeLimitModeProgress)
       .field("progress", &Profile::progress)
       .field("name", &Profile::name);
-  c.staticMethod("newProfile", [](Value name) { return Profile::newProfile(name); })
-      .staticMethod("debugProfile", [] { return Profile::debugProfile(); });
+  c.staticMethod("newProfile", [](Value name) { return Profile::newProfile(name); }).staticMethod("debugProfile", [] {
+    return Profile::debugProfile();
+  });
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Profile>(rt::arg(a, 0))); });
 }
 
@@ -31,7 +32,8 @@ Value progressArrays(int entry) {
   auto data = rt::Dict::makeRecord();
   int levels = Context::lookup(ORV_SYM("totalLevels")).intValue();
   rt::forEachItem(Context::lookup(ORV_SYM("modes")), [&](const Value& mode) {
-    data->set(rt::Sym(toString(mode) + "Progress"), Value(rt::Array::make(std::vector<Value>(levels > 0 ? levels : 0, Value(entry)))));
+    data->set(rt::Sym(toString(mode) + "Progress"),
+              Value(rt::Array::make(std::vector<Value>(levels > 0 ? levels : 0, Value(entry)))));
   });
   return Value(data);
 }
@@ -85,21 +87,22 @@ void Profile::construct(const Value& params) {
                                    })},
        {"context.currentFullScreenState",
         rt::whileAlive(this, [](Profile& self, const Value& s) { self.displayStateChanged(s); })}});
-  Value wires = rt::record(
-      {{"context.syncProfiles", "userFullScreen"},
-       {"fullScreen", "userFullScreen"},
-       // The current mode's array: written once the mode and all three arrays are known, and again on
-       // every write of any of them.
-       {"progress", rt::record({{"on", rt::array({"gameplayMode", "noTimeLimitModeProgress", "normalModeProgress",
-                                                  "expertModeProgress"})},
-                                {"pass", rt::fn([weak = rt::Weak<Profile>(this)](Value args) {
-                                   Profile* self = weak.get();
-                                   if (!self) return Value();
-                                   Value p = self->lookup(progressKey(Dynamo::get(args, ORV_SYM("p0"))));
-                                   ORV_TRACE("PROGRESS >> " + toString(p));
-                                   return p;
-                                 })}})}});
-  Model::construct(Dynamo::m(rt::record({{"fields", fields}, {"guards", guards}, {"on", on}, {"wires", wires}}), params));
+  Value wires = rt::record({{"context.syncProfiles", "userFullScreen"},
+                            {"fullScreen", "userFullScreen"},
+                            // The current mode's array: written once the mode and all three arrays are known, and again
+                            // on every write of any of them.
+                            {"progress", rt::record({{"on", rt::array({"gameplayMode", "noTimeLimitModeProgress",
+                                                                       "normalModeProgress", "expertModeProgress"})},
+                                                     {"pass", rt::fn([weak = rt::Weak<Profile>(this)](Value args) {
+                                                        Profile* self = weak.get();
+                                                        if (!self) return Value();
+                                                        Value p =
+                                                            self->lookup(progressKey(Dynamo::get(args, ORV_SYM("p0"))));
+                                                        ORV_TRACE("PROGRESS >> " + toString(p));
+                                                        return p;
+                                                      })}})}});
+  Model::construct(
+      Dynamo::m(rt::record({{"fields", fields}, {"guards", guards}, {"on", on}, {"wires", wires}}), params));
 }
 
 void Profile::becameCurrent(const Value& profile) {

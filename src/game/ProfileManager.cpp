@@ -16,6 +16,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/System.h"
 #include "platform/io/Unserializer.h"
+#include "runtime/ClassInfo.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
@@ -47,10 +48,10 @@ Ref<ProfileManager> ProfileManager::start(const std::string& contentPath, const 
   Value folder = Context::lookup(ORV_SYM("profileFolder"));
   self->fileName_ = (folder.isNull() ? contentPath : toString(folder)) + "/profiles.dat";
   self->viewClasses_ = viewClasses;
-  if (viewClasses.isNull() && rt::Registry::instance().findClass("tests.orvathil.interfaces.PlayerProfile"))
-    self->viewClasses_ = rt::record({{"profile", Value(rt::Registry::instance().findClass(
-                                                     "tests.orvathil.interfaces.PlayerProfile")->value())}});
-  self->build();
+  // The player list's rows, once the menus that show them are registered.
+  const rt::ClassInfo* row = rt::Registry::instance().findClass("tests.orvathil.interfaces.PlayerProfile");
+  if (viewClasses.isNull() && row) self->viewClasses_ = rt::record({{"profile", row->value()}});
+  self->build(true);
 
   ORV_TRACE("HERE >>> 8_3");
   rt::Weak<ProfileManager> weak(self.get());
@@ -71,8 +72,7 @@ Ref<ProfileManager> ProfileManager::start(const std::string& contentPath, const 
   if (self->readStore()) {
     ORV_TRACE("BRANCH >> 1");
     self->updateLimits();
-    Context::call(ORV_SYM("startWithNewProfile"),
-                  Value(!Context::lookup(ORV_SYM("canCancelProfile")).boolValue()));
+    Context::call(ORV_SYM("startWithNewProfile"), Value(!Context::lookup(ORV_SYM("canCancelProfile")).boolValue()));
   } else {
     self->firstStart();
   }
@@ -80,13 +80,13 @@ Ref<ProfileManager> ProfileManager::start(const std::string& contentPath, const 
 
   // A change of difficulty is saved: the flow after the difficulty dialog asks for no save itself.
   // Only the game's own changes pass here; the replay above is over.
-  self->models->events->on(ORV_SYM("data"), Value(rt::fn([weak](Value message) {
-                             auto* m = weak.get();
-                             const rt::EnumValue* e = message.enumValue();
-                             if (!m || !e || e->caseName() != ORV_SYM("Update")) return;
-                             if (toString(e->arg(0)) == "profile" && Dynamo::hasField(e->arg(2), ORV_SYM("gameplayMode")))
-                               m->scheduleSave();
-                           })));
+  self->models->events->on(
+      ORV_SYM("data"), Value(rt::fn([weak](Value message) {
+        auto* m = weak.get();
+        const rt::EnumValue* e = message.enumValue();
+        if (!m || !e || e->caseName() != ORV_SYM("Update")) return;
+        if (toString(e->arg(0)) == "profile" && Dynamo::hasField(e->arg(2), ORV_SYM("gameplayMode"))) m->scheduleSave();
+      })));
 
   // A pending save is not lost when the player quits.
   Context::on(ORV_SYM("exit"), Value(rt::fn([weak](Value) {
@@ -95,19 +95,18 @@ Ref<ProfileManager> ProfileManager::start(const std::string& contentPath, const 
   return self;
 }
 
-void ProfileManager::build() {
+void ProfileManager::build(bool traced) {
   storage = mvscore::Service::create<services::Storage>(rt::record({{"fileName", fileName_}}));
   Context::define(ORV_SYM("profileStorage"), Value(storage));
   models = mvscore::Service::create<mvscore::Models>(
       rt::record({{"classes", rt::record({{"config", Value(Config::staticClass().value())},
                                           {"profile", Value(Profile::staticClass().value())}})}}));
   Context::define(ORV_SYM("models"), Value(models));
-  ORV_TRACE("HERE >>> 8_1");
+  if (traced) ORV_TRACE("HERE >>> 8_1");
   models->bind(storage);
-  ORV_TRACE("HERE >>> 8_2");
+  if (traced) ORV_TRACE("HERE >>> 8_2");
   views_ = mvscore::Views::create(rt::record({{"classes", viewClasses_.isNull() ? rt::record() : viewClasses_}}));
 }
-
 
 bool ProfileManager::readStore() {
   std::string problem;
@@ -129,7 +128,7 @@ bool ProfileManager::readStore() {
   // Start again from empty services: the replay may have stopped half-way.
   models->drop();
   Context::call(ORV_SYM("currentProfile"), Value());
-  build();
+  build(false);
   return false;
 }
 
@@ -142,8 +141,8 @@ void ProfileManager::keepAside(const std::string& what) {
     Files::rename(fileName_, aside);
     ORV_TRACE("Damaged profile store " + fileName_ + ": " + what + "; kept as " + aside + ", starting afresh");
   } catch (const rt::Error& e) {
-    ORV_TRACE("Damaged profile store " + fileName_ + ": " + what + "; could not keep it aside (" +
-              toString(e.value()) + "), starting afresh");
+    ORV_TRACE("Damaged profile store " + fileName_ + ": " + what + "; could not keep it aside (" + toString(e.value()) +
+              "), starting afresh");
   }
 }
 
@@ -173,8 +172,8 @@ bool ProfileManager::repair() {
     configs[i]->drop();
   }
   if (configs.empty()) {
-    ORV_TRACE("Profile store " + fileName_ + " holds no configuration; " + toString(stored.front()->lookup(ORV_SYM("name"))) +
-              " becomes current");
+    ORV_TRACE("Profile store " + fileName_ + " holds no configuration; " +
+              toString(stored.front()->lookup(ORV_SYM("name"))) + " becomes current");
     models->create(request("config", rt::record({{"currentProfile", Value(stored.front())}})), Value());
     return true;
   }

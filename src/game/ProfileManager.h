@@ -9,7 +9,7 @@
 namespace orv::mvscore {
 class Models;
 class Views;
-}
+}  // namespace orv::mvscore
 namespace orv::services {
 class Storage;
 }
@@ -55,7 +55,8 @@ class ProfileManager : public rt::Object {
   Ref<mvscore::Models> models;
 
  private:
-  void build();
+  /// Makes, defines and binds the services and starts the views; `traced` marks the start-up steps.
+  void build(bool traced);
   /// Reads and replays the store; answers false when the game starts as on a first start.
   bool readStore();
   /// Makes a read store usable: a configuration whose current profile is one of the stored ones.

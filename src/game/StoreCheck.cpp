@@ -91,7 +91,8 @@ std::string checkConfig(const Value& record) {
       }
       Value model = Dynamo::get(v, ORV_SYM("model"));
       Value id = Dynamo::get(v, ORV_SYM("id"));
-      if (!model.isString() || model.str() != "profile") out = k + " refers to model " + toString(model) + ", not to a profile";
+      if (!model.isString() || model.str() != "profile")
+        out = k + " refers to model " + toString(model) + ", not to a profile";
       else if (!id.isInt()) out = wrong(k + ".id", id, "an Int");
     } else if (k == "scores") {
       if (!v.isTree()) {

@@ -38,8 +38,8 @@ TEST_F(GameplayModesTest, FixedValuesAndNothingModeDependentBeforeAProfile) {
   ASSERT_TRUE(modes.isArray());
   EXPECT_EQ(toString(modes), toString(rt::array({"noTimeLimitMode", "normalMode", "expertMode"})));
   EXPECT_EQ(toString(ctx("normalModeTimeAddition")), std::to_string(90));
-  for (const char* key : {"gameplayMode", "emitCycle", "timerFrozenDuration", "goldenSheepVisibleDuration",
-                          "speedBoostDuration"})
+  for (const char* key :
+       {"gameplayMode", "emitCycle", "timerFrozenDuration", "goldenSheepVisibleDuration", "speedBoostDuration"})
     EXPECT_TRUE(ctx(key).isNull()) << key;
 }
 

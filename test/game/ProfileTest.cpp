@@ -41,9 +41,7 @@ class PlayerTest : public ProfileTest {
     Context::call(ORV_SYM("levelStart"), Value(level));
     Context::call(ORV_SYM("currentProfile.applyLevelResults"), Value(result));
   }
-  [[nodiscard]] static int score(const char* name) {
-    return Dynamo::get(ctx("scores"), rt::Sym(name)).intValue();
-  }
+  [[nodiscard]] static int score(const char* name) { return Dynamo::get(ctx("scores"), rt::Sym(name)).intValue(); }
   int saves = 0;
 };
 
