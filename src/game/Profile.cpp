@@ -121,7 +121,12 @@ void Profile::displayStateChanged(const Value& state) {
 void Profile::applyLevelResult(const Value& result) {
   int r = static_cast<int>(numericValue(result));
   int i = static_cast<int>(numericValue(Context::lookup(ORV_SYM("levelStart"))));
-  if (i < 0) return;
+  // A level outside the table is no result to keep (and would grow the array without bound).
+  const Value levels = Context::lookup(ORV_SYM("totalLevels"));
+  if (i < 0 || (levels.isNumber() && i >= static_cast<int>(numericValue(levels)))) {
+    ORV_TRACE("No level " + std::to_string(i) + " to record a result for");
+    return;
+  }
   auto a = rt::Array::make();
   rt::forEachItem(progress, [&](const Value& v) { a->push(v); });
   int old = static_cast<size_t>(i) < a->size() ? static_cast<int>(numericValue(a->get(i))) : 0;

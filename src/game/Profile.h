@@ -13,7 +13,8 @@ using rt::Value;
 /// `nextLevel` (its leading won levels) are derived on every write and never stored.
 ///
 /// Keys that are events only: "applyLevelResults" (a level's result, recorded against the context's
-/// "levelStart" when it improves the stored one, which then asks for a save) and `userFullScreen`
+/// "levelStart" when it improves the stored one, which then asks for a save; a level outside the
+/// table is traced and ignored) and `userFullScreen`
 /// (the display's state, which the current profile records as its `fullScreen`). The profile that
 /// the context's "currentProfile" names copies its stored fields into the context.
 class Profile : public mvscore::Model {

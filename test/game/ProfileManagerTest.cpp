@@ -116,6 +116,13 @@ TEST_F(ProfileManagerTest, AStoredGameIsReadBack) {
   EXPECT_FALSE(ctx("canCancelProfile").boolValue());
   EXPECT_TRUE(ctx("startWithNewProfile").boolValue());
   EXPECT_EQ(readStore(), kStore);  // reading writes nothing
+
+  // A stored array shorter than the level table grows to take a result.
+  Context::call(ORV_SYM("levelStart"), Value(5));
+  Context::call(ORV_SYM("currentProfile.applyLevelResults"), Value(2));
+  std::vector<int> progress;
+  rt::forEachItem(current()->normalModeProgress, [&](const Value& v) { progress.push_back(v.intValue()); });
+  EXPECT_EQ(progress, (std::vector<int>{2, 0, 0, 0, 0, 2}));
 }
 
 struct Damage {

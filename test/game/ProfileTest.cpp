@@ -85,13 +85,14 @@ TEST_F(PlayerTest, LevelResultsKeepTheBestAndSaveOnlyImprovements) {
     bool saved;
     int nextLevel;
   } steps[] = {
-      {0, 3, true, 1},   // the first unplayed level
-      {0, 4, true, 1},   // 4 over 3
-      {0, 3, false, 1},  // 3 over 4: nothing
-      {0, 0, false, 1},  // 0 never changes anything
-      {2, 2, true, 1},   // won after a gap: not counted yet
-      {1, 1, true, 3},   // closing the gap counts both
-      {44, 2, true, 3},  // past the table: the array grows
+      {0, 3, true, 1},    // the first unplayed level
+      {0, 4, true, 1},    // 4 over 3
+      {0, 3, false, 1},   // 3 over 4: nothing
+      {0, 0, false, 1},   // 0 never changes anything
+      {2, 2, true, 1},    // won after a gap: not counted yet
+      {1, 1, true, 3},    // closing the gap counts both
+      {40, 2, false, 3},  // no such level
+      {-1, 2, false, 3},
   };
   int writes = 0;
   platform::Files::setWriteHook([&](platform::Files::WriteStep step, const std::string&) {
@@ -116,10 +117,9 @@ TEST_F(PlayerTest, LevelResultsKeepTheBestAndSaveOnlyImprovements) {
   }
   platform::Files::setWriteHook(nullptr);
   const std::vector<int> progress = ints(current()->normalModeProgress);
-  ASSERT_EQ(progress.size(), 45U);
+  ASSERT_EQ(progress.size(), 40U);
   EXPECT_EQ((std::vector<int>(progress.begin(), progress.begin() + 3)), (std::vector<int>{4, 1, 2}));
-  EXPECT_EQ(progress[44], 2);
-  EXPECT_EQ(score("abc"), 9);
+  EXPECT_EQ(score("abc"), 7);
   EXPECT_NE(readStore().find("normalModeProgressli4i1i2"), std::string::npos);
   EXPECT_NE(std::find(trace.lines.begin(), trace.lines.end(), "PROGRESS >> " + toString(current()->progress)),
             trace.lines.end());
