@@ -1,5 +1,8 @@
 #include "framework/services/Storage.h"
 
+#include <exception>
+#include <string>
+
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
 #include "framework/mvscore/CRUD.h"
@@ -89,12 +92,12 @@ std::string Storage::serialize() {
 
 bool Storage::sync() {
   Ref<Storage> keep(this);
-  std::string text = serialize();
   try {
-    platform::Files::writeText(fileName, text);
-  } catch (const rt::Error& e) {
-    // The old file is intact and the records stay here, so the next save writes them.
-    ORV_TRACE("SYNC FAILED >> " + e.text());
+    platform::Files::writeText(fileName, serialize());
+  } catch (const std::exception& e) {
+    // The old file is intact and the records stay here, so the next save writes them; a save
+    // never ends the game.
+    ORV_TRACE(std::string("SYNC FAILED >> ") + e.what());
     return false;
   }
   return true;

@@ -35,9 +35,10 @@ class Storage : public mvscore::Service {
   /// and `Read` are ignored. Never writes the file.
   void apply(const Value& message) override;
 
-  /// Writes every stored record to the file, atomically. A failed write is traced ("SYNC FAILED
-  /// >> <reason>"), leaves the old file as it was and answers false; the records stay in memory,
-  /// so the next `sync` writes them. Answers true once the file holds them.
+  /// Writes every stored record to the file, atomically. A save that fails (the file cannot be
+  /// written, or a record holds a value with no text form) is traced ("SYNC FAILED >> <reason>"),
+  /// leaves the old file as it was and answers false; the records stay in memory, so the next
+  /// `sync` writes them. Answers true once the file holds them.
   virtual bool sync();
   /// Reads the file and replays it into the bound services. Answers false when there is no file,
   /// true after a replay. A damaged file throws `rt::Error` with the reader's text (or the

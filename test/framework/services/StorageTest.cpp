@@ -20,6 +20,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Unserializer.h"
 #include "runtime/Array.h"
+#include "runtime/Function.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 #include "support/Errors.h"
@@ -244,14 +245,18 @@ TEST_F(StorageTest, AFailedSaveKeepsTheOldFileAndTheNextSaveWritesTheRecords) {
   EXPECT_EQ(recordsOf(Files::readText(file)), (std::vector<std::string>{"Update(p,0,{n:new})"}));
 }
 
-TEST_F(StorageTest, AnUnwritableFolderIsTracedAndTheGameGoesOn) {
+TEST_F(StorageTest, SavesThatCannotBeWrittenAreTracedAndTheGameGoesOn) {
   auto lost = mvscore::Service::create<Storage>(record({{"fileName", Value(dir / "missing/profiles.dat")}}));
   lost->apply(CRUD::Update("p", 0, record({})));
+  storage->apply(CRUD::Update("p", 0, record({{"f", rt::fn([] {})}})));
   orv::test::TraceCapture trace;
   EXPECT_FALSE(lost->sync());
-  ASSERT_EQ(trace.lines.size(), 1u);
-  EXPECT_NE(trace.lines[0].find("SYNC FAILED >> "), std::string::npos);
+  EXPECT_FALSE(storage->sync());
+  ASSERT_EQ(trace.lines.size(), 2u);
+  EXPECT_EQ(trace.lines[0].rfind("SYNC FAILED >> ", 0), 0u);
   EXPECT_NE(trace.lines[0].find("missing/profiles.dat"), std::string::npos);
+  EXPECT_EQ(trace.lines[1].rfind("SYNC FAILED >> Can't serialize", 0), 0u) << trace.lines[1];
+  EXPECT_FALSE(Files::exists(file));
 }
 
 /// The two records a save of generation n holds; `check` makes a mix of two generations visible.
