@@ -51,9 +51,21 @@ void Storage::construct(const Value& config) {
 
 void Storage::rApply(const Value& message) {
   Ref<Storage> keep(this);
-  if (CRUD::is(message) && CRUD::caseOf(message) == CRUD::Case::Update)
-    models_->apply(pathOf(CRUD::arg(message, 0), CRUD::arg(message, 1)), CRUD::arg(message, 2));
+  const bool update = CRUD::is(message) && CRUD::caseOf(message) == CRUD::Case::Update;
+  Value path, data;
+  if (update) {
+    path = pathOf(CRUD::arg(message, 0), CRUD::arg(message, 1));
+    data = CRUD::arg(message, 2);
+    models_->apply(path, data);
+  }
   emit(ORV_SYM("data"), message);
+  // A model made by the replay may announce its defaults while it is constructed; they must not
+  // override what the file says, so the file's keys are merged back over them.
+  if (update) {
+    Value now = models_->lookup(path);
+    if (!now.isNull() && !now.same(data))
+      models_->apply(path, Dynamo::mergeTrees(rt::array({now, data}), Value(false)));
+  }
 }
 
 void Storage::apply(const Value& message) {

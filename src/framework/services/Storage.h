@@ -28,7 +28,8 @@ class Storage : public mvscore::Service {
   void construct(const Value& config) override;
 
   /// A message read from the file: an `Update` replaces the stored record; every message is then
-  /// emitted as "data" (to the bound model store).
+  /// emitted as "data" (to the bound model store). Keys a model announces while the replay makes
+  /// it (its defaults) are kept in the record only where the file has no value for them.
   void rApply(const Value& message) override;
   /// A message from the model store: `Update` merges into the stored record (maps key by key,
   /// anything else replaced whole), `Delete` removes it, both then emitted as "rData"; `Create`

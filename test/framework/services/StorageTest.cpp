@@ -13,6 +13,7 @@
 #include "framework/Dynamo.h"
 #include "framework/mvscore/CRUD.h"
 #include "framework/mvscore/ModelRef.h"
+#include "framework/mvscore/ModelRequest.h"
 #include "framework/mvscore/Package.h"
 #include "framework/services/Package.h"
 #include "framework/mvscore/TestModels.h"
@@ -162,6 +163,18 @@ TEST_F(StorageTest, ModelChangesMergeIntoTheRecordsAndReachTheFileOnlyOnSync) {
   ASSERT_TRUE(storage->sync());
   EXPECT_EQ(recordsOf(Files::readText(file)),
             (std::vector<std::string>{"Update(config,0,{currentProfile:Ref(profile,1),scores:{abc:2,new:5}})"}));
+}
+
+TEST_F(StorageTest, DefaultsAModelAnnouncesWhileMadeNeitherHideTheFileNorGoMissing) {
+  // A fresh model's defaults reach the record through the model's own announcement.
+  models->create(mvscore::ModelRequest::make("tuned", record({{"name", "new"}})));
+  EXPECT_EQ(describe(storage->record("tuned", 0)), "{volume:1,name:new}");
+
+  Files::writeText(file, "lwy12:mvscore.CRUDy6:Update:3y5:tunedzby6:volumed0.25hh");
+  connect();
+  ASSERT_TRUE(storage->syncFirst());
+  EXPECT_DOUBLE_EQ(Dynamo::get(Value(models->instance("tuned", 0)), ORV_SYM("volume")).floatValue(), 0.25);
+  EXPECT_EQ(describe(storage->record("tuned", 0)), "{volume:0.25}");
 }
 
 TEST_F(StorageTest, CreateAndReadFromTheStoreAreNotKept) {
