@@ -1,6 +1,7 @@
 #include "framework/services/Storage.h"
 
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "framework/Dynamo.h"
@@ -126,7 +127,10 @@ void checkEntry(const Value& entry, size_t index, const std::string& file) {
   if (!CRUD::is(entry)) bad("not a model message but " + rt::toString(entry));
   if (CRUD::caseOf(entry) == CRUD::Case::Create) throw rt::Error("Can't create model by another service request");
   if (!CRUD::arg(entry, 0).isString()) bad("the model key is not a text");
-  if (!CRUD::arg(entry, 1).isInt()) bad("the id is not an integer");
+  const Value& id = CRUD::arg(entry, 1);
+  if (!id.isInt()) bad("the id is not an integer");
+  if (id.intValue() < 0 || id.intValue() == std::numeric_limits<int32_t>::max())
+    bad("the id " + std::to_string(id.intValue()) + " is out of range");
   if (CRUD::caseOf(entry) == CRUD::Case::Update) {
     const Value& data = CRUD::arg(entry, 2);
     if (!data.isNull() && !data.isTree()) bad("the record is not a map");

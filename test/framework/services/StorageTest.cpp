@@ -219,6 +219,8 @@ TEST_F(StorageTest, ADamagedStoreIsRefusedWholeBeforeAnythingIsReplayed) {
       {"lzh", "Invalid store entry 0: not a model message but 0"},
       {"lwy12:mvscore.CRUDy6:Update:3y1:pi1y1:xh", "Invalid store entry 0: the record is not a map"},
       {"lwy12:mvscore.CRUDy6:Delete:2y1:py1:0h", "Invalid store entry 0: the id is not an integer"},
+      {"lwy12:mvscore.CRUDy6:Update:3y1:pi2147483647nh", "Invalid store entry 0: the id 2147483647 is out of range"},
+      {"lwy12:mvscore.CRUDy4:Read:2y1:pi-1h", "Invalid store entry 0: the id -1 is out of range"},
       {"l" + entry + "wR0R1:3zzbhh", "Invalid store entry 1: the model key is not a text"},
       {"l" + entry + "wR0y6:Create:2R2bhh", "Can't create model by another service request"},
       {"l" + entry + entry.substr(0, 30), "Invalid string length at position 74"},
