@@ -14,6 +14,7 @@
 #include "platform/io/Unserializer.h"
 #include "runtime/IntHash.h"
 #include "runtime/List.h"
+#include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
 namespace orv::services {
@@ -118,6 +119,21 @@ bool Storage::sync() {
 
 namespace {
 
+bool validId(int id) { return id >= 0 && id != std::numeric_limits<int32_t>::max(); }
+
+/// The first reference in a record whose id the model store cannot take, or null.
+const mvscore::ModelRef* badReference(const Value& v) {
+  if (auto* ref = v.as<mvscore::ModelRef>()) return validId(ref->id) ? nullptr : ref;
+  if (v.isTree()) {
+    for (const auto& e : v.dict()->entries())
+      if (auto* bad = badReference(e.value)) return bad;
+  } else if (v.isListLike()) {
+    for (const Value& item : rt::itemsOf(v))
+      if (auto* bad = badReference(item)) return bad;
+  }
+  return nullptr;
+}
+
 /// Checks that a replayed entry is a message the model store handles, with a text key, an integer
 /// id and, for an update, a record; throws the text of what is wrong.
 void checkEntry(const Value& entry, size_t index, const std::string& file) {
@@ -129,11 +145,12 @@ void checkEntry(const Value& entry, size_t index, const std::string& file) {
   if (!CRUD::arg(entry, 0).isString()) bad("the model key is not a text");
   const Value& id = CRUD::arg(entry, 1);
   if (!id.isInt()) bad("the id is not an integer");
-  if (id.intValue() < 0 || id.intValue() == std::numeric_limits<int32_t>::max())
-    bad("the id " + std::to_string(id.intValue()) + " is out of range");
+  if (!validId(id.intValue())) bad("the id " + std::to_string(id.intValue()) + " is out of range");
   if (CRUD::caseOf(entry) == CRUD::Case::Update) {
     const Value& data = CRUD::arg(entry, 2);
     if (!data.isNull() && !data.isTree()) bad("the record is not a map");
+    if (const mvscore::ModelRef* ref = badReference(data))
+      bad("the reference to " + ref->model + " " + std::to_string(ref->id) + " is out of range");
   }
 }
 

@@ -221,6 +221,8 @@ TEST_F(StorageTest, ADamagedStoreIsRefusedWholeBeforeAnythingIsReplayed) {
       {"lwy12:mvscore.CRUDy6:Delete:2y1:py1:0h", "Invalid store entry 0: the id is not an integer"},
       {"lwy12:mvscore.CRUDy6:Update:3y1:pi2147483647nh", "Invalid store entry 0: the id 2147483647 is out of range"},
       {"lwy12:mvscore.CRUDy4:Read:2y1:pi-1h", "Invalid store entry 0: the id -1 is out of range"},
+      {"l" + entry + "wR0R1:3R2i1by1:rlcy16:mvscore.ModelRefy2:idi-2y5:modelR2ghhh",
+       "Invalid store entry 1: the reference to p -2 is out of range"},
       {"l" + entry + "wR0R1:3zzbhh", "Invalid store entry 1: the model key is not a text"},
       {"l" + entry + "wR0y6:Create:2R2bhh", "Can't create model by another service request"},
       {"l" + entry + entry.substr(0, 30), "Invalid string length at position 74"},
