@@ -1,5 +1,7 @@
 #include "framework/mvscore/Models.h"
 
+#include <limits>
+
 #include "framework/Dynamo.h"
 #include "framework/closures/Lock.h"
 #include "framework/containers/CUpdate.h"
@@ -192,6 +194,8 @@ void Models::runCreation(const Value& request, const Value& mapped, const Value&
 
 Ref<Model> Models::updateInstance(const std::string& model, int id, const Value& data) {
   Ref<Models> keep(this);
+  // The counter goes above every id it meets; the largest Int leaves it nowhere to go.
+  if (id == std::numeric_limits<int32_t>::max()) throw rt::Error("Model id out of range: " + model + " " + std::to_string(id));
   Value mapped;
   if (!data.isNull()) {
     // References become the models they name, created empty when they do not exist yet.

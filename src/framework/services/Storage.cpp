@@ -1,5 +1,9 @@
 #include "framework/services/Storage.h"
 
+#include <exception>
+#include <limits>
+#include <string>
+
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
 #include "framework/mvscore/CRUD.h"
@@ -10,6 +14,7 @@
 #include "platform/io/Unserializer.h"
 #include "runtime/IntHash.h"
 #include "runtime/List.h"
+#include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
 namespace orv::services {
@@ -48,9 +53,21 @@ void Storage::construct(const Value& config) {
 
 void Storage::rApply(const Value& message) {
   Ref<Storage> keep(this);
-  if (CRUD::is(message) && CRUD::caseOf(message) == CRUD::Case::Update)
-    models_->apply(pathOf(CRUD::arg(message, 0), CRUD::arg(message, 1)), CRUD::arg(message, 2));
+  const bool update = CRUD::is(message) && CRUD::caseOf(message) == CRUD::Case::Update;
+  Value path, data;
+  if (update) {
+    path = pathOf(CRUD::arg(message, 0), CRUD::arg(message, 1));
+    data = CRUD::arg(message, 2);
+    models_->apply(path, data);
+  }
   emit(ORV_SYM("data"), message);
+  // A model made by the replay may announce its defaults while it is constructed; they must not
+  // override what the file says, so the file's keys are merged back over them.
+  if (update) {
+    Value now = models_->lookup(path);
+    if (!now.isNull() && !now.same(data))
+      models_->apply(path, Dynamo::mergeTrees(rt::array({now, data}), Value(false)));
+  }
 }
 
 void Storage::apply(const Value& message) {
@@ -89,18 +106,33 @@ std::string Storage::serialize() {
 
 bool Storage::sync() {
   Ref<Storage> keep(this);
-  std::string text = serialize();
   try {
-    platform::Files::writeText(fileName, text);
-  } catch (const rt::Error& e) {
-    // The old file is intact and the records stay here, so the next save writes them.
-    ORV_TRACE("SYNC FAILED >> " + e.text());
+    platform::Files::writeText(fileName, serialize());
+  } catch (const std::exception& e) {
+    // The old file is intact and the records stay here, so the next save writes them; a save
+    // never ends the game.
+    ORV_TRACE(std::string("SYNC FAILED >> ") + e.what());
     return false;
   }
   return true;
 }
 
 namespace {
+
+bool validId(int id) { return id >= 0 && id != std::numeric_limits<int32_t>::max(); }
+
+/// The first reference in a record whose id the model store cannot take, or null.
+const mvscore::ModelRef* badReference(const Value& v) {
+  if (auto* ref = v.as<mvscore::ModelRef>()) return validId(ref->id) ? nullptr : ref;
+  if (v.isTree()) {
+    for (const auto& e : v.dict()->entries())
+      if (auto* bad = badReference(e.value)) return bad;
+  } else if (v.isListLike()) {
+    for (const Value& item : rt::itemsOf(v))
+      if (auto* bad = badReference(item)) return bad;
+  }
+  return nullptr;
+}
 
 /// Checks that a replayed entry is a message the model store handles, with a text key, an integer
 /// id and, for an update, a record; throws the text of what is wrong.
@@ -111,10 +143,14 @@ void checkEntry(const Value& entry, size_t index, const std::string& file) {
   if (!CRUD::is(entry)) bad("not a model message but " + rt::toString(entry));
   if (CRUD::caseOf(entry) == CRUD::Case::Create) throw rt::Error("Can't create model by another service request");
   if (!CRUD::arg(entry, 0).isString()) bad("the model key is not a text");
-  if (!CRUD::arg(entry, 1).isInt()) bad("the id is not an integer");
+  const Value& id = CRUD::arg(entry, 1);
+  if (!id.isInt()) bad("the id is not an integer");
+  if (!validId(id.intValue())) bad("the id " + std::to_string(id.intValue()) + " is out of range");
   if (CRUD::caseOf(entry) == CRUD::Case::Update) {
     const Value& data = CRUD::arg(entry, 2);
     if (!data.isNull() && !data.isTree()) bad("the record is not a map");
+    if (const mvscore::ModelRef* ref = badReference(data))
+      bad("the reference to " + ref->model + " " + std::to_string(ref->id) + " is out of range");
   }
 }
 

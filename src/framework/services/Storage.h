@@ -28,16 +28,18 @@ class Storage : public mvscore::Service {
   void construct(const Value& config) override;
 
   /// A message read from the file: an `Update` replaces the stored record; every message is then
-  /// emitted as "data" (to the bound model store).
+  /// emitted as "data" (to the bound model store). Keys a model announces while the replay makes
+  /// it (its defaults) are kept in the record only where the file has no value for them.
   void rApply(const Value& message) override;
   /// A message from the model store: `Update` merges into the stored record (maps key by key,
   /// anything else replaced whole), `Delete` removes it, both then emitted as "rData"; `Create`
   /// and `Read` are ignored. Never writes the file.
   void apply(const Value& message) override;
 
-  /// Writes every stored record to the file, atomically. A failed write is traced ("SYNC FAILED
-  /// >> <reason>"), leaves the old file as it was and answers false; the records stay in memory,
-  /// so the next `sync` writes them. Answers true once the file holds them.
+  /// Writes every stored record to the file, atomically. A save that fails (the file cannot be
+  /// written, or a record holds a value with no text form) is traced ("SYNC FAILED >> <reason>"),
+  /// leaves the old file as it was and answers false; the records stay in memory, so the next
+  /// `sync` writes them. Answers true once the file holds them.
   virtual bool sync();
   /// Reads the file and replays it into the bound services. Answers false when there is no file,
   /// true after a replay. A damaged file throws `rt::Error` with the reader's text (or the

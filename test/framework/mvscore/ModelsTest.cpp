@@ -172,6 +172,8 @@ TEST_F(ModelsTest, Errors) {
             "Can't find model class for thing and there is no default");
   EXPECT_EQ(errorOf([&] { store->apply(CRUD::Create("player", record({}))); }),
             "Can't create model by another service request");
+  EXPECT_EQ(errorOf([&] { store->apply(CRUD::Update("player", 2147483647, Value())); }),
+            "Model id out of range: player 2147483647");
   // Values that are no messages are not for the store.
   EXPECT_EQ(errorOf([&] { store->apply(Value("junk")); }), "");
 }

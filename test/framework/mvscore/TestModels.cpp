@@ -31,6 +31,15 @@ void Settings::construct(const Value& params) {
   Model::construct(Dynamo::m(record({{"fields", array({"current", "scores"})}}), params));
 }
 
+ORV_DEFINE_CLASS(Tuned, "tests.mvscore.Tuned") {
+  c.field("volume", &Tuned::volume).field("name", &Tuned::name);
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Tuned>(rt::arg(a, 0))); });
+}
+
+void Tuned::construct(const Value& params) {
+  Model::construct(Dynamo::m(record({{"fields", array({"volume", "name"})}, {"volume", 1}}), params));
+}
+
 ORV_DEFINE_CLASS(Row, "tests.mvscore.Row") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Row>(rt::arg(a, 0))); });
 }
@@ -51,7 +60,8 @@ ORV_DEFINE_CLASS(Badge, "tests.mvscore.Badge") {
 
 Ref<Models> makeStore(const Value& extra) {
   Value config = Dynamo::m(
-      record({{"classes", record({{"player", Player::staticClass().value()}, {"settings", Settings::staticClass().value()}})}}),
+      record({{"classes", record({{"player", Player::staticClass().value()}, {"settings", Settings::staticClass().value()},
+                                    {"tuned", Tuned::staticClass().value()}})}}),
       extra);
   auto store = Service::create<Models>(config);
   Context::define(ORV_SYM("models"), Value(store));

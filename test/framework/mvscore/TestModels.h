@@ -32,6 +32,17 @@ class Settings : public Model {
   Value scores;
 };
 
+/// A model that sets its defaults through its construction record, so it announces them while
+/// it is made: declared fields volume and name, volume 1 by default.
+class Tuned : public Model {
+  ORV_CLASS(Tuned, Model)
+
+ public:
+  void construct(const Value& params) override;
+  double volume = 0;
+  std::string name;
+};
+
 /// A view that keeps itself alive in `made`, as a row on a screen would be held by its list.
 class Row : public View {
   ORV_CLASS(Row, View)
@@ -46,7 +57,7 @@ class Badge : public Row {
   ORV_CLASS(Badge, Row)
 };
 
-/// A model store with "player" and "settings" classes, registered in the context as "models".
+/// A model store with "player", "settings" and "tuned" classes, registered in the context as "models".
 Ref<Models> makeStore(const Value& extra = Value());
 
 /// Collects what a service emits under one event name.

@@ -13,6 +13,7 @@
 #include "framework/Dynamo.h"
 #include "framework/mvscore/CRUD.h"
 #include "framework/mvscore/ModelRef.h"
+#include "framework/mvscore/ModelRequest.h"
 #include "framework/mvscore/Package.h"
 #include "framework/services/Package.h"
 #include "framework/mvscore/TestModels.h"
@@ -20,6 +21,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Unserializer.h"
 #include "runtime/Array.h"
+#include "runtime/Function.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 #include "support/Errors.h"
@@ -163,6 +165,18 @@ TEST_F(StorageTest, ModelChangesMergeIntoTheRecordsAndReachTheFileOnlyOnSync) {
             (std::vector<std::string>{"Update(config,0,{currentProfile:Ref(profile,1),scores:{abc:2,new:5}})"}));
 }
 
+TEST_F(StorageTest, DefaultsAModelAnnouncesWhileMadeNeitherHideTheFileNorGoMissing) {
+  // A fresh model's defaults reach the record through the model's own announcement.
+  models->create(mvscore::ModelRequest::make("tuned", record({{"name", "new"}})));
+  EXPECT_EQ(describe(storage->record("tuned", 0)), "{volume:1,name:new}");
+
+  Files::writeText(file, "lwy12:mvscore.CRUDy6:Update:3y5:tunedzby6:volumed0.25hh");
+  connect();
+  ASSERT_TRUE(storage->syncFirst());
+  EXPECT_DOUBLE_EQ(Dynamo::get(Value(models->instance("tuned", 0)), ORV_SYM("volume")).floatValue(), 0.25);
+  EXPECT_EQ(describe(storage->record("tuned", 0)), "{volume:0.25}");
+}
+
 TEST_F(StorageTest, CreateAndReadFromTheStoreAreNotKept) {
   Messages rData(*storage, "rData");
   storage->apply(CRUD::Create("p", record({})));
@@ -205,6 +219,10 @@ TEST_F(StorageTest, ADamagedStoreIsRefusedWholeBeforeAnythingIsReplayed) {
       {"lzh", "Invalid store entry 0: not a model message but 0"},
       {"lwy12:mvscore.CRUDy6:Update:3y1:pi1y1:xh", "Invalid store entry 0: the record is not a map"},
       {"lwy12:mvscore.CRUDy6:Delete:2y1:py1:0h", "Invalid store entry 0: the id is not an integer"},
+      {"lwy12:mvscore.CRUDy6:Update:3y1:pi2147483647nh", "Invalid store entry 0: the id 2147483647 is out of range"},
+      {"lwy12:mvscore.CRUDy4:Read:2y1:pi-1h", "Invalid store entry 0: the id -1 is out of range"},
+      {"l" + entry + "wR0R1:3R2i1by1:rlcy16:mvscore.ModelRefy2:idi-2y5:modelR2ghhh",
+       "Invalid store entry 1: the reference to p -2 is out of range"},
       {"l" + entry + "wR0R1:3zzbhh", "Invalid store entry 1: the model key is not a text"},
       {"l" + entry + "wR0y6:Create:2R2bhh", "Can't create model by another service request"},
       {"l" + entry + entry.substr(0, 30), "Invalid string length at position 74"},
@@ -244,14 +262,18 @@ TEST_F(StorageTest, AFailedSaveKeepsTheOldFileAndTheNextSaveWritesTheRecords) {
   EXPECT_EQ(recordsOf(Files::readText(file)), (std::vector<std::string>{"Update(p,0,{n:new})"}));
 }
 
-TEST_F(StorageTest, AnUnwritableFolderIsTracedAndTheGameGoesOn) {
+TEST_F(StorageTest, SavesThatCannotBeWrittenAreTracedAndTheGameGoesOn) {
   auto lost = mvscore::Service::create<Storage>(record({{"fileName", Value(dir / "missing/profiles.dat")}}));
   lost->apply(CRUD::Update("p", 0, record({})));
+  storage->apply(CRUD::Update("p", 0, record({{"f", rt::fn([] {})}})));
   orv::test::TraceCapture trace;
   EXPECT_FALSE(lost->sync());
-  ASSERT_EQ(trace.lines.size(), 1u);
-  EXPECT_NE(trace.lines[0].find("SYNC FAILED >> "), std::string::npos);
+  EXPECT_FALSE(storage->sync());
+  ASSERT_EQ(trace.lines.size(), 2u);
+  EXPECT_EQ(trace.lines[0].rfind("SYNC FAILED >> ", 0), 0u);
   EXPECT_NE(trace.lines[0].find("missing/profiles.dat"), std::string::npos);
+  EXPECT_EQ(trace.lines[1].rfind("SYNC FAILED >> Can't serialize", 0), 0u) << trace.lines[1];
+  EXPECT_FALSE(Files::exists(file));
 }
 
 /// The two records a save of generation n holds; `check` makes a mix of two generations visible.
