@@ -1,12 +1,18 @@
 #include "game/Package.h"
 
 #include "game/AnimationLayouts.h"
+#include "game/Config.h"
+#include "game/Profile.h"
+#include "game/ProfileManager.h"
 #include "game/mapItems/Package.h"
 
 namespace orv::game {
 
 void registerPackage() {
   AnimationLayouts::staticClass();
+  Config::staticClass();
+  Profile::staticClass();
+  ProfileManager::staticClass();
   mapItems::registerPackage();
 }
 

@@ -12,8 +12,10 @@
 #include "framework/display/Package.h"
 #include "framework/display/ui/Layer.h"
 #include "framework/display/ui/Package.h"
+#include "framework/mvscore/Package.h"
 #include "framework/scaffolding/Clicker.h"
 #include "framework/scaffolding/Package.h"
+#include "framework/services/Package.h"
 #include "platform/io/System.h"
 #include "platform/media/Package.h"
 #include "platform/offscreen/SoundMixerOffscreen.h"
@@ -99,6 +101,8 @@ void Program::registerFramework() {
   display::registerPackage();
   display::ui::registerPackage();
   resources::registerPackage();
+  mvscore::registerPackage();
+  services::registerPackage();
 }
 
 std::unique_ptr<platform::SoundMixer> Program::makeMixer() const {
