@@ -22,7 +22,9 @@ const char* const kClasses[] = {"Realtime",     "Machine",  "closures.Async", "c
                                 "containers.Pool", "Dynamo", "Maths",          "Transitions",
                                 "Context",      "Wire",     "FrameRoutine",   "scaffolding.Clicker",
                                 "display.ui.Layer", "tests.orvathil.mapItems.GRules",
-                                "tests.orvathil.AnimationLayouts"};
+                                "tests.orvathil.AnimationLayouts", "resources.Sounds",
+                                "resources.SoundFragment", "mvscore.Models", "mvscore.Views",
+                                "services.Storage", "tests.orvathil.Profile", "tests.orvathil.Config"};
 const char* const kEnums[] = {"Tween", "RTAction", "GResult", "WireIn", "containers.CUpdate", "display.Alignment"};
 
 TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
