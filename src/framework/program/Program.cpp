@@ -12,6 +12,7 @@
 #include "framework/display/Package.h"
 #include "framework/display/ui/Layer.h"
 #include "framework/display/ui/Package.h"
+#include "framework/graphs/Package.h"
 #include "framework/scaffolding/Clicker.h"
 #include "framework/scaffolding/Package.h"
 #include "platform/io/System.h"
@@ -98,6 +99,7 @@ void Program::registerFramework() {
   scaffolding::registerPackage();
   display::registerPackage();
   display::ui::registerPackage();
+  graphs::registerPackage();
   resources::registerPackage();
 }
 
