@@ -1,6 +1,7 @@
 #include "game/Map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/Dynamo.h"
@@ -60,6 +61,9 @@ ptrdiff_t scan(size_t count, Length length, NodeAt nodeAt, EndOf endOf, Value& b
   return -1;
 }
 
+/// Node indices stop below this.
+constexpr double kMaxIndex = 1 << 20;
+
 uint64_t pairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
 
 }  // namespace
@@ -89,7 +93,10 @@ Ref<Map> Map::make(const Value& graph) {
   std::vector<Value> records = rt::isIterable(nodeRecords) ? rt::itemsOf(nodeRecords) : std::vector<Value>{};
   nodes->items().resize(records.size());
   for (const Value& r : records) {
-    const int64_t index = static_cast<int64_t>(Dynamo::get(r, ORV_SYM("index")).floatValue());
+    // An index no level could use is treated like a negative one (built, not stored) rather than
+    // growing the node table past the memory.
+    const double given = Dynamo::get(r, ORV_SYM("index")).floatValue();
+    const int64_t index = std::isfinite(given) && given < kMaxIndex ? static_cast<int64_t>(given) : -1;
     Value pos = Dynamo::get(r, ORV_SYM("pos"));
     auto* xy = pos.array();
     const rt::Point at{xy ? xy->get(0).floatValue() : 0.0, xy ? xy->get(1).floatValue() : 0.0};

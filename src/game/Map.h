@@ -32,7 +32,7 @@ class Map final : public rt::Object {
 
   /// Builds the graph from a level's "graph" record ({"nodes": [{index, pos}], "edges": [[a, b,
   /// extra?]]}): a missing index or coordinate counts as 0, an index past the end grows `nodes`, a
-  /// negative one is built and not stored, a later node of the same index replaces the earlier;
+  /// negative one (or one of 2^20 or more) is built and not stored, a later node of the same index replaces the earlier;
   /// an edge end naming no node is null and is neither walked nor given the edge.
   static Ref<Map> make(const Value& graph);
 

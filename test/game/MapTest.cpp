@@ -95,10 +95,12 @@ class MapTest : public test::FrameworkTest {
 
 TEST_F(MapTest, BuildsNodesByIndexAndEdgesInFileOrder) {
   Value graph = rt::record({
-      {"nodes", rt::array({rt::record({{"index", 0}, {"pos", rt::array({0, 0})}}),
+      {"nodes", rt::array({rt::record({{"index", 0}, {"pos", rt::array({6, 6})}}),
                            rt::record({{"index", 1}, {"pos", rt::array({7, 7})}}),
                            rt::record({{"index", 1}, {"pos", rt::array({3, 4})}}),  // replaces the one before
                            rt::record({{"index", -2}, {"pos", rt::array({9, 9})}}),  // built, not stored
+                           rt::record({{"index", 1e12}, {"pos", rt::array({9, 9})}}),  // too far: the same
+                           rt::record({{"index", 8}, {"pos", rt::array({8, 8})}}),     // grows the table
                            rt::record({{"index", 2}, {"pos", rt::array({5})}}),     // y missing
                            rt::record({{"pos", rt::array({})}})})},                // index missing: 0
       {"edges", rt::array({rt::array({0, 1}), rt::array({2, 0}), rt::array({1, 2, rt::record({{"layer", "front"}})})})},
@@ -106,7 +108,7 @@ TEST_F(MapTest, BuildsNodesByIndexAndEdgesInFileOrder) {
   // The index-0 record without position comes last, so it replaces the first node.
   map = Map::make(graph);
   auto* nodes = map->nodes.array();
-  ASSERT_EQ(nodes->size(), 6u);  // one cell per record, none grown
+  ASSERT_EQ(nodes->size(), 9u);  // a cell per record, grown up to index 8
   auto* n0 = nodes->get(0).as<MapNode>();
   auto* n1 = nodes->get(1).as<MapNode>();
   auto* n2 = nodes->get(2).as<MapNode>();
@@ -114,7 +116,8 @@ TEST_F(MapTest, BuildsNodesByIndexAndEdgesInFileOrder) {
   EXPECT_EQ(n0->pos, (rt::Point{0, 0}));
   EXPECT_EQ(n1->pos, (rt::Point{3, 4}));
   EXPECT_EQ(n2->pos, (rt::Point{5, 0}));
-  for (size_t i = 3; i < 6; ++i) EXPECT_TRUE(nodes->get(i).isNull()) << i;
+  for (size_t i = 3; i < 8; ++i) EXPECT_TRUE(nodes->get(i).isNull()) << i;
+  EXPECT_EQ(nodes->get(8).as<MapNode>()->pos, (rt::Point{8, 8}));
 
   auto* edges = map->edges.array();
   ASSERT_EQ(edges->size(), 3u);
