@@ -10,6 +10,7 @@
 
 #include "Levels.h"
 #include "framework/Entity.h"
+#include "framework/graphs/Path.h"
 #include "framework/graphs/PathIndex.h"
 #include "game/LevelDocument.h"
 #include "game/Map.h"
@@ -114,7 +115,7 @@ BENCHMARK(BM_PathsGrid)->DenseRange(3, 5, 1)->Unit(benchmark::kMicrosecond);
 
 /// A level's load: the map built from the graph record, then every path from the camp to each
 /// bound item's nodes, as the level keeps them.
-size_t everyPathOfLevel(const orv::game::LevelDocument& doc) {
+size_t everyPathOfLevel(const orv::game::LevelDocument& doc, size_t& links) {
   auto map = Map::make(doc.graph);
   auto* nodes = map->nodes.array();
   const Value camp = nodes->get(static_cast<size_t>(doc.campNode));
@@ -126,7 +127,9 @@ size_t everyPathOfLevel(const orv::game::LevelDocument& doc) {
     for (const Value& n : b->isArray() ? b->array()->items() : std::vector<Value>{*b}) {
       bound->push(nodes->get(static_cast<size_t>(n.intValue())));
     }
-    paths += Map::everyPath(camp, Value(bound)).array()->size();
+    const Value found = Map::everyPath(camp, Value(bound));
+    paths += found.array()->size();
+    for (const Value& p : found.array()->items()) links += p.as<orv::graphs::Path>()->length();
   }
   map->drop();
   return paths;
@@ -137,13 +140,14 @@ void BM_EveryPathLevel(benchmark::State& state) {
   for (const std::string& name : orv::tools::content::Levels::names()) {
     levels.push_back(orv::game::LevelDocument::parse(orv::tools::content::Levels::text(name), name));
   }
-  size_t paths = 0;
+  size_t paths = 0, links = 0;
   for (auto _ : state) {
-    paths = 0;
-    for (const auto& doc : levels) paths += everyPathOfLevel(doc);
+    paths = links = 0;
+    for (const auto& doc : levels) paths += everyPathOfLevel(doc, links);
   }
-  state.counters["levels"] = static_cast<double>(levels.size());
+  // Every benchmark reports the same counters (the CSV has one column set).
   state.counters["paths"] = static_cast<double>(paths);
+  state.counters["links"] = static_cast<double>(links);
 }
 BENCHMARK(BM_EveryPathLevel)->Unit(benchmark::kMicrosecond);
 
@@ -161,9 +165,13 @@ orv::game::LevelDocument sixtyNodeDocument() {
 
 void BM_EveryPathLevel60(benchmark::State& state) {
   const orv::game::LevelDocument doc = sixtyNodeDocument();
-  size_t paths = 0;
-  for (auto _ : state) paths = everyPathOfLevel(doc);
+  size_t paths = 0, links = 0;
+  for (auto _ : state) {
+    links = 0;
+    paths = everyPathOfLevel(doc, links);
+  }
   state.counters["paths"] = static_cast<double>(paths);
+  state.counters["links"] = static_cast<double>(links);
 }
 BENCHMARK(BM_EveryPathLevel60)->Unit(benchmark::kMicrosecond);
 
@@ -180,12 +188,26 @@ void BM_ShortestPathOrObstacle(benchmark::State& state) {
     const int from = (i * 7) % 60, to = (i * 13 + 5) % 60;
     questions.emplace_back(nodes->get(static_cast<size_t>(from)), orv::rt::array({nodes->get(static_cast<size_t>(to))}));
   }
-  for (const auto& [from, to] : questions) benchmark::DoNotOptimize(map->shortestPathOrObstacle(from, to));
+  // The lists are stored before the clock starts, as they are once a level has run a while.
+  size_t paths = 0, links = 0;
+  for (const auto& [from, to] : questions) {
+    benchmark::DoNotOptimize(map->shortestPathOrObstacle(from, to));
+    auto* a = from.as<orv::game::MapNode>();
+    auto* b = to.array()->get(0).as<orv::game::MapNode>();
+    if (a != b) {
+      auto list = map->pathList(static_cast<uint32_t>(a->index), static_cast<uint32_t>(b->index));
+      paths += list->paths.size();
+      links += list->steps.size();
+    }
+  }
   size_t i = 0;
   for (auto _ : state) {
     const auto& [from, to] = questions[i++ % questions.size()];
     benchmark::DoNotOptimize(map->shortestPathOrObstacle(from, to));
   }
+  // Per question, on average: the paths its list holds.
+  state.counters["paths"] = static_cast<double>(paths) / static_cast<double>(questions.size());
+  state.counters["links"] = static_cast<double>(links) / static_cast<double>(questions.size());
   map->drop();
 }
 BENCHMARK(BM_ShortestPathOrObstacle)->Unit(benchmark::kMicrosecond);

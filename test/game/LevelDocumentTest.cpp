@@ -7,8 +7,11 @@
 #include "framework/Dynamo.h"
 #include "game/Map.h"
 #include "game/MapNode.h"
+#include "game/mapItems/GRules.h"
+#include "platform/io/Json.h"
 #include "platform/io/Files.h"
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
 
@@ -80,6 +83,12 @@ TEST_F(LevelDocumentTest, RefusesABrokenDocumentWithOneErrorNamingLevelEntryAndK
     const std::string error = test::errorOf([&] { (void)LevelDocument::parse(text, "levelT"); });
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
   }
+  // A kind whose class the class map does not name.
+  Value kinds = mapItems::GRules::get();
+  kinds.dict()->set(rt::Sym("tower"), rt::record({{"instantiate", "Tower"}}));
+  const Value doc = platform::Json::parse(replaced(kLevel, R"("item":"logger")", R"("item":"tower")"));
+  EXPECT_EQ(test::errorOf([&] { (void)LevelDocument::check(doc, "levelT", kinds, mapItems::GRules::classMap()); }),
+            R"(levelT: items[3] "item": kind "tower" makes no known class (Tower))");
   // Not JSON at all: the reader's error, headed by the level.
   EXPECT_EQ(test::errorOf([] { (void)LevelDocument::parse("{\"graph\": ", "levelT"); }).rfind("levelT: ", 0), 0u);
 }

@@ -58,22 +58,29 @@ void walk(const Topology& graph, uint32_t start, uint32_t destination, std::vect
 }  // namespace
 
 std::shared_ptr<const PathList> enumeratePaths(const Topology& graph, uint32_t start, uint32_t destination) {
-  auto found = std::make_shared<PathList>();
-  std::vector<Step> chain;
+  // The lists grow in a scratch list kept between calls, and are copied out at their final size:
+  // growing a large list afresh on every call costs more in new pages than the walk itself.
+  thread_local PathList scratch;
+  thread_local std::vector<Step> chain;
+  scratch.steps.clear();
+  scratch.paths.clear();
   walk(graph, start, destination, chain, SIZE_MAX, [&](const std::vector<Step>& steps, bool) {
     IndexedPath p;
-    p.first = static_cast<uint32_t>(found->steps.size());
+    p.first = static_cast<uint32_t>(scratch.steps.size());
     p.length = static_cast<uint32_t>(steps.size());
     // Summed in walking order from 0, so equal sums of different orders keep their exact bits.
     double cost = 0;
     for (const Step& s : steps) cost += graph.costs[s.edge];
     p.cost = cost;
-    found->steps.insert(found->steps.end(), steps.begin(), steps.end());
-    found->paths.push_back(p);
+    scratch.steps.insert(scratch.steps.end(), steps.begin(), steps.end());
+    scratch.paths.push_back(p);
     return true;
   });
-  std::stable_sort(found->paths.begin(), found->paths.end(),
+  std::stable_sort(scratch.paths.begin(), scratch.paths.end(),
                    [](const IndexedPath& a, const IndexedPath& b) { return a.cost < b.cost; });
+  auto found = std::make_shared<PathList>();
+  found->steps = scratch.steps;
+  found->paths = scratch.paths;
   return found;
 }
 
