@@ -4,6 +4,9 @@
 #include "game/Config.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
+#include "game/Map.h"
+#include "game/MapEdge.h"
+#include "game/MapNode.h"
 #include "game/mapItems/Package.h"
 
 namespace orv::game {
@@ -13,6 +16,9 @@ void registerPackage() {
   Config::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();
+  Map::staticClass();
+  MapNode::staticClass();
+  MapEdge::staticClass();
   mapItems::registerPackage();
 }
 

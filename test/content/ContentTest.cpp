@@ -25,6 +25,8 @@
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "game/AnimationLayouts.h"
+#include "game/LevelDocument.h"
+#include "game/Map.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv {
@@ -291,6 +293,31 @@ TEST_F(Content, ItemKindsHaveTheirPictures) {
     else continue;
     const bool stored = Files::exists(path("webp/" + expected + ".webp")) || Files::exists(path("webp/" + expected + "Part0.webp"));
     EXPECT_TRUE(stored) << kind << ": " << expected;
+  }
+}
+
+TEST_F(Content, LevelsPassTheLevelCheckAndStayUnderThePathBudget) {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(path("maps"))) {
+    if (f.path().extension() == ".json") names.push_back(f.path().stem().string());
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "levelO0"), names.end());
+  for (const std::string& name : names) {
+    game::LevelDocument doc;
+    ASSERT_NO_THROW(doc = game::LevelDocument::read(root_, name)) << name;
+    // What the level's load lists: every path from the camp to each bound item.
+    auto map = game::Map::make(doc.graph);
+    const Value camp = map->nodes.array()->get(static_cast<size_t>(doc.campNode));
+    for (const Value& entry : doc.items.array()->items()) {
+      const Value binding = get(entry, "binding");
+      if (binding.isNull()) continue;
+      const Value bound = binding.isArray() ? binding : rt::array({binding});
+      for (const Value& n : bound.array()->items()) {
+        const Value one = rt::array({map->nodes.array()->get(static_cast<size_t>(n.intValue()))});
+        EXPECT_LE(game::Map::everyPath(camp, one).array()->size(), game::LevelDocument::kPathBudget) << name;
+      }
+    }
+    map->drop();
   }
 }
 

@@ -1,5 +1,5 @@
-// The content generator: writes the placeholder content set (fonts, texts, story, sounds and
-// pictures) that the game and the tests read. Same sources, same bytes.
+// The content generator: writes the placeholder content set (fonts, texts, story, levels, sounds
+// and pictures) that the game and the tests read. Same sources, same bytes.
 //
 //   orv_content_gen --out DIR [--stamp FILE] [--verify-stamp FILE] [--contact-sheet FILE] [--jobs N]
 
@@ -18,6 +18,7 @@
 #include "ContactSheet.h"
 #include "Draw.h"
 #include "Fonts.h"
+#include "Levels.h"
 #include "Output.h"
 #include "Picture.h"
 #include "Sheets.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
 
     Fonts::write(out);
     Texts::write(out);
+    Levels::write(out);
     const size_t textFiles = out.fileCount();
 
     const std::vector<Picture> pictures = catalogue();
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
       ++groups[p.group];
       if (!p.descriptor.empty()) ++descriptors;
     }
-    std::printf("content: %zu files in %s (%zu fonts and texts, %zu pictures with %zu descriptors, %zu sounds), %.1f s on %u threads\n",
+    std::printf("content: %zu files in %s (%zu fonts, texts and levels, %zu pictures with %zu descriptors, %zu sounds), %.1f s on %u threads\n",
                 files, options.out.c_str(), textFiles, pictures.size(), descriptors, sounds.size(), seconds, threads);
     for (const auto& [group, n] : groups) std::printf("  %-14s %zu pictures\n", group.c_str(), n);
     std::printf("  tree hash %016" PRIx64 "\n", hash);

@@ -13,6 +13,7 @@
 #include "framework/display/ui/Layer.h"
 #include "framework/display/ui/Package.h"
 #include "framework/mvscore/Package.h"
+#include "framework/graphs/Package.h"
 #include "framework/scaffolding/Clicker.h"
 #include "framework/scaffolding/Package.h"
 #include "framework/services/Package.h"
@@ -100,6 +101,7 @@ void Program::registerFramework() {
   scaffolding::registerPackage();
   display::registerPackage();
   display::ui::registerPackage();
+  graphs::registerPackage();
   resources::registerPackage();
   mvscore::registerPackage();
   services::registerPackage();

@@ -1,0 +1,97 @@
+#include "framework/graphs/PathIndex.h"
+
+#include <algorithm>
+
+namespace orv::graphs {
+
+namespace {
+
+/// The depth-first walk shared by listing and counting. `arrive` is called with the steps of
+/// each path as it is found and answers false to stop the walk.
+template <class Arrive>
+void walk(const Topology& graph, uint32_t start, uint32_t destination, std::vector<Step>& chain,
+          size_t stepLimit, Arrive&& arrive) {
+  const auto n = static_cast<int32_t>(graph.nodeCount());
+  if (start >= static_cast<uint32_t>(n) || start == destination) return;
+  struct Frame {
+    uint32_t node;
+    int64_t entered;  // -1 at the start
+    uint32_t next;    // the next of the node's edges to try
+  };
+  std::vector<Frame> frames;
+  std::vector<uint8_t> inChain(static_cast<size_t>(n), 0);
+  frames.push_back({start, -1, 0});
+  chain.clear();
+  size_t steps = 0;
+  while (!frames.empty()) {
+    Frame& top = frames.back();
+    const std::vector<uint32_t>& edges = graph.incident[top.node];
+    if (top.next == edges.size()) {
+      // The start's own frame never marked it: it is not part of any chain.
+      if (frames.size() > 1) {
+        inChain[top.node] = 0;
+        chain.pop_back();
+      }
+      frames.pop_back();
+      continue;
+    }
+    const uint32_t e = edges[top.next++];
+    if (static_cast<int64_t>(e) == top.entered) continue;
+    const int32_t next = graph.otherEnd(e, static_cast<int32_t>(top.node));
+    if (next < 0 || next >= n) continue;
+    if (!chain.empty() && inChain[static_cast<size_t>(next)]) continue;
+    if (++steps > stepLimit) {
+      arrive(chain, true);
+      return;
+    }
+    chain.push_back({e, static_cast<uint32_t>(next)});
+    if (static_cast<uint32_t>(next) == destination) {
+      if (!arrive(chain, false)) return;
+      chain.pop_back();
+      continue;
+    }
+    inChain[static_cast<size_t>(next)] = 1;
+    frames.push_back({static_cast<uint32_t>(next), e, 0});
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const PathList> enumeratePaths(const Topology& graph, uint32_t start, uint32_t destination) {
+  // The lists grow in a scratch list kept between calls, and are copied out at their final size:
+  // growing a large list afresh on every call costs more in new pages than the walk itself.
+  thread_local PathList scratch;
+  thread_local std::vector<Step> chain;
+  scratch.steps.clear();
+  scratch.paths.clear();
+  walk(graph, start, destination, chain, SIZE_MAX, [&](const std::vector<Step>& steps, bool) {
+    IndexedPath p;
+    p.first = static_cast<uint32_t>(scratch.steps.size());
+    p.length = static_cast<uint32_t>(steps.size());
+    // Summed in walking order from 0, so equal sums of different orders keep their exact bits.
+    double cost = 0;
+    for (const Step& s : steps) cost += graph.costs[s.edge];
+    p.cost = cost;
+    scratch.steps.insert(scratch.steps.end(), steps.begin(), steps.end());
+    scratch.paths.push_back(p);
+    return true;
+  });
+  std::stable_sort(scratch.paths.begin(), scratch.paths.end(),
+                   [](const IndexedPath& a, const IndexedPath& b) { return a.cost < b.cost; });
+  auto found = std::make_shared<PathList>();
+  found->steps = scratch.steps;
+  found->paths = scratch.paths;
+  return found;
+}
+
+size_t countPaths(const Topology& graph, uint32_t start, uint32_t destination, size_t limit, size_t stepLimit) {
+  size_t count = 0;
+  std::vector<Step> chain;
+  walk(graph, start, destination, chain, stepLimit, [&](const std::vector<Step>&, bool overLimit) {
+    count = overLimit ? limit + 1 : count + 1;
+    return count <= limit;
+  });
+  return count;
+}
+
+}  // namespace orv::graphs
