@@ -24,7 +24,8 @@ const char* const kClasses[] = {"Realtime",     "Machine",  "closures.Async", "c
                                 "display.ui.Layer", "tests.orvathil.mapItems.GRules",
                                 "tests.orvathil.AnimationLayouts", "resources.Sounds",
                                 "resources.SoundFragment", "mvscore.Models", "mvscore.Views",
-                                "services.Storage", "tests.orvathil.Profile", "tests.orvathil.Config"};
+                                "services.Storage", "tests.orvathil.Profile", "tests.orvathil.Config",
+                                "graphs.Graph", "tests.orvathil.Map"};
 const char* const kEnums[] = {"Tween", "RTAction", "GResult", "WireIn", "containers.CUpdate", "display.Alignment"};
 
 TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
