@@ -2,6 +2,7 @@
 
 #include "game/AnimationLayouts.h"
 #include "game/Config.h"
+#include "game/Main.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "game/mapItems/Package.h"
@@ -11,6 +12,7 @@ namespace orv::game {
 void registerPackage() {
   AnimationLayouts::staticClass();
   Config::staticClass();
+  Main::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();
   mapItems::registerPackage();
