@@ -114,7 +114,15 @@ TEST_F(MainStart, ConstructionTracesItsStepsInOrderAndBuildsBothGroupsInTableOrd
                 })));
   }
   EXPECT_TRUE(ctx("fontsLoaded").isNull()) << "the fonts are read behind the loading screen";
-  ASSERT_GT(run(), 0) << "the loading screen never went away";
+  double lastBusy = 0;
+  Context::on(ORV_SYM("loadingThread.toDo"), Value(rt::fn([&lastBusy, this](Value n) {
+                if (numericValue(n) > 0) lastBusy = program->clock.now();
+              })));
+  const double hiddenAt = run();
+  ASSERT_GT(hiddenAt, 0) << "the loading screen never went away";
+  EXPECT_GE(hiddenAt, 3.0) << "shown for at least 3 s";
+  EXPECT_GE(hiddenAt - lastBusy, 1.0 - 1e-9) << "hidden before the queue was idle for 60 frames";
+  EXPECT_EQ(toString(ctx("userCanToggleFullScreen")), "true");
 
   std::vector<std::string> steps;
   for (const std::string& line : traces.lines) {
