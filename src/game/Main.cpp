@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/Wire.h"
 #include "framework/closures/Async.h"
 #include "framework/closures/Call.h"
 #include "framework/display/Alignment.h"
@@ -112,10 +112,10 @@ const std::vector<Component>& gameGroup() {
       // The level number, shown in test mode only.
       {nullptr, "tests.orvathil.interfaces.MenuButton",
        [] {
-         Value label = Value(Wire::make(Value("context.levelStart"), Value(rt::fn([](Value args) {
-                                          return Value("L" + toString(Value(static_cast<int>(numericValue(
-                                                                 Dynamo::get(args, ORV_SYM("p0")))) + 1)));
-                                        }))));
+         Value label = rt::record({{"on", "context.levelStart"}, {"pass", Value(rt::fn([](Value args) {
+                                     const int index = static_cast<int>(numericValue(Dynamo::get(args, ORV_SYM("p0"))));
+                                     return Value("L" + std::to_string(index + 1));
+                                   }))}});
          return rt::record({{"x", 880},
                             {"y", 20},
                             {"enabled", false},

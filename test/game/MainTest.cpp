@@ -183,6 +183,17 @@ TEST_F(MainStart, ConstructionTracesItsStepsInOrderAndBuildsBothGroupsInTableOrd
   EXPECT_TRUE(markChildren[0].same(ctx("noMark")));
   EXPECT_TRUE(markChildren[1].same(ctx("campMark")));
 
+  // The level number follows the level to start and shows in test mode only.
+  auto* number = childrenOf("gameLayer")[19].as<Entity>();
+  ASSERT_NE(number, nullptr);
+  // A placeholder keeps no "label"; the wire's write is seen as the event.
+  Value label;
+  number->on(ORV_SYM("label"), Value(rt::fn([&label](Value v) { label = v; })));
+  Context::call(ORV_SYM("levelStart"), Value(4));
+  EXPECT_EQ(toString(label), "L5");
+  Context::call(ORV_SYM("testMode"), Value(true));
+  EXPECT_EQ(toString(number->lookup(ORV_SYM("visible"))), "true");
+
   EXPECT_EQ(childrenOf("sideScreen").size(), 4u);
   EXPECT_EQ(childrenOf("loadingScreenLayer").size(), 1u);
   EXPECT_TRUE(childrenOf("loadingScreenLayer")[0].same(ctx("loadingScreen")));
