@@ -2,6 +2,7 @@
 
 #include "game/AnimationLayouts.h"
 #include "game/Config.h"
+#include "game/Main.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "game/Map.h"
@@ -14,6 +15,7 @@ namespace orv::game {
 void registerPackage() {
   AnimationLayouts::staticClass();
   Config::staticClass();
+  Main::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();
   Map::staticClass();
