@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Context.h"
 #include "platform/display/Sprite.h"
+#include "platform/sdl/WindowBackend.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
 
@@ -147,5 +154,41 @@ TEST_F(ScreenFitTest, ASwitchWhoseSizeNeverComesStopsWaitingForIt) {
   expectPlaced(900.0 / 768, 200, 0);
 }
 
+TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishNothing) {
+  std::unique_ptr<platform::sdl::WindowBackend> window;
+  try {
+    window = std::make_unique<platform::sdl::WindowBackend>(platform::sdl::WindowOptions{});
+  } catch (const rt::Error& e) {
+    const char* require = std::getenv("ORV_REQUIRE_DISPLAY");
+    if (require && std::string(require) == "1") FAIL() << "a display is required: " << e.what();
+    GTEST_SKIP() << "no display: " << e.what();
+  }
+  auto windowRoot = rt::make<platform::Sprite>();
+  window->stage().addChild(windowRoot);
+  ScreenFit windowFit(window->stage(), windowRoot);
+  // The window system's size events come through the queue, some time after the switch.
+  auto pump = [&] {
+    for (int i = 0; i < 30; ++i) {
+      window->pumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "into full screen" : "back to the window");
+    windowFit.setFullScreen(on);
+    pump();
+    EXPECT_EQ(window->stage().displayState(), on ? StageDisplayState::FullScreenInteractive : StageDisplayState::Normal);
+    platform::Letterbox expected =
+        platform::Letterbox::fit(window->stage().stageWidth(), window->stage().stageHeight());
+    EXPECT_DOUBLE_EQ(windowRoot->scaleX(), expected.scale);
+    EXPECT_DOUBLE_EQ(windowRoot->x(), expected.x);
+  }
+  EXPECT_TRUE(published.empty());
+}
+
 }  // namespace
 }  // namespace orv::game
+
+// SDL's X11 start-up opens a D-Bus connection whose library keeps its memory until
+// dbus_shutdown(), which SDL never calls; the window test would read it as a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
