@@ -173,6 +173,41 @@ TEST_F(HeartbeatTest, TheLockKeepsASecondStartOutWhenTheTimeCannotTell) {
   EXPECT_EQ(startInChild(), kRunning);
 }
 
+TEST_F(HeartbeatTest, TwoStartsAtTheSameMomentLeaveOneRunning) {
+  // Both children wait at a gate, start together, report whether they run, and stay until told to end.
+  int gate[2], report[2], finish[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(finish), 0);
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = ::fork();
+    if (child == 0) {
+      // Only the parent writes these; a parent that stops early then ends the child's wait.
+      ::close(gate[1]);
+      ::close(finish[1]);
+      char c = 0;
+      (void)!::read(gate[0], &c, 1);
+      auto h = Heartbeat::start(folder.path());
+      c = h ? 'r' : 'n';
+      (void)!::write(report[1], &c, 1);
+      (void)!::read(finish[0], &c, 1);
+      ::_exit(h ? kRunning : 0);
+    }
+  }
+  (void)!::write(gate[1], "gg", 2);
+  int running = 0;
+  for (int i = 0; i < 2; ++i) {
+    char c = 0;
+    ASSERT_EQ(::read(report[0], &c, 1), 1);
+    running += c == 'r';
+  }
+  EXPECT_EQ(running, 1);
+  (void)!::write(finish[1], "xx", 2);
+  for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  for (int fd : {gate[0], gate[1], report[0], report[1], finish[0], finish[1]}) ::close(fd);
+}
+
 TEST_F(HeartbeatTest, AnUnwritableHeartbeatIsTracedAndTheGameRuns) {
   std::filesystem::create_directory(file());  // a folder where the file should be
   test::TraceCapture traces;
