@@ -19,6 +19,7 @@
 #include "game/AnimationLayouts.h"
 #include "game/Fonts.h"
 #include "game/GameplayModes.h"
+#include "game/LevelTable.h"
 #include "game/Localisation.h"
 #include "game/SoundSetup.h"
 #include "game/mapItems/GRules.h"
@@ -216,6 +217,7 @@ void afterLoading() {
   const Value game = constructionGroup(&gameGroup(), "gameLayer");
   const Value interface = constructionGroup(&interfaceGroup(), "interfaceLayer");
   interface(Value(rt::fn([game, last] { game(last); })));
+  LevelTable::listen();
 }
 
 Value startupStep(closures::HookRef (*step)(const Value&, const Value&)) {
@@ -254,34 +256,6 @@ std::vector<std::string> Main::placeholders() {
   }
   note(kLevelClass);
   return out;
-}
-
-Value Main::levelTable() {
-  struct Level {
-    const char* name;
-    int episode;
-    const char* ambient;
-  };
-  static const Level levels[] = {
-      {"levelO0", 1, "coast"},     {"levelO1", 1, "coast"},     {"levelO2", 1, "coast"},
-      {"levelO3", 1, "coast"},     {"levelO4", 1, "coast"},     {"levelO5", 1, "coast"},
-      {"levelO6", 1, "coast"},     {"levelO7", 1, "waterfall"}, {"levelS0", 2, "coast"},
-      {"levelS2", 2, "forest"},    {"levelS1", 2, "coast"},     {"levelS3", 2, "forest"},
-      {"levelS4", 2, "forest"},    {"levelS5", 2, "forest"},    {"levelS6", 2, "forest"},
-      {"levelS7", 2, "coast"},     {"level1", 3, "desert"},     {"level4", 3, "desert"},
-      {"level5", 3, "desert"},     {"level7", 3, "desert"},     {"level10", 3, "desert"},
-      {"level8", 3, "desert"},     {"level6", 3, "desert"},     {"level9", 3, "desert"},
-      {"levelH0", 4, "waterfall"}, {"levelH1", 4, "waterfall"}, {"levelH2", 4, "hyper1"},
-      {"levelH3", 4, "hyper1"},    {"levelH4", 4, "hyper1"},    {"levelH5", 4, "hyper2"},
-      {"levelH6", 4, "hyper1"},    {"levelH7", 4, "hyper1"},    {"levelA0", 5, "coast"},
-      {"levelA1", 5, "lava"},      {"levelA2", 5, "lava"},      {"levelA3", 5, "lava"},
-      {"levelA4", 5, "hades2"},    {"levelA5", 5, "lava"},      {"levelA6", 5, "hades1"},
-      {"levelA7", 5, "hades2"},
-  };
-  auto table = rt::Array::make();
-  for (const Level& l : levels)
-    table->push(rt::record({{"episode", l.episode}, {"name", l.name}, {"ambient", l.ambient}}));
-  return Value(table);
 }
 
 void Main::construct(const std::string& path) {
@@ -341,10 +315,6 @@ void Main::defineLoaders(const std::string& path) {
   ORV_TRACE("HERE >>> 4");
   SoundSetup::define(sounds, music);
   ORV_TRACE("HERE >>> 4_1");
-  Context::on(ORV_SYM("currentProfile.progress"),
-              Value(rt::fn([](Value v) { ORV_TRACE("PROGRESS >> " + toString(v)); })));
-  Context::on(ORV_SYM("currentProfile.nextLevel"),
-              Value(rt::fn([](Value v) { ORV_TRACE("NEXT LEVEL >> " + toString(v)); })));
   ORV_TRACE("HERE >>> 4_2");
   ORV_TRACE("HERE >>> 4_3");
   ORV_TRACE("HERE >>> 5");
@@ -373,17 +343,7 @@ void Main::defineTables() {
   Context::define(ORV_SYM("birdSetups"), AnimationLayouts::birdSetups());
   Context::define(ORV_SYM("birds"), AnimationLayouts::birds());
   ORV_TRACE("HERE >>> 7");
-  Context::define(ORV_SYM("levelMap"), levelTable());
-  Context::wire(ORV_SYM("totalLevels"),
-                rt::record({{"on", "levelMap"}, {"pass", Value(rt::fn([](Value args) {
-                                                 const Value table = Dynamo::get(args, ORV_SYM("p0"));
-                                                 return Value(table.isArray() ? static_cast<int>(table.array()->size()) : 0);
-                                               }))}}));
-  Context::wire(ORV_SYM("allLevelsAreComplete"),
-                rt::record({{"on", rt::array({"currentProfile.nextLevel", "totalLevels"})},
-                            {"pass", Value(rt::fn([](Value args) {
-                               return Value(dynEquals(Dynamo::get(args, ORV_SYM("p0")), Dynamo::get(args, ORV_SYM("p1"))));
-                             }))}}));
+  LevelTable::define();
 }
 
 void Main::defineLayers() {

@@ -40,9 +40,6 @@ class Main : public rt::Object {
   /// as placeholders, each once, in the order they are built.
   [[nodiscard]] static std::vector<std::string> placeholders();
 
-  /// The 40 level descriptors {episode, name, ambient}, in level order.
-  [[nodiscard]] static Value levelTable();
-
   /// The root of the input layers; the shell puts it on the stage.
   [[nodiscard]] const Ref<platform::Sprite>& sprite() const { return sprite_; }
   [[nodiscard]] const Ref<ProfileManager>& profiles() const { return profiles_; }
