@@ -31,6 +31,7 @@
 namespace orv::game {
 
 using closures::Call;
+using closures::HookRef;
 using display::Alignment;
 using display::Horizontal;
 using display::Vertical;
@@ -200,8 +201,8 @@ Value finalStep() {
   }));
 }
 
-/// Runs once the fonts, the texts and the story are in.
-void afterLoading() {
+/// Runs once the fonts, the texts and the story are in; answers the construction chain.
+HookRef afterLoading() {
   localisation::applyTestMode();
   ORV_TRACE("HERE >>> 12");
   Context::call(ORV_SYM("fontsLoaded"), Value(true));
@@ -211,13 +212,12 @@ void afterLoading() {
   ORV_TRACE("HERE >>> 14");
   Context::define(ORV_SYM("bookmark"), Value(0));
   ORV_TRACE("HERE >>> 15");
-  // One after the other, each handed the next as its continuation. (`Call::cps` would keep its
-  // finished chain alive: its continuation holds the chain, and nothing drops it at the end.)
-  const Value last = finalStep();
-  const Value game = constructionGroup(&gameGroup(), "gameLayer");
-  const Value interface = constructionGroup(&interfaceGroup(), "interfaceLayer");
-  interface(Value(rt::fn([game, last] { game(last); })));
+  // One after the other, each handed the next as its continuation; the chain lets itself go at its end.
+  HookRef chain = Call::cps(rt::array({constructionGroup(&interfaceGroup(), "interfaceLayer"),
+                                       constructionGroup(&gameGroup(), "gameLayer"), finalStep()}),
+                            Value(false), Value());
   LevelTable::listen();
+  return chain;
 }
 
 Value startupStep(closures::HookRef (*step)(const Value&, const Value&)) {
@@ -236,6 +236,10 @@ Ref<Main> Main::make(const std::string& path) {
   auto main = rt::make<Main>();
   main->construct(path);
   return main;
+}
+
+Main::~Main() {
+  if (HookRef chain = std::move(construction_)) chain->drop();
 }
 
 Value Main::loc(const Value& key) { return localisation::loc(key); }
@@ -274,10 +278,13 @@ void Main::construct(const std::string& path) {
   ORV_TRACE("HERE >>> 11");
   Context::call(ORV_SYM("showLoadingScreen"), Value());
   ORV_TRACE("HERE >>> 11_1");
-  Call::delayed(Value(rt::fn([] {
+  Call::delayed(Value(rt::fn([weak = rt::Weak<Main>(this)] {
                   Call::grouped(rt::array({startupStep(fonts::loadFonts), startupStep(localisation::loadLocalisation),
                                            startupStep(localisation::loadStory)}),
-                                Value(), Value(rt::fn([](Value) { afterLoading(); })));
+                                Value(), Value(rt::fn([weak](Value) {
+                                  HookRef chain = afterLoading();
+                                  if (Main* self = weak.get()) self->construction_ = std::move(chain);
+                                })));
                 })),
                 Value(0));
   Context::call(ORV_SYM("hideLoadingScreen"), Value(3));

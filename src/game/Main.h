@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/closures/IHook.h"
 #include "game/LoadingScreenControl.h"
 #include "game/ProfileManager.h"
 #include "platform/display/Sprite.h"
@@ -24,7 +25,8 @@ using rt::Value;
 /// `display.Element` named after the component (`placeholders` lists those classes).
 ///
 /// Ownership: the controller keeps the sprite the layers live under, the profile manager and the
-/// loading-screen control for the whole run; everything else is held by the context.
+/// loading-screen control for the whole run, and the construction chain while it runs; everything
+/// else is held by the context.
 class Main : public rt::Object {
   ORV_CLASS(Main, rt::Object)
 
@@ -32,6 +34,8 @@ class Main : public rt::Object {
   /// Builds the controller on the content folder `path` (with its trailing "/"). Throws what a
   /// step throws; the start-up sequence goes on in later frames.
   static Ref<Main> make(const std::string& path);
+  /// Drops the construction chain if it is still running.
+  ~Main() override;
 
   /// The text of a key of the localisation table (`localisation::loc`).
   static Value loc(const Value& key);
@@ -54,6 +58,8 @@ class Main : public rt::Object {
   Ref<platform::Sprite> sprite_;
   Ref<ProfileManager> profiles_;
   Ref<LoadingScreenControl> loading_;
+  /// The construction groups and the final step, while they run.
+  closures::HookRef construction_;
 };
 
 }  // namespace orv::game

@@ -255,19 +255,25 @@ HookRef Call::cps(const Value& functions, const Value& loop, const Value& initia
   state->functions = functions;
   state->loop = toBool(loop);
   state->it = rt::iteratorOf(functions);
-  // The continuation keeps the chain alive until the chain is dropped.
+  // The continuation keeps the chain alive until the chain ends or is dropped.
   state->next = rt::fn([s = state](Value x) {
     Ref<Chain> keep = s;
     if (!s->it) return;
+    auto end = [&s] {
+      s->it = nullptr;
+      s->next = Value();  // ends the chain's hold on itself
+    };
     if (s->it->hasNext()) {
       Value f = s->it->next();
-      if (!f.isFunction()) return;  // the chain stops here
+      if (!f.isFunction()) return end();  // the chain stops here
       Value started = x.isNull() ? f(s->next) : f(x, s->next);
       s->current = HookRef(IHook::of(started));
     } else if (s->loop) {
       s->it = rt::iteratorOf(s->functions);
       Value again = s->next;
       again(x);
+    } else {
+      end();
     }
   });
   Value next = state->next;

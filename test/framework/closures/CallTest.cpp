@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/closures/Async.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Array.h"
@@ -241,6 +243,19 @@ TEST_F(CallTest, CpsHandsValuesOn) {
   later();
   EXPECT_EQ(log.size(), 3u);
   later = Value();
+}
+
+TEST_F(CallTest, ACpsChainThatRanToItsEndIsFreedWithoutADrop) {
+  // Stopped at its end or at a step that is no function: either way nothing may keep the chain.
+  for (bool stopsAtNonFunction : {false, true}) {
+    auto alive = std::make_shared<int>(0);
+    Value step = fn([alive](Value next) { next(Value()); });
+    {
+      HookRef h = Call::cps(stopsAtNonFunction ? array({step, Value(1), step}) : array({step, step}), false, Value());
+    }
+    step = Value();
+    EXPECT_EQ(alive.use_count(), 1) << (stopsAtNonFunction ? "stopped at a value" : "ran to the end");
+  }
 }
 
 }  // namespace
