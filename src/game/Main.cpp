@@ -21,6 +21,7 @@
 #include "game/GameplayModes.h"
 #include "game/LevelTable.h"
 #include "game/Localisation.h"
+#include "game/ScreenFlow.h"
 #include "game/SoundSetup.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
@@ -197,6 +198,7 @@ Value finalStep() {
       Context::define(ORV_SYM("level"), create(kLevelClass, Value(), "level"));
       ORV_TRACE("LEVEL CREATION FINISH >>");
     })));
+    screenFlow::start();
     ORV_TRACE("TO DO >>> " + toString(Context::lookup(ORV_SYM("loadingThread.toDo"))));
   }));
 }
