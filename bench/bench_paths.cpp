@@ -81,9 +81,9 @@ GraphSpec sixtyNodeLevel() {
   return g;
 }
 
-void BM_PathsLadder(benchmark::State& state) {
-  auto map = Map::make(graphRecord(ladder(static_cast<int>(state.range(0)))));
-  const auto last = static_cast<uint32_t>(2 * state.range(0) - 1);
+/// Enumerates the paths from node 0 to `last` of the graph `record`, reporting their count and links.
+void measurePaths(benchmark::State& state, const Value& record, uint32_t last) {
+  auto map = Map::make(record);
   size_t paths = 0, links = 0;
   for (auto _ : state) {
     auto list = orv::graphs::enumeratePaths(map->topology(), 0, last);
@@ -95,21 +95,15 @@ void BM_PathsLadder(benchmark::State& state) {
   state.counters["links"] = static_cast<double>(links);
   map->drop();
 }
+
+void BM_PathsLadder(benchmark::State& state) {
+  measurePaths(state, graphRecord(ladder(static_cast<int>(state.range(0)))), static_cast<uint32_t>(2 * state.range(0) - 1));
+}
 BENCHMARK(BM_PathsLadder)->DenseRange(5, 15, 1)->Unit(benchmark::kMicrosecond);
 
 void BM_PathsGrid(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  auto map = Map::make(graphRecord(grid(n)));
-  size_t paths = 0, links = 0;
-  for (auto _ : state) {
-    auto list = orv::graphs::enumeratePaths(map->topology(), 0, static_cast<uint32_t>(n * n - 1));
-    paths = list->paths.size();
-    links = list->steps.size();
-    benchmark::DoNotOptimize(list);
-  }
-  state.counters["paths"] = static_cast<double>(paths);
-  state.counters["links"] = static_cast<double>(links);
-  map->drop();
+  measurePaths(state, graphRecord(grid(n)), static_cast<uint32_t>(n * n - 1));
 }
 BENCHMARK(BM_PathsGrid)->DenseRange(3, 5, 1)->Unit(benchmark::kMicrosecond);
 
