@@ -28,6 +28,8 @@ WIRING = {
     # The program object is where a run picks its back end: a window or the offscreen stage.
     "framework/program/Program.h": "owns the chosen back end",
     "framework/program/Program.cpp": "picks the sound mixer of its back end",
+    # The game's registration touches every class of every game package, the screens included.
+    "game/Package.cpp": "registers the game's sub-packages",
 }
 
 # Folder pairs that use each other both ways, each with the reason it cannot be undone without moving a
@@ -40,6 +42,9 @@ ALLOWED_EDGES = {
     # one unit. The root package's lower half (Dynamo, IData, Maths) is what they use.
     ("framework/closures", "framework"): "closures.Async is an Entity; Pin and Async use Dynamo/IData",
     ("framework/containers", "framework"): "the containers are Entities built from Dynamo records",
+    # The level, its map and workers (root package) and the map items are one unit: the level document
+    # consults the rules table of the items' package, and the items work through their level and workers.
+    ("game/mapItems", "game"): "map items act through the level, the map and the workers",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -8,6 +8,7 @@
 #include "game/Map.h"
 #include "game/MapEdge.h"
 #include "game/MapNode.h"
+#include "game/interfaces/Package.h"
 #include "game/mapItems/Package.h"
 
 namespace orv::game {
@@ -22,6 +23,7 @@ void registerPackage() {
   MapNode::staticClass();
   MapEdge::staticClass();
   mapItems::registerPackage();
+  interfaces::registerPackage();
 }
 
 }  // namespace orv::game
