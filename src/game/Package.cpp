@@ -2,6 +2,7 @@
 
 #include "game/AnimationLayouts.h"
 #include "game/Config.h"
+#include "game/Job.h"
 #include "game/Main.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
@@ -16,6 +17,8 @@ namespace orv::game {
 void registerPackage() {
   AnimationLayouts::staticClass();
   Config::staticClass();
+  Job::staticClass();
+  PickHook::staticClass();
   Main::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();

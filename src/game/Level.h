@@ -1,0 +1,134 @@
+#pragma once
+
+#include <string>
+
+#include "framework/Entity.h"
+#include "framework/closures/IHook.h"
+#include "runtime/Registry.h"
+#include "runtime/Value.h"
+
+namespace orv::game {
+
+using closures::HookRef;
+
+/// The one object that runs a level. The game creates it once, defines it in the context as
+/// "level", and resets it for every level played: `reset(name)` reads the level file and builds
+/// the walk graph, the map items (one loading job each, in entry order), the tasks, the workers,
+/// the background and water and the timer over several frames, ending paused.
+///
+/// Registered as "tests.orvathil.Level". Every operation is also reachable by key through `call`
+/// ("context.level.addResources", "level.reset"). A level's own values live on the entity in
+/// `level`, made afresh at every build; items and screens reach it as "context.level.level.<key>".
+///
+/// The work is split by concern over several files, all members of this class:
+/// - Level.cpp: construction, the subscriptions, `reset` and the build stages, the discard;
+/// - LevelQueue.cpp: the job queue and its dispatch;
+/// - LevelTimer.cpp: the level timer, task accounting and the result;
+/// - LevelPicking.cpp: picking, the hover panel and the click routine;
+/// - LevelEconomy.cpp: resources, the production cycle and the altar effects;
+/// - LevelMusic.cpp: the episode's music and the ambient loop.
+class Level : public Entity {
+  ORV_CLASS(Level, Entity)
+
+ public:
+  Level() = default;
+  ~Level() override;
+
+  void construct(const Value& params) override;
+
+  // The build (Level.cpp).
+  void reset(const Value& name);
+
+  // The job queue (LevelQueue.cpp).
+  Value addJob(const Value& params);
+  void dispatchJobs(const Value& busy);
+  void resetJobQueue(const Value& ignored);
+
+  // The timer, tasks and result (LevelTimer.cpp).
+  void initTimer(const Value& basic, const Value& bonus);
+  void levelComplete();
+
+  // Picking (LevelPicking.cpp).
+  Value itemPick(const Value& item);
+  void dropRoutine();
+  void updatePopup(const Value& ignored);
+  void taskMark(const Value& x);
+  Value shortestPathOrObstacle(const Value& targets);
+  bool connected(const Value& targets);
+  void demonstrateBlocker(const Value& node);
+  void demonstrateEmitters(const Value& shortage);
+
+  // Resources, the production cycle and the altar effects (LevelEconomy.cpp).
+  void addResources(const Value& resources, const Value& pos, const Value& sound);
+  void chargeResources(const Value& demands);
+  Value resourceShortage(const Value& demands);
+  bool enoughResources(const Value& demands);
+  void showExtraEffects(const Value& names, const Value& pos);
+  void massProductionCycle(const Value& ignored);
+  void altarEffect(const Value& name);
+
+  // Fields, in the order the class lists them.
+  Value jobs;  // "_jobs": a list of Job, in queue order
+  Value shortageStatus;
+  Value connectedStatus;
+  Value item;      // "_item"
+  Value pickHook;  // "_pickHook"
+  HookRef altarHermesEffectHook;
+  HookRef altarAphroditeEffectHook;
+  HookRef altarZeusEffectHook;
+  HookRef productionCycleHook;
+  HookRef restartHook;
+  int bonusTasksToDo = 0;
+  int mainTasksToDo = 0;
+  HookRef timerHook;
+  Value resourceEmitters;
+  Value bonusItems;
+  Value tasks;
+  Value classMap;
+  Value workers;
+  Value items;
+  Value level;
+  Value extraEffects;
+  Value mapInterface;
+  Value map;
+  Value campNode;
+  Value camp;
+
+ private:
+  // Handlers of the constructor's subscriptions, one file each, in subscription order.
+  void onPausedEffects(const Value& paused);          // LevelEconomy.cpp: pause the effects and the cycle
+  void onPausedPick(const Value& paused);             // LevelPicking.cpp: a pause ends the pick
+  void onTimerPauseChange();                          // LevelTimer.cpp: "context.paused" or "context.timerFrozen"
+  void onTaskAdded(const Value& bonus);               // LevelTimer.cpp
+  void onTaskComplete(const Value& bonus);            // LevelTimer.cpp
+  void listenQueueEvents();                           // LevelQueue.cpp: the four queue events
+  void onLevelStartMusic(const Value& index);         // LevelMusic.cpp
+  void onPausedMusic(const Value& paused);            // LevelMusic.cpp
+  void onNextMusic();                                 // LevelMusic.cpp
+  void onBonusTimeExpired();                          // LevelTimer.cpp
+
+  /// A value of the level's values entity (null when unset or before the first build).
+  [[nodiscard]] Value levelValue(rt::Sym key);
+
+  // Each file adds the private helpers and state it needs below its own heading only.
+  // -- Level.cpp
+  // -- LevelQueue.cpp
+  // -- LevelTimer.cpp
+  // -- LevelPicking.cpp
+  // -- LevelEconomy.cpp
+  // -- LevelMusic.cpp
+
+  // The music's state for the program's lifetime (LevelMusic.cpp).
+  Value musicTracks_;
+  int musicTrack_ = 0;
+  std::string ambient_;
+  HookRef musicBooking_;
+
+  // The timer's state, one set per `initTimer` (LevelTimer.cpp).
+  double timerBasic_ = 0;
+  double timerTotal_ = 0;
+  double timerRemaining_ = 0;
+  bool timerWarned_ = false;
+};
+
+}  // namespace orv::game
