@@ -66,6 +66,9 @@ class Level : public Entity {
   void showExtraEffects(const Value& names, const Value& pos);
   void massProductionCycle(const Value& ignored);
   void altarEffect(const Value& name);
+  /// Gives back what a cancelled job paid: the counters rise as with `addResources`, but nothing is
+  /// collected (no "collect", no emission).
+  void refundResources(const Value& demands);
 
   // Fields, in the order the class lists them.
   Value jobs;  // "_jobs": a list of Job, in queue order

@@ -10,6 +10,7 @@ bool Level::enoughResources(const Value&) { return true; }
 void Level::showExtraEffects(const Value&, const Value&) {}
 void Level::massProductionCycle(const Value&) {}
 void Level::altarEffect(const Value&) {}
+void Level::refundResources(const Value&) {}
 void Level::onPausedEffects(const Value&) {}
 
 }  // namespace orv::game
