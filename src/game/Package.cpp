@@ -3,6 +3,7 @@
 #include "game/AnimationLayouts.h"
 #include "game/Config.h"
 #include "game/Main.h"
+#include "game/MainCPP.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "game/Map.h"
@@ -17,6 +18,7 @@ void registerPackage() {
   AnimationLayouts::staticClass();
   Config::staticClass();
   Main::staticClass();
+  MainCPP::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();
   Map::staticClass();
