@@ -4,6 +4,7 @@
 #include "game/Config.h"
 #include "game/Job.h"
 #include "game/Main.h"
+#include "game/MainCPP.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "game/Map.h"
@@ -20,6 +21,7 @@ void registerPackage() {
   Job::staticClass();
   PickHook::staticClass();
   Main::staticClass();
+  MainCPP::staticClass();
   Profile::staticClass();
   ProfileManager::staticClass();
   Map::staticClass();
