@@ -8,6 +8,7 @@
 #include "game/Map.h"
 #include "game/MapEdge.h"
 #include "game/MapNode.h"
+#include "game/effects/Package.h"
 #include "game/interfaces/Package.h"
 #include "game/mapItems/Package.h"
 
@@ -24,6 +25,7 @@ void registerPackage() {
   MapEdge::staticClass();
   mapItems::registerPackage();
   interfaces::registerPackage();
+  effects::registerPackage();
 }
 
 }  // namespace orv::game
