@@ -10,6 +10,7 @@
 #include "game/Map.h"
 #include "game/MapEdge.h"
 #include "game/MapNode.h"
+#include "game/effects/Package.h"
 #include "game/interfaces/Package.h"
 #include "game/mapItems/Package.h"
 
@@ -29,6 +30,7 @@ void registerPackage() {
   MapEdge::staticClass();
   mapItems::registerPackage();
   interfaces::registerPackage();
+  effects::registerPackage();
 }
 
 }  // namespace orv::game
