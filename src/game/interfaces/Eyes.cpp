@@ -45,7 +45,9 @@ Eyes::~Eyes() {
 }
 
 void Eyes::drop() {
-  cancel();
+  // No closing write: a dropped clip announces nothing more.
+  dropPending(wait_);
+  dropPending(closing_);
   Clip::drop();
 }
 

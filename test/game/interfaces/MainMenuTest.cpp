@@ -201,9 +201,12 @@ TEST_F(MainMenuTest, EachEyeRunsOneBlinkCycleHoweverOftenTheMenuIsShown) {
 
   // Over a minute every eye blinks on its own: open at most 0.15 s, then closed at least 1 s.
   std::map<Eyes*, std::vector<std::pair<double, bool>>> changes;
+  std::vector<closures::HookRef> listening;
   for (Eyes* e : childrenOf<Eyes>(*m)) {
     EXPECT_TRUE(e->waiting());
-    e->on(Sym("visible"), Value(rt::fn([&changes, e, this](Value v) { changes[e].emplace_back(program->clock.now(), toBool(v)); })));
+    listening.push_back(e->on(Sym("visible"), Value(rt::fn([&changes, e, this](Value v) {
+                                changes[e].emplace_back(program->clock.now(), toBool(v));
+                              }))));
   }
   program->advance(60);
   EXPECT_EQ(changes.size(), 11u) << "every eye blinked";
@@ -219,6 +222,7 @@ TEST_F(MainMenuTest, EachEyeRunsOneBlinkCycleHoweverOftenTheMenuIsShown) {
   }
   EXPECT_LE(Eyes::pendingTimers(), 11);
   EXPECT_LE(platform::Timer::runningCount(), 11u);
+  for (auto& hook : listening) hook->drop();
 }
 
 TEST_F(MainMenuTest, HidingWhileAnEyeIsOpenClosesIt) {
