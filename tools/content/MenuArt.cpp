@@ -190,7 +190,7 @@ void frontScenery(cairo_t* cr, double w, double h) {
 
 void loading(cairo_t* cr, double w, double h) {
   const Color dusk = Color::hex(0x1F2F5F), glow = Color::hex(0xF2A05A);
-  gradientRect(cr, 0, 0, w, h * 0.62, dusk, glow);
+  gradientRect(cr, 0, 0, w, h * 0.75, dusk, glow);
   sun(cr, w / 2, h * 0.6, 70);
   hillPath(cr, w, h * 0.62, 16, 80, 1.0, h);
   draw::set(cr, Color::hex(0x2F4A3A));

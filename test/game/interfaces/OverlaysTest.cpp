@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ScreenFixture.h"
@@ -135,6 +136,7 @@ TEST_F(LoadingScreenTest, TheBarShowsTheProgressFromItsLeftEdge) {
   auto empty = render();
   s->call(Sym("progress"), Value(0.5));
   auto half = render();
+  if (const char* dir = std::getenv("ORV_BUILD_DIR")) half->savePng(std::string(dir) + "/loading_screen.png");
   const int row = static_cast<int>(centre.y);
   const auto [first, last] = changedColumns(*empty, *half, row);
   const int left = static_cast<int>(centre.x - size.x / 2);
