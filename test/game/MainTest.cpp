@@ -239,9 +239,8 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   // Shrinks as the screens, the map layers and the level land: each registers its class.
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
-      "tests.orvathil.interfaces.LoadingScreen",   "tests.orvathil.mapItems.HintBlockScreen",
-      "tests.orvathil.interfaces.LevelPicker",     "tests.orvathil.interfaces.MainMenu",
-      "tests.orvathil.interfaces.LevelScreen",     "tests.orvathil.interfaces.MenuButton",
+      "tests.orvathil.mapItems.HintBlockScreen",
+      "tests.orvathil.interfaces.LevelPicker",
       "tests.orvathil.interfaces.LevelMenu",       "tests.orvathil.interfaces.StoryViewer",
       "tests.orvathil.interfaces.LevelStatistics", "tests.orvathil.interfaces.PickPlayer",
       "tests.orvathil.interfaces.NewPlayer",       "tests.orvathil.interfaces.PickDifficulty",

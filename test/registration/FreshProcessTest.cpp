@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/program/Program.h"
 #include "game/Package.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
+#include "runtime/Function.h"
 #include "runtime/Registry.h"
 
 namespace orv {
@@ -45,6 +47,12 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
       {"resources.Frames",
        {rt::record({{"resources", rt::Value(registry.create("resources.Resources", rt::Args()))}})}},
   };
+  // Screens and widgets name their pictures: a frames library that finds none, quietly.
+  const rt::Value quiet = rt::record({{"ioError", rt::Value(rt::fn([](rt::Value) {}))}});
+  const std::vector<rt::Value> nowhere = {
+      rt::record({{"urlPrefix", "/nonexistent/"}, {"defaultExtension", "webp"}, {"on", quiet}})};
+  const std::vector<rt::Value> library = {rt::record({{"resources", rt::Value(registry.create("resources.Resources", nowhere))}})};
+  Context::define(rt::Sym("frames"), rt::Value(registry.create("resources.Frames", library)));
   // Every class: a creatable one is created, a statics-only one answers its class value.
   for (const std::string& path : registry.classPaths()) {
     const rt::ClassInfo* info = registry.findClass(path);
