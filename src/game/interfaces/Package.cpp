@@ -1,7 +1,21 @@
 #include "game/interfaces/Package.h"
 
+#include "game/interfaces/ConfirmationDialog.h"
+#include "game/interfaces/LevelMenu.h"
+#include "game/interfaces/LevelStatistics.h"
+#include "game/interfaces/Slide.h"
+#include "game/interfaces/Star.h"
+#include "game/interfaces/StoryViewer.h"
+
 namespace orv::game::interfaces {
 
-void registerPackage() {}
+void registerPackage() {
+  LevelMenu::staticClass();
+  LevelStatistics::staticClass();
+  Star::staticClass();
+  ConfirmationDialog::staticClass();
+  StoryViewer::staticClass();
+  Slide::staticClass();
+}
 
 }  // namespace orv::game::interfaces
