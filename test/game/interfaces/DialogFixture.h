@@ -12,6 +12,7 @@
 #include "framework/Dynamo.h"
 #include "framework/closures/Async.h"
 #include "framework/closures/Call.h"
+#include "framework/display/Element.h"
 #include "framework/resources/Frames.h"
 #include "framework/resources/Resources.h"
 #include "game/AnimationLayouts.h"
@@ -95,6 +96,24 @@ class DialogTest : public ::testing::Test {
       out.push_back(path.substr(0, path.rfind('.')));
     }
     return out;
+  }
+
+  /// The volume of the first channel playing that sound file, or -1 when none plays it.
+  [[nodiscard]] static double volumeOf(const std::string& sound) {
+    for (const auto& channel : platform::SoundMixer::current().channels()) {
+      const std::string& path = channel->sound()->path();
+      if (path.size() > sound.size() + 4 && path.compare(path.size() - sound.size() - 4, sound.size(), sound) == 0)
+        return channel->transform().volume;
+    }
+    return -1;
+  }
+  /// The element reached from `root` through children of these names, or null.
+  [[nodiscard]] static display::Element* child(display::Element& root, std::initializer_list<const char*> names) {
+    display::Element* at = &root;
+    for (const char* n : names) {
+      at = at && at->children() ? at->children()->lookup(rt::Sym(n)).as<display::Element>() : nullptr;
+    }
+    return at;
   }
 
   /// Records every value written to or fired under a key of an entity.
