@@ -49,8 +49,6 @@ Value LevelMenu::sinkTween(const Value& complete) {
 }
 
 Value LevelMenu::menuButton(const Value& params) {
-  // TEMPORARY until the widget kit lands.
-  if (!rt::Registry::instance().findClass(kMenuButton)) return Value(Entity::create<display::Element>(params));
   return Value(rt::Registry::instance().create(kMenuButton, std::span<const Value>(&params, 1)));
 }
 

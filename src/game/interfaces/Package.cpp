@@ -3,6 +3,9 @@
 #include "game/interfaces/ConfirmationDialog.h"
 #include "game/interfaces/LevelMenu.h"
 #include "game/interfaces/LevelStatistics.h"
+#include "game/interfaces/MenuButton.h"
+#include "game/interfaces/ProgressBar.h"
+#include "game/interfaces/RubberPanel.h"
 #include "game/interfaces/Slide.h"
 #include "game/interfaces/Star.h"
 #include "game/interfaces/StoryViewer.h"
@@ -10,6 +13,9 @@
 namespace orv::game::interfaces {
 
 void registerPackage() {
+  RubberPanel::staticClass();
+  ProgressBar::staticClass();
+  MenuButton::staticClass();
   LevelMenu::staticClass();
   LevelStatistics::staticClass();
   Star::staticClass();
