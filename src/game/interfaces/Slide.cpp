@@ -1,6 +1,9 @@
 #include "game/interfaces/Slide.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -36,12 +39,37 @@ Ref<BitmapData> Slide::firstFrame(const Value& sequence) {
 Ref<BitmapData> Slide::cut(const BitmapData& picture, const BitmapData& mask) {
   const int w = picture.width(), h = picture.height();
   auto out = rt::make<BitmapData>(w, h, true, 0);
-  out->copyPixels(picture, picture.rect(), {0, 0});
-  if (mask.width() < 1 || mask.height() < 1) return out;
-  BitmapData stretched(w, h, true, 0);
-  const platform::Matrix scale = platform::Matrix::scaling(double(w) / mask.width(), double(h) / mask.height());
-  stretched.draw(mask, &scale, nullptr, nullptr, true);
-  out->copyChannel(stretched, stretched.rect(), {0, 0}, BitmapData::RED, BitmapData::ALPHA);
+  if (picture.pixels().size() == size_t(w) * size_t(h)) out->mutablePixels() = picture.pixels();
+  const int mw = mask.width(), mh = mask.height();
+  const std::vector<uint32_t>& m = mask.pixels();
+  std::vector<uint32_t>& px = out->mutablePixels();
+  if (mw < 1 || mh < 1 || m.size() < size_t(mw) * size_t(mh) || px.size() < size_t(w) * size_t(h)) return out;
+  // The mask stretched over the picture with bilinear filtering, its red channel read straight
+  // into the picture's alpha: no intermediate picture of the stretched mask.
+  auto red = [&m, mw](int x, int y) { return double((m[size_t(y) * size_t(mw) + size_t(x)] >> 16) & 0xFF); };
+  const auto columns = static_cast<size_t>(w);
+  std::vector<int> x0(columns), x1(columns);
+  std::vector<double> fx(columns);
+  for (int x = 0; x < w; ++x) {
+    const double sx = std::clamp((x + 0.5) * mw / w - 0.5, 0.0, double(mw - 1));
+    x0[size_t(x)] = int(sx);
+    x1[size_t(x)] = std::min(x0[size_t(x)] + 1, mw - 1);
+    fx[size_t(x)] = sx - x0[size_t(x)];
+  }
+  for (int y = 0; y < h; ++y) {
+    const double sy = std::clamp((y + 0.5) * mh / h - 0.5, 0.0, double(mh - 1));
+    const int y0 = int(sy), y1 = std::min(y0 + 1, mh - 1);
+    const double fy = sy - y0;
+    uint32_t* row = px.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(x);
+      const double top = red(x0[i], y0) + (red(x1[i], y0) - red(x0[i], y0)) * fx[i];
+      const double bottom = red(x0[i], y1) + (red(x1[i], y1) - red(x0[i], y1)) * fx[i];
+      const auto alpha = uint32_t(std::lround(top + (bottom - top) * fy));
+      row[x] = (row[x] & 0x00FFFFFFu) | (alpha << 24);
+    }
+  }
+  out->markChanged();
   return out;
 }
 

@@ -219,6 +219,26 @@ TEST_F(StoryViewerTest, AnEmptyOrMissingStoryShowsNothingAndStillLetsThePlayerOn
   }
 }
 
+TEST(SlideCut, TheStretchedMasksRedBecomesThePicturesAlphaAndTheColourStays) {
+  BitmapData picture(8, 2, false, 0xFF336699);
+  BitmapData mask(2, 1, false, 0xFF000000);
+  mask.setPixel32(0, 0, 0xFFFF0000);
+  mask.setPixel32(1, 0, 0xFF00FFFF);  // no red: green and blue must not count
+  const auto out = Slide::cut(picture, mask);
+  ASSERT_EQ(out->width(), 8);
+  const struct {
+    int x;
+    uint32_t alpha;
+  } cases[] = {{0, 255}, {1, 255}, {3, 159}, {4, 96}, {6, 0}, {7, 0}};
+  for (const auto& c : cases) {
+    for (int y : {0, 1}) {
+      EXPECT_EQ(out->getPixel32(c.x, y) >> 24, c.alpha) << c.x << "," << y;
+      EXPECT_EQ(out->getPixel32(c.x, y) & 0xFFFFFF, 0x336699u);
+    }
+  }
+  EXPECT_EQ(picture.getPixel32(7, 0), 0xFF336699u) << "the picture itself is untouched";
+}
+
 TEST_F(StoryViewerTest, OnlyALowerCaseJpgIsMaskedAndADroppedSlideLeavesNothing) {
   auto slide = Entity::create<Slide>(record({{"frames", "story/p300.jpg"}}));
   EXPECT_TRUE(Slide::masked("story/p300.jpg"));
