@@ -4,9 +4,15 @@
 #include "game/interfaces/LevelScreen.h"
 #include "game/interfaces/LoadingScreen.h"
 #include "game/interfaces/MainMenu.h"
+#include "game/interfaces/ConfirmationDialog.h"
+#include "game/interfaces/LevelMenu.h"
+#include "game/interfaces/LevelStatistics.h"
 #include "game/interfaces/MenuButton.h"
 #include "game/interfaces/ProgressBar.h"
 #include "game/interfaces/RubberPanel.h"
+#include "game/interfaces/Slide.h"
+#include "game/interfaces/Star.h"
+#include "game/interfaces/StoryViewer.h"
 
 namespace orv::game::interfaces {
 
@@ -18,6 +24,12 @@ void registerPackage() {
   Eyes::staticClass();
   LevelScreen::staticClass();
   LoadingScreen::staticClass();
+  LevelMenu::staticClass();
+  LevelStatistics::staticClass();
+  Star::staticClass();
+  ConfirmationDialog::staticClass();
+  StoryViewer::staticClass();
+  Slide::staticClass();
 }
 
 }  // namespace orv::game::interfaces
