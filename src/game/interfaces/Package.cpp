@@ -1,7 +1,19 @@
 #include "game/interfaces/Package.h"
 
+#include "game/interfaces/InputField.h"
+#include "game/interfaces/NewPlayer.h"
+#include "game/interfaces/PickPlayer.h"
+#include "game/interfaces/PlayerProfile.h"
+#include "game/interfaces/ScoreTable.h"
+
 namespace orv::game::interfaces {
 
-void registerPackage() {}
+void registerPackage() {
+  InputField::staticClass();
+  NewPlayer::staticClass();
+  PickPlayer::staticClass();
+  PlayerProfile::staticClass();
+  ScoreTable::staticClass();
+}
 
 }  // namespace orv::game::interfaces
