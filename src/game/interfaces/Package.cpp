@@ -1,9 +1,12 @@
 #include "game/interfaces/Package.h"
 
 #include "game/interfaces/InputField.h"
+#include "game/interfaces/MenuButton.h"
 #include "game/interfaces/NewPlayer.h"
 #include "game/interfaces/PickPlayer.h"
 #include "game/interfaces/PlayerProfile.h"
+#include "game/interfaces/ProgressBar.h"
+#include "game/interfaces/RubberPanel.h"
 #include "game/interfaces/ScoreTable.h"
 
 namespace orv::game::interfaces {
@@ -14,6 +17,9 @@ void registerPackage() {
   PickPlayer::staticClass();
   PlayerProfile::staticClass();
   ScoreTable::staticClass();
+  RubberPanel::staticClass();
+  ProgressBar::staticClass();
+  MenuButton::staticClass();
 }
 
 }  // namespace orv::game::interfaces

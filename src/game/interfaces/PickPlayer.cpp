@@ -32,11 +32,9 @@ namespace {
 
 constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 
-/// A widget made by its class path; a plain element stands in while that class is not registered.
+/// A widget made by its class path from its parameter record.
 Value widget(const char* classPath, const Value& params) {
-  if (rt::Registry::instance().findClass(classPath))
-    return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-  return Value(Entity::create<display::Element>(params));
+  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
 }
 
 }  // namespace

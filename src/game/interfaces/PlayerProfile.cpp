@@ -35,11 +35,9 @@ constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 /// The context's list of rows made before the player list.
 rt::Sym waitingKey() { return ORV_SYM("_playerRowsWaiting"); }
 
-/// A widget made by its class path; a plain element stands in while that class is not registered.
+/// A widget made by its class path from its parameter record.
 Value widget(const char* classPath, const Value& params) {
-  if (rt::Registry::instance().findClass(classPath))
-    return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-  return Value(Entity::create<display::Element>(params));
+  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
 }
 
 Value p(const Value& args, int i) { return Dynamo::get(args, rt::Sym("p" + std::to_string(i))); }

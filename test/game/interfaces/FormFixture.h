@@ -64,10 +64,10 @@ class FormTest : public ProfileTest {
   /// A character the keyboard table has no key for, written as the input layer writes one.
   static void typeCode(int charCode) { Context::call(ORV_SYM("pressed.charCode"), Value(charCode)); }
 
-  /// Records the values written to a context key.
-  std::vector<Value>& record(const char* path) {
+  /// Records the values written to a context key, as text.
+  std::vector<std::string>& record(const char* path) {
     auto& log = logs.emplace_back();
-    Context::on(rt::Sym(path), Value(rt::fn([&log](Value v) { log.push_back(v); })));
+    Context::on(rt::Sym(path), Value(rt::fn([&log](Value v) { log.push_back(toString(v)); })));
     return log;
   }
 
@@ -84,7 +84,7 @@ class FormTest : public ProfileTest {
   Ref<platform::Sprite> root;
   Ref<display::ui::Layer> layer;
   std::vector<std::string> pictures;
-  std::list<std::vector<Value>> logs;
+  std::list<std::vector<std::string>> logs;
 };
 
 }  // namespace orv::game::test

@@ -75,9 +75,11 @@ TEST_F(NewPlayerTest, EnterAddsAFreeNameTrimmedAndNothingElse) {
   EXPECT_TRUE(added.empty()) << "a taken or empty name is not confirmed";
   EXPECT_TRUE(dialog->visible());
 
+  auto& sounds = record("singleMenuSound");
   typeName(" Bob ");
   key(key::Enter);
   EXPECT_EQ(added, (std::vector<std::string>{"Bob"}));
+  EXPECT_EQ(sounds, (std::vector<std::string>{"buttonClick"})) << "Enter is a click on OK";
   EXPECT_FALSE(dialog->visible());
   EXPECT_FALSE(toBool(dialog->lookup(ORV_SYM("input.enabled"))));
   EXPECT_EQ(profileNames(), (std::vector<std::string>{"DEBUG", "Ann", "Bob"}));

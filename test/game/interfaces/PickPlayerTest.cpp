@@ -155,6 +155,7 @@ TEST_F(PickPlayerTest, ARowMadeBeforeTheFontsGetsItsChildrenWhenTheyArrive) {
   EXPECT_EQ(dan->children()->size(), 0u);
   Context::call(ORV_SYM("fontsLoaded"), Value(true));
   EXPECT_EQ(dan->children()->size(), 3u);
+  EXPECT_EQ(toString(dan->lookup(ORV_SYM("playerName.label"))), "Dan");
 }
 
 }  // namespace
