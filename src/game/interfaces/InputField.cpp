@@ -1,7 +1,7 @@
 #include "game/interfaces/InputField.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/Context.h"
@@ -136,7 +136,7 @@ void InputField::construct(const Value& params) {
          InputField* f = weak.get();
          const int len = f ? length(f->currentText()) : 0;
          const double want = v.isNumber() ? v.floatValue() : 0;
-         const int clamped = want != want ? 0 : static_cast<int>(std::clamp(want, 0.0, static_cast<double>(len)));
+         const int clamped = std::isnan(want) ? 0 : static_cast<int>(std::clamp(want, 0.0, static_cast<double>(len)));
          return GResult::Constrained(Value(clamped), Value("clamped"));
        })},
       {"text", rt::fn([weak](Value v) {

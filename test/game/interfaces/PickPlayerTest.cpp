@@ -108,6 +108,22 @@ TEST_F(PickPlayerTest, AYesRemovesExactlyTheAskedProfileFromTheListAndTheStore) 
   EXPECT_NE(store.find("Cid"), std::string::npos);
 }
 
+TEST_F(PickPlayerTest, ThePointerOnADeleteMarkAsksForThatProfile) {
+  dialog->call(ORV_SYM("show"), Value());
+  program->advance(0.1);
+  auto* kill = row("Bob")->children()->lookup(ORV_SYM("killBtn")).as<display::Element>();
+  ASSERT_NE(kill, nullptr);
+  const platform::Rectangle r = kill->globalBounds();
+  const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+  program->backend->injectPointerMove(x, y);
+  program->frames(1);
+  program->backend->injectPointerDown(x, y);
+  program->backend->injectPointerUp(x, y);
+  program->frames(1);
+  EXPECT_EQ(toString(confirmation->lookup(ORV_SYM("message"))), "Delete Bob?");
+  EXPECT_EQ(deleteRequests, 1);
+}
+
 TEST_F(PickPlayerTest, ANoLeavesEveryProfileAndALaterYesDeletesNothing) {
   row("Bob")->call(ORV_SYM("killBtn.click"), Value());
   answer(false);
