@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/program/Program.h"
 #include "game/Package.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
+#include "runtime/Function.h"
 #include "runtime/Registry.h"
 
 namespace orv {
@@ -37,6 +39,11 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
 
   for (const char* path : kClasses) EXPECT_NE(registry.findClass(path), nullptr) << path;
   for (const char* path : kEnums) EXPECT_NE(registry.findEnum(path), nullptr) << path;
+
+  // The screens and widgets ask the context's picture source for their pictures; one that never
+  // answers will do here.
+  Context::define(rt::Sym("frames"),
+                  rt::record({{"lookup", rt::Value(rt::fn([](rt::Value, rt::Value) { return rt::Value(); }))}}));
 
   // The constructors that cannot do without arguments, given them (made by path as well).
   const std::map<std::string, std::vector<rt::Value>> arguments = {
