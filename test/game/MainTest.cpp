@@ -241,11 +241,8 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   const std::vector<std::string> expected = {
       "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.LevelPicker",
-      "tests.orvathil.interfaces.PickPlayer",
-      "tests.orvathil.interfaces.NewPlayer",
       "tests.orvathil.interfaces.PickDifficulty",
       "tests.orvathil.interfaces.Options",
-      "tests.orvathil.interfaces.ScoreTable",
       "tests.orvathil.interfaces.MiniHint",
       "tests.orvathil.mapItems.YOrdered",
       "tests.orvathil.interfaces.GroundMark",
