@@ -43,13 +43,6 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
   for (const char* path : kClasses) EXPECT_NE(registry.findClass(path), nullptr) << path;
   for (const char* path : kEnums) EXPECT_NE(registry.findEnum(path), nullptr) << path;
 
-  // Screens name their pictures: an empty picture library, whose missing files are only events,
-  // lets them be built without any.
-  const rt::Value quiet = rt::record({{"ioError", rt::Value(rt::fn([](rt::Value) {}))}});
-  const rt::Value pictures =
-      rt::Value(resources::Resources::make(rt::record({{"defaultExtension", "webp"}, {"on", quiet}})));
-  Context::define(rt::Sym("frames"), rt::Value(resources::Frames::make(rt::record({{"resources", pictures}}))));
-
   // The constructors that cannot do without arguments, given them (made by path as well).
   const std::map<std::string, std::vector<rt::Value>> arguments = {
       {"containers.Hierarchy",
