@@ -32,14 +32,9 @@ ORV_DEFINE_CLASS(PickDifficulty, "tests.orvathil.interfaces.PickDifficulty") {
 
 namespace {
 
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
-
 /// A menu button made by its class path, as every screen makes it.
 Value menuButton(const Value& params) {
-  auto& registry = rt::Registry::instance();
-  // Until the widget kit is in, a plain element holds the button's place and name.
-  if (!registry.findClass(kMenuButton)) return Value(Entity::create<display::Element>(params));
-  return Value(registry.create(kMenuButton, std::span<const Value>(&params, 1)));
+  return Value(rt::Registry::instance().create("tests.orvathil.interfaces.MenuButton", std::span<const Value>(&params, 1)));
 }
 
 Sym radioBoxKey(const Value& mode, const char* key) {

@@ -66,8 +66,10 @@ TEST_F(OptionsTest, ShowingLoadsTheProfileIntoTheControlsAndWritesNothingBack) {
     EXPECT_TRUE(at(checkBox(), "mark").visible());
     EXPECT_EQ(writes, Lines{});
     EXPECT_TRUE(syncs.empty());
-    Context::call(ORV_SYM("optionsWindow.hide"), Value());
+    Lines& sounds = record("singleMenuSound");
+    click(at(*window, "closeBtns.applyBtn"));
     EXPECT_FALSE(window->visible());
+    EXPECT_EQ(sounds.back(), "buttonClick");
     EXPECT_EQ(syncs.size(), 1u) << "closing asks for a save, also when nothing changed";
     EXPECT_EQ(writes, Lines{});
   }

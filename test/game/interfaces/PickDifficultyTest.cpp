@@ -32,7 +32,7 @@ class PickDifficultyTest : public StartedGame {
     Context::call(ORV_SYM("pickDifficulty.show"), Value());
     program->advance(0.1);
   }
-  void pressOk() { dialog->call(ORV_SYM("closeBtns.applyBtn.click"), Value()); }
+  void pressOk() { click(at(*dialog, "closeBtns.applyBtn")); }
 
   PickDifficulty* dialog = nullptr;
 };
