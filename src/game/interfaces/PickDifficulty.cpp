@@ -79,6 +79,8 @@ Value PickDifficulty::frame(const char* titleFont, const Value& title, const Val
 
 void PickDifficulty::construct(const Value& params) {
   modes_ = Context::lookup(ORV_SYM("modes"));
+  // Without the controller's modes there is nothing to choose from: a dialog without rows.
+  if (modes_.isNull()) modes_ = rt::array({});
   auto rows = rt::Array::make();
   auto on = rt::Dict::makeRecord();
   on->set(ORV_SYM("show"), rt::whileAlive(this, [](PickDifficulty& d, const Value&) { d.show(); }));
