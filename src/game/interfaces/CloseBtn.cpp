@@ -27,7 +27,8 @@ void CloseBtn::construct(const Value& params) {
       {{"pivot", Alignment::Center()},
        {"traits", rt::array({Value(Entity::create<display::ui::Button>(rt::record({{"pixelWise", true}})))})},
        {"wires", rt::record({{"dimensions", "body.dimensions"}})},
-       {"children", rt::array({body, Value(Entity::create<KillCross>(rt::record({{"alignment", Alignment::Center()}})))})}});
+       {"children",
+        rt::array({body, Value(Entity::create<KillCross>(rt::record({{"alignment", Alignment::Center()}})))})}});
   Element::construct(Dynamo::m(defaults, params));
 }
 

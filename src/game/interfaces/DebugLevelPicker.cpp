@@ -48,21 +48,21 @@ Value DebugLevelPicker::cell(int row, int column, const std::string& text) {
   });
   Value children = rt::array({
       Value(Entity::create<display::Shape>(rt::record({{"alignment", Alignment::Center()},
-                                                        {"fillColor", 0xAAAAAA},
-                                                        {"rect", Value(Point{80, 30})},
-                                                        {"radius", 8}}))),
+                                                       {"fillColor", 0xAAAAAA},
+                                                       {"rect", Value(Point{80, 30})},
+                                                       {"radius", 8}}))),
       Value(Entity::create<display::Text>(
           rt::record({{"alignment", Alignment::Center()},
                       {"text", text},
                       {"textFormat", rt::record({{"size", 16}, {"color", 0xFFFFFF}, {"bold", true}})}}))),
   });
-  return Value(Entity::create<display::Element>(rt::record(
-      {{"pos", Value(Point{100.0 * column, 100.0 * row})},
-       {"dimensions", Value(Point{100, 100})},
-       {"on", rt::record({{"click", onClick}})},
-       {"traits", rt::array({Value(Entity::create<Realtime>()), Value(Entity::create<display::Filters>()),
-                             Value(Entity::create<display::ui::Button>(rt::record({{"states", states}})))})},
-       {"children", children}})));
+  return Value(Entity::create<display::Element>(
+      rt::record({{"pos", Value(Point{100.0 * column, 100.0 * row})},
+                  {"dimensions", Value(Point{100, 100})},
+                  {"on", rt::record({{"click", onClick}})},
+                  {"traits", rt::array({Value(Entity::create<Realtime>()), Value(Entity::create<display::Filters>()),
+                                        Value(Entity::create<display::ui::Button>(rt::record({{"states", states}})))})},
+                  {"children", children}})));
 }
 
 void DebugLevelPicker::construct(const Value& params) {
@@ -79,7 +79,8 @@ void DebugLevelPicker::construct(const Value& params) {
   Value on = rt::record({{"show", rt::whileAlive(this, [](DebugLevelPicker& picker, const Value& delay) {
                             Weak<DebugLevelPicker> weak(&picker);
                             Call::delayed(Value(rt::fn([weak] {
-                                            if (DebugLevelPicker* p = weak.get()) p->call(ORV_SYM("visible"), Value(true));
+                                            if (DebugLevelPicker* p = weak.get())
+                                              p->call(ORV_SYM("visible"), Value(true));
                                           })),
                                           Value(numericValue(delay)));
                           })}});

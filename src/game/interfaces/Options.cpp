@@ -30,10 +30,9 @@ ORV_DEFINE_CLASS(Options, "tests.orvathil.interfaces.Options") {
 namespace {
 
 Value label(const char* textKey, const Value& pivot, double x) {
-  return PickDifficulty::glyphs("comicsFont", rt::record({{"name", "label"},
-                                                          {"pivot", pivot},
-                                                          {"lines", rt::array({Main::loc(Value(textKey))})},
-                                                          {"x", x}}));
+  return PickDifficulty::glyphs(
+      "comicsFont",
+      rt::record({{"name", "label"}, {"pivot", pivot}, {"lines", rt::array({Main::loc(Value(textKey))})}, {"x", x}}));
 }
 
 Value row(const char* name, const Value& children) {
@@ -52,11 +51,11 @@ void Options::construct(const Value& params) {
       {{"name", "content"},
        {"alignment", Alignment::B(Horizontal::R(Value(0.4)), Vertical::R(Value(0.4)))},
        {"gap", 60},
-       {"children",
-        rt::array({volumeRow("soundVolume", "sound"), volumeRow("musicVolume", "music"),
-                   row("fullScreen",
-                       rt::array({Value(Entity::create<CheckBox>(rt::record({{"name", "checkBox"}}))),
-                                  label("fullScreen", Alignment::B(Horizontal::Left(), Vertical::VCenter()), 20)}))})}})));
+       {"children", rt::array({volumeRow("soundVolume", "sound"), volumeRow("musicVolume", "music"),
+                               row("fullScreen",
+                                   rt::array({Value(Entity::create<CheckBox>(rt::record({{"name", "checkBox"}}))),
+                                              label("fullScreen", Alignment::B(Horizontal::Left(), Vertical::VCenter()),
+                                                    20)}))})}})));
   Value on = rt::record({
       {"show", rt::whileAlive(this, [](Options& o, const Value&) { o.show(); })},
       {"hide", rt::whileAlive(this, [](Options& o, const Value&) { o.hide(); })},
@@ -67,7 +66,8 @@ void Options::construct(const Value& params) {
       {"content.fullScreen.checkBox.checked",
        rt::whileAlive(this, [](Options& o, const Value& b) { o.writeBack("currentProfile.fullScreen", b); })},
       {"context.currentProfile.userFullScreen",
-       rt::whileAlive(this, [](Options& o, const Value& b) { o.call(ORV_SYM("content.fullScreen.checkBox.check"), b); })},
+       rt::whileAlive(this,
+                      [](Options& o, const Value& b) { o.call(ORV_SYM("content.fullScreen.checkBox.check"), b); })},
   });
   Value description = Dynamo::m(PickDifficulty::frame("bigFont", Main::loc("options"), content, Main::loc("apply")),
                                 rt::record({{"on", on}}));

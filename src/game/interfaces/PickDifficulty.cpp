@@ -34,12 +34,11 @@ namespace {
 
 /// A menu button made by its class path, as every screen makes it.
 Value menuButton(const Value& params) {
-  return Value(rt::Registry::instance().create("tests.orvathil.interfaces.MenuButton", std::span<const Value>(&params, 1)));
+  return Value(
+      rt::Registry::instance().create("tests.orvathil.interfaces.MenuButton", std::span<const Value>(&params, 1)));
 }
 
-Sym radioBoxKey(const Value& mode, const char* key) {
-  return Sym("content." + toString(mode) + ".radioBox." + key);
-}
+Sym radioBoxKey(const Value& mode, const char* key) { return Sym("content." + toString(mode) + ".radioBox." + key); }
 
 }  // namespace
 
@@ -86,15 +85,16 @@ void PickDifficulty::construct(const Value& params) {
   on->set(ORV_SYM("show"), rt::whileAlive(this, [](PickDifficulty& d, const Value&) { d.show(); }));
   on->set(ORV_SYM("hide"), rt::whileAlive(this, [](PickDifficulty& d, const Value&) { d.hide(); }));
   rt::forEachItem(modes_, [&](const Value& mode) {
-    Value label = glyphs("comicsFont", rt::record({{"name", "label"},
-                                                   {"traits", rt::array({Value(Entity::create<display::ui::Button>())})},
-                                                   {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())},
-                                                   {"lines", rt::array({Main::loc(mode)})},
-                                                   {"x", 20}}));
-    rows->push(Value(Entity::create<display::Element>(
-        rt::record({{"name", mode},
-                    {"wires", rt::record({{"radioBox.click", "label.click"}})},
-                    {"children", rt::array({Value(Entity::create<RadioBox>(rt::record({{"name", "radioBox"}}))), label})}}))));
+    Value label =
+        glyphs("comicsFont", rt::record({{"name", "label"},
+                                         {"traits", rt::array({Value(Entity::create<display::ui::Button>())})},
+                                         {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())},
+                                         {"lines", rt::array({Main::loc(mode)})},
+                                         {"x", 20}}));
+    rows->push(Value(Entity::create<display::Element>(rt::record(
+        {{"name", mode},
+         {"wires", rt::record({{"radioBox.click", "label.click"}})},
+         {"children", rt::array({Value(Entity::create<RadioBox>(rt::record({{"name", "radioBox"}}))), label})}}))));
     on->set(radioBoxKey(mode, "picked"),
             rt::whileAlive(this, [mode](PickDifficulty& d, const Value&) { d.picked(mode); }));
   });

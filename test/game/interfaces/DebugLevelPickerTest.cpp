@@ -15,8 +15,8 @@ class DebugLevelPickerTest : public StartedGame {
   /// A picker made by its class path, as anything that wants one makes it.
   static Ref<display::Element> picker(const Value& levels) {
     const Value params = rt::record({{"levels", levels}});
-    const Value made = Value(
-        rt::Registry::instance().create("tests.orvathil.interfaces.DebugLevelPicker", std::span<const Value>(&params, 1)));
+    const Value made = Value(rt::Registry::instance().create("tests.orvathil.interfaces.DebugLevelPicker",
+                                                             std::span<const Value>(&params, 1)));
     return Ref<display::Element>(made.as<display::Element>());
   }
   /// The button cells, above the backdrop.
@@ -61,8 +61,8 @@ TEST_F(DebugLevelPickerTest, TheGridTakesTheFirst48EntriesRowByRow) {
     ASSERT_EQ(grid.size(), c.buttons);
     if (grid.empty()) continue;
     Lines seen;
-    for (display::Element* cell : {grid[0], grid[std::min<size_t>(1, grid.size() - 1)],
-                                   grid[std::min<size_t>(2, grid.size() - 1)], grid.back()})
+    for (display::Element* cell :
+         {grid[0], grid[std::min<size_t>(1, grid.size() - 1)], grid[std::min<size_t>(2, grid.size() - 1)], grid.back()})
       seen.push_back(textOf(*cell) + "@" + toString(Value(cell->pos().x)) + "," + toString(Value(cell->pos().y)));
     EXPECT_EQ(seen, c.first);
   }

@@ -26,13 +26,12 @@ TEST_F(EditorWidgetsTest, RoundButtonsDrawTheirMarkCentredOnTheirBody) {
     Point at;  // from the middle of the body
     uint32_t color;
   } cases[] = {
-      {"YesBtn", {-2.5, 2.5}, 0xFF006600},   // on the tick's first stroke
-      {"YesBtn", {2.5, 0}, 0xFF006600},      // on its second
-      {"YesBtn", {0, -9}, 0xFF000000},       // the body around it
-      {"CloseBtn", {0, 0}, 0xFFCC0000},      // where the two strokes cross
-      {"CloseBtn", {-4, 4}, 0xFFCC0000},
-      {"CloseBtn", {0, -9}, 0xFF000000},
-      {"CloseBtn", {-11.5, -11.5}, 0},       // outside the circle
+      {"YesBtn", {-2.5, 2.5}, 0xFF006600},  // on the tick's first stroke
+      {"YesBtn", {2.5, 0}, 0xFF006600},     // on its second
+      {"YesBtn", {0, -9}, 0xFF000000},      // the body around it
+      {"CloseBtn", {0, 0}, 0xFFCC0000},     // where the two strokes cross
+      {"CloseBtn", {-4, 4}, 0xFFCC0000},   {"CloseBtn", {0, -9}, 0xFF000000},
+      {"CloseBtn", {-11.5, -11.5}, 0},  // outside the circle
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.widget) + " " + toString(Value(c.at)));
@@ -61,7 +60,9 @@ TEST_F(EditorWidgetsTest, ALayerIndicatorFollowsItsEntitysEnabledFlag) {
     Value enabled;
     bool active;
     int color;
-  } steps[] = {{Value(true), true, 0x9999FF}, {Value(false), false, 0x222244}, {Value(true), true, 0x9999FF},
+  } steps[] = {{Value(true), true, 0x9999FF},
+               {Value(false), false, 0x222244},
+               {Value(true), true, 0x9999FF},
                {Value(), false, 0x222244}};
   for (const auto& s : steps) {
     walls->call(ORV_SYM("enabled"), s.enabled);

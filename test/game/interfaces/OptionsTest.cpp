@@ -109,7 +109,8 @@ TEST_F(OptionsTest, SlidersWithoutARangeWriteNoVolumeAndTakeUpTheProfilesOnceItA
   slider("musicVolume").call(ORV_SYM("forceButtonPos"), Value(0.5));
   EXPECT_EQ(writes, Lines{});
 
-  for (int i = 0; i < 300 && !(slider("musicVolume").range > 0 && slider("soundVolume").range > 0); ++i) program->frames(1);
+  for (int i = 0; i < 300 && !(slider("musicVolume").range > 0 && slider("soundVolume").range > 0); ++i)
+    program->frames(1);
   // The move without a range stood for no fraction: the forced one is taken up.
   EXPECT_EQ(slider("soundVolume").buttonPos, 1);
   EXPECT_EQ(slider("musicVolume").buttonPos, 0.5);

@@ -25,7 +25,8 @@ class PickDifficultyTest : public StartedGame {
   /// For each mode in display order: "checked" / "-", then "+" when its mark shows.
   std::string rows() {
     std::string out;
-    for (const char* m : kModes) out += std::string(box(m).checked ? "checked" : "-") + (mark(m).visible() ? "+ " : " ");
+    for (const char* m : kModes)
+      out += std::string(box(m).checked ? "checked" : "-") + (mark(m).visible() ? "+ " : " ");
     return out;
   }
   void show() {
@@ -76,8 +77,7 @@ TEST_F(PickDifficultyTest, ChoosingNoTimeLimitThenOkStoresTheModeAndSavesOnce) {
 TEST_F(PickDifficultyTest, ALabelClickChecksItsRowAndEveryPickUnchecksTheOthers) {
   show();
   std::vector<int> picked(3);
-  for (int i = 0; i < 3; ++i)
-    box(kModes[i]).on(ORV_SYM("picked"), Value(rt::fn([&picked, i](Value) { ++picked[i]; })));
+  for (int i = 0; i < 3; ++i) box(kModes[i]).on(ORV_SYM("picked"), Value(rt::fn([&picked, i](Value) { ++picked[i]; })));
 
   click(at(*dialog, "content.normalMode.label"));
   EXPECT_EQ(rows(), "- checked+ - ");

@@ -12,9 +12,7 @@ using Lines = std::vector<std::string>;
 
 class SliderTest : public StartedGame {
  protected:
-  Ref<Slider> slider(Point pos = {300, 300}) {
-    return Entity::create<Slider>(rt::record({{"pos", Value(pos)}}));
-  }
+  Ref<Slider> slider(Point pos = {300, 300}) { return Entity::create<Slider>(rt::record({{"pos", Value(pos)}})); }
   static display::Element& button(Slider& s) { return at(s, "button"); }
   static Lines& log(Slider& s, Lines& into) {
     s.on(ORV_SYM("buttonPos"), Value(rt::fn([&into](Value v) { into.push_back(toString(v)); })));

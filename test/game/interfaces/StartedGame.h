@@ -100,13 +100,13 @@ class StartedGame : public ::testing::Test {
   /// asked for from now on arrive on the loading queue, in later frames.
   static void freshFrames() {
     const std::string root = contentRoot();
-    auto images = resources::Resources::make(rt::record(
-        {{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
-    Context::define(ORV_SYM("frames"), Value(resources::Frames::make(
-                                           rt::record({{"resources", Value(images)},
-                                                       {"layouts", AnimationLayouts::get()},
-                                                       {"frameProxies", AnimationLayouts::frameProxies()},
-                                                       {"asyncName", "loadingThread"}}))));
+    auto images = resources::Resources::make(
+        rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
+    Context::define(ORV_SYM("frames"),
+                    Value(resources::Frames::make(rt::record({{"resources", Value(images)},
+                                                              {"layouts", AnimationLayouts::get()},
+                                                              {"frameProxies", AnimationLayouts::frameProxies()},
+                                                              {"asyncName", "loadingThread"}}))));
   }
 
   /// The middle of an element on the stage.
