@@ -241,8 +241,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   const std::vector<std::string> expected = {
       "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.LevelPicker",
-      "tests.orvathil.interfaces.PickDifficulty",
-      "tests.orvathil.interfaces.Options",
       "tests.orvathil.interfaces.MiniHint",
       "tests.orvathil.mapItems.YOrdered",
       "tests.orvathil.interfaces.GroundMark",

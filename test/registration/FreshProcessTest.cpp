@@ -43,6 +43,17 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
   for (const char* path : kClasses) EXPECT_NE(registry.findClass(path), nullptr) << path;
   for (const char* path : kEnums) EXPECT_NE(registry.findEnum(path), nullptr) << path;
 
+  // The screens' pictures come from the context's frames library, as the game controller defines
+  // it; its loads wait on a queue that never runs here.
+  const rt::Value queue = rt::Value(registry.create("closures.Async", rt::Args()));
+  Context::define(rt::Sym("loadingThread"), queue);
+  const rt::Value loader = rt::Value(registry.create(
+      "resources.Resources",
+      std::vector<rt::Value>{rt::record({{"defaultExtension", "webp"}, {"asyncName", "loadingThread"}})}));
+  Context::define(rt::Sym("frames"),
+                  rt::Value(registry.create("resources.Frames", std::vector<rt::Value>{rt::record(
+                                                                   {{"resources", loader}, {"asyncName", "loadingThread"}})})));
+
   // The constructors that cannot do without arguments, given them (made by path as well).
   const std::map<std::string, std::vector<rt::Value>> arguments = {
       {"containers.Hierarchy",

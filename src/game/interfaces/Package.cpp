@@ -12,12 +12,25 @@
 #include "game/interfaces/NewPlayer.h"
 #include "game/interfaces/PickPlayer.h"
 #include "game/interfaces/PlayerProfile.h"
+#include "game/interfaces/CheckBox.h"
+#include "game/interfaces/CloseBtn.h"
+#include "game/interfaces/DebugLevelPicker.h"
+#include "game/interfaces/KillCross.h"
+#include "game/interfaces/LabeledBtn.h"
+#include "game/interfaces/LayerIndicator.h"
+#include "game/interfaces/MenuButton.h"
+#include "game/interfaces/Options.h"
+#include "game/interfaces/PickDifficulty.h"
 #include "game/interfaces/ProgressBar.h"
+#include "game/interfaces/RadioBox.h"
 #include "game/interfaces/RubberPanel.h"
 #include "game/interfaces/Slide.h"
 #include "game/interfaces/Star.h"
 #include "game/interfaces/StoryViewer.h"
 #include "game/interfaces/ScoreTable.h"
+#include "game/interfaces/Slider.h"
+#include "game/interfaces/YesBtn.h"
+#include "game/interfaces/YesMark.h"
 
 namespace orv::game::interfaces {
 
@@ -40,6 +53,18 @@ void registerPackage() {
   ConfirmationDialog::staticClass();
   StoryViewer::staticClass();
   Slide::staticClass();
+  CheckBox::staticClass();
+  Slider::staticClass();
+  RadioBox::staticClass();
+  PickDifficulty::staticClass();
+  Options::staticClass();
+  DebugLevelPicker::staticClass();
+  YesBtn::staticClass();
+  CloseBtn::staticClass();
+  YesMark::staticClass();
+  KillCross::staticClass();
+  LayerIndicator::staticClass();
+  LabeledBtn::staticClass();
 }
 
 }  // namespace orv::game::interfaces
