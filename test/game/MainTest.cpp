@@ -247,7 +247,7 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
       "tests.orvathil.interfaces.NewPlayer",       "tests.orvathil.interfaces.PickDifficulty",
       "tests.orvathil.interfaces.Options",         "tests.orvathil.interfaces.ConfirmationDialog",
       "tests.orvathil.interfaces.ScoreTable",      "tests.orvathil.interfaces.MiniHint",
-      "tests.orvathil.mapItems.YOrdered",          "tests.orvathil.interfaces.GroundMark",
+      "tests.orvathil.interfaces.GroundMark",
       "tests.orvathil.interfaces.IndicatorBar",    "tests.orvathil.interfaces.LowerIndicatorBar",
       "tests.orvathil.interfaces.CampMark",        "tests.orvathil.interfaces.NoMark",
       "tests.orvathil.interfaces.TaskIndicators",  "tests.orvathil.interfaces.BonusTaskIndicator",

@@ -1,9 +1,13 @@
 #include "game/mapItems/Package.h"
 
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/YOrdered.h"
 
 namespace orv::game::mapItems {
 
-void registerPackage() { GRules::staticClass(); }
+void registerPackage() {
+  GRules::staticClass();
+  YOrdered::staticClass();
+}
 
 }  // namespace orv::game::mapItems
