@@ -443,5 +443,63 @@ TEST_F(WorkerTest, TheEndOfTheLevelStopsTheWorkerWhereItIs) {
   EXPECT_EQ(toString(w->mode()), "stay");
 }
 
+// The work sound starts with the work, again at every loop of the work picture, and stops (with
+// the sound mode) when the worker stands.
+TEST_F(WorkerTest, TheWorkSoundFollowsTheWorkAnimation) {
+  auto w = atCamp("Deradi");
+  auto workSounds = [&] {
+    int n = 0;
+    for (const Value& s : sounds) n += toString(Dynamo::get(s, ORV_SYM("name"))) == "repairWooden";
+    return n;
+  };
+  w->call(ORV_SYM("soundMode"), Value("repairWooden"));
+  w->perform(rt::array({A::Play("build", "4", 0)}));
+  program->frames(1);
+  int started = workSounds();
+  ASSERT_GE(started, 1);
+  EXPECT_EQ(Dynamo::get(sounds.back(), ORV_SYM("delay")).floatValue(), 0.35);
+  // Eight frames at half the frame rate make a loop of 16 engine frames.
+  program->frames(16 * 3);
+  EXPECT_EQ(workSounds() - started, 3);
+  w->perform(rt::array({A::Play("stay", "5", 0)}));
+  EXPECT_TRUE(w->lookup(ORV_SYM("soundMode")).isNull());
+  int stood = workSounds();
+  program->frames(16 * 3);
+  EXPECT_EQ(workSounds(), stood);
+}
+
+TEST_F(WorkerTest, ResetAndHideLeaveTheWorkerOutOfSight) {
+  auto w = atCamp();
+  EXPECT_TRUE(w->pos().equals(posOf(campNode)));
+  EXPECT_FALSE(w->visible());
+  EXPECT_EQ(toString(w->mode()), "stay");
+  EXPECT_FALSE(w->busy());
+
+  w->perform(rt::array({A::Play("build", "2", 0)}));
+  EXPECT_TRUE(w->visible());
+  w->call(ORV_SYM("hide"), Value(true));
+  EXPECT_TRUE(w->busy());
+  program->frames(7);
+  EXPECT_FALSE(w->visible());
+  EXPECT_TRUE(w->mode().isNull());
+}
+
+// Called home while working: free at once, and on its way 0.1 s later.
+TEST_F(WorkerTest, PerformNothingSendsTheWorkerHome) {
+  auto w = atCamp();
+  Value target = item(node(2), 0, 0);
+  w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
+  EXPECT_TRUE(w->pos().equals(posOf(target))) << "an item without access is walked onto";
+  w->perform(rt::array({A::Play("build", target, 0)}));
+  w->perform(Value());
+  EXPECT_FALSE(w->busy());
+  program->frames(5);
+  EXPECT_FALSE(w->running());
+  program->frames(2);
+  EXPECT_TRUE(w->running());
+  EXPECT_NE(framesUntil([&] { return interacts[0]->size() == 1; }), -1);
+}
+
 }  // namespace
 }  // namespace orv::game
