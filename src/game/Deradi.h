@@ -4,8 +4,9 @@
 
 namespace orv::game {
 
-/// A hero of the working modes (bag, log, build, run, stay, axe, pick, happy). Walks at 250 map pixels per second. Registered as "tests.orvathil.Deradi"; the caller's
-/// parameters win over this configuration, which wins over the worker's defaults.
+/// A hero of the working modes (bag, log, build, run, stay, axe, pick, happy). Walks at 250 map
+/// pixels per second. Registered as "tests.orvathil.Deradi"; the caller's parameters win over this
+/// configuration, which wins over the worker's defaults.
 class Deradi : public Worker {
   ORV_CLASS(Deradi, Worker)
 

@@ -4,8 +4,9 @@
 
 namespace orv::game {
 
-/// A hero of the working modes who also hammers, to the right or to the left. Walks at 250 map pixels per second. Registered as "tests.orvathil.Dirivo"; the caller's
-/// parameters win over this configuration, which wins over the worker's defaults.
+/// A hero of the working modes who also hammers, to the right or to the left. Walks at 250 map
+/// pixels per second. Registered as "tests.orvathil.Dirivo"; the caller's parameters win over this
+/// configuration, which wins over the worker's defaults.
 class Dirivo : public Worker {
   ORV_CLASS(Dirivo, Worker)
 

@@ -190,12 +190,15 @@ void Worker::construct(const Value& params) {
       frameSets->set(Sym(set), Value(prefix + "_" + set));
     });
   });
-  auto body = Entity::create<display::Clip>(rt::record({
+  Value bodyParams = rt::record({
       {"name", "body"},
       {"slowdown", 2},
       {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::R(0.65))},
-      {"frames", Value(frameSets)},
-  }));
+  });
+  // The sets load through the context's frames library; a program without one (a bare registry
+  // check) gets a figure without pictures rather than no figure.
+  if (!Context::lookup(ORV_SYM("frames")).isNull()) Dynamo::set(bodyParams, ORV_SYM("frames"), Value(frameSets));
+  auto body = Entity::create<display::Clip>(bodyParams);
 
   auto handler = [this](void (*f)(Worker&, const Value&)) { return rt::whileAlive<Worker>(this, f); };
   Value updateSound = handler([](Worker& w, const Value&) { w.updateSoundMode(); });

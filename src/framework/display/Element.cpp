@@ -598,6 +598,13 @@ struct StackKey {
 }  // namespace
 
 void Element::restackOne(const Value& child) {
+  auto* c = display_->asContainer();
+  // Only a display list holding exactly the children can be mended by one move; anything else (a
+  // display object added behind the element's back) is put in place by the whole restack.
+  if (!c || c->numChildren() != static_cast<int>(zSorted_.size())) {
+    restack();
+    return;
+  }
   auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const ChildSlot& s) { return s.item.same(child); });
   if (it == zSorted_.end()) return;
   size_t i = static_cast<size_t>(it - zSorted_.begin());
@@ -617,9 +624,8 @@ void Element::restackOne(const Value& child) {
   }
   zSorted_.insert(zSorted_.begin() + static_cast<std::ptrdiff_t>(lo), std::move(slot));
 
-  auto* c = display_->asContainer();
   DisplayObject* d = displayOfChild(child);
-  if (!c || !d || d->parent() != c) return;
+  if (!d || d->parent() != c) return;
   DisplayObject* below = nullptr;
   for (size_t j = lo; j-- > 0;) {
     DisplayObject* b = displayOfChild(zSorted_[j].item);
