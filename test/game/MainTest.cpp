@@ -242,7 +242,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
       "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.LevelPicker",
       "tests.orvathil.interfaces.MiniHint",
-      "tests.orvathil.mapItems.YOrdered",
       "tests.orvathil.interfaces.GroundMark",
       "tests.orvathil.interfaces.IndicatorBar",
       "tests.orvathil.interfaces.LowerIndicatorBar",

@@ -2,12 +2,14 @@
 
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/YOrdered.h"
 
 namespace orv::game::mapItems {
 
 void registerPackage() {
   GRules::staticClass();
   Decor::staticClass();
+  YOrdered::staticClass();
 }
 
 }  // namespace orv::game::mapItems
