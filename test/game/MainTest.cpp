@@ -240,7 +240,7 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
       "tests.orvathil.interfaces.LoadingScreen",   "tests.orvathil.mapItems.HintBlockScreen",
-      "tests.orvathil.interfaces.LevelPicker",     "tests.orvathil.interfaces.MainMenu",
+      "tests.orvathil.interfaces.MainMenu",
       "tests.orvathil.interfaces.LevelScreen",     "tests.orvathil.interfaces.MenuButton",
       "tests.orvathil.interfaces.LevelMenu",       "tests.orvathil.interfaces.StoryViewer",
       "tests.orvathil.interfaces.LevelStatistics", "tests.orvathil.interfaces.PickPlayer",
