@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "PickerArt.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "runtime/Array.h"
@@ -845,6 +846,7 @@ std::vector<Picture> catalogue() {
   addScreens(screens);
   for (Picture& p : screens)
     if (!b.has(p.name)) b.push(std::move(p));
+  addPickerArt(b.result);
   return std::move(b.result);
 }
 

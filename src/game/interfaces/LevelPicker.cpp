@@ -47,11 +47,7 @@ Value water() {
 
 Value mapItems() {
   auto items = rt::Array::make();
-  const struct {
-    const char* name;
-    int x, y;
-  } figures[] = {{"hyper", 512, 68}, {"persian", 780, 390}, {"greek", 305, 415}};
-  for (const auto& f : figures)
+  for (const LevelPicker::Figure& f : LevelPicker::figures())
     items->push(Value(Entity::create<Atlant>(record({{"name", f.name}, {"x", f.x}, {"y", f.y}}))));
   for (const LevelPicker::Mark& m : LevelPicker::marks())
     items->push(Value(Entity::create<LevelMark>(
@@ -81,6 +77,11 @@ const std::array<LevelPicker::Mark, 40>& LevelPicker::marks() {
     }
     return t;
   }();
+  return table;
+}
+
+const std::array<LevelPicker::Figure, 3>& LevelPicker::figures() {
+  static const std::array<Figure, 3> table = {{{"hyper", 512, 68}, {"persian", 780, 390}, {"greek", 305, 415}}};
   return table;
 }
 

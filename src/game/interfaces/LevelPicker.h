@@ -33,6 +33,14 @@ class LevelPicker : public display::Element {
   };
   /// The 40 marks in index order, at their final positions.
   [[nodiscard]] static const std::array<Mark, 40>& marks();
+
+  /// One episode figure's place on the map.
+  struct Figure {
+    const char* name;
+    int x, y;
+  };
+  /// The three figures in the order they join the map layer.
+  [[nodiscard]] static const std::array<Figure, 3>& figures();
 };
 
 }  // namespace orv::game::interfaces
