@@ -241,7 +241,7 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   const std::vector<std::string> expected = {
       "tests.orvathil.interfaces.LoadingScreen",   "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.MainMenu",
-      "tests.orvathil.interfaces.LevelScreen",     "tests.orvathil.interfaces.MenuButton",
+      "tests.orvathil.interfaces.LevelScreen",
       "tests.orvathil.interfaces.LevelMenu",       "tests.orvathil.interfaces.StoryViewer",
       "tests.orvathil.interfaces.LevelStatistics", "tests.orvathil.interfaces.PickPlayer",
       "tests.orvathil.interfaces.NewPlayer",       "tests.orvathil.interfaces.PickDifficulty",

@@ -3,6 +3,9 @@
 #include "game/interfaces/Atlant.h"
 #include "game/interfaces/LevelMark.h"
 #include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/MenuButton.h"
+#include "game/interfaces/ProgressBar.h"
+#include "game/interfaces/RubberPanel.h"
 
 namespace orv::game::interfaces {
 
@@ -10,6 +13,9 @@ void registerPackage() {
   Atlant::staticClass();
   LevelMark::staticClass();
   LevelPicker::staticClass();
+  RubberPanel::staticClass();
+  ProgressBar::staticClass();
+  MenuButton::staticClass();
 }
 
 }  // namespace orv::game::interfaces

@@ -17,6 +17,8 @@
 #include "framework/resources/Resources.h"
 #include "game/AnimationLayouts.h"
 #include "game/Fonts.h"
+#include "game/Localisation.h"
+#include "game/Main.h"
 #include "game/Package.h"
 #include "game/interfaces/LevelPicker.h"
 #include "platform/display/Sprite.h"
@@ -38,8 +40,8 @@ inline std::string contentRoot() {
   return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
 }
 
-/// A headless program with the game registered, the frames library and the fonts on the generated
-/// content (read at once, no loading queue), an input layer "interfaceLayer" on the stage, a
+/// A headless program with the game registered, the frames library, the fonts and the texts on the
+/// generated content (read at once, no loading queue), an input layer "interfaceLayer" on the stage, a
 /// current profile with keyed data only, and a sound player stand-in that records what it is asked
 /// to play. `build` puts a level picker into the layer.
 class PickerTest : public ::testing::Test {
@@ -54,8 +56,12 @@ class PickerTest : public ::testing::Test {
                                                                               {"frameProxies", AnimationLayouts::frameProxies()}}))));
     Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
                                       {{"urlPrefix", root + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
+    Context::define(Sym("config"),
+                    Value(resources::Resources::make(rt::record({{"urlPrefix", root}, {"defaultExtension", "json"}}))));
     fonts::loadFonts(Value(), Value());
+    localisation::loadLocalisation(Value(), Value());
     ASSERT_FALSE(Context::lookup(Sym("flyingFont")).isNull());
+    ASSERT_FALSE(Main::loc(Value("book")).isNull());
 
     sounds = Entity::create(rt::record({{"strict", false}}));
     sounds->on(Sym("playSound"), Value(rt::fn([this](Value name) { played.push_back(toString(name)); })));
