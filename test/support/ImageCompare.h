@@ -1,8 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/display/BitmapData.h"
 
@@ -42,6 +46,44 @@ inline ImageDifference compareImages(const platform::BitmapData& actual, const p
   d.meanDelta = sum / (3.0 * w * h);
   d.differingShare = double(differing) / (double(w) * h);
   return d;
+}
+
+/// Checks a render against a committed reference PNG, `reference` being a path below the source
+/// folder (ORV_SOURCE_DIR). Pixels whose colour channels differ by more than `channelTolerance`
+/// count as different; the render matches while they are at most `maxShare` of all pixels. A
+/// mismatch saves the render below the build folder (ORV_BUILD_DIR) and names both files. With
+/// ORV_UPDATE_REFERENCES set, the render replaces the reference instead.
+inline ::testing::AssertionResult matchesReference(const platform::BitmapData& shot, const std::string& reference,
+                                                   int channelTolerance = 8, double maxShare = 0.005) {
+  auto under = [](const char* variable, const std::string& rel) {
+    const char* root = std::getenv(variable);
+    return std::string(root && *root ? root : ".") + "/" + rel;
+  };
+  const std::string expectedPath = under("ORV_SOURCE_DIR", reference);
+  if (std::getenv("ORV_UPDATE_REFERENCES")) {
+    shot.savePng(expectedPath);
+    return ::testing::AssertionSuccess() << "reference rewritten: " << expectedPath;
+  }
+  if (!std::filesystem::exists(expectedPath)) return ::testing::AssertionFailure() << "no reference image " << expectedPath;
+  auto expected = platform::BitmapData::load(expectedPath);
+  if (expected->width() != shot.width() || expected->height() != shot.height())
+    return ::testing::AssertionFailure() << "the render is " << shot.width() << " x " << shot.height() << ", the reference "
+                                         << expected->width() << " x " << expected->height();
+  long off = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const uint32_t a = shot.getPixel32(x, y), b = expected->getPixel32(x, y);
+      int d = 0;
+      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+      off += d > channelTolerance;
+    }
+  }
+  const long allowed = static_cast<long>(maxShare * shot.width() * shot.height());
+  if (off <= allowed) return ::testing::AssertionSuccess();
+  const std::string actual = under("ORV_BUILD_DIR", std::filesystem::path(reference).filename().replace_extension("").string() + "-actual.png");
+  shot.savePng(actual);
+  return ::testing::AssertionFailure() << off << " pixels differ from " << expectedPath << " (at most " << allowed
+                                       << " may); this render is in " << actual;
 }
 
 }  // namespace orv::test

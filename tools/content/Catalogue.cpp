@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DialogArt.h"
+#include "PickerArt.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "runtime/Array.h"
@@ -847,6 +848,7 @@ std::vector<Picture> catalogue() {
   for (Picture& p : screens)
     if (!b.has(p.name)) b.push(std::move(p));
   for (Picture& p : b.result) dialogArt(p);
+  addPickerArt(b.result);
   return std::move(b.result);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MenuArt.h"
+#include "PickerArt.h"
 #include "Picture.h"
 
 namespace orv::tools::content {
@@ -59,20 +60,6 @@ void drawFront(cairo_t* cr, double w, double h) {
   }
 }
 
-void drawMap(cairo_t* cr, double w, double h) {
-  // Open sea where the dark water tiles show through; five islands, one per episode.
-  cairo_rectangle(cr, 0, 0, w, h);
-  draw::set(cr, Color::hex(0x1F3F6F, 0.0));
-  cairo_fill(cr);
-  const double islands[][3] = {{180, 560, 150}, {380, 330, 130}, {600, 560, 140}, {760, 260, 120}, {900, 520, 110}};
-  const uint32_t colors[] = {0x7AB05A, 0x5A9A4A, 0xD8B870, 0x8A9A6A, 0x7A3A2A};
-  for (int i = 0; i < 5; ++i) {
-    draw::ellipse(cr, islands[i][0], islands[i][1], islands[i][2], islands[i][2] * 0.6);
-    draw::fillStroke(cr, Color::hex(colors[i]), 4);
-    draw::text(cr, std::to_string(i + 1), islands[i][0], islands[i][1] + 14, 40, Color::hex(0xFFF4D6), Face::SerifBold, 4);
-  }
-}
-
 Picture screen(const std::string& name, int w, int h, std::function<void(cairo_t*, double, double)> custom) {
   Picture p;
   p.name = name;
@@ -124,7 +111,7 @@ void addScreens(std::vector<Picture>& out) {
   out.push_back(jpegScene("interface/side.jpg", 256, 768, "", 0));
   out.push_back(screen("mainMenu/back", 1024, 768, menuArt::land));
   out.push_back(screen("mainMenu/front", 1024, 600, drawFront));
-  out.push_back(screen("globalMap/back", 1024, 768, drawMap));
+  out.push_back(screen("globalMap/back", 1024, 768, drawPickerMap));
   // Eyes: one small drawn cell each, placed by its atlas offset within a stage-sized frame box.
   for (const MenuFigure& f : menuFigures()) {
     Picture p;

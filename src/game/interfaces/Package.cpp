@@ -8,6 +8,9 @@
 #include "game/interfaces/LevelMenu.h"
 #include "game/interfaces/LevelStatistics.h"
 #include "game/interfaces/InputField.h"
+#include "game/interfaces/Atlant.h"
+#include "game/interfaces/LevelMark.h"
+#include "game/interfaces/LevelPicker.h"
 #include "game/interfaces/MenuButton.h"
 #include "game/interfaces/NewPlayer.h"
 #include "game/interfaces/PickPlayer.h"
@@ -40,6 +43,9 @@ void registerPackage() {
   PickPlayer::staticClass();
   PlayerProfile::staticClass();
   ScoreTable::staticClass();
+  Atlant::staticClass();
+  LevelMark::staticClass();
+  LevelPicker::staticClass();
   RubberPanel::staticClass();
   ProgressBar::staticClass();
   MenuButton::staticClass();
