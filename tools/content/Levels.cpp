@@ -138,7 +138,7 @@ std::vector<WaterSet> waterOf(const std::string& level) {
   for (const Value& s : sets.array()->items()) {
     WaterSet w;
     const Value shift = field(s, "shift");
-    if (!shift.isNull()) w.shift = {field(shift, "x").floatValue(), field(shift, "y").floatValue()};
+    if (shift.isPoint()) w.shift = {shift.pointValue().x, shift.pointValue().y};
     const Value list = field(s, "list");
     if (list.isArray()) {
       for (const Value& c : list.array()->items())
@@ -263,8 +263,10 @@ class Layout {
     return {512, 700};
   }
 
-  /// How many spots could hold an item: the measure for choosing a layout on a wet map.
+  /// How many spots could hold an item: the measure for choosing a layout on a wet map, where
+  /// the camp must stand on dry land.
   [[nodiscard]] int dryCount() const {
+    if (wet(pos(trunk(0)))) return -1;
     int n = 0;
     for (int i = 0; i < trunkCount(); ++i) {
       for (int k = 0; k < 6; ++k) n += usable(i, k) ? 1 : 0;
