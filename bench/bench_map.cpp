@@ -6,10 +6,21 @@
 #include <random>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Element.h"
+#include "framework/Dynamo.h"
+#include "framework/resources/Frame.h"
+#include "framework/resources/FrameSequence.h"
+#include "game/Map.h"
+#include "game/Package.h"
+#include "game/Worker.h"
+#include "game/WorkerAction.h"
 #include "game/mapItems/YOrdered.h"
+#include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Registry.h"
 #include "support/BenchProgram.h"
 
 namespace {
@@ -48,6 +59,85 @@ void BM_YOrderedMove200(benchmark::State& state) {
   layer->drop();
 }
 BENCHMARK(BM_YOrderedMove200)->Unit(benchmark::kMicrosecond);
+
+/// Four heroes running back and forth between the ends of a 25-node grid with the speed boost on,
+/// each raising its dust (an emitter with pooled puffs in the "items" layer): one frame of update,
+/// walks, animation and dust together. Pictures are tiny stand-ins, so the measure is the game's
+/// own work, not decoding.
+void BM_Workers4Dust(benchmark::State& state) {
+  using orv::Context;
+  using orv::game::Worker;
+  using A = orv::game::WorkerAction;
+  orv::bench::Program program;
+  orv::game::registerPackage();
+  auto frames = orv::rt::Array::make();
+  for (int i = 0; i < 8; ++i)
+    frames->push(Value(orv::resources::Frame::noCrop(orv::rt::make<orv::platform::BitmapData>(4, 4))));
+  const Value sequence = Value(orv::resources::FrameSequence::make(frames));
+  Context::define(ORV_SYM("frames"), orv::rt::record({{"lookup", Value(orv::rt::fn([sequence](Value, Value done) {
+                                                         std::vector<Value> args{sequence};
+                                                         done(args);
+                                                       }))}}));
+  auto items = orv::game::mapItems::YOrdered::create();
+  Context::define(ORV_SYM("items"), Value(items));
+  Context::define(ORV_SYM("gameSounds"), orv::rt::record({{"bookSound", Value(orv::rt::fn([](Value) {}))},
+                                                          {"playSound", Value(orv::rt::fn([](Value) {}))}}));
+  Context::define(ORV_SYM("speedBoostValue"), Value(1.5));
+  Context::define(ORV_SYM("speedBoost"), Value(true));
+
+  auto nodes = orv::rt::Array::make();
+  auto edges = orv::rt::Array::make();
+  for (int i = 0; i < 25; ++i) {
+    nodes->push(orv::rt::record({{"index", i}, {"pos", orv::rt::array({100.0 + (i % 5) * 120, 100.0 + (i / 5) * 100})}}));
+    if (i % 5 < 4) edges->push(orv::rt::array({i, i + 1}));
+    if (i < 20) edges->push(orv::rt::array({i, i + 5}));
+  }
+  auto map = orv::game::Map::make(orv::rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
+  auto node = [&map](int i) { return map->nodes.array()->get(static_cast<size_t>(i)); };
+  auto spot = [&node](int i) {
+    const Value at = node(i);
+    return Value(Entity::create(orv::rt::record({{"strict", false},
+                                                 {"pos", orv::Dynamo::get(at, ORV_SYM("pos"))},
+                                                 {"access", 20},
+                                                 {"mapBinding", orv::rt::array({at})}})));
+  };
+  const Value ends[2] = {spot(0), spot(24)};
+  auto level = Entity::create(orv::rt::record({{"strict", false}}));
+  level->apply(orv::rt::record({{"map", Value(map)}, {"camp", ends[0]}, {"campNode", node(0)}}));
+  Context::define(ORV_SYM("level"), Value(level));
+
+  std::vector<Ref<Worker>> heroes;
+  const char* names[] = {"Vadez", "Zevuz", "Deradi", "Dirivo"};
+  for (int i = 0; i < 4; ++i) {
+    Value params = orv::rt::record({});
+    Value made = Value(orv::rt::Registry::instance().create(std::string("tests.orvathil.") + names[i],
+                                                            std::span<const Value>(&params, 1)));
+    Ref<Worker> w(made.as<Worker>());
+    w->perform(orv::rt::array({A::Reset(node(0))}));
+    heroes.push_back(w);
+  }
+  // Each hero runs to the far end and back, for ever; a new walk starts when the last one ends.
+  std::vector<int> leg(4, 0);
+  auto order = [&](int i) {
+    leg[static_cast<size_t>(i)] ^= 1;
+    heroes[static_cast<size_t>(i)]->perform(
+        orv::rt::array({A::Busy(true), A::WalkTo("run", ends[leg[static_cast<size_t>(i)]], Value(), Value()),
+                        A::Busy(false)}));
+  };
+  for (int i = 0; i < 4; ++i) {
+    heroes[static_cast<size_t>(i)]->on(ORV_SYM("busy"), Value(orv::rt::fn([&order, i](Value busy) {
+                                          if (!orv::rt::toBool(busy)) order(i);
+                                        })));
+    order(i);
+  }
+  for (int i = 0; i < 120; ++i) program.frame();  // the dust pools reach their steady size
+  for (auto _ : state) program.frame();
+  state.counters["workers"] = benchmark::Counter(4);
+  for (auto& w : heroes) w->drop();
+  map->drop();
+  items->drop();
+}
+BENCHMARK(BM_Workers4Dust)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

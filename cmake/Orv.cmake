@@ -49,8 +49,9 @@ function(orv_library name)
 endfunction()
 
 # One GoogleTest program per library, built from the mirrored folders under test/.
+# SERIAL: the program's tests run alone (they time real processes and windows).
 function(orv_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/test/${dir}/*.cpp")
@@ -65,7 +66,12 @@ function(orv_tests name)
   if(ORV_PCH)
     target_precompile_headers(${name} PRIVATE <functional> <memory> <string> <vector> <gtest/gtest.h>)
   endif()
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-                       PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}")
+                       PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}"
+                                  ${serial})
 endfunction()

@@ -386,7 +386,9 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
     lookups.clear();
     sounds.clear();
     auto w = atCamp(c.hero);
-    EXPECT_EQ(lookups.size(), c.frameSets) << c.hero;
+    // The hero's own pictures; its dust asks for its puffs ("fx/...") besides.
+    const auto own = std::count_if(lookups.begin(), lookups.end(), [](const std::string& n) { return n.rfind("fx/", 0) != 0; });
+    EXPECT_EQ(static_cast<size_t>(own), c.frameSets) << c.hero;
     EXPECT_NE(std::find(lookups.begin(), lookups.end(), c.someSet), lookups.end()) << c.hero;
     EXPECT_EQ(w->walkSpeed(), 250) << c.hero;
     w->perform(rt::array({A::WalkTo("run", item(node(2), 0), Value(), Value())}));

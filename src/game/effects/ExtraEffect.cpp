@@ -1,5 +1,7 @@
 #include "game/effects/ExtraEffect.h"
 
+#include "framework/Context.h"
+
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
 #include "framework/containers/CUpdate.h"
@@ -31,7 +33,10 @@ void ExtraEffect::construct(const Value& params) {
       {"wires", rt::record({{"paused", "context.paused"}})},
   });
   Clip::construct(Dynamo::m(defaults, params));
-  call(Sym("context.extraEffects." + effect + ".children"), containers::CUpdate::Append(rt::array({Value(this)})));
+  // Without the effects layers (a bare context) the effect plays undrawn: a write waiting for a
+  // layer that never comes would hold the effect for ever.
+  if (!Context::lookup(Sym("extraEffects")).isNull())
+    call(Sym("context.extraEffects." + effect + ".children"), containers::CUpdate::Append(rt::array({Value(this)})));
 }
 
 void ExtraEffect::show(const Value& p) {

@@ -131,6 +131,9 @@ TEST_F(PickDifficultyTest, KeysDoNothingToTheHiddenSettingsDialogs) {
   Lines& events = record("pickDifficulty.hide");
   Lines& options = record("optionsWindow.hide");
   Lines& syncs = record("syncProfiles");
+  // The first start shows the new-player dialog, which answers these keys itself.
+  Context::call(ORV_SYM("newPlayer.visible"), Value(false));
+  program->frames(2);
   for (int code : {platform::key::Enter, platform::key::Escape}) {
     program->backend->injectKeyDown(code, {});
     program->frames(2);
