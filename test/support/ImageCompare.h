@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -69,15 +70,8 @@ inline ::testing::AssertionResult matchesReference(const platform::BitmapData& s
   if (expected->width() != shot.width() || expected->height() != shot.height())
     return ::testing::AssertionFailure() << "the render is " << shot.width() << " x " << shot.height() << ", the reference "
                                          << expected->width() << " x " << expected->height();
-  long off = 0;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) {
-      const uint32_t a = shot.getPixel32(x, y), b = expected->getPixel32(x, y);
-      int d = 0;
-      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
-      off += d > channelTolerance;
-    }
-  }
+  const ImageDifference d = compareImages(shot, *expected, channelTolerance);
+  const long off = std::lround(d.differingShare * shot.width() * shot.height());
   const long allowed = static_cast<long>(maxShare * shot.width() * shot.height());
   if (off <= allowed) return ::testing::AssertionSuccess();
   const std::string actual = under("ORV_BUILD_DIR", std::filesystem::path(reference).filename().replace_extension("").string() + "-actual.png");
