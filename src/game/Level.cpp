@@ -94,6 +94,12 @@ Value bookedSounds() {
                     "gardenBoost", "quarryBoost", "sheepFarmBoost", "buildingUpgraded", "buildingRepaired"});
 }
 
+/// Each item of `list`; nothing for null (an absent key of the document or the context).
+template <class F>
+void forEach(const Value& list, F&& f) {
+  if (!list.isNull()) rt::forEachItem(list, std::forward<F>(f));
+}
+
 }  // namespace
 
 void Level::construct(const Value& params) {
@@ -191,18 +197,18 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
                     *resetHook = nullptr;
                     done->drop();
                     ORV_TRACE("RESET RESOURCES >>> ");
-                    rt::forEachItem(Context::lookup(ORV_SYM("resources")),
-                                    [l](const Value& r) { l->call(Sym("level." + toString(r)), Value(0)); });
+                    forEach(Context::lookup(ORV_SYM("resources")),
+                            [l](const Value& r) { l->call(Sym("level." + toString(r)), Value(0)); });
                   })));
 
   items = Value(rt::Array::make());
   bonusItems = Value(rt::Array::make());
   auto entries = rt::Array::make();
-  rt::forEachItem(Dynamo::get(document, ORV_SYM("items")), [&](const Value& e) { entries->push(e); });
+  forEach(Dynamo::get(document, ORV_SYM("items")), [&](const Value& e) { entries->push(e); });
   const Value setup = Dynamo::get(Context::lookup(ORV_SYM("birds")), Sym(name));
   if (!setup.isNull()) {
-    rt::forEachItem(Dynamo::get(Context::lookup(ORV_SYM("birdSetups")), Sym(toString(setup))),
-                    [&](const Value& e) { entries->push(e); });
+    forEach(Dynamo::get(Context::lookup(ORV_SYM("birdSetups")), Sym(toString(setup))),
+            [&](const Value& e) { entries->push(e); });
   }
   const Value kinds = Context::lookup(ORV_SYM("gameplay"));
   if (auto* old = camp.as<Entity>()) old->drop();
@@ -248,7 +254,7 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
     if (bound.isNumber()) {
       list->push(nodeAt(bound));
     } else {
-      rt::forEachItem(bound, [&](const Value& i) { list->push(nodeAt(i)); });
+      forEach(bound, [&](const Value& i) { list->push(nodeAt(i)); });
     }
     binding = Value(list);
   }
@@ -324,8 +330,8 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
   dropTasks();
   auto goals = rt::Array::make();
   tasks = Value(goals);
-  rt::forEachItem(Dynamo::get(document, ORV_SYM("tasks")),
-                  [&](const Value& entry) { goals->push(Value(Entity::create<Task>(entry))); });
+  forEach(Dynamo::get(document, ORV_SYM("tasks")),
+          [&](const Value& entry) { goals->push(Value(Entity::create<Task>(entry))); });
 
   const Value properties = Dynamo::get(document, ORV_SYM("properties"));
   ORV_TRACE(" >> p3");
@@ -383,7 +389,7 @@ void Level::createWorkers(const Value& listed) {
   }
   const Value heroes = Worker::classMap();
   const Value busy = rt::whileAlive(this, [](Level& l, const Value& v) { l.dispatchJobs(v); });
-  rt::forEachItem(names, [&](const Value& heroName) {
+  forEach(names, [&](const Value& heroName) {
     const std::string hero = toString(heroName);
     const Value heroClass = Dynamo::get(heroes, Sym(hero));
     auto* ref = heroClass.classRef();
@@ -422,7 +428,7 @@ void Level::dropWorkers() {
 void Level::dropTasks() {
   const Value goals = tasks;
   tasks = Value(rt::Array::make());
-  rt::forEachItem(goals, [](const Value& t) {
+  forEach(goals, [](const Value& t) {
     if (auto* e = t.as<Entity>()) e->drop();
   });
   mainTasksToDo = 0;
@@ -438,7 +444,7 @@ void Level::discard() {
   (void)closures::Call::later(Value(rt::fn([old] {
     auto* queue = Context::lookup(ORV_SYM("loadingThread")).as<closures::Async>();
     const rt::ClassInfo* building = rt::Registry::instance().findClass(kBuildingClass);
-    rt::forEachItem(old, [&](const Value& gone) {
+    forEach(old, [&](const Value& gone) {
       auto dispose = Value(rt::fn([gone, building] {
         auto* e = gone.as<Entity>();
         if (!e) return;

@@ -71,7 +71,9 @@ void Level::dispatchJobs(const Value& busy) {
     }
     const Value& params = job->params;
     std::vector<Value> candidates;
-    rt::forEachItem(Dynamo::get(params, ORV_SYM("availableTo")), [&](const Value& name) {
+    const Value allowed = Dynamo::get(params, ORV_SYM("availableTo"));
+    if (allowed.isNull()) continue;
+    rt::forEachItem(allowed, [&](const Value& name) {
       const Value worker = idleWorker(workers, name);
       if (!worker.isNull()) candidates.push_back(worker);
     });
@@ -96,7 +98,7 @@ void Level::dispatchJobs(const Value& busy) {
 void Level::resetJobQueue(const Value&) {
   const Value old = jobs;
   jobs = Value(rt::Array::make());
-  rt::forEachItem(old, [](const Value& job) { closures::IHook::dropValue(job); });
+  if (!old.isNull()) rt::forEachItem(old, [](const Value& job) { closures::IHook::dropValue(job); });
 }
 
 void Level::sendWorkersToCamp(const char* except) {
