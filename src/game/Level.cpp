@@ -18,6 +18,7 @@
 #include "game/Task.h"
 #include "game/Worker.h"
 #include "game/WorkerAction.h"
+#include "platform/display/Sprite.h"
 #include "platform/io/Json.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
@@ -139,7 +140,7 @@ void Level::reset(const Value& name) {
   Ref<Level> keep(this);
   call(ORV_SYM("context.currentLevelName"), name);
   ORV_TRACE("RESET LEVEL >>>> " + toString(name));
-  const Value canvas = Value(Entity::create<display::Element>());
+  const Value canvas = Value(rt::make<platform::Sprite>());
   if (restartHook) restartHook->drop();
   restartHook = nullptr;
   const std::string levelName = toString(name);
