@@ -115,8 +115,27 @@ class Level : public Entity {
 
   // Each file adds the private helpers and state it needs below its own heading only.
   // -- Level.cpp
+  /// Stage 1 of a build from a parsed document; queues the item jobs and the rest of the build.
+  void build(const std::string& name, const Value& canvas, const Value& document);
+  void createItem(const Value& entry, const Value& kinds, size_t total);
+  Value instantiateItem(const Value& kindClass, const Value& config);
+  /// Stages 2 to 5: paths, layers, tasks, workers, background, water and the timer.
+  void finishBuild(const std::string& name, const Value& canvas, const Value& document);
+  void createWorkers(const Value& listed);
+  void dropWorkers();
+  /// Drops the goals and clears both task counters.
+  void dropTasks();
+  /// Ends the previous build when the next one starts: its graph, workers and (over later frames) items.
+  void discard();
+  int buildGeneration_ = 0;
+  int created_ = 0;
   // -- LevelQueue.cpp
+  /// Every worker but the one named `except` (none when null) drops its orders and runs to the camp.
+  void sendWorkersToCamp(const char* except);
   // -- LevelTimer.cpp
+  void tick(double dt);
+  /// Drops the timer or the completion delay, whichever `timerHook` holds.
+  void dropTimer();
   // -- LevelPicking.cpp
   // -- LevelEconomy.cpp
   // -- LevelMusic.cpp

@@ -3,6 +3,7 @@
 #include "game/AnimationLayouts.h"
 #include "game/Config.h"
 #include "game/Job.h"
+#include "game/Level.h"
 #include "game/Main.h"
 #include "game/MainCPP.h"
 #include "game/Profile.h"
@@ -10,6 +11,7 @@
 #include "game/Deradi.h"
 #include "game/Dirivo.h"
 #include "game/Vadez.h"
+#include "game/Task.h"
 #include "game/Worker.h"
 #include "game/WorkerAction.h"
 #include "game/Zevuz.h"
@@ -27,6 +29,7 @@ void registerPackage() {
   Config::staticClass();
   Job::staticClass();
   PickHook::staticClass();
+  Level::staticClass();
   Main::staticClass();
   MainCPP::staticClass();
   Profile::staticClass();
@@ -40,6 +43,7 @@ void registerPackage() {
   Zevuz::staticClass();
   Deradi::staticClass();
   Dirivo::staticClass();
+  Task::staticClass();
   mapItems::registerPackage();
   interfaces::registerPackage();
   effects::registerPackage();

@@ -249,7 +249,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
       "tests.orvathil.interfaces.TaskIndicators",
       "tests.orvathil.interfaces.BonusTaskIndicator",
       "tests.orvathil.interfaces.Hover",
-      "tests.orvathil.Level",
   };
   EXPECT_EQ(Main::placeholders(), expected);
 }

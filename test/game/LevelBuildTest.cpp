@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/closures/Async.h"
+#include "framework/resources/FrameSequence.h"
+#include "framework/resources/Resources.h"
+#include "game/Level.h"
+#include "game/Package.h"
+#include "game/mapItems/GRules.h"
+#include "game/mapItems/YOrdered.h"
+#include "platform/display/BitmapData.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "support/Headless.h"
+
+namespace orv::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A map item for the build: any key goes, and every one made is logged by its kind.
+class BuiltItem : public Entity {
+  ORV_CLASS(BuiltItem, Entity)
+};
+
+ORV_DEFINE_CLASS(BuiltItem, "test.BuiltItem") {}
+
+std::string contentRoot() {
+  const char* build = std::getenv("ORV_BUILD_DIR");
+  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
+}
+
+/// The generated level with everything the build reaches in the context: the loading queue and
+/// the level loader on the generated content, the rules table, item classes that log their
+/// creation, one-frame pictures for the workers, and the layers the level writes to.
+class LevelBuildTest : public test::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
+    game::registerPackage();
+    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
+    Context::define(
+        ORV_SYM("config"),
+        Value(resources::Resources::make(
+            rt::record({{"urlPrefix", contentRoot()}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
+    auto* made = &created;
+    const Value make = Value(rt::fn([made](Value config) {
+      made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
+      return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
+    }));
+    Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make}, {"Blockage", make}, {"Building", make}}));
+    auto list = rt::Array::make();
+    list->push(Value(resources::Frame::noCrop(rt::make<platform::BitmapData>(4, 4))));
+    const Value sequence = Value(resources::FrameSequence::make(list));
+    Context::define(ORV_SYM("frames"), rt::record({{"lookup", Value(rt::fn([sequence](Value, Value done) {
+                                                      std::vector<Value> args{sequence};
+                                                      done(args);
+                                                    }))}}));
+    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
+    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
+                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
+    Context::define(ORV_SYM("speedBoostValue"), Value(1));
+    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
+    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
+    Context::define(ORV_SYM("paused"), Value(false));
+    level = Entity::create<Level>();
+    Context::define(ORV_SYM("level"), Value(level));
+  }
+  void TearDown() override {
+    if (level) level->drop();
+    level = nullptr;
+    FrameworkTest::TearDown();
+  }
+
+  /// Runs frames until the level has paused itself (the end of the build), at most `limit` frames.
+  int framesToPause(int limit = 600) {
+    for (int n = 1; n <= limit; ++n) {
+      program->frames(1);
+      if (toBool(Context::lookup(ORV_SYM("paused")))) return n;
+    }
+    return -1;
+  }
+  static int64_t workersAlive() {
+    int64_t n = 0;
+    for (const char* hero : {"tests.orvathil.Dirivo", "tests.orvathil.Deradi", "tests.orvathil.Zevuz"})
+      n += Entity::liveCount(hero);
+    return n;
+  }
+
+  Ref<Level> level;
+  std::vector<std::string> created;
+};
+
+TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPaused) {
+  level->reset(Value("levelO0"));
+  EXPECT_TRUE(created.empty()) << "the build runs on the loading queue, not in the call";
+  ASSERT_GT(framesToPause(), 0);
+  EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger"}));
+  EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
+  EXPECT_EQ(level->items.as<rt::Array>()->size(), 4u);
+  EXPECT_FALSE(level->camp.isNull());
+  EXPECT_FALSE(level->campNode.isNull());
+  auto* values = level->level.as<Entity>();
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->lookup(ORV_SYM("pile1")).as<Entity>(), level->items.as<rt::Array>()->get(1).as<Entity>())
+      << "items by uid";
+  EXPECT_EQ(values->lookup(ORV_SYM("camp")).as<Entity>(), level->camp.as<Entity>());
+  for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
+  EXPECT_EQ(level->mainTasksToDo, 1);
+  EXPECT_EQ(level->bonusTasksToDo, 0);
+  EXPECT_EQ(values->lookup(ORV_SYM("completionDelay")).intValue(), 0);
+  // The bonus part gets the normal mode's 90 s: 240 + 60 + 90 in all.
+  EXPECT_EQ(level->timerHook != nullptr && !level->timerHook->dropped(), true);
+  Context::define(ORV_SYM("paused"), Value(false));
+  program->advance(1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 389, 0.1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 389.0 / 390, 0.001);
+}
+
+TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
+  level->reset(Value("levelO0"));
+  ASSERT_GT(framesToPause(), 0);
+  const auto firstTimer = level->timerHook;
+  for (int i = 0; i < 2; ++i) {
+    Context::define(ORV_SYM("paused"), Value(false));
+    level->call(ORV_SYM("restart"), Value());
+    ASSERT_GT(framesToPause(), 0) << "restart " << i;
+  }
+  EXPECT_EQ(created.size(), 12u);
+  program->frames(30);
+  EXPECT_EQ(level->items.as<rt::Array>()->size(), 4u);
+  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 4) << "only the last build's items are alive";
+  EXPECT_EQ(workersAlive(), 3);
+  EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);
+  EXPECT_TRUE(firstTimer->dropped()) << "the first build's timer went with it";
+  EXPECT_EQ(level->mainTasksToDo, 1);
+}
+
+}  // namespace
+}  // namespace orv::game
