@@ -2,6 +2,7 @@
 
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
 
 namespace orv::game::mapItems {
@@ -10,6 +11,7 @@ void registerPackage() {
   GRules::staticClass();
   Decor::staticClass();
   YOrdered::staticClass();
+  Water::staticClass();
 }
 
 }  // namespace orv::game::mapItems
