@@ -1,5 +1,6 @@
 #include "game/mapItems/Package.h"
 
+#include "game/mapItems/Camp.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/Water.h"
@@ -12,6 +13,7 @@ void registerPackage() {
   Decor::staticClass();
   YOrdered::staticClass();
   Water::staticClass();
+  Camp::staticClass();
 }
 
 }  // namespace orv::game::mapItems
