@@ -137,8 +137,19 @@ class Level : public Entity {
   /// Drops the timer or the completion delay, whichever `timerHook` holds.
   void dropTimer();
   // -- LevelPicking.cpp
+  /// What a click acts on: the item's values as they were when its panel was last built.
+  struct Click {
+    Value item, pos, groundMark, produce, availableTo, hint, demands;
+    Value answer;  // the free path, or the node of the obstacle in the way
+    bool reachable = false;
+    bool shortOf = false;
+  };
+  Value click(const Click& c);
   // -- LevelEconomy.cpp
+  /// Raises the counters by the positive amounts, capped; `collected` also reports each as "collect".
+  void addToCounters(const Value& resources, bool collected);
   // -- LevelMusic.cpp
+  friend class LevelTestAccess;  // tests drive the music handlers when nothing subscribed them
 
   // The music's state for the program's lifetime (LevelMusic.cpp).
   Value musicTracks_;

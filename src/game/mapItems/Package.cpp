@@ -1,7 +1,9 @@
 #include "game/mapItems/Package.h"
 
+#include "game/mapItems/Camp.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
 
 namespace orv::game::mapItems {
@@ -10,6 +12,8 @@ void registerPackage() {
   GRules::staticClass();
   Decor::staticClass();
   YOrdered::staticClass();
+  Water::staticClass();
+  Camp::staticClass();
 }
 
 }  // namespace orv::game::mapItems
