@@ -2,12 +2,18 @@
 
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/GoldenSheep.h"
+#include "game/mapItems/MapItem.h"
+#include "game/mapItems/MapObstacle.h"
 
 namespace orv::game::mapItems {
 
 void registerPackage() {
   GRules::staticClass();
   Decor::staticClass();
+  MapItem::staticClass();
+  MapObstacle::staticClass();
+  GoldenSheep::staticClass();
 }
 
 }  // namespace orv::game::mapItems
