@@ -84,7 +84,6 @@ void MapItem::constructItem(const Value& params) {
       {"dropJob", on([](MapItem& m, const Value&) { IHook::dropValue(m.jobHook); })},
       {"dropped", on([](MapItem& m, const Value&) {
          m.call(ORV_SYM("dropJob"), Value());
-         if (HookRef l = std::move(m.ordersListener_)) l->drop();
          if (Ref<containers::Collection> nodes = std::move(m.mapBinding)) nodes->drop(false);
          m.paths = Value();
        })},
@@ -136,6 +135,17 @@ void MapItem::constructItem(const Value& params) {
       {"states", states},
   });
   Machine::construct(Dynamo::m(defaults, params));
+}
+
+void MapItem::drop() {
+  if (isDropped()) return;
+  Ref<MapItem> self(this);
+  Machine::drop();
+  dropPickHook();
+  const Value mark = std::move(taskHook);
+  taskHook = Value();
+  IHook::dropValue(mark);
+  if (HookRef l = std::move(ordersListener_)) l->drop();
 }
 
 Entity* MapItem::owner() { return nexus(); }
@@ -207,8 +217,9 @@ void MapItem::interact(const Value& request) {
   if (HookRef old = std::move(ordersListener_)) old->drop();
   hero_ = hero.get();
   // Any later orders for the hero interrupt the work.
-  ordersListener_ = hero->on(ORV_SYM("perform"), rt::whileAlive(this, [heroValue, job](MapItem& m, const Value&) {
-                               m.interrupted(heroValue, job);
+  Weak<Entity> weakHero(hero.get());
+  ordersListener_ = hero->on(ORV_SYM("perform"), rt::whileAlive(this, [weakHero, job](MapItem& m, const Value&) {
+                               m.interrupted(weakHero.get(), job);
                              }),
                              true);
 
@@ -221,13 +232,12 @@ void MapItem::interact(const Value& request) {
   // Without a boost value the job runs at normal speed rather than never ending.
   if (!(boost > 0)) boost = 1;
   const double seconds = number(duration) / boost;
-  Value done = rt::whileAlive(this, [heroValue, job, emitted, pos, orders](MapItem& m, const Value&) {
+  Value done = rt::whileAlive(this, [weakHero, job, emitted, pos, orders](MapItem& m, const Value&) {
     if (!emitted.isNull()) m.levelCall("addResources", {emitted, pos, Value(true)});
     if (HookRef l = std::move(m.ordersListener_)) l->drop();
     m.hero_ = nullptr;
     m.finishJob(job);
-    if (auto* h = heroValue.as<Entity>()) {
-      Ref<Entity> keep(h);
+    if (Ref<Entity> h{weakHero.get()}) {
       h->call(ORV_SYM("perform"), orders);
     }
     m.call(ORV_SYM("complete"), Value());
@@ -239,10 +249,10 @@ void MapItem::interact(const Value& request) {
   if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
 }
 
-void MapItem::interrupted(const Value& hero, const Value& job) {
+void MapItem::interrupted(Entity* hero, const Value& job) {
   ordersListener_ = nullptr;  // a once-listener: already released
   // Orders given after this hero's work ended, or to another hero, are none of this item's business.
-  if (hero_.get() != hero.as<Entity>() || hero.isNull()) return;
+  if (!hero || hero_.get() != hero) return;
   Ref<MapItem> self(this);
   hero_ = nullptr;
   call(ORV_SYM("progress"), Tween::Now(Value(0)));

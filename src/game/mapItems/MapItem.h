@@ -25,6 +25,9 @@ class MapItem : public Machine {
 
  public:
   void construct(const Value& params) override;
+  /// Also lets go of the hover pick, the task mark and the hero's orders when a description
+  /// replaced the "dropped" handler: the pick holds the item.
+  void drop() override;
   static Ref<MapItem> create(const Value& params);
 
   Value nextState;
@@ -71,8 +74,7 @@ class MapItem : public Machine {
   void startJob();
   void cancel();
   void interact(const Value& request);
-  void complete(const Value& hero, const Value& job);
-  void interrupted(const Value& hero, const Value& job);
+  void interrupted(Entity* hero, const Value& job);
   /// Marks the job finished and forgets it: a later drop has nothing left to undo.
   void finishJob(const Value& job);
   void enterDisabled();

@@ -86,6 +86,7 @@ class MapItemTest : public EffectsTest {
     Context::define(ORV_SYM("speedBoostValue"), Value(1));
   }
   void TearDown() override {
+    for (auto& it : items_) it->drop();
     items_.clear();
     heroes_.clear();
     // A queued job's refund holds the level.
