@@ -7,6 +7,12 @@
 #include "game/MainCPP.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
+#include "game/Deradi.h"
+#include "game/Dirivo.h"
+#include "game/Vadez.h"
+#include "game/Worker.h"
+#include "game/WorkerAction.h"
+#include "game/Zevuz.h"
 #include "game/Map.h"
 #include "game/MapEdge.h"
 #include "game/MapNode.h"
@@ -28,6 +34,12 @@ void registerPackage() {
   Map::staticClass();
   MapNode::staticClass();
   MapEdge::staticClass();
+  Worker::staticClass();
+  WorkerAction::info();
+  Vadez::staticClass();
+  Zevuz::staticClass();
+  Deradi::staticClass();
+  Dirivo::staticClass();
   mapItems::registerPackage();
   interfaces::registerPackage();
   effects::registerPackage();

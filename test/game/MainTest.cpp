@@ -239,19 +239,18 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   // Shrinks as the screens, the map layers and the level land: each registers its class.
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
-      "tests.orvathil.interfaces.LoadingScreen",   "tests.orvathil.mapItems.HintBlockScreen",
-      "tests.orvathil.interfaces.LevelPicker",     "tests.orvathil.interfaces.MainMenu",
-      "tests.orvathil.interfaces.LevelScreen",     "tests.orvathil.interfaces.MenuButton",
-      "tests.orvathil.interfaces.LevelMenu",       "tests.orvathil.interfaces.StoryViewer",
-      "tests.orvathil.interfaces.LevelStatistics", "tests.orvathil.interfaces.PickPlayer",
-      "tests.orvathil.interfaces.NewPlayer",       "tests.orvathil.interfaces.PickDifficulty",
-      "tests.orvathil.interfaces.Options",         "tests.orvathil.interfaces.ConfirmationDialog",
-      "tests.orvathil.interfaces.ScoreTable",      "tests.orvathil.interfaces.MiniHint",
-      "tests.orvathil.mapItems.YOrdered",          "tests.orvathil.interfaces.GroundMark",
-      "tests.orvathil.interfaces.IndicatorBar",    "tests.orvathil.interfaces.LowerIndicatorBar",
-      "tests.orvathil.interfaces.CampMark",        "tests.orvathil.interfaces.NoMark",
-      "tests.orvathil.interfaces.TaskIndicators",  "tests.orvathil.interfaces.BonusTaskIndicator",
-      "tests.orvathil.interfaces.Hover",           "tests.orvathil.Level"};
+      "tests.orvathil.mapItems.HintBlockScreen",
+      "tests.orvathil.interfaces.MiniHint",
+      "tests.orvathil.interfaces.GroundMark",
+      "tests.orvathil.interfaces.IndicatorBar",
+      "tests.orvathil.interfaces.LowerIndicatorBar",
+      "tests.orvathil.interfaces.CampMark",
+      "tests.orvathil.interfaces.NoMark",
+      "tests.orvathil.interfaces.TaskIndicators",
+      "tests.orvathil.interfaces.BonusTaskIndicator",
+      "tests.orvathil.interfaces.Hover",
+      "tests.orvathil.Level",
+  };
   EXPECT_EQ(Main::placeholders(), expected);
 }
 

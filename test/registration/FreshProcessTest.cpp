@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/program/Program.h"
+#include "framework/resources/Frames.h"
+#include "framework/resources/Resources.h"
+#include "runtime/Function.h"
 #include "game/Package.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
+#include "runtime/Function.h"
 #include "runtime/Registry.h"
 
 namespace orv {
@@ -38,6 +43,17 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
   for (const char* path : kClasses) EXPECT_NE(registry.findClass(path), nullptr) << path;
   for (const char* path : kEnums) EXPECT_NE(registry.findEnum(path), nullptr) << path;
 
+  // The screens' pictures come from the context's frames library, as the game controller defines
+  // it; its loads wait on a queue that never runs here.
+  const rt::Value queue = rt::Value(registry.create("closures.Async", rt::Args()));
+  Context::define(rt::Sym("loadingThread"), queue);
+  const rt::Value loader = rt::Value(registry.create(
+      "resources.Resources",
+      std::vector<rt::Value>{rt::record({{"defaultExtension", "webp"}, {"asyncName", "loadingThread"}})}));
+  Context::define(rt::Sym("frames"),
+                  rt::Value(registry.create("resources.Frames", std::vector<rt::Value>{rt::record(
+                                                                   {{"resources", loader}, {"asyncName", "loadingThread"}})})));
+
   // The constructors that cannot do without arguments, given them (made by path as well).
   const std::map<std::string, std::vector<rt::Value>> arguments = {
       {"containers.Hierarchy",
@@ -45,6 +61,12 @@ TEST(FreshProcess, TheProgramRegistersEveryClassAndEnumSoEachIsCreatedByPath) {
       {"resources.Frames",
        {rt::record({{"resources", rt::Value(registry.create("resources.Resources", rt::Args()))}})}},
   };
+  // Screens and widgets name their pictures: a frames library that finds none, quietly.
+  const rt::Value quiet = rt::record({{"ioError", rt::Value(rt::fn([](rt::Value) {}))}});
+  const std::vector<rt::Value> nowhere = {
+      rt::record({{"urlPrefix", "/nonexistent/"}, {"defaultExtension", "webp"}, {"on", quiet}})};
+  const std::vector<rt::Value> library = {rt::record({{"resources", rt::Value(registry.create("resources.Resources", nowhere))}})};
+  Context::define(rt::Sym("frames"), rt::Value(registry.create("resources.Frames", library)));
   // Every class: a creatable one is created, a statics-only one answers its class value.
   for (const std::string& path : registry.classPaths()) {
     const rt::ClassInfo* info = registry.findClass(path);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "DialogArt.h"
+#include "PickerArt.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "runtime/Array.h"
@@ -845,6 +847,8 @@ std::vector<Picture> catalogue() {
   addScreens(screens);
   for (Picture& p : screens)
     if (!b.has(p.name)) b.push(std::move(p));
+  for (Picture& p : b.result) dialogArt(p);
+  addPickerArt(b.result);
   return std::move(b.result);
 }
 

@@ -50,6 +50,9 @@ struct Picture {
   std::vector<Cell> cells;
   std::vector<AtlasFrame> atlas;
 
+  /// Draws each frame instead of `art` (w, h: the frame's size; t: its phase, as for `art`).
+  std::function<void(cairo_t*, double, double, double)> painter;
+
   /// Draws the whole picture instead of `art`, for the one-off screens (w, h: its size).
   std::function<void(cairo_t*, double, double)> custom;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "MenuArt.h"
+#include "PickerArt.h"
 #include "Picture.h"
 
 namespace orv::tools::content {
@@ -35,52 +37,26 @@ struct Placement {
   double eyeDx, eyeDy;
 };
 
+// Two groups on the near shore either side of the button column, the cyclops behind it.
 const Placement kPlacements[] = {
-    {"deradi", 110, 560, 0, -95},    {"vadez", 200, 560, 0, -95},     {"cerberus1", 300, 540, 34, -88},
-    {"cerberus2", 330, 520, 34, -88}, {"cerberus3", 360, 540, 34, -88}, {"cyclops", 480, 560, 0, -117},
-    {"hades", 590, 565, 0, -109},    {"zevuz", 690, 560, 0, -95},     {"poseidon", 790, 565, 0, -109},
-    {"dirivo", 880, 560, 0, -95},    {"sheep", 960, 560, 18, -38},
+    {"deradi", 70, 455, 0, -95},      {"vadez", 160, 462, 0, -95},      {"cerberus1", 255, 440, 34, -88},
+    {"cerberus2", 285, 420, 34, -88}, {"cerberus3", 315, 440, 34, -88}, {"cyclops", 520, 392, 0, -117},
+    {"hades", 700, 450, 0, -109},     {"zevuz", 790, 458, 0, -95},      {"poseidon", 880, 452, 0, -109},
+    {"dirivo", 966, 462, 0, -95},     {"sheep", 390, 462, 18, -38},
 };
 
 void drawFront(cairo_t* cr, double w, double h) {
-  (void)w;
-  (void)h;
+  menuArt::frontScenery(cr, w, h);
+  for (const Placement& p : kPlacements) {
+    const FigureArt f = figureArt(p.key);
+    draw::shadow(cr, p.x, p.ground - kFrontTop - 2, f.w * 0.4, 7);
+  }
   for (const Placement& p : kPlacements) {
     const FigureArt f = figureArt(p.key);
     cairo_save(cr);
     cairo_translate(cr, p.x - f.w / 2, p.ground - kFrontTop - f.h);
     paintArt(cr, f.art, f.w, f.h, 0);
     cairo_restore(cr);
-  }
-}
-
-/// The menu's land in front of the water: everything but the lake the water tiles fill.
-void drawMenuOverlay(cairo_t* cr, double w, double h) {
-  cairo_rectangle(cr, 0, 0, w, h);
-  draw::ellipse(cr, 270, 275, 300, 62);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0.3, 0.55, 0.72, 0.38, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0.32, 0.55, 0.72, 0.38, 1);
-  cairo_pattern_add_color_stop_rgba(p, 1, 0.36, 0.52, 0.24, 1);
-  cairo_set_source(cr, p);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
-  draw::text(cr, "ORVATHIL", 512, 96, 84, Color::hex(0xF5D77A), Face::SerifBold, 6);
-}
-
-void drawMap(cairo_t* cr, double w, double h) {
-  // Open sea where the dark water tiles show through; five islands, one per episode.
-  cairo_rectangle(cr, 0, 0, w, h);
-  draw::set(cr, Color::hex(0x1F3F6F, 0.0));
-  cairo_fill(cr);
-  const double islands[][3] = {{180, 560, 150}, {380, 330, 130}, {600, 560, 140}, {760, 260, 120}, {900, 520, 110}};
-  const uint32_t colors[] = {0x7AB05A, 0x5A9A4A, 0xD8B870, 0x8A9A6A, 0x7A3A2A};
-  for (int i = 0; i < 5; ++i) {
-    draw::ellipse(cr, islands[i][0], islands[i][1], islands[i][2], islands[i][2] * 0.6);
-    draw::fillStroke(cr, Color::hex(colors[i]), 4);
-    draw::text(cr, std::to_string(i + 1), islands[i][0], islands[i][1] + 14, 40, Color::hex(0xFFF4D6), Face::SerifBold, 4);
   }
 }
 
@@ -121,12 +97,21 @@ const std::vector<MenuFigure>& menuFigures() {
 }
 
 void addScreens(std::vector<Picture>& out) {
-  out.push_back(jpegScene("mainMenu/back.jpg", 1024, 768, "", 0));
-  out.push_back(jpegScene("interface/loadingScreen.jpg", 1024, 768, "Loading...", 0));
+  Picture sky = screen("mainMenu/back.jpg", 1024, 768, menuArt::sky);
+  sky.file = "webp/mainMenu/back.jpg";
+  sky.descriptor = "webp/mainMenu/back.json";
+  sky.jpeg = true;
+  out.push_back(std::move(sky));
+  Picture loading = screen("interface/loadingScreen.jpg", 1024, 768, menuArt::loading);
+  loading.file = "webp/interface/loadingScreen.jpg";
+  loading.descriptor = "webp/interface/loadingScreen.json";
+  loading.group = "interface";
+  loading.jpeg = true;
+  out.push_back(std::move(loading));
   out.push_back(jpegScene("interface/side.jpg", 256, 768, "", 0));
-  out.push_back(screen("mainMenu/back", 1024, 768, drawMenuOverlay));
+  out.push_back(screen("mainMenu/back", 1024, 768, menuArt::land));
   out.push_back(screen("mainMenu/front", 1024, 600, drawFront));
-  out.push_back(screen("globalMap/back", 1024, 768, drawMap));
+  out.push_back(screen("globalMap/back", 1024, 768, drawPickerMap));
   // Eyes: one small drawn cell each, placed by its atlas offset within a stage-sized frame box.
   for (const MenuFigure& f : menuFigures()) {
     Picture p;

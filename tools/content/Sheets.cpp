@@ -48,7 +48,11 @@ Sheets::Image fromSurface(cairo_surface_t* s) {
 void paintFrame(cairo_t* cr, const Picture& p, const Art& art, double t) {
   const double w = p.frameWidth, h = p.frameHeight;
   if (p.fade != Picture::Fade::None) cairo_push_group(cr);
-  paintArt(cr, art, w, h, t);
+  if (p.painter) {
+    p.painter(cr, w, h, t);
+  } else {
+    paintArt(cr, art, w, h, t);
+  }
   if (p.overlay) paintArt(cr, *p.overlay, w, h, t);
   if (p.fade != Picture::Fade::None) {
     cairo_pop_group_to_source(cr);

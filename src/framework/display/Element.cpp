@@ -527,9 +527,16 @@ void Element::attach(const Value& child) {
   // A child that left again while its "parent" was being written (moved on, removed or dropped by
   // a listener) belongs elsewhere by now; attaching it would put it back on this display list.
   if (!stillChildOf(*this, child)) return;
-  HookRef zHook = remember(e->on(ORV_SYM("zIndex"), bound([](Element& self, const Value&) { self.restack(); })));
   Weak<Element> weakSelf(this);
   Weak<Entity> weakChild(e);
+  // A moving child changes its own place only: the rest of the stack is already in order.
+  HookRef zHook = remember(e->on(ORV_SYM("zIndex"), Value(rt::fn([weakSelf, weakChild](Value) {
+                                   Element* self = weakSelf.get();
+                                   Entity* c = weakChild.get();
+                                   if (!self || !c) return;
+                                   Ref<Element> hold(self);
+                                   self->restackOne(Value(c));
+                                 }))));
   HookRef parentHook = remember(e->on(ORV_SYM("parent"), Value(rt::fn([weakSelf, weakChild](Value p) {
                                         Element* self = weakSelf.get();
                                         if (!self || p.object() == static_cast<rt::Object*>(self->nexus())) return;
@@ -552,22 +559,20 @@ void Element::detach(const Value& child) {
   }
 }
 
-void Element::restack() {
-  if (zSorted_.empty()) return;
-  // The order is total: numbers by value, then not-a-number, then other keys by their text, then
-  // null; equal keys by order of arrival. std::sort needs a consistent comparison.
-  struct Key {
-    int rank;
-    double number;
-    std::string text;
-    uint64_t arrival;
-    size_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(zSorted_.size());
-  for (size_t i = 0; i < zSorted_.size(); ++i) {
-    Value z = zIndexOfChild(zSorted_[i].item);
-    Key k{3, 0, {}, zSorted_[i].arrival, i};
+namespace {
+
+// The stacking order is total: numbers by value, then not-a-number, then other keys by their
+// text, then null; equal keys by order of arrival. std::sort needs a consistent comparison.
+struct StackKey {
+  int rank;
+  double number;
+  std::string text;
+  uint64_t arrival;
+  size_t index;
+
+  static StackKey of(const Value& item, uint64_t arrival, size_t index) {
+    Value z = zIndexOfChild(item);
+    StackKey k{3, 0, {}, arrival, index};
     if (z.isNumber()) {
       double n = z.floatValue();
       k.rank = std::isnan(n) ? 1 : 0;
@@ -576,17 +581,75 @@ void Element::restack() {
       k.rank = 2;
       k.text = toString(z);
     }
-    keys.push_back(std::move(k));
+    return k;
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.rank == 0 && a.number != b.number) return a.number < b.number;
-    if (a.rank == 2) {
-      int c = a.text.compare(b.text);
+
+  bool operator<(const StackKey& b) const {
+    if (rank != b.rank) return rank < b.rank;
+    if (rank == 0 && number != b.number) return number < b.number;
+    if (rank == 2) {
+      int c = text.compare(b.text);
       if (c != 0) return c < 0;
     }
-    return a.arrival < b.arrival;
-  });
+    return arrival < b.arrival;
+  }
+};
+
+}  // namespace
+
+void Element::restackOne(const Value& child) {
+  auto* c = display_->asContainer();
+  // Only a display list holding exactly the children can be mended by one move; anything else (a
+  // display object added behind the element's back) is put in place by the whole restack.
+  if (!c || c->numChildren() != static_cast<int>(zSorted_.size())) {
+    restack();
+    return;
+  }
+  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const ChildSlot& s) { return s.item.same(child); });
+  if (it == zSorted_.end()) return;
+  size_t i = static_cast<size_t>(it - zSorted_.begin());
+  auto keyAt = [&](size_t j) { return StackKey::of(zSorted_[j].item, zSorted_[j].arrival, j); };
+  StackKey mine = keyAt(i);
+  bool inOrder = (i == 0 || keyAt(i - 1) < mine) && (i + 1 == zSorted_.size() || mine < keyAt(i + 1));
+  if (inOrder) return;
+  ChildSlot slot = std::move(*it);
+  zSorted_.erase(it);
+  // The others are in order, so a binary search finds the child's new place.
+  size_t lo = 0;
+  size_t hi = zSorted_.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (mine < keyAt(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  zSorted_.insert(zSorted_.begin() + static_cast<std::ptrdiff_t>(lo), std::move(slot));
+
+  DisplayObject* d = displayOfChild(child);
+  if (!d || d->parent() != c) return;
+  DisplayObject* below = nullptr;
+  for (size_t j = lo; j-- > 0;) {
+    DisplayObject* b = displayOfChild(zSorted_[j].item);
+    if (b && b->parent() == c) {
+      below = b;
+      break;
+    }
+  }
+  int from = c->getChildIndex(d);
+  int to = 0;
+  if (below) {
+    int at = c->getChildIndex(below);
+    to = from > at ? at + 1 : at;
+  }
+  if (to != from) c->setChildIndex(d, to);
+}
+
+void Element::restack() {
+  if (zSorted_.empty()) return;
+  using Key = StackKey;
+  std::vector<Key> keys;
+  keys.reserve(zSorted_.size());
+  for (size_t i = 0; i < zSorted_.size(); ++i) keys.push_back(StackKey::of(zSorted_[i].item, zSorted_[i].arrival, i));
+  std::sort(keys.begin(), keys.end());
   std::vector<ChildSlot> sorted;
   sorted.reserve(zSorted_.size());
   for (const Key& k : keys) sorted.push_back(std::move(zSorted_[k.index]));

@@ -162,6 +162,8 @@ class Element : public Entity {
   void attach(const Value& child);
   void detach(const Value& child);
   void restack();
+  /// Moves one child to its place by its `zIndex`, the others being in order already.
+  void restackOne(const Value& child);
   [[nodiscard]] Point computeShift() const;
 
   std::vector<ChildSlot> zSorted_;

@@ -87,6 +87,7 @@ ORV_DEFINE_CLASS(Text, "display.Text") {
       .field("multiline", &Text::multiline_)
       .field("text", &Text::text_)
       .field("textAlign", &Text::textAlign_)
+      .field("multiAlign", &Text::multiAlign_)
       .field("textDimensions", &Text::textDimensions_);
   c.staticMethod("createFont", [](Value d, Value b) { return Text::createFont(d, b); })
       .staticMethod("setCodePage", [](std::string t) { Text::setCodePage(t); })

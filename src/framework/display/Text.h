@@ -46,6 +46,8 @@ class Text : public Element {
   bool multiline_ = true;
   Value text_;
   Value textAlign_;
+  // Kept, so the glyph strip, which arrives after the description is applied, can read it.
+  Value multiAlign_;
   Point textDimensions_;
 
  private:

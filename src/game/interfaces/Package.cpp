@@ -1,7 +1,76 @@
 #include "game/interfaces/Package.h"
 
+#include "game/interfaces/Eyes.h"
+#include "game/interfaces/LevelScreen.h"
+#include "game/interfaces/LoadingScreen.h"
+#include "game/interfaces/MainMenu.h"
+#include "game/interfaces/ConfirmationDialog.h"
+#include "game/interfaces/LevelMenu.h"
+#include "game/interfaces/LevelStatistics.h"
+#include "game/interfaces/InputField.h"
+#include "game/interfaces/Atlant.h"
+#include "game/interfaces/LevelMark.h"
+#include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/MenuButton.h"
+#include "game/interfaces/NewPlayer.h"
+#include "game/interfaces/PickPlayer.h"
+#include "game/interfaces/PlayerProfile.h"
+#include "game/interfaces/CheckBox.h"
+#include "game/interfaces/CloseBtn.h"
+#include "game/interfaces/DebugLevelPicker.h"
+#include "game/interfaces/KillCross.h"
+#include "game/interfaces/LabeledBtn.h"
+#include "game/interfaces/LayerIndicator.h"
+#include "game/interfaces/MenuButton.h"
+#include "game/interfaces/Options.h"
+#include "game/interfaces/PickDifficulty.h"
+#include "game/interfaces/ProgressBar.h"
+#include "game/interfaces/RadioBox.h"
+#include "game/interfaces/RubberPanel.h"
+#include "game/interfaces/Slide.h"
+#include "game/interfaces/Star.h"
+#include "game/interfaces/StoryViewer.h"
+#include "game/interfaces/ScoreTable.h"
+#include "game/interfaces/Slider.h"
+#include "game/interfaces/YesBtn.h"
+#include "game/interfaces/YesMark.h"
+
 namespace orv::game::interfaces {
 
-void registerPackage() {}
+void registerPackage() {
+  InputField::staticClass();
+  NewPlayer::staticClass();
+  PickPlayer::staticClass();
+  PlayerProfile::staticClass();
+  ScoreTable::staticClass();
+  Atlant::staticClass();
+  LevelMark::staticClass();
+  LevelPicker::staticClass();
+  RubberPanel::staticClass();
+  ProgressBar::staticClass();
+  MenuButton::staticClass();
+  MainMenu::staticClass();
+  Eyes::staticClass();
+  LevelScreen::staticClass();
+  LoadingScreen::staticClass();
+  LevelMenu::staticClass();
+  LevelStatistics::staticClass();
+  Star::staticClass();
+  ConfirmationDialog::staticClass();
+  StoryViewer::staticClass();
+  Slide::staticClass();
+  CheckBox::staticClass();
+  Slider::staticClass();
+  RadioBox::staticClass();
+  PickDifficulty::staticClass();
+  Options::staticClass();
+  DebugLevelPicker::staticClass();
+  YesBtn::staticClass();
+  CloseBtn::staticClass();
+  YesMark::staticClass();
+  KillCross::staticClass();
+  LayerIndicator::staticClass();
+  LabeledBtn::staticClass();
+}
 
 }  // namespace orv::game::interfaces

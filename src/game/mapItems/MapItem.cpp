@@ -5,6 +5,7 @@
 #include "framework/Tween.h"
 #include "framework/Wire.h"
 #include "game/Job.h"
+#include "game/WorkerAction.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -50,10 +51,6 @@ namespace {
 bool live(const Value& hook) {
   IHook* h = IHook::of(hook);
   return h && !h->dropped();
-}
-
-Value action(const char* name, std::vector<Value> args) {
-  return rt::Registry::instance().createEnum("tests.orvathil.WorkerAction", Sym(name), rt::Args(args));
 }
 
 double number(const Value& v) { return v.isNull() ? 0.0 : rt::numericValue(v); }
@@ -213,7 +210,7 @@ void MapItem::interact(const Value& request) {
   if (!hero) return;
   const Value job = jobHook;
   hero->call(ORV_SYM("soundMode"), workerSound);
-  hero->call(ORV_SYM("perform"), rt::array({action("Play", {workerMode, Value(owner()), Value(0)})}));
+  hero->call(ORV_SYM("perform"), rt::array({WorkerAction::Play(workerMode, Value(owner()), Value(0))}));
   if (HookRef old = std::move(ordersListener_)) old->drop();
   hero_ = hero.get();
   // Any later orders for the hero interrupt the work.
@@ -297,14 +294,14 @@ Value MapItem::returnOrders(const Value& mode) {
   Entity* level = level_.get();
   const Value camp = level ? level->lookup(ORV_SYM("camp")) : Value();
   if (mode.isNull()) {
-    return rt::array({action("Busy", {Value(false)}), action("Play", {Value("stay"), Value("5"), Value(4)}),
-                      action("WalkTo", {Value("run"), camp, Value(), Value()})});
+    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::Play(Value("stay"), Value("5"), Value(4)),
+                      WorkerAction::WalkTo(Value("run"), camp)});
   }
   Value target = camp;
   if (!returnTarget.isNull()) target = Context::lookup(Sym("level.level." + toString(returnTarget)));
   if (toString(mode) == "run")
-    return rt::array({action("Busy", {Value(false)}), action("WalkTo", {Value("run"), target, Value(), Value()})});
-  return rt::array({action("WalkTo", {mode, target, Value(), Value()}), action("Busy", {Value(false)})});
+    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), target)});
+  return rt::array({WorkerAction::WalkTo(mode, target), WorkerAction::Busy(Value(false))});
 }
 
 }  // namespace orv::game::mapItems

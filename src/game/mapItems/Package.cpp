@@ -5,6 +5,7 @@
 #include "game/mapItems/GoldenSheep.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/MapObstacle.h"
+#include "game/mapItems/YOrdered.h"
 
 namespace orv::game::mapItems {
 
@@ -14,6 +15,7 @@ void registerPackage() {
   MapItem::staticClass();
   MapObstacle::staticClass();
   GoldenSheep::staticClass();
+  YOrdered::staticClass();
 }
 
 }  // namespace orv::game::mapItems

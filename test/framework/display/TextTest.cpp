@@ -79,6 +79,15 @@ TEST_F(TextTest, GlyphModeWrapsToTheWidthAndFollowsItsKeys) {
   EXPECT_EQ(t->strip()->lookup("interval").pointValue(), (Point{2, 3}));
 }
 
+TEST_F(TextTest, GlyphModeKeepsTheLineAlignmentItWasBuiltWith) {
+  auto t = glyphText(rt::record({{"text", "abcde fg"}, {"dimensions", Value(Point{60, 0})}, {"multiAlign", Horizontal::HCenter()}}));
+  EXPECT_EQ(toString(t->strip()->lookup("multiAlign")), "HCenter");
+  EXPECT_EQ(linesOf(*t->strip()), (std::vector<std::string>{"abcde ", "fg"}));
+  EXPECT_EQ(bitmapsOf(*t->strip())[6].x, 20) << "the short row is centred under the long one";
+  t->call("multiAlign", Horizontal::Right());
+  EXPECT_EQ(bitmapsOf(*t->strip())[6].x, 40);
+}
+
 TEST_F(TextTest, WidthZeroIsOneLine) {
   auto t = glyphText(rt::record({{"text", "abcde fghij klmno"}}));
   EXPECT_EQ(linesOf(*t->strip()), std::vector<std::string>{"abcde fghij klmno"});

@@ -76,7 +76,6 @@ class MapItemTest : public EffectsTest {
  protected:
   void SetUp() override {
     EffectsTest::SetUp();
-    ensureWorkerActions();
     level = Entity::create<StandInLevel>();
     values = Entity::create<Entity>(rt::record({{"strict", false}}));
     camp = Entity::create<Entity>(rt::record({{"strict", false}, {"name", "camp"}}));
@@ -156,18 +155,6 @@ class MapItemTest : public EffectsTest {
   std::vector<std::string> orderLog;
 
  private:
-  /// The order language comes with the workers; until they are part of the program, a stand-in
-  /// with the same cases serves.
-  static void ensureWorkerActions() {
-    if (rt::Registry::instance().findEnum("tests.orvathil.WorkerAction")) return;
-    static rt::EnumInfo info("tests.orvathil.WorkerAction", {{rt::Sym("Play"), 3},
-                                                             {rt::Sym("WalkTo"), 4},
-                                                             {rt::Sym("Reset"), 1},
-                                                             {rt::Sym("Busy"), 1},
-                                                             {rt::Sym("Delay"), 1}});
-    rt::Registry::instance().add(info);
-  }
-
   std::vector<Ref<display::Element>> items_;
   std::vector<Ref<Entity>> heroes_;
 };

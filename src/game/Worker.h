@@ -1,0 +1,115 @@
+#pragma once
+
+#include <string>
+
+#include "framework/FrameRoutine.h"
+#include "framework/display/Element.h"
+#include "runtime/Point.h"
+
+namespace orv::display {
+class Clip;
+}
+
+namespace orv::game {
+
+/// A hero on the map: a display element with a "body" clip and a `Realtime` trait, driven by keys
+/// and by `perform`, which runs a list of `WorkerAction` orders one after another. Registered as
+/// "tests.orvathil.Worker" with its fields, the method `perform` and the statics `classMap`,
+/// `defaultList`, `dirName`, `D8` and `D2`; the heroes are subclasses that add a configuration.
+///
+/// Parameters besides the Element's: `name` (the hero: its pictures are
+/// "animations/workers/<name>_<mode>_<direction>"), `modes` (mode to direction names), `walkSpeed`
+/// (map pixels per second before the speed boost), `single` (modes played once, then "stay"),
+/// `slowdowns` (frame-time multiplier per mode, "default" for the rest), `soundModes` (how each
+/// sound name plays, merged over the worker's own table) and "body.pivot".
+///
+/// At most one continuation of the orders is pending, in `_actionHook`: a walking tween or a
+/// delay on frame time, paused with the worker. The worker enters the context layer "items" when
+/// built and the layer an edge names as it walks.
+///
+/// Ownership: every handler holds the worker weakly; the pending continuation holds the orders
+/// still to run, not the worker.
+class Worker : public display::Element {
+  ORV_CLASS(Worker, display::Element)
+
+ public:
+  void construct(const Value& params) override;
+
+  /// Runs `actions` (an iterable of `WorkerAction`s) in place of the current orders; null means
+  /// [Busy(false), WalkTo("run", the level's camp)]. Nothing on a dropped worker.
+  virtual void perform(const Value& actions);
+
+  /// The record from hero name to hero class.
+  static Value classMap();
+  /// The heroes of a level whose file names none: ["Dirivo", "Deradi", "Zevuz"].
+  static Value defaultList();
+  /// The direction name ("1" up, clockwise to "8" up-left) of the vector from `from` to `to`; the
+  /// zero vector faces the viewer ("5").
+  static std::string dirName(rt::Point from, rt::Point to);
+  /// The direction name of a clockwise bearing from straight up, in degrees within [0, 360]; each
+  /// 45° sector includes its upper bound.
+  static std::string directionOfBearing(double degrees);
+  /// The eight direction names "1" to "8".
+  static Value D8();
+  /// "right" for directions "1" to "4", "left" for "5" to "8", in the order of `D8`.
+  static Value D2();
+
+  [[nodiscard]] bool running() const { return running_; }
+  [[nodiscard]] bool busy() const { return busy_; }
+  [[nodiscard]] const Value& mode() const { return mode_; }
+  [[nodiscard]] const Value& direction() const { return direction_; }
+  [[nodiscard]] const Value& currentNode() const { return currentNode_; }
+  [[nodiscard]] const Value& layer() const { return layer_; }
+  [[nodiscard]] double walkSpeed() const { return walkSpeed_; }
+  [[nodiscard]] const Value& actionHook() const { return actionHook_; }
+  [[nodiscard]] display::Clip* body() const;
+
+ protected:
+  Value soundHook_;
+  Value jobMark_;
+  Value actionHook_;
+  bool running_ = false;
+  Value dust_;
+  Value single_;
+  Value slowdowns_;
+  double walkSpeed_ = 150;
+  bool busy_ = false;
+  Value direction_;
+  Value mode_;
+  Value currentNode_;
+  Value layer_ = Value("items");
+  Value soundMode_;
+  Value soundModes_;
+
+ private:
+  struct Orders;
+  struct Walk;
+  friend struct Walk;
+
+  void run(const Ref<Orders>& orders);
+  void execute(const Value& order, const Ref<Orders>& orders);
+  /// Stores a continuation, paused when the worker is.
+  void hold(const Ref<FrameRoutine>& routine);
+  Value continuation(const Ref<Orders>& orders);
+  void play(const Value& mode, const Value& facing, const Value& duration, const Ref<Orders>& orders);
+  void walkTo(const Value& mode, const Value& target, const Value& complete, const Value& jobMark,
+              const Ref<Orders>& orders);
+  void step(const Ref<Walk>& walk);
+  void arrive(const Ref<Walk>& walk, bool delayed);
+  void segment(rt::Point to, rt::Point from, const Value& extra);
+  Ref<FrameRoutine> walkTween(rt::Point to, const Value& complete);
+  void reset(const Value& node, const Ref<Orders>& orders);
+
+  void selectAnimation();
+  void playSound(const Value& name);
+  void updateSoundMode();
+  void bookSounds(const Value& table);
+  void onDropped();
+  void onPaused(const Value& paused);
+  void moveDust();
+  void muteDust();
+
+  bool paused_ = false;
+};
+
+}  // namespace orv::game

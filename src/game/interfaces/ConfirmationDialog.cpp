@@ -1,0 +1,77 @@
+#include "game/interfaces/ConfirmationDialog.h"
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Clip.h"
+#include "framework/display/Glyphs.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Row.h"
+#include "framework/display/Text.h"
+#include "framework/display/Vertical.h"
+#include "game/Localisation.h"
+#include "game/interfaces/LevelMenu.h"
+#include "runtime/Array.h"
+
+namespace orv::game::interfaces {
+
+using display::Alignment;
+using display::Horizontal;
+using display::Vertical;
+using rt::array;
+using rt::record;
+
+ORV_DEFINE_CLASS(ConfirmationDialog, "tests.orvathil.interfaces.ConfirmationDialog") {
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<ConfirmationDialog>(rt::arg(a, 0))); });
+}
+
+void ConfirmationDialog::construct(const Value& params) {
+  Ref<ConfirmationDialog> self(this);
+  const Value font = Context::lookup(ORV_SYM("comicsFont"));
+  auto back = Entity::create<display::Clip>(
+      record({{"name", "back"}, {"frames", "interface/dialogBack"}, {"alignment", Alignment::Center()}}));
+  auto text = Entity::create<display::Text>(
+      Dynamo::m(font, record({{"name", "text"},
+                              {"dimensions", Value(rt::Point{kTextWidth, 0})},
+                              {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::R(0.4))},
+                              {"multiAlign", Horizontal::HCenter()},
+                              {"textAlign", Alignment::Center()},
+                              {"pivot", Alignment::Center()},
+                              {"multiline", true}})));
+  auto buttons = Entity::create<display::Row>(
+      record({{"name", "btns"},
+              {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(66))},
+              {"pivot", Alignment::Center()},
+              {"gap", 150},
+              {"children", array({LevelMenu::menuButton(record({{"name", "applyBtn"}, {"label", localisation::loc("ok")}})),
+                                  LevelMenu::menuButton(record({{"name", "cancelBtn"}, {"label", localisation::loc("cancel")}}))})}}));
+  auto title = Entity::create<display::Glyphs>(Dynamo::m(
+      font, record({{"pivot", Alignment::Center()}, {"alignment", Alignment::Center()}, {"lines", array({localisation::loc("areYouSure")})}})));
+  auto header = Entity::create<display::Element>(record(
+      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(20))},
+       {"pivot", Alignment::Center()},
+       {"wires", record({{"dimensions", "back.dimensions"}})},
+       {"children", array({Value(Entity::create<display::Clip>(record({{"name", "back"},
+                                                                       {"alignment", Alignment::Center()},
+                                                                       {"frames", "interface/headerBack"}}))),
+                           Value(title)})}}));
+
+  auto answer = [this](bool yes) {
+    return bound([yes](Element& e, const Value&) { e.call(ORV_SYM("confirmation"), Value(yes)); });
+  };
+  // Not strict: `message` is plain data the asker writes and may read back.
+  Value defaults = record({
+      {"strict", false},
+      {"visible", false},
+      {"pivot", Alignment::Center()},
+      {"alignment", Alignment::Center()},
+      {"children", array({Value(back), Value(text), Value(buttons), Value(header)})},
+      {"wires", record({{"text.text", "message"}, {"dimensions", "back.dimensions"}})},
+      {"on", record({{"btns.applyBtn.click", answer(true)},
+                     {"btns.cancelBtn.click", answer(false)},
+                     {"confirmation", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })}})},
+  });
+  Element::construct(Dynamo::m(defaults, params, Value(true)));
+}
+
+}  // namespace orv::game::interfaces

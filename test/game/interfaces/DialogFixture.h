@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/closures/Async.h"
+#include "framework/closures/Call.h"
+#include "framework/display/Element.h"
+#include "framework/resources/Frames.h"
+#include "framework/resources/Resources.h"
+#include "game/AnimationLayouts.h"
+#include "game/Fonts.h"
+#include "game/Localisation.h"
+#include "game/Package.h"
+#include "game/SoundSetup.h"
+#include "platform/media/SoundMixer.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "support/Headless.h"
+
+namespace orv::game::interfaces::test {
+
+using rt::Ref;
+using rt::Value;
+
+/// The generated content folder of the build, with a trailing "/".
+inline std::string contentRoot() {
+  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
+  const char* build = std::getenv("ORV_BUILD_DIR");
+  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
+}
+
+/// A headless program with the game registered and the context a screen finds when the controller
+/// builds it: the loaders on the generated content (pictures, fonts, texts, sounds), the six fonts
+/// and the localisation table loaded, test mode off, and a stand-in current profile that keeps
+/// whatever is written to it.
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
+    const std::string root = contentRoot();
+    ASSERT_TRUE(std::filesystem::is_directory(root)) << root << " is missing; the build generates it (target orv_content)";
+    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
+    const Value pictures = Value(resources::Resources::make(
+        rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}})));
+    Context::define(ORV_SYM("frames"), Value(resources::Frames::make(rt::record({{"resources", pictures},
+                                                                                 {"layouts", AnimationLayouts::get()},
+                                                                                 {"frameProxies", AnimationLayouts::frameProxies()},
+                                                                                 {"asyncName", "loadingThread"}}))));
+    Context::define(ORV_SYM("fonts"), Value(resources::Resources::make(rt::record({{"urlPrefix", root + "interface/fonts/"},
+                                                                                   {"types", rt::record({{"fh", "loadText"}})},
+                                                                                   {"asyncName", "loadingThread"}}))));
+    Context::define(ORV_SYM("config"), Value(resources::Resources::make(
+                                          rt::record({{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    profile = Entity::create(rt::record({{"strict", false}, {"soundVolume", 1}, {"musicVolume", 1}}));
+    Context::define(ORV_SYM("currentProfile"), Value(profile));
+    auto sounds = [&root](const char* below) {
+      return resources::Resources::make(
+          rt::record({{"urlPrefix", root + below}, {"defaultExtension", "ogg"}, {"asyncName", "loadingThread"}}));
+    };
+    SoundSetup::define(sounds("sound/"), sounds("sound/music/"));
+    Context::call(ORV_SYM("testMode"), Value(false));
+
+    Value done;
+    auto step = [](closures::HookRef (*f)(const Value&, const Value&)) {
+      return Value(rt::fn([f](Value ignored, Value next) { return Value(f(ignored, next)); }));
+    };
+    closures::Call::grouped(rt::array({step(fonts::loadFonts), step(localisation::loadLocalisation)}), Value(),
+                            Value(rt::fn([&done](Value r) { done = r; })));
+    for (int i = 0; i < 600 && done.isNull(); ++i) program->frames(1);
+    ASSERT_FALSE(done.isNull()) << "the fonts and the texts did not load";
+  }
+  void TearDown() override {
+    profile = nullptr;
+    program.reset();
+  }
+
+  /// Runs frames until the loading queue has nothing left (pictures and sounds asked for).
+  void settle() { program->advance(0.5); }
+
+  [[nodiscard]] static Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
+  [[nodiscard]] static std::string loc(const char* key) { return toString(localisation::loc(Value(key))); }
+  /// The sound files playing now, by file name without folder and extension, in starting order.
+  [[nodiscard]] static std::vector<std::string> playing() {
+    std::vector<std::string> out;
+    for (const auto& channel : platform::SoundMixer::current().channels()) {
+      std::string path = channel->sound()->path();
+      path = path.substr(path.rfind('/') + 1);
+      out.push_back(path.substr(0, path.rfind('.')));
+    }
+    return out;
+  }
+
+  /// The volume of the first channel playing that sound file, or -1 when none plays it.
+  [[nodiscard]] static double volumeOf(const std::string& sound) {
+    for (const auto& channel : platform::SoundMixer::current().channels()) {
+      const std::string& path = channel->sound()->path();
+      if (path.size() > sound.size() + 4 && path.compare(path.size() - sound.size() - 4, sound.size(), sound) == 0)
+        return channel->transform().volume;
+    }
+    return -1;
+  }
+  /// The element reached from `root` through children of these names, or null.
+  [[nodiscard]] static display::Element* child(display::Element& root, std::initializer_list<const char*> names) {
+    display::Element* at = &root;
+    for (const char* n : names) {
+      at = at && at->children() ? at->children()->lookup(rt::Sym(n)).as<display::Element>() : nullptr;
+    }
+    return at;
+  }
+
+  /// Records every value written to or fired under a key of an entity.
+  struct Log {
+    std::vector<std::string> entries;
+    HookRef hook;
+    Log(Entity& e, const char* key) {
+      hook = e.on(rt::Sym(key), Value(rt::fn([this](Value v) { entries.push_back(toString(v)); })));
+    }
+    [[nodiscard]] size_t size() const { return entries.size(); }
+  };
+
+  std::unique_ptr<orv::test::Headless> program;
+  Ref<Entity> profile;
+};
+
+}  // namespace orv::game::interfaces::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cairo.h>
+
+namespace orv::tools::content {
+
+/// The title screen's and the loading screen's own pictures, drawn in one palette: a bright sky
+/// over a sea horizon, green hills round a lake, and a marble terrace for the menu buttons. Each
+/// draws the whole picture into (0, 0, w, h).
+namespace menuArt {
+
+/// "mainMenu/back.jpg": the sky, the sun, the sea and far mountains; everything the land in front
+/// leaves open (the sky, and the lake through the water tiles' gaps).
+void sky(cairo_t* cr, double w, double h);
+/// "mainMenu/back": the land over the water tiles, open where the lake is and above the hills,
+/// and the terrace the menu buttons stand on.
+void land(cairo_t* cr, double w, double h);
+/// The cliff round the waterfall, the title and the grass tufts in front, drawn into the foreground picture
+/// ("mainMenu/front", 1024 × 600) before its figures.
+void frontScenery(cairo_t* cr, double w, double h);
+/// "interface/loadingScreen.jpg": the title over the same landscape at dusk, with a plate where
+/// the progress bar runs (centred, at 80 % of the height).
+void loading(cairo_t* cr, double w, double h);
+
+}  // namespace menuArt
+}  // namespace orv::tools::content
