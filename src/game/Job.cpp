@@ -8,7 +8,10 @@
 namespace orv::game {
 
 ORV_DEFINE_CLASS(Job, "tests.orvathil.Job") {
-  c.field("params", &Job::params).field("worker", &Job::worker);
+  c.field("params", &Job::params)
+      .field("worker", &Job::worker)
+      .field("finished", &Job::finished)
+      .method("finish", [](Job& j) { j.finish(); });
   c.constructor([](rt::Args a) { return Ref<Object>(Job::make(rt::arg(a, 0))); });
 }
 
@@ -26,6 +29,11 @@ void Job::drop() {
   if (params.isNull()) return;
   Ref<Job> keep(this);
   const Value description = params;
+  if (finished) {
+    params = Value();
+    closures::IHook::dropValue(rt::getField(description, ORV_SYM("jobMark")));
+    return;
+  }
   if (!toBool(Context::lookup(ORV_SYM("level.level.disabledQueue"))) && !worker.isNull()) {
     // No action list: the worker walks back to the camp.
     if (auto* hero = worker.as<Entity>()) hero->call(ORV_SYM("perform"), Value());

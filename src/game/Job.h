@@ -12,8 +12,10 @@ using rt::Value;
 /// One queued or running job: the level makes it when the player orders work on an item, keeps it
 /// in its queue until a worker takes it, and hands it to the item as the item's job hook. Dropping
 /// it cancels the job: the worker goes home (unless the level's queue is disabled), the job's mark
-/// leaves the map and its "onDrop" (the level's refund) runs, all at most once.
-/// Registered as "tests.orvathil.Job" with the fields `params` and `worker`.
+/// leaves the map and its "onDrop" (the level's refund) runs, all at most once. A finished job
+/// (its work done or interrupted) was paid for and its worker has moved on: dropping it only takes
+/// its mark away. Registered as "tests.orvathil.Job" with the fields `params`, `worker` and
+/// `finished` and the method `finish`.
 class Job final : public closures::IHook {
   ORV_CLASS(Job, closures::IHook)
 
@@ -23,9 +25,12 @@ class Job final : public closures::IHook {
 
   bool dropped() override { return params.isNull(); }
   void drop() override;
+  /// Marks the work done: a later drop neither refunds nor sends the worker home.
+  void finish() { finished = true; }
 
   Value params;
   Value worker;
+  bool finished = false;
 };
 
 /// The handle of the item under the pointer. The level makes it with only its drop routine and

@@ -58,16 +58,20 @@ TEST_F(JobTest, DropSendsTheWorkerHomeDropsTheMarkAndRefundsOnce) {
     bool withWorker;
     bool queueDisabled;
     std::vector<std::string> expected;
+    bool finished = false;
   };
   const std::vector<Case> cases = {
       {"taken", true, false, {"perform(null)", "mark dropped", "refund"}},
       {"still queued", false, false, {"mark dropped", "refund"}},
       {"queue disabled", true, true, {"mark dropped", "refund"}},
+      // Paid for and done: the worker has moved on and nothing is given back.
+      {"finished", true, false, {"mark dropped"}, true},
   };
   for (const Case& c : cases) {
     restart();
     if (c.withWorker) job->worker = Value(worker);
     values->call(ORV_SYM("disabledQueue"), Value(c.queueDisabled));
+    if (c.finished) job->finish();
     EXPECT_FALSE(job->dropped()) << c.name;
     job->drop();
     job->drop();

@@ -3,6 +3,9 @@
 #include "game/mapItems/Camp.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/GoldenSheep.h"
+#include "game/mapItems/MapItem.h"
+#include "game/mapItems/MapObstacle.h"
 #include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
 
@@ -11,6 +14,9 @@ namespace orv::game::mapItems {
 void registerPackage() {
   GRules::staticClass();
   Decor::staticClass();
+  MapItem::staticClass();
+  MapObstacle::staticClass();
+  GoldenSheep::staticClass();
   YOrdered::staticClass();
   Water::staticClass();
   Camp::staticClass();

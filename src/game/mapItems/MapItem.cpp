@@ -1,0 +1,307 @@
+#include "game/mapItems/MapItem.h"
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Tween.h"
+#include "framework/Wire.h"
+#include "game/Job.h"
+#include "game/WorkerAction.h"
+#include "runtime/Array.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace orv::game::mapItems {
+
+using closures::IHook;
+
+ORV_DEFINE_CLASS(MapItem, "tests.orvathil.mapItems.MapItem") {
+  c.field("nextState", &MapItem::nextState)
+      .field("jobMark", &MapItem::jobMark)
+      .field("taskHook", &MapItem::taskHook)
+      .field("jobHook", &MapItem::jobHook)
+      .field("pickHook", &MapItem::pickHook)
+      .field("mapBinding", &MapItem::mapBinding)
+      .field("paths", &MapItem::paths)
+      .field("paused", &MapItem::paused)
+      .field("workerSound", &MapItem::workerSound)
+      .field("sound", &MapItem::sound)
+      .field("access", &MapItem::access)
+      .field("taskGroup", &MapItem::taskGroup)
+      .field("mute", &MapItem::mute)
+      .field("uid", &MapItem::uid)
+      .field("extraEffects", &MapItem::extraEffects)
+      .field("groundMark", &MapItem::groundMark)
+      .field("item", &MapItem::item)
+      .field("zLayer", &MapItem::zLayer)
+      .field("hint", &MapItem::hint)
+      .field("availableTo", &MapItem::availableTo)
+      .field("returnTarget", &MapItem::returnTarget)
+      .field("returnMode", &MapItem::returnMode)
+      .field("approachMode", &MapItem::approachMode)
+      .field("workerMode", &MapItem::workerMode)
+      .field("duration", &MapItem::duration)
+      .field("demands", &MapItem::demands)
+      .field("emits", &MapItem::emits);
+  c.staticMethod("create", [](Value params) { return Value(MapItem::create(params)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(MapItem::create(rt::arg(a, 0))); });
+}
+
+namespace {
+
+bool live(const Value& hook) {
+  IHook* h = IHook::of(hook);
+  return h && !h->dropped();
+}
+
+double number(const Value& v) { return v.isNull() ? 0.0 : rt::numericValue(v); }
+
+}  // namespace
+
+Ref<MapItem> MapItem::create(const Value& params) { return Entity::create<MapItem>(params); }
+
+void MapItem::construct(const Value& params) { constructItem(params); }
+
+void MapItem::constructItem(const Value& params) {
+  Ref<MapItem> self(this);
+  access = 20;
+  mute = false;
+  paused = false;
+  mapBinding = containers::Collection::make(Value());
+  level_ = Context::lookup(ORV_SYM("level")).as<Entity>();
+
+  auto on = [this](auto f) { return rt::whileAlive(this, f); };
+  Value always = rt::record({
+      {"mute", on([](MapItem& m, const Value& v) {
+         if (toBool(v)) m.dropPickHook();
+       })},
+      {"item", on([](MapItem& m, const Value& v) {
+         if (m.taskGroup.isNull()) m.call(ORV_SYM("taskGroup"), v);
+         if (m.sound.isNull()) m.call(ORV_SYM("sound"), rt::record({{"name", v}}));
+       })},
+      {"dropJob", on([](MapItem& m, const Value&) { IHook::dropValue(m.jobHook); })},
+      {"dropped", on([](MapItem& m, const Value&) {
+         m.call(ORV_SYM("dropJob"), Value());
+         if (Ref<containers::Collection> nodes = std::move(m.mapBinding)) nodes->drop(false);
+         m.paths = Value();
+       })},
+      {"toVisible", on([](MapItem& m, const Value&) { m.call(ORV_SYM("visible"), Value(true)); })},
+      {"toInvisible", on([](MapItem& m, const Value&) { m.call(ORV_SYM("visible"), Value(false)); })},
+      {"toReady", on([](MapItem& m, const Value&) { m.call(ORV_SYM("state"), Value("ready")); })},
+      {"toEnabled", on([](MapItem& m, const Value&) { m.call(ORV_SYM("state"), Value("ready")); })},
+      {"toDisabled", on([](MapItem& m, const Value&) { m.call(ORV_SYM("state"), Value("disabled")); })},
+      {"wakeUp", on([](MapItem& m, const Value&) { m.call(ORV_SYM("mute"), Value(false)); })},
+      {"shutUp", on([](MapItem& m, const Value&) { m.call(ORV_SYM("mute"), Value(true)); })},
+      {"context.showTaskItems", on(&MapItem::showTaskItems)},
+      {"sound", on(&MapItem::bookSound)},
+      {"button.enabled", on([](MapItem& m, const Value& v) {
+         if (!toBool(v)) m.dropPickHook();
+       })},
+      {"_hover", on(&MapItem::hover)},
+      {"_queuedHover", on([](MapItem& m, const Value&) { m.hoverQueued(); })},
+  });
+  // State wires take lists of specifications.
+  Value hoverWire = rt::record({{"_hover", rt::array({"button.mouseOverFlag"})}});
+  Value states = rt::record({
+      {"ready", rt::record({{"wires", hoverWire},
+                            {"on", rt::record({{"button.mouseDown", on([](MapItem& m, const Value&) { m.click(); })},
+                                               {"startJob", on([](MapItem& m, const Value&) { m.startJob(); })}})}})},
+      {"queued",
+       rt::record({{"wires", rt::record({{"_queuedHover",
+                                          rt::array({rt::record({{"on", WireIn::Match("button.mouseOverFlag", true)},
+                                                                 {"pass", true}})})}})},
+                   {"on", rt::record({{"button.mouseDown", on([](MapItem& m, const Value&) { m.cancel(); })},
+                                      {"interact", on(&MapItem::interact)}})}})},
+      {"busy", rt::record({{"wires", hoverWire},
+                           {"on", rt::record({{"complete", rt::array({on([](MapItem& m, const Value&) {
+                                                 m.dropPickHook();
+                                                 m.call(ORV_SYM("state"), m.nextState);
+                                               })})}})}})},
+      {"disabled", rt::record({{"apply", rt::record({{"_", on([](MapItem& m, const Value&) { m.enterDisabled(); })}})}})},
+  });
+  Value defaults = rt::record({
+      {"access", 20},
+      {"taskGroup", Dynamo::get(params, ORV_SYM("item"))},
+      {"mute", false},
+      {"zLayer", "items"},
+      {"nextState", "ready"},
+      {"state", "ready"},
+      {"wires", rt::record({{"paused", "context.paused"},
+                            {"button.paused", "paused"},
+                            {"button.enabled", Value(Wire::not_(Value("mute")))}})},
+      {"on", always},
+      {"states", states},
+  });
+  Machine::construct(Dynamo::m(defaults, params));
+}
+
+void MapItem::drop() {
+  if (isDropped()) return;
+  Ref<MapItem> self(this);
+  Machine::drop();
+  dropPickHook();
+  const Value mark = std::move(taskHook);
+  taskHook = Value();
+  IHook::dropValue(mark);
+  if (HookRef l = std::move(ordersListener_)) l->drop();
+}
+
+Entity* MapItem::owner() { return nexus(); }
+
+Value MapItem::levelCall(const char* method, std::vector<Value> args) {
+  Entity* level = level_.get();
+  if (!level) return Value();
+  Ref<Entity> keep(level);
+  return rt::callField(Value(level), Sym(method), rt::Args(args));
+}
+
+void MapItem::dropPickHook() {
+  if (pickHook.isNull()) return;
+  const Value hook = std::move(pickHook);
+  pickHook = Value();
+  IHook::dropValue(hook);
+}
+
+void MapItem::hover(const Value& flag) {
+  if (flag.isNull()) return;
+  if (!toBool(flag)) {
+    dropPickHook();
+    return;
+  }
+  if (live(pickHook)) return;
+  pickHook = levelCall("itemPick", {Value(owner())});
+}
+
+void MapItem::hoverQueued() {
+  // The level may have dropped the job meanwhile (a queue reset, say).
+  if (!live(jobHook)) call(ORV_SYM("state"), Value("ready"));
+  dropPickHook();
+}
+
+void MapItem::click() {
+  if (!live(pickHook)) {
+    ORV_TRACE("There is no pick hook!");
+    return;
+  }
+  const Value hook = pickHook;
+  jobHook = rt::callField(hook, ORV_SYM("click"));
+  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+}
+
+void MapItem::startJob() {
+  if (live(jobHook)) return;
+  if (!live(pickHook)) pickHook = levelCall("itemPick", {Value(owner())});
+  if (pickHook.isNull()) return;
+  const Value hook = pickHook;
+  jobHook = rt::callField(hook, ORV_SYM("click"));
+  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+}
+
+void MapItem::cancel() {
+  const Value job = std::move(jobHook);
+  jobHook = Value();
+  IHook::dropValue(job);  // the level's refund runs here
+  call(ORV_SYM("state"), Value("ready"));
+}
+
+void MapItem::interact(const Value& request) {
+  Ref<MapItem> self(this);
+  const Value heroValue = Dynamo::get(request, ORV_SYM("worker"));
+  Ref<Entity> hero(heroValue.as<Entity>());
+  if (!hero) return;
+  const Value job = jobHook;
+  hero->call(ORV_SYM("soundMode"), workerSound);
+  hero->call(ORV_SYM("perform"), rt::array({WorkerAction::Play(workerMode, Value(owner()), Value(0))}));
+  if (HookRef old = std::move(ordersListener_)) old->drop();
+  hero_ = hero.get();
+  // Any later orders for the hero interrupt the work.
+  Weak<Entity> weakHero(hero.get());
+  ordersListener_ = hero->on(ORV_SYM("perform"), rt::whileAlive(this, [weakHero, job](MapItem& m, const Value&) {
+                               m.interrupted(weakHero.get(), job);
+                             }),
+                             true);
+
+  const Value mode = returnMode;
+  const Value pos = lookup(ORV_SYM("pos"));
+  const Value emitted = emits;
+  const Value orders = returnOrders(mode);
+
+  double boost = number(Context::lookup(ORV_SYM("speedBoostValue")));
+  // Without a boost value the job runs at normal speed rather than never ending.
+  if (!(boost > 0)) boost = 1;
+  const double seconds = number(duration) / boost;
+  Value done = rt::whileAlive(this, [weakHero, job, emitted, pos, orders](MapItem& m, const Value&) {
+    if (!emitted.isNull()) m.levelCall("addResources", {emitted, pos, Value(true)});
+    if (HookRef l = std::move(m.ordersListener_)) l->drop();
+    m.hero_ = nullptr;
+    m.finishJob(job);
+    if (Ref<Entity> h{weakHero.get()}) {
+      h->call(ORV_SYM("perform"), orders);
+    }
+    m.call(ORV_SYM("complete"), Value());
+  });
+  call(ORV_SYM("progress"),
+       Tween::FromTo(Value(0), Value(1),
+                     rt::record({{"duration", seconds}, {"start", rt::record({{"state", "busy"}})}, {"complete", done}})));
+  levelCall("showExtraEffects", {extraEffects, pos});
+  if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
+}
+
+void MapItem::interrupted(Entity* hero, const Value& job) {
+  ordersListener_ = nullptr;  // a once-listener: already released
+  // Orders given after this hero's work ended, or to another hero, are none of this item's business.
+  if (!hero || hero_.get() != hero) return;
+  Ref<MapItem> self(this);
+  hero_ = nullptr;
+  call(ORV_SYM("progress"), Tween::Now(Value(0)));
+  finishJob(job);
+  // Interrupted before the first frame of the work: it counts as started.
+  if (state().isString() && toString(state()) == "queued") call(ORV_SYM("state"), Value("busy"));
+  call(ORV_SYM("complete"), Value());
+}
+
+void MapItem::finishJob(const Value& job) {
+  if (auto* j = job.as<Job>()) j->finish();
+  if (jobHook.same(job)) jobHook = Value();
+}
+
+void MapItem::enterDisabled() {
+  if (!uid.isNull()) call(ORV_SYM("disabled"), Value());
+  if (!jobMark.isNull()) IHook::dropValue(jobMark);
+  dropPickHook();
+}
+
+void MapItem::showTaskItems(const Value& group) {
+  if (group.isNull() || (state().isString() && toString(state()) == "disabled")) {
+    const Value mark = std::move(taskHook);
+    taskHook = Value();
+    IHook::dropValue(mark);
+    return;
+  }
+  if (taskGroup.isNull() || !dynEquals(taskGroup, group)) return;
+  taskHook = levelCall("taskMark", {rt::record({{"pos", lookup(ORV_SYM("pos"))}, {"size", groundMark}})});
+}
+
+void MapItem::bookSound(const Value& descriptor) {
+  if (descriptor.same(lastBooked_) || dynEquals(descriptor, lastBooked_)) return;
+  const Value player = Context::lookup(ORV_SYM("gameSounds"));
+  if (player.isNull()) return;
+  const Value hook = rt::callField(player, ORV_SYM("bookSound"), rt::Args(&descriptor, 1));
+  if (IHook* h = IHook::of(hook)) remember(HookRef(h));
+  lastBooked_ = descriptor;
+}
+
+Value MapItem::returnOrders(const Value& mode) {
+  Entity* level = level_.get();
+  const Value camp = level ? level->lookup(ORV_SYM("camp")) : Value();
+  if (mode.isNull()) {
+    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::Play(Value("stay"), Value("5"), Value(4)),
+                      WorkerAction::WalkTo(Value("run"), camp)});
+  }
+  Value target = camp;
+  if (!returnTarget.isNull()) target = Context::lookup(Sym("level.level." + toString(returnTarget)));
+  if (toString(mode) == "run")
+    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), target)});
+  return rt::array({WorkerAction::WalkTo(mode, target), WorkerAction::Busy(Value(false))});
+}
+
+}  // namespace orv::game::mapItems

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "framework/Machine.h"
+#include "framework/containers/Collection.h"
+
+namespace orv::game::mapItems {
+
+/// The job controller of a workable map item: a `Machine` trait (always next to a `Realtime`
+/// trait) on a display element that has a child "button" with a `Button` trait. Its fields are the
+/// item's keys; every read and write goes through the item.
+///
+/// States: "ready" (hover asks the level for a pick hook; a click or "startJob" asks that hook for
+/// a job), "queued" (a second click cancels and refunds; the arriving hero's "interact" starts the
+/// work), "busy" (the hero works while `progress` runs from 0 to 1 over `duration` divided by the
+/// speed boost read at the start; then `emits` is added, the hero gets its return orders and the
+/// item moves to `nextState`) and "disabled" (no clicks).
+///
+/// A finished or interrupted job is marked finished and the job hook cleared, so a later drop of
+/// it neither refunds nor sends anybody home. The listener on the hero's orders goes away when it
+/// fires or when the work completes, and acts only while this item is busy with that hero.
+///
+/// Registered as "tests.orvathil.mapItems.MapItem"; `create` takes the parameter record.
+class MapItem : public Machine {
+  ORV_CLASS(MapItem, Machine)
+
+ public:
+  void construct(const Value& params) override;
+  /// Also lets go of the hover pick, the task mark and the hero's orders when a description
+  /// replaced the "dropped" handler: the pick holds the item.
+  void drop() override;
+  static Ref<MapItem> create(const Value& params);
+
+  Value nextState;
+  Value jobMark;
+  Value taskHook;
+  Value jobHook;
+  Value pickHook;
+  Ref<containers::Collection> mapBinding;
+  Value paths;
+  bool paused = false;
+  Value workerSound;
+  Value sound;
+  double access = 20;
+  Value taskGroup;
+  bool mute = false;
+  Value uid;
+  Value extraEffects;
+  Value groundMark;
+  Value item;
+  Value zLayer;
+  Value hint;
+  Value availableTo;
+  Value returnTarget;
+  Value returnMode;
+  Value approachMode;
+  Value workerMode;
+  Value duration;
+  Value demands;
+  Value emits;
+
+ protected:
+  /// The default description merged under `params`, then the machine is built. Subclasses merge
+  /// their own defaults over the parameters first.
+  void constructItem(const Value& params);
+
+ private:
+  [[nodiscard]] Entity* owner();
+  /// A method of the running level, called with `args`; null without a level.
+  Value levelCall(const char* method, std::vector<Value> args);
+  void dropPickHook();
+  void hover(const Value& flag);
+  void hoverQueued();
+  void click();
+  void startJob();
+  void cancel();
+  void interact(const Value& request);
+  void interrupted(Entity* hero, const Value& job);
+  /// Marks the job finished and forgets it: a later drop has nothing left to undo.
+  void finishJob(const Value& job);
+  void enterDisabled();
+  void showTaskItems(const Value& group);
+  void bookSound(const Value& descriptor);
+  [[nodiscard]] Value returnOrders(const Value& mode);
+
+  Weak<Entity> level_;
+  Value lastBooked_;
+  HookRef ordersListener_;
+  /// The hero working on the item, while it works.
+  Weak<Entity> hero_;
+};
+
+}  // namespace orv::game::mapItems

@@ -1,0 +1,276 @@
+#include "game/mapItems/MapItem.h"
+
+#include <gtest/gtest.h>
+
+#include "game/mapItems/MapItemFixture.h"
+#include "runtime/Trace.h"
+
+namespace orv::game::test {
+
+ORV_DEFINE_CLASS(StandInLevel, "test.mapItems.StandInLevel") {
+  c.field("level", &StandInLevel::level)
+      .field("camp", &StandInLevel::camp)
+      .method("itemPick", &StandInLevel::itemPick)
+      .method("taskMark", &StandInLevel::taskMark)
+      .method("addResources", &StandInLevel::addResources)
+      .method("showExtraEffects", &StandInLevel::showExtraEffects)
+      .method("connectionsUpdated", &StandInLevel::connectionsUpdated);
+}
+
+namespace {
+
+using mapItems::MapItem;
+
+class JobControllerTest : public MapItemTest {
+ protected:
+  Ref<display::Element> item(const Value& extra = Value()) {
+    return itemWith<MapItem>(Dynamo::m(rt::record({{"duration", 2}, {"workerMode", "axe"}, {"item", "pile"}}), extra));
+  }
+  static bool pickAlive(Entity& item) {
+    auto* h = closures::IHook::of(item.lookup(ORV_SYM("pickHook")));
+    return h && !h->dropped();
+  }
+};
+
+TEST_F(JobControllerTest, HoverAsksTheLevelForOnePickAndLeavingDropsIt) {
+  auto it = item();
+  hover(*it, true);
+  hover(*it, true);
+  EXPECT_TRUE(pickAlive(*it));
+  EXPECT_EQ(level->count("itemPick"), 1) << "a live pick is kept";
+  hover(*it, false);
+  EXPECT_EQ(level->count("pick dropped"), 1);
+  EXPECT_TRUE(it->lookup(ORV_SYM("pickHook")).isNull());
+}
+
+TEST_F(JobControllerTest, ClicksMoveTheItemBetweenReadyAndQueued) {
+  struct Case {
+    const char* name;
+    bool hovered;
+    bool refuseJob;
+    int clicks;
+    const char* state;
+    int refunds;
+    bool pickAlive;
+  };
+  const Case cases[] = {
+      {"refused job: the panel stays", true, true, 1, "ready", 0, true},
+      {"granted job: queued, the panel closes", true, false, 1, "queued", 0, false},
+      {"second click cancels with a refund; the panel opens again", true, false, 2, "ready", 1, true},
+      {"no pick hook: nothing", false, false, 1, "ready", 0, false},
+  };
+  for (const Case& c : cases) {
+    level->log.clear();
+    level->refuseJob = c.refuseJob;
+    auto it = item();
+    std::vector<std::string> traced;
+    auto previous = rt::setTraceSink([&](std::string_view, int, std::string_view m) { traced.emplace_back(m); });
+    if (c.hovered) hover(*it, true);
+    for (int i = 0; i < c.clicks; ++i) {
+      // The pointer stays over the item: a second click needs the panel the hover makes.
+      if (i > 0) hover(*it, true);
+      click(*it);
+    }
+    rt::setTraceSink(previous);
+    EXPECT_EQ(stateOf(*it), c.state) << c.name;
+    EXPECT_EQ(level->count("refund"), c.refunds) << c.name;
+    EXPECT_EQ(pickAlive(*it), c.pickAlive) << c.name;
+    if (!c.hovered) {
+      EXPECT_EQ(traced, std::vector<std::string>{"There is no pick hook!"}) << c.name;
+    }
+    it->drop();
+  }
+}
+
+TEST_F(JobControllerTest, WorkLastsTheDurationOverTheBoostReadAtTheStart) {
+  struct Case {
+    const char* name;
+    Value boost;
+    double boostDuringWork;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"no boost", Value(1), 1, 2},
+      {"boost 2 halves it", Value(2), 2, 1},
+      {"a boost that starts during the work does not shorten it", Value(1), 4, 2},
+      {"a missing boost counts as none", Value(), 1, 2},
+  };
+  for (const Case& c : cases) {
+    level->log.clear();
+    orderLog.clear();
+    Context::define(ORV_SYM("speedBoostValue"), c.boost);
+    auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}, {"extraEffects", rt::array({"charm"})}}));
+    auto h = hero("vadez");
+    hover(*it, true);
+    click(*it);
+    arrive(*it, *h);
+    EXPECT_EQ(orderLog, std::vector<std::string>{"vadez: Play(axe, item, 0)"}) << c.name;
+    Context::define(ORV_SYM("speedBoostValue"), Value(c.boostDuringWork));
+    seconds(c.seconds - 0.1);
+    EXPECT_EQ(stateOf(*it), "busy") << c.name;
+    EXPECT_EQ(level->count("addResources wood=2 with sound"), 0) << c.name;
+    seconds(0.2);
+    EXPECT_EQ(stateOf(*it), "ready") << c.name;
+    EXPECT_EQ(level->count("addResources wood=2 with sound"), 1) << c.name;
+    EXPECT_EQ(level->count("showExtraEffects [charm]"), 1) << c.name;
+    it->drop();
+  }
+}
+
+TEST_F(JobControllerTest, ReturnOrdersFollowTheReturnMode) {
+  values->call(ORV_SYM("well"), Value(Entity::create<Entity>(rt::record({{"strict", false}, {"name", "well"}}))));
+  struct Case {
+    Value mode;
+    std::string orders;
+  };
+  const Case cases[] = {
+      {Value("run"), "Busy(false), WalkTo(run, well, null, null)"},
+      {Value("walk"), "WalkTo(walk, well, null, null), Busy(false)"},
+      // Free at once, a pause facing down, then home: the return target is not used.
+      {Value(), "Busy(false), Play(stay, 5, 4), WalkTo(run, camp, null, null)"},
+  };
+  for (const Case& c : cases) {
+    orderLog.clear();
+    auto it = item(rt::record({{"returnMode", c.mode}, {"returnTarget", "well"}}));
+    auto h = hero("vadez");
+    hover(*it, true);
+    click(*it);
+    arrive(*it, *h);
+    seconds(2.1);
+    ASSERT_EQ(orderLog.size(), 2u) << toString(c.mode);
+    EXPECT_EQ(orderLog[1], "vadez: " + c.orders) << toString(c.mode);
+    it->drop();
+  }
+}
+
+TEST_F(JobControllerTest, AFinishedJobIsForgottenAndItsLaterDropUndoesNothing) {
+  auto it = item(rt::record({{"nextState", "ready"}}));
+  auto h = hero("vadez");
+  hover(*it, true);
+  click(*it);
+  ASSERT_EQ(level->jobs.size(), 1u);
+  Ref<Job> job = level->jobs[0];
+  job->worker = Value(h);
+  arrive(*it, *h);
+  seconds(2.1);
+  EXPECT_TRUE(job->finished);
+  EXPECT_TRUE(it->lookup(ORV_SYM("jobHook")).isNull());
+  const size_t orders = orderLog.size();
+  it->call(ORV_SYM("dropJob"), Value());
+  job->drop();
+  EXPECT_EQ(level->count("refund"), 0);
+  EXPECT_EQ(orderLog.size(), orders) << "the hero is not sent home again";
+
+  // "startJob" works again once the first job is done.
+  it->call(ORV_SYM("startJob"), Value());
+  EXPECT_EQ(stateOf(*it), "queued");
+  EXPECT_EQ(level->jobs.size(), 2u);
+  it->call(ORV_SYM("startJob"), Value());
+  EXPECT_EQ(level->jobs.size(), 2u) << "a live job is not doubled";
+}
+
+TEST_F(JobControllerTest, NewOrdersInterruptTheWorkWithoutResourcesAndOnlyOnce) {
+  auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}}));
+  auto first = hero("vadez");
+  hover(*it, true);
+  click(*it);
+  Ref<Job> job = level->jobs.at(0);
+  job->worker = Value(first);
+  double progress = -1;
+  it->on(ORV_SYM("progress"), Value(rt::fn([&progress](Value p) { progress = rt::numericValue(p); })));
+  arrive(*it, *first);
+  seconds(0.5);
+  EXPECT_GT(progress, 0.2);
+  ASSERT_EQ(stateOf(*it), "busy");
+  first->call(ORV_SYM("perform"), Value());  // called away
+  EXPECT_EQ(stateOf(*it), "ready");
+  EXPECT_DOUBLE_EQ(progress, 0.0);
+  EXPECT_TRUE(job->finished);
+  seconds(2);
+  EXPECT_EQ(level->count("addResources wood=2 with sound"), 0);
+
+  // A second hero works the item; new orders for the first one leave that work alone.
+  auto second = hero("zevuz");
+  hover(*it, false);
+  hover(*it, true);
+  click(*it);
+  arrive(*it, *second);
+  seconds(0.5);
+  first->call(ORV_SYM("perform"), Value());
+  EXPECT_EQ(stateOf(*it), "busy");
+  seconds(2);
+  EXPECT_EQ(stateOf(*it), "ready");
+  EXPECT_EQ(level->count("addResources wood=2 with sound"), 1);
+  EXPECT_EQ(orderLog.back(), "zevuz: Busy(false), Play(stay, 5, 4), WalkTo(run, camp, null, null)");
+}
+
+TEST_F(JobControllerTest, OrdersBeforeTheFirstFrameOfWorkStillEndIt) {
+  auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}}));
+  auto h = hero("vadez");
+  hover(*it, true);
+  click(*it);
+  arrive(*it, *h);
+  h->call(ORV_SYM("perform"), Value());
+  EXPECT_EQ(stateOf(*it), "ready");
+  seconds(3);
+  EXPECT_EQ(level->count("addResources wood=2 with sound"), 0);
+  EXPECT_EQ(orderLog.size(), 2u) << "no return orders";
+}
+
+TEST_F(JobControllerTest, HoverOverAQueuedItemWhoseJobIsGoneMakesItReady) {
+  auto it = item();
+  hover(*it, true);
+  click(*it);
+  hover(*it, false);
+  level->jobs.at(0)->drop();  // the level reset its queue
+  EXPECT_EQ(stateOf(*it), "queued");
+  hover(*it, true);
+  EXPECT_EQ(stateOf(*it), "ready");
+  EXPECT_EQ(level->count("refund"), 1);
+}
+
+TEST_F(JobControllerTest, DisabledItemsTakeNoClicksAndAnnounceThemselvesByUid) {
+  for (bool withUid : {true, false}) {
+    level->log.clear();
+    auto it = item(withUid ? rt::record({{"uid", "pile1"}}) : Value());
+    int announced = 0;
+    it->on(ORV_SYM("disabled"), Value(rt::fn([&announced](Value) { ++announced; })));
+    hover(*it, true);
+    it->call(ORV_SYM("toDisabled"), Value());
+    EXPECT_EQ(announced, withUid ? 1 : 0);
+    EXPECT_EQ(level->count("pick dropped"), 1);
+    hover(*it, false);
+    hover(*it, true);
+    click(*it);
+    EXPECT_EQ(level->count("itemPick"), 1) << "no pick over a disabled item";
+    EXPECT_EQ(stateOf(*it), "disabled");
+    it->call(ORV_SYM("toEnabled"), Value());
+    EXPECT_EQ(stateOf(*it), "ready");
+    EXPECT_EQ(level->count("itemPick"), 2) << "the pointer is still over it";
+    it->drop();
+  }
+}
+
+TEST_F(JobControllerTest, MuteDisablesTheButtonAndDropsThePick) {
+  auto it = item();
+  hover(*it, true);
+  it->call(ORV_SYM("shutUp"), Value());
+  EXPECT_FALSE(toBool(it->lookup(ORV_SYM("button.enabled"))));
+  EXPECT_EQ(level->count("pick dropped"), 1);
+  it->call(ORV_SYM("wakeUp"), Value());
+  EXPECT_TRUE(toBool(it->lookup(ORV_SYM("button.enabled"))));
+}
+
+TEST_F(JobControllerTest, TaskMarksFollowTheTaskPanel) {
+  auto it = item(rt::record({{"groundMark", "small"}}));
+  EXPECT_EQ(toString(it->lookup(ORV_SYM("taskGroup"))), "pile") << "the item's kind by default";
+  Context::call(ORV_SYM("showTaskItems"), Value("pile"));
+  EXPECT_EQ(level->count("taskMark small"), 1);
+  Context::call(ORV_SYM("showTaskItems"), Value("logger"));
+  EXPECT_EQ(level->count("task mark dropped"), 0) << "another group leaves the mark";
+  Context::call(ORV_SYM("showTaskItems"), Value());
+  EXPECT_EQ(level->count("task mark dropped"), 1);
+}
+
+}  // namespace
+}  // namespace orv::game::test
