@@ -18,6 +18,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
+#include "support/StubFrames.h"
 
 namespace orv::game {
 namespace {
@@ -56,14 +57,22 @@ class LevelBuildTest : public test::FrameworkTest {
       made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
       return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
     }));
-    Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make}, {"Blockage", make}, {"Building", make}}));
-    auto list = rt::Array::make();
-    list->push(Value(resources::Frame::noCrop(rt::make<platform::BitmapData>(4, 4))));
-    const Value sequence = Value(resources::FrameSequence::make(list));
-    Context::define(ORV_SYM("frames"), rt::record({{"lookup", Value(rt::fn([sequence](Value, Value done) {
-                                                      std::vector<Value> args{sequence};
-                                                      done(args);
-                                                    }))}}));
+    Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
+                                                         {"Blockage", make},
+                                                         {"Building", make},
+                                                         {"Scenery", make},
+                                                         {"Altar", make},
+                                                         {"Beacon", make},
+                                                         {"BigItem", make},
+                                                         {"Bonfire", make},
+                                                         {"Bridge", make},
+                                                         {"Custom", make},
+                                                         {"GoldenSheep", make},
+                                                         {"Guard", make},
+                                                         {"Hint", make},
+                                                         {"Merchant", make},
+                                                         {"RCBlockage", make}}));
+    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
     Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
     Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
                                                        {"playSound", Value(rt::fn([](Value) {}))}}));
@@ -103,9 +112,10 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   level->reset(Value("levelO0"));
   EXPECT_TRUE(created.empty()) << "the build runs on the loading queue, not in the call";
   ASSERT_GT(framesToPause(), 0);
-  EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger"}));
+  EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger", "waterShine", "jumpingFish",
+                                               "sceneryTree", "sceneryTree"}));
   EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
-  EXPECT_EQ(level->items.as<rt::Array>()->size(), 4u);
+  EXPECT_EQ(level->items.as<rt::Array>()->size(), 8u);
   EXPECT_FALSE(level->camp.isNull());
   EXPECT_FALSE(level->campNode.isNull());
   auto* values = level->level.as<Entity>();
@@ -117,12 +127,12 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   EXPECT_EQ(level->mainTasksToDo, 1);
   EXPECT_EQ(level->bonusTasksToDo, 0);
   EXPECT_EQ(values->lookup(ORV_SYM("completionDelay")).intValue(), 0);
-  // The bonus part gets the normal mode's 90 s: 240 + 60 + 90 in all.
+  // The bonus part gets the normal mode's 90 s on top: 60 + 38 + 90 in all.
   EXPECT_EQ(level->timerHook != nullptr && !level->timerHook->dropped(), true);
   Context::define(ORV_SYM("paused"), Value(false));
   program->advance(1);
-  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 389, 0.1);
-  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 389.0 / 390, 0.001);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 187, 0.1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 187.0 / 188, 0.001);
 }
 
 TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
@@ -134,10 +144,10 @@ TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
     level->call(ORV_SYM("restart"), Value());
     ASSERT_GT(framesToPause(), 0) << "restart " << i;
   }
-  EXPECT_EQ(created.size(), 12u);
+  EXPECT_EQ(created.size(), 24u);
   program->frames(30);
-  EXPECT_EQ(level->items.as<rt::Array>()->size(), 4u);
-  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 4) << "only the last build's items are alive";
+  EXPECT_EQ(level->items.as<rt::Array>()->size(), 8u);
+  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 8) << "only the last build's items are alive";
   EXPECT_EQ(workersAlive(), 3);
   EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);
   EXPECT_TRUE(firstTimer->dropped()) << "the first build's timer went with it";

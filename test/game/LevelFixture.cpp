@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 
 #include "runtime/Dict.h"
+#include "support/StubFrames.h"
 
 namespace orv::game::test {
 
@@ -42,6 +43,7 @@ void LevelTest::SetUp() {
   menuSounds = Recorder::make();
   Context::define(ORV_SYM("gameSounds"), Value(gameSounds));
   Context::define(ORV_SYM("menuSounds"), Value(menuSounds));
+  Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
   Context::define(ORV_SYM("music"), Value(Recorder::make()));
   Context::define(ORV_SYM("resources"), rt::array({"food", "wood", "stone", "gold"}));
   Context::define(ORV_SYM("emitCycle"), Value(12));

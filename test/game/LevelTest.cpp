@@ -15,6 +15,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
+#include "support/StubFrames.h"
 
 namespace orv::game {
 namespace {
@@ -46,7 +47,7 @@ ORV_DEFINE_CLASS(LevelRecorder, "test.LevelRecorder") {}
 
 /// A level with a fresh values entity and recording stand-ins for the sound player and the
 /// current profile; the program's clock is driven frame by frame.
-class LevelTest : public test::FrameworkTest {
+class LevelRunTest : public test::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
@@ -55,13 +56,7 @@ class LevelTest : public test::FrameworkTest {
     Context::define(ORV_SYM("currentProfile"), Value(LevelRecorder::make("profile", &log)));
     Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
     // Every picture the level's effects ask for is one tiny frame.
-    auto list = rt::Array::make();
-    list->push(Value(resources::Frame::noCrop(rt::make<platform::BitmapData>(4, 4))));
-    const Value sequence = Value(resources::FrameSequence::make(list));
-    Context::define(ORV_SYM("frames"), rt::record({{"lookup", Value(rt::fn([sequence](Value, Value done) {
-                                                      std::vector<Value> args{sequence};
-                                                      done(args);
-                                                    }))}}));
+    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
     level = Entity::create<Level>();
     Context::define(ORV_SYM("level"), Value(level));
     values = Entity::create(rt::record({{"strict", false}, {"bonusTimeExpired", false}}));
@@ -96,7 +91,7 @@ class LevelTest : public test::FrameworkTest {
 
 // ---- The timer
 
-TEST_F(LevelTest, TheTimerMarksTheBonusTheWarningAndTheEndWithinAFrame) {
+TEST_F(LevelRunTest, TheTimerMarksTheBonusTheWarningAndTheEndWithinAFrame) {
   double bonusAt = -1, warnedAt = -1, expiredAt = -1;
   int expiries = 0;
   values->on(ORV_SYM("bonusTimeExpired"), Value(rt::fn([&](Value v) {
@@ -125,7 +120,7 @@ TEST_F(LevelTest, TheTimerMarksTheBonusTheWarningAndTheEndWithinAFrame) {
       << "the end of the time ends the level";
 }
 
-TEST_F(LevelTest, TheTimerPublishesTheTimeAndHoldsWhilePausedOrFrozen) {
+TEST_F(LevelRunTest, TheTimerPublishesTheTimeAndHoldsWhilePausedOrFrozen) {
   level->initTimer(Value(50), Value(50));
   program->advance(10);
   EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 90, 2 * kFrame);
@@ -141,7 +136,7 @@ TEST_F(LevelTest, TheTimerPublishesTheTimeAndHoldsWhilePausedOrFrozen) {
   }
 }
 
-TEST_F(LevelTest, ANewTimerReplacesTheRunningOne) {
+TEST_F(LevelRunTest, ANewTimerReplacesTheRunningOne) {
   level->initTimer(Value(10), Value(0));
   const auto first = level->timerHook;
   level->initTimer(Value(100), Value(0));
@@ -152,7 +147,7 @@ TEST_F(LevelTest, ANewTimerReplacesTheRunningOne) {
 
 // ---- The result
 
-TEST_F(LevelTest, TheResultFollowsTheModeTheTasksAndTheBonusTime) {
+TEST_F(LevelRunTest, TheResultFollowsTheModeTheTasksAndTheBonusTime) {
   struct Case {
     const char* mode;
     int mainLeft;
@@ -179,7 +174,7 @@ TEST_F(LevelTest, TheResultFollowsTheModeTheTasksAndTheBonusTime) {
 
 // ---- Task accounting
 
-TEST_F(LevelTest, TheLastMainTaskEndsTheLevelAfterItsDelayAndStopsTheTimer) {
+TEST_F(LevelRunTest, TheLastMainTaskEndsTheLevelAfterItsDelayAndStopsTheTimer) {
   values->call(ORV_SYM("completionDelay"), Value(0));
   for (bool bonus : {false, false, true}) level->call(ORV_SYM("taskAdded"), Value(bonus));
   EXPECT_EQ(level->mainTasksToDo, 2);
@@ -208,7 +203,7 @@ TEST_F(LevelTest, TheLastMainTaskEndsTheLevelAfterItsDelayAndStopsTheTimer) {
   EXPECT_EQ(logOf("profile."), std::vector<std::string>{"profile.applyLevelResults=3"});
 }
 
-TEST_F(LevelTest, APauseHoldsBackTheResult) {
+TEST_F(LevelRunTest, APauseHoldsBackTheResult) {
   values->call(ORV_SYM("completionDelay"), Value(1));
   level->call(ORV_SYM("taskAdded"), Value(false));
   level->call(ORV_SYM("taskComplete"), Value(false));
@@ -223,10 +218,10 @@ TEST_F(LevelTest, APauseHoldsBackTheResult) {
 // ---- The job queue
 
 /// Workers that record the orders they get; a worker is busy while its key "busy" is true.
-class LevelQueueTest : public LevelTest {
+class LevelQueueTest : public LevelRunTest {
  protected:
   void SetUp() override {
-    LevelTest::SetUp();
+    LevelRunTest::SetUp();
     level->workers = rt::record({});
     for (const auto& [name, x] :
          std::vector<std::pair<const char*, double>>{{"Dirivo", 100}, {"Deradi", 100}, {"Zevuz", 50}}) {
