@@ -11,7 +11,8 @@ for name in "$@"; do
   out="bench/results/$name.csv"
   {
     echo "# cores=$(nproc) date=$(date -u +%Y-%m-%d) build=Release"
-    "$build/bench/$name" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null
+    "$build/bench/$name" --benchmark_format=json --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+      2>/dev/null | python3 scripts/bench-csv.py
   } >"$out"
   echo "wrote $out"
 done
