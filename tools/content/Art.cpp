@@ -986,20 +986,17 @@ void swirl(cairo_t* cr, const Art& a, double w, double h, double t) {
 }
 
 void water(cairo_t* cr, const Art& a, double w, double h, double t) {
-  // Only light ripples over a clear ground: the tiles overlap at random frames over a painted
-  // sea, so anything opaque or reaching the tile's edge would show the tile grid.
-  const Color light = a.color.mix(Color::hex(0xFFFFFF), 0.55);
-  for (int row = 0; row < 5; ++row) {
-    const double y = (row + 0.5) * h / 5;
-    for (int x = 4; x + 4 <= static_cast<int>(w) - 4; x += 4) {
-      const double edge = std::sin(x / w * kTau / 2);
-      const double swell = 0.5 + 0.5 * std::sin(x / w * kTau + t * kTau + row * 1.7);
-      cairo_move_to(cr, x, y + std::sin(x / w * kTau * 2 + t * kTau + row) * 3);
-      cairo_line_to(cr, x + 4, y + std::sin((x + 4) / w * kTau * 2 + t * kTau + row) * 3);
-      set(cr, light.withAlpha(0.35 * edge * edge * swell));
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
-    }
+  cairo_rectangle(cr, 0, 0, w, h);
+  set(cr, a.color);
+  cairo_fill(cr);
+  for (int row = 0; row < 6; ++row) {
+    const double y = (row + 0.5) * h / 6;
+    cairo_move_to(cr, 0, y);
+    for (int x = 0; x <= static_cast<int>(w); x += 4)
+      cairo_line_to(cr, x, y + std::sin(x / w * kTau * 2 + t * kTau + row) * 3);
+    set(cr, a.color.shade(0.3).withAlpha(0.7));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
   }
 }
 

@@ -6,12 +6,49 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/DisplayRenderer.h"
 #include "platform/events/KeyCodes.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
+
+namespace {
+
+// The code points of well-formed UTF-8 that can be typed: no control characters (C0, DEL, C1),
+// no surrogates, no non-characters. A malformed sequence is skipped one byte at a time.
+std::vector<int32_t> typedCodePoints(std::string_view text) {
+  std::vector<int32_t> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool ok = length > 0 && i + static_cast<size_t>(length) <= text.size();
+    for (int k = 1; ok && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    constexpr int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kLeast[length] && cp <= 0x10FFFF;
+    if (!ok) {
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(length);
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+    if (!control && !surrogate && !nonCharacter) out.push_back(cp);
+  }
+  return out;
+}
+
+int keyCharCode(int keyCode) { return keyCode == key::Backspace ? 8 : 0; }
+
+}  // namespace
 
 Backend::Backend() : stage_(rt::make<Stage>()) { stage_->setHost(this); }
 
@@ -92,12 +129,12 @@ void Backend::injectPointerLeave() { stage_->pointerLeave(); }
 
 void Backend::injectKeyDown(int keyCode, KeyModifiers mods) {
   mods_ = mods;
-  stage_->keyEvent(true, keyCode, key::charCode(keyCode, mods.shift, mods.capsLock), mods);
+  stage_->keyEvent(true, keyCode, keyCharCode(keyCode), mods);
 }
 
 void Backend::injectKeyUp(int keyCode, KeyModifiers mods) {
   mods_ = mods;
-  stage_->keyEvent(false, keyCode, key::charCode(keyCode, mods.shift, mods.capsLock), mods);
+  stage_->keyEvent(false, keyCode, keyCharCode(keyCode), mods);
 }
 
 void Backend::injectTextInput(const std::string& utf8) {
@@ -111,6 +148,10 @@ void Backend::injectTextInput(const std::string& utf8) {
     if (cut > 0) n = cut;
     stage_->textInput(rest.substr(0, n));
     rest.remove_prefix(n);
+  }
+  for (int32_t cp : typedCodePoints(utf8)) {
+    stage_->keyEvent(true, 0, cp, mods_);
+    stage_->keyEvent(false, 0, cp, mods_);
   }
 }
 

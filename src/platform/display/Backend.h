@@ -57,12 +57,15 @@ class Backend : public StageHost {
   /// Notches, positive away from the user; 0 is no event.
   void injectWheel(int notches);
   void injectPointerLeave();
-  /// `keyCode` is one of the engine's key codes (`platform/events/KeyCodes.h`); the character it types
-  /// follows from it and the modifiers. The modifiers stay in force for the pointer events that follow.
+  /// `keyCode` is one of the engine's key codes (`platform/events/KeyCodes.h`). A key carries no
+  /// character code except Backspace (8): characters come only from typed text, so Escape, arrows
+  /// and the like never type. The modifiers stay in force for the pointer events that follow.
   void injectKeyDown(int keyCode, KeyModifiers mods = {});
   void injectKeyUp(int keyCode, KeyModifiers mods = {});
   /// Typed text, delivered in the pieces of at most `kTextPiece` bytes the OS would send, cut on
-  /// character boundaries.
+  /// character boundaries. Each character also goes out as a key press and release with key code 0
+  /// and its code point as the character code; control characters, non-characters and broken
+  /// UTF-8 type nothing.
   void injectTextInput(const std::string& utf8);
   /// The window gained or lost the focus (a restored window gains it, a minimised one loses it).
   void injectFocus(bool gained);

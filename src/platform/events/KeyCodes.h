@@ -56,9 +56,4 @@ inline constexpr int Quote = 222;
 /// The key code of the digit key `d` (0..9).
 [[nodiscard]] constexpr int digit(int d) { return Digit0 + d; }
 
-/// The character (`KeyboardEvent::charCode`) a key types on a US layout with the given shift state,
-/// caps lock flipping letters; 0 for a key that types nothing. Enter, Escape, Backspace and Tab type
-/// their control characters, Delete 127.
-[[nodiscard]] int charCode(int keyCode, bool shift, bool capsLock);
-
 }  // namespace orv::platform::key

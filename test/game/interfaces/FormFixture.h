@@ -61,7 +61,9 @@ class FormTest : public ProfileTest {
     program->backend->injectKeyDown(code, mods);
     program->backend->injectKeyUp(code, mods);
   }
-  /// A character the keyboard table has no key for, written as the input layer writes one.
+  /// Text typed through the back end, as the window system delivers it.
+  void type(const std::string& text) { program->backend->injectTextInput(text); }
+  /// A character code written as the input layer writes one, past the back end's own filter.
   static void typeCode(int charCode) { Context::call(ORV_SYM("pressed.charCode"), Value(charCode)); }
 
   /// Records the values written to a context key, as text.

@@ -31,14 +31,17 @@ class InputFieldTest : public FormTest {
   }
 };
 
-/// One step of a script: a key of the keyboard table (with shift), or a bare character code.
+/// One step of a script: a key of the keyboard table (with shift), typed text, or a bare character
+/// code.
 struct Step {
   int keyCode = 0;
   bool shift = false;
   int charCode = 0;
+  const char* text = nullptr;
 };
-Step k(int code, bool shift = false) { return {code, shift, 0}; }
-Step c(int code) { return {0, false, code}; }
+Step k(int code, bool shift = false) { return {code, shift, 0, nullptr}; }
+Step c(int code) { return {0, false, code, nullptr}; }
+Step t(const char* text) { return {0, false, 0, text}; }
 
 std::string cyrillic(int n) {
   std::string s;
@@ -55,9 +58,11 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
     std::string wantText;
     int wantCaret;
   } cases[] = {
-      {"typing letters, with and without shift", "", 0, {k(key::A, true), k(key::letter('n')), k(key::letter('n'))}, "Ann", 3},
-      {"typing in the middle", "Ann", 1, {k(key::letter('x'))}, "Axnn", 2},
-      {"space and hyphen are taken", "A", 1, {k(key::Space), k(key::Minus)}, "A -", 3},
+      {"typing text", "", 0, {t("A"), t("nn")}, "Ann", 3},
+      {"typing in the middle", "Ann", 1, {t("x")}, "Axnn", 2},
+      {"space and hyphen are taken", "A", 1, {t(" "), t("-")}, "A -", 3},
+      {"keys type nothing without their text", "Ann", 3,
+       {k(key::letter('x')), k(key::A, true), k(key::digit(1)), k(key::Space)}, "Ann", 3},
       {"Backspace takes the character before the caret", "Ann", 2, {k(key::Backspace)}, "An", 1},
       {"Backspace at the start does nothing", "Ann", 0, {k(key::Backspace)}, "Ann", 0},
       {"Backspace in an empty field does nothing", "", 0, {k(key::Backspace)}, "", 0},
@@ -66,13 +71,15 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
       {"arrows move the caret and stop at both ends", "Ann", 1,
        {k(key::Left), k(key::Left), k(key::Right), k(key::Right), k(key::Right), k(key::Right)}, "Ann", 3},
       {"refused punctuation", "Ann", 3,
-       {k(key::Slash, true), k(key::Period), k(key::Minus, true), k(key::Digit0 + 1, true), k(key::Quote), c(0x2116)}, "Ann", 3},
-      {"Tab, Enter and Escape type nothing", "Ann", 3, {k(key::Tab), k(key::Enter), k(key::Escape)}, "Ann", 3},
+       {t("?"), t("."), t("_"), t("!"), t("'"), c(0x2116)}, "Ann", 3},
+      {"Tab, Enter and Escape type nothing", "Ann", 3,
+       {k(key::Tab), k(key::Enter), k(key::Escape), t("\t\r\x1B")}, "Ann", 3},
       {"control characters and non-characters are refused", "Ann", 3,
        {c(27), c(1), c(31), c(0x7F), c(0x85), c(0xD800), c(0xFFFE), c(0xFFFF), c(0x1FFFF), c(0x110000), c(-5)}, "Ann", 3},
       {"sixteen Cyrillic letters fit, the seventeenth does not", cyrillic(15), 15, {c(0x416), c(0x416)}, cyrillic(16), 16},
-      {"a full field keeps text and caret", "abcdefghijklmnop", 5, {k(key::letter('z'))}, "abcdefghijklmnop", 5},
-      {"a digit after Cyrillic text", cyrillic(2), 1, {k(key::digit(7))}, "\xD0\x96" "7" "\xD0\x96", 2},
+      {"a full field keeps text and caret", "abcdefghijklmnop", 5, {t("z")}, "abcdefghijklmnop", 5},
+      {"a digit after Cyrillic text", cyrillic(2), 1, {t("7")}, "\xD0\x96" "7" "\xD0\x96", 2},
+      {"typed Cyrillic", "", 0, {t("\xD0\x96\xD0\x96")}, cyrillic(2), 2},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
@@ -80,6 +87,8 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
     for (const Step& s : tc.steps) {
       if (s.keyCode) {
         key(s.keyCode, {.shift = s.shift});
+      } else if (s.text) {
+        type(s.text);
       } else {
         typeCode(s.charCode);
       }
@@ -92,7 +101,7 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
 
 TEST_F(InputFieldTest, TheDrawnLinesSplitAtTheCaret) {
   auto f = field("Ann", 1);
-  key(key::letter('x'));
+  type("x");
   EXPECT_EQ(lineOf(*f, "left.lines"), "Ax");
   EXPECT_EQ(lineOf(*f, "right.lines"), "nn");
   f->call(ORV_SYM("cursorPos"), Value(99));
@@ -104,6 +113,7 @@ TEST_F(InputFieldTest, TheDrawnLinesSplitAtTheCaret) {
 TEST_F(InputFieldTest, ADisabledFieldIgnoresEveryKey) {
   auto f = field("Ann", 1, false);
   for (int code : {key::letter('x'), key::Backspace, key::Delete, key::Left, key::Right}) key(code);
+  type("x");
   typeCode(0x416);
   EXPECT_EQ(f->currentText(), "Ann");
   EXPECT_EQ(f->cursorPos, 1);

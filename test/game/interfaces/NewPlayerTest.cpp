@@ -133,6 +133,7 @@ TEST_F(NewPlayerTest, KeysDoNotReachTheHiddenDialog) {
   key(key::Enter);
   key(key::Escape);
   key(key::letter('x'));
+  type("x");
   EXPECT_EQ(okClicks, 0);
   EXPECT_TRUE(sounds.empty());
   EXPECT_TRUE(added.empty());

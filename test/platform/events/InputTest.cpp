@@ -229,35 +229,36 @@ struct KeyCase {
   int charCode;
 };
 
-TEST(KeyInput, KeysCarryTheirCodeAndTypedCharacterOnPressAndRelease) {
+// Keys carry no characters (typed text does), except Backspace, which text input never sends.
+TEST(KeyInput, KeysCarryTheirCodeAndOnlyBackspaceACharacter) {
   const KeyCase cases[] = {
-      {"escape", key::Escape, {}, 27},
-      {"a", key::A, {}, 97},
-      {"shift a", key::A, {.shift = true}, 65},
-      {"caps lock a", key::A, {.capsLock = true}, 65},
-      {"shift a under caps lock", key::A, {.shift = true, .capsLock = true}, 97},
-      {"caps lock leaves digits alone", key::digit(1), {.capsLock = true}, '1'},
-      {"z", key::Z, {}, 122},
-      {"digit 0", key::Digit0, {}, 48},
-      {"shift 1", key::digit(1), {.shift = true}, '!'},
+      {"escape", key::Escape, {}, 0},
+      {"a", key::A, {}, 0},
+      {"shift a", key::A, {.shift = true}, 0},
+      {"caps lock a", key::A, {.capsLock = true}, 0},
+      {"shift a under caps lock", key::A, {.shift = true, .capsLock = true}, 0},
+      {"caps lock leaves digits alone", key::digit(1), {.capsLock = true}, 0},
+      {"z", key::Z, {}, 0},
+      {"digit 0", key::Digit0, {}, 0},
+      {"shift 1", key::digit(1), {.shift = true}, 0},
       {"left arrow", key::Left, {}, 0},
       {"up arrow", key::Up, {}, 0},
       {"right arrow", key::Right, {}, 0},
       {"down arrow", key::Down, {}, 0},
-      {"enter", key::Enter, {}, 13},
+      {"enter", key::Enter, {}, 0},
       {"backspace", key::Backspace, {}, 8},
-      {"space", key::Space, {}, 32},
-      {"delete", key::Delete, {}, 127},
-      {"tab", key::Tab, {}, 9},
+      {"space", key::Space, {}, 0},
+      {"delete", key::Delete, {}, 0},
+      {"tab", key::Tab, {}, 0},
       {"f1", key::F1, {}, 0},
-      {"keypad 5", key::Numpad0 + 5, {}, '5'},
-      {"shift keypad 5", key::Numpad0 + 5, {.shift = true}, '5'},
-      {"keypad divide", key::NumpadDivide, {}, '/'},
-      {"comma", key::Comma, {}, ','},
-      {"shift slash", key::Slash, {.shift = true}, '?'},
-      {"shift quote", key::Quote, {.shift = true}, '"'},
+      {"keypad 5", key::Numpad0 + 5, {}, 0},
+      {"shift keypad 5", key::Numpad0 + 5, {.shift = true}, 0},
+      {"keypad divide", key::NumpadDivide, {}, 0},
+      {"comma", key::Comma, {}, 0},
+      {"shift slash", key::Slash, {.shift = true}, 0},
+      {"shift quote", key::Quote, {.shift = true}, 0},
       {"left shift itself", key::Shift, {.shift = true}, 0},
-      {"control alt a", key::A, {.ctrl = true, .alt = true}, 97},
+      {"control alt a", key::A, {.ctrl = true, .alt = true}, 0},
   };
   for (const auto& c : cases) {
     offscreen::OffscreenBackend backend(10, 10);
@@ -277,6 +278,39 @@ TEST(KeyInput, KeysCarryTheirCodeAndTypedCharacterOnPressAndRelease) {
     }
     EXPECT_EQ(seen[0].type(), events::keyDown) << c.name;
     EXPECT_EQ(seen[1].type(), events::keyUp) << c.name;
+  }
+}
+
+TEST(KeyInput, TypedTextBecomesOneCharacterKeyPressEachAndRefusesWhatCannotBeTyped) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int> typed;
+  } cases[] = {
+      {"plain letters", "aB", {'a', 'B'}},
+      {"two and three byte characters", "\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},
+      {"a four byte character", "\xF0\x9F\x90\x91", {0x1F411}},
+      {"control characters", std::string("\x1B\t\r\n\x7F\xC2\x85", 7), {}},
+      {"a nul byte", std::string("a\0b", 3), {'a', 'b'}},
+      {"non-characters", "\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90", {}},
+      {"an encoded surrogate", "\xED\xA0\x80x", {'x'}},
+      {"an overlong slash", "\xC0\xAFy", {'y'}},
+      {"a cut sequence", "z\xE2\x82", {'z'}},
+  };
+  for (const auto& c : cases) {
+    offscreen::OffscreenBackend backend(10, 10);
+    std::vector<KeyboardEvent> seen;
+    for (EventType t : {events::keyDown, events::keyUp}) {
+      backend.stage().on(t, [&](Event& e) { seen.push_back(e.as<KeyboardEvent>()); });
+    }
+    backend.injectTextInput(c.text);
+    ASSERT_EQ(seen.size(), c.typed.size() * 2) << c.name;
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      EXPECT_EQ(seen[2 * i].type(), events::keyDown) << c.name;
+      EXPECT_EQ(seen[2 * i + 1].type(), events::keyUp) << c.name;
+      EXPECT_EQ(seen[2 * i].keyCode, 0) << c.name;
+      EXPECT_EQ(seen[2 * i].charCode, c.typed[i]) << c.name << " #" << i;
+    }
   }
 }
 

@@ -39,30 +39,30 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key, uint16_t mods, SDL_Scancode sca
 
 TEST(SdlKeys, KeysCarryTheEngineCodesOnPressAndRelease) {
   const KeyCase cases[] = {
-      {"escape", SDLK_ESCAPE, 0, 27, 27},
-      {"a", SDLK_a, 0, 65, 97},
-      {"shift a", SDLK_a, KMOD_LSHIFT, 65, 65},
-      {"caps lock a", SDLK_a, KMOD_CAPS, 65, 65},
-      {"z", SDLK_z, 0, 90, 122},
-      {"digit 0", SDLK_0, 0, 48, 48},
-      {"shift 1", SDLK_1, KMOD_RSHIFT, 49, '!'},
+      {"escape", SDLK_ESCAPE, 0, 27, 0},
+      {"a", SDLK_a, 0, 65, 0},
+      {"shift a", SDLK_a, KMOD_LSHIFT, 65, 0},
+      {"caps lock a", SDLK_a, KMOD_CAPS, 65, 0},
+      {"z", SDLK_z, 0, 90, 0},
+      {"digit 0", SDLK_0, 0, 48, 0},
+      {"shift 1", SDLK_1, KMOD_RSHIFT, 49, 0},
       {"left arrow", SDLK_LEFT, 0, 37, 0},
       {"up arrow", SDLK_UP, 0, 38, 0},
       {"right arrow", SDLK_RIGHT, 0, 39, 0},
       {"down arrow", SDLK_DOWN, 0, 40, 0},
-      {"enter", SDLK_RETURN, 0, 13, 13},
-      {"keypad enter", SDLK_KP_ENTER, 0, 13, 13},
+      {"enter", SDLK_RETURN, 0, 13, 0},
+      {"keypad enter", SDLK_KP_ENTER, 0, 13, 0},
       {"backspace", SDLK_BACKSPACE, 0, 8, 8},
-      {"space", SDLK_SPACE, 0, 32, 32},
-      {"delete", SDLK_DELETE, 0, 46, 127},
-      {"tab", SDLK_TAB, 0, 9, 9},
+      {"space", SDLK_SPACE, 0, 32, 0},
+      {"delete", SDLK_DELETE, 0, 46, 0},
+      {"tab", SDLK_TAB, 0, 9, 0},
       {"f1", SDLK_F1, 0, 112, 0},
       {"f12", SDLK_F12, 0, 123, 0},
-      {"keypad 5", SDLK_KP_5, 0, 101, '5'},
-      {"keypad 0", SDLK_KP_0, 0, 96, '0'},
-      {"comma", SDLK_COMMA, 0, 188, ','},
-      {"shift slash", SDLK_SLASH, KMOD_LSHIFT, 191, '?'},
-      {"quote", SDLK_QUOTE, 0, 222, '\''},
+      {"keypad 5", SDLK_KP_5, 0, 101, 0},
+      {"keypad 0", SDLK_KP_0, 0, 96, 0},
+      {"comma", SDLK_COMMA, 0, 188, 0},
+      {"shift slash", SDLK_SLASH, KMOD_LSHIFT, 191, 0},
+      {"quote", SDLK_QUOTE, 0, 222, 0},
       {"left shift itself", SDLK_LSHIFT, KMOD_LSHIFT, 16, 0},
       {"right control", SDLK_RCTRL, KMOD_RCTRL, 17, 0},
       {"a key the engine does not name", SDLK_PRINTSCREEN, 0, 0, 0},
@@ -93,7 +93,18 @@ TEST(SdlKeys, NonLatinLayoutsAreReadByKeyPosition) {
   backend.stage().on(events::keyDown, [&](Event& e) { seen = e.as<KeyboardEvent>(); });
   sdl::translateEvent(backend, keyEvent(SDL_KEYDOWN, 0x0439, 0, SDL_SCANCODE_Q));  // Cyrillic short i, on the Q key
   EXPECT_EQ(seen.keyCode, 81);
-  EXPECT_EQ(seen.charCode, 113);
+  EXPECT_EQ(seen.charCode, 0) << "the character comes with the text event";
+}
+
+TEST(SdlKeys, TextEventsTypeTheirCharacters) {
+  offscreen::OffscreenBackend backend(10, 10);
+  std::vector<int> typed;
+  backend.stage().on(events::keyDown, [&](Event& e) { typed.push_back(e.as<KeyboardEvent>().charCode); });
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "\xD0\xB9!");  // Cyrillic short i, then "!"
+  sdl::translateEvent(backend, text);
+  EXPECT_EQ(typed, (std::vector<int>{0x439, '!'}));
 }
 
 SDL_Event motion(int x, int y) {

@@ -251,17 +251,22 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   program->frames(1);
   EXPECT_EQ(pressed("keyCode65"), "true");
   EXPECT_EQ(pressed("keyCode"), "65");
-  EXPECT_EQ(pressed("charCode97"), "true");
-  EXPECT_EQ(pressed("char_a"), "true");
-  EXPECT_EQ(pressed("charCode"), "97");
+  EXPECT_EQ(pressed("charCode"), "null") << "a key types nothing on its own";
 
   program->backend->injectKeyUp(platform::key::A);
   program->frames(1);
   EXPECT_EQ(pressed("keyCode65"), "false");
-  EXPECT_EQ(pressed("charCode97"), "false");
-  EXPECT_EQ(pressed("char_a"), "false");
   EXPECT_EQ(pressed("keyCode"), "65") << "the last key pressed";
   EXPECT_EQ(keys, (Lines{"down:65", "up:65"}));
+
+  // The character comes with the text the key typed, pressed and released at once.
+  Lines chars;
+  Context::on(Sym("pressed.charCode97"), Value(rt::fn([&](Value v) { chars.push_back(toString(v)); })));
+  program->backend->injectTextInput("a");
+  program->frames(1);
+  EXPECT_EQ(pressed("charCode"), "97");
+  EXPECT_EQ(pressed("char_a"), "false");
+  EXPECT_EQ(chars, (Lines{"true", "false"}));
 
   program->backend->injectKeyDown(platform::key::Shift, {.shift = true});
   program->frames(1);
