@@ -1,6 +1,7 @@
 #include "game/Job.h"
 
 #include "framework/Context.h"
+#include "framework/Dynamo.h"
 #include "framework/Entity.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
@@ -31,15 +32,15 @@ void Job::drop() {
   const Value description = params;
   if (finished) {
     params = Value();
-    closures::IHook::dropValue(rt::getField(description, ORV_SYM("jobMark")));
+    closures::IHook::dropValue(Dynamo::get(description, ORV_SYM("jobMark")));
     return;
   }
   if (!toBool(Context::lookup(ORV_SYM("level.level.disabledQueue"))) && !worker.isNull()) {
     // No action list: the worker walks back to the camp.
     if (auto* hero = worker.as<Entity>()) hero->call(ORV_SYM("perform"), Value());
   }
-  closures::IHook::dropValue(rt::getField(description, ORV_SYM("jobMark")));
-  const Value onDrop = rt::getField(description, ORV_SYM("onDrop"));
+  closures::IHook::dropValue(Dynamo::get(description, ORV_SYM("jobMark")));
+  const Value onDrop = Dynamo::get(description, ORV_SYM("onDrop"));
   if (onDrop.isFunction()) onDrop();
   params = Value();
 }

@@ -7,6 +7,8 @@
 #include "LevelFixture.h"
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
+#include "game/Job.h"
+#include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "support/SameData.h"
 
@@ -57,6 +59,36 @@ TEST_F(LevelTest, CountersStayBetweenZeroAndThirtyAndReportShortages) {
   EXPECT_TRUE(level->enoughResources(Value()));
   // A resource never set counts as none.
   EXPECT_TRUE(sameData(level->resourceShortage(rt::record({{"gold", 1}})), rt::record({{"gold", -1.0}})));
+}
+
+// A job is paid when it is queued; one that cannot be paid is refused whole; dropping a queued job
+// (the second click on its item) gives its price back, capped at 30, without a collection.
+TEST_F(LevelTest, AJobIsPaidWhenQueuedRefusedWhenShortAndRefundedWhenCancelled) {
+  have("food", 6);
+  have("wood", 2);
+  auto collects = std::make_shared<int>(0);
+  auto hook = values->on(ORV_SYM("collect"), Value(rt::fn([collects](Value) { ++*collects; })));
+  auto job = [](double food, double wood) {
+    return rt::record({{"demands", rt::record({{"food", food}, {"wood", wood}})}, {"availableTo", rt::array({"Dirivo"})}});
+  };
+  EXPECT_TRUE(level->addJob(job(5, 3)).isNull()) << "short of wood";
+  EXPECT_DOUBLE_EQ(amount("food"), 6) << "a refused job costs nothing";
+  EXPECT_DOUBLE_EQ(amount("wood"), 2);
+
+  const Value queued = level->addJob(job(5, 2));
+  ASSERT_NE(queued.as<Job>(), nullptr);
+  EXPECT_DOUBLE_EQ(amount("food"), 1);
+  EXPECT_DOUBLE_EQ(amount("wood"), 0);
+  EXPECT_EQ(level->jobs.as<rt::Array>()->size(), 1u) << "no worker: the job waits";
+
+  have("food", 28);
+  queued.as<Job>()->drop();
+  EXPECT_DOUBLE_EQ(amount("food"), 30) << "the refund is capped";
+  EXPECT_DOUBLE_EQ(amount("wood"), 2);
+  queued.as<Job>()->drop();
+  EXPECT_DOUBLE_EQ(amount("wood"), 2) << "a second drop refunds nothing";
+  EXPECT_EQ(*collects, 0);
+  hook->drop();
 }
 
 TEST_F(LevelTest, AdditionsFlyFromTheirProducerOnlyWhenAPlaceIsGiven) {
