@@ -52,7 +52,8 @@ class Level : public Entity {
   Value itemPick(const Value& item);
   void dropRoutine();
   void updatePopup(const Value& ignored);
-  void taskMark(const Value& x);
+  /// Shows a task mark at {pos, size}; answers its hook, which takes it away.
+  Value taskMark(const Value& x);
   Value shortestPathOrObstacle(const Value& targets);
   bool connected(const Value& targets);
   void demonstrateBlocker(const Value& node);

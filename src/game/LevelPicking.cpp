@@ -176,7 +176,7 @@ Value Level::click(const Click& c) {
                             {"onStart", started}}));
 }
 
-void Level::taskMark(const Value& x) { invoke(mapInterface, ORV_SYM("taskMark"), x); }
+Value Level::taskMark(const Value& x) { return invoke(mapInterface, ORV_SYM("taskMark"), x); }
 
 Value Level::shortestPathOrObstacle(const Value& targets) {
   auto* graph = map.as<Map>();

@@ -20,6 +20,7 @@
 #include "framework/resources/Sounds.h"
 #include "game/Deradi.h"
 #include "game/Dirivo.h"
+#include "game/Job.h"
 #include "game/Map.h"
 #include "game/Vadez.h"
 #include "game/WorkerAction.h"
@@ -96,6 +97,18 @@ Value dustDescription() {
       {"startBoost", 0},
       {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::R(0.75))},
   });
+}
+
+/// The job `worker` was walking to `target` for goes back, refunded, when its road is blocked, so
+/// the item can be ordered again. The worker is free already: nobody is sent home.
+void giveBackJob(const Value& target, const Worker* worker) {
+  auto* job = Dynamo::get(target, ORV_SYM("jobHook")).as<Job>();
+  if (!job || job->dropped() || job->finished || job->worker.as<Worker>() != worker) return;
+  Ref<Job> keep(job);
+  job->worker = Value();
+  job->drop();
+  const Value state = Dynamo::get(target, ORV_SYM("state"));
+  if (state.isString() && toString(state) == "queued") Dynamo::call(target, ORV_SYM("state"), Value("ready"));
 }
 
 }  // namespace
@@ -390,6 +403,7 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
     arrive(walk, true);
   } else {
     ORV_TRACE(" >>>> No path available!");
+    giveBackJob(target, this);
     call(ORV_SYM("busy"), Value(false));
   }
 }

@@ -5,7 +5,9 @@
 
 namespace orv::game::test {
 
-ORV_DEFINE_CLASS(Recorder, "test.game.Recorder") { c.method("jobMark", &Recorder::jobMark); }
+ORV_DEFINE_CLASS(Recorder, "test.game.Recorder") {
+  c.method("jobMark", &Recorder::jobMark).method("taskMark", &Recorder::taskMark);
+}
 
 Ref<Recorder> Recorder::make(const Value& data) {
   auto r = Entity::create<Recorder>(rt::record({{"strict", false}}));
@@ -21,6 +23,11 @@ Value Recorder::applySingleKey(Sym key, const Value& value) {
 
 Value Recorder::jobMark(const Value& pos) {
   log.emplace_back("jobMark", pos);
+  return Value(closures::ProxyHook::make(Value()));
+}
+
+Value Recorder::taskMark(const Value& where) {
+  log.emplace_back("taskMark", where);
   return Value(closures::ProxyHook::make(Value()));
 }
 

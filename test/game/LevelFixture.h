@@ -32,8 +32,8 @@ class LevelTestAccess {
 
 namespace test {
 
-/// A stand-in that takes any key and remembers every write, in order. `jobMark` answers a fresh
-/// hook (it is the one call of the map overlay whose answer the level uses).
+/// A stand-in that takes any key and remembers every write, in order. `jobMark` and `taskMark`
+/// answer a fresh hook (the calls of the map overlay whose answer the level uses).
 class Recorder : public Entity {
   ORV_CLASS(Recorder, Entity)
 
@@ -41,6 +41,7 @@ class Recorder : public Entity {
   static Ref<Recorder> make(const Value& data = Value());
   Value applySingleKey(Sym key, const Value& value) override;
   Value jobMark(const Value& pos);
+  Value taskMark(const Value& where);
 
   /// The values written to `key`, in order.
   [[nodiscard]] std::vector<Value> said(const std::string& key) const;

@@ -264,8 +264,9 @@ TEST_F(PickingTest, ReachQueriesStartAtTheCamp) {
   obstacle->call(ORV_SYM("blocking"), Value(true));
   EXPECT_FALSE(level->connected(rt::array({node(3)})));
   EXPECT_EQ(level->shortestPathOrObstacle(rt::array({node(3)})).object(), node(1).object());
-  level->taskMark(rt::record({{"pos", Value(Point{1, 1})}, {"size", 2}}));
+  const Value mark = level->taskMark(rt::record({{"pos", Value(Point{1, 1})}, {"size", 2}}));
   EXPECT_EQ(overlay->said("taskMark").size(), 1u);
+  ASSERT_NE(closures::IHook::of(mark), nullptr) << "the caller gets the mark's hook to take it away";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathLink.h"
 #include "framework/resources/FrameSequence.h"
+#include "game/Job.h"
 #include "game/Map.h"
 #include "game/MapNode.h"
 #include "game/Package.h"
@@ -368,6 +369,40 @@ TEST_F(WorkerTest, AWalkThatFindsABlockerFreesTheWorkerWhereItStands) {
   EXPECT_TRUE(w->pos().equals(stood));
   EXPECT_TRUE(interacts[1]->empty());
   EXPECT_EQ(toString(w->mode()), "run");
+}
+
+TEST_F(WorkerTest, AWalkThatFindsABlockerGivesItsJobBackToTheItem) {
+  struct Case {
+    const char* name;
+    bool walkersJob;  // the item's job is the one this walk is for
+    int refunds;
+    const char* itemState;
+  };
+  const Case cases[] = {{"its own job", true, 1, "ready"}, {"another worker's job", false, 0, "queued"}};
+  for (const Case& c : cases) {
+    auto w = atCamp();
+    auto other = atCamp("Zevuz");
+    Value target = item(node(24), 0);
+    auto blocker = Entity::create(rt::record({{"strict", false}, {"blocking", true}}));
+    node(19).as<MapNode>()->master = Value(blocker);
+    node(23).as<MapNode>()->master = Value(blocker);
+    int refunds = 0;
+    auto job = Job::make(rt::record({{"onDrop", Value(rt::fn([&refunds] { ++refunds; }))}}));
+    job->worker = c.walkersJob ? Value(w) : Value(other);
+    Dynamo::call(target, ORV_SYM("jobHook"), Value(job));
+    Dynamo::call(target, ORV_SYM("state"), Value("queued"));
+    int sentHome = 0;
+    w->on(ORV_SYM("perform"), Value(rt::fn([&sentHome](Value orders) { sentHome += orders.isNull() ? 1 : 0; })));
+
+    w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+    program->frames(10);
+    EXPECT_FALSE(w->busy()) << c.name;
+    EXPECT_EQ(refunds, c.refunds) << c.name;
+    EXPECT_EQ(job->dropped(), c.walkersJob) << c.name;
+    EXPECT_EQ(toString(Dynamo::get(target, ORV_SYM("state"))), c.itemState) << c.name;
+    EXPECT_EQ(sentHome, 0) << c.name << ": the worker stays free where it stands";
+    job->params = Value();
+  }
 }
 
 TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {

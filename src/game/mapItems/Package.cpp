@@ -1,11 +1,17 @@
 #include "game/mapItems/Package.h"
 
+#include "game/mapItems/Altar.h"
+#include "game/mapItems/Blockage.h"
+#include "game/mapItems/Bonfire.h"
+#include "game/mapItems/Bridge.h"
+#include "game/mapItems/Building.h"
 #include "game/mapItems/Camp.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/GoldenSheep.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/MapObstacle.h"
+#include "game/mapItems/UpgradeBtn.h"
 #include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
 
@@ -20,6 +26,12 @@ void registerPackage() {
   YOrdered::staticClass();
   Water::staticClass();
   Camp::staticClass();
+  Blockage::staticClass();
+  Building::staticClass();
+  UpgradeBtn::staticClass();
+  Bridge::staticClass();
+  Bonfire::staticClass();
+  Altar::staticClass();
 }
 
 }  // namespace orv::game::mapItems

@@ -116,6 +116,22 @@ TEST_F(GoldenSheepTest, AStaleJobOfAnEarlierShowIsNotDroppedAgain) {
   EXPECT_EQ(level->count("refund"), 0);
 }
 
+TEST_F(GoldenSheepTest, ASheepReleasedWithoutADropIsFreed) {
+  const char* const path = "tests.orvathil.mapItems.GoldenSheep";
+  const int64_t before = Entity::liveCount(path);
+  const int64_t controllers = Entity::liveCount("tests.orvathil.mapItems.MapItem");
+  // Made bare, as by path, where no level exists and the pictures never arrive.
+  Context::define(ORV_SYM("level"), Value());
+  Context::define(ORV_SYM("frames"), rt::record({{"lookup", Value(rt::fn([](Value, Value) { return Value(); }))}}));
+  {
+    Ref<rt::Object> made = rt::Registry::instance().create(path, rt::Args());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Entity::liveCount(path), before + 1);
+  }
+  EXPECT_EQ(Entity::liveCount(path), before);
+  EXPECT_EQ(Entity::liveCount("tests.orvathil.mapItems.MapItem"), controllers);
+}
+
 TEST_F(GoldenSheepTest, ThePictureTakesThePivotTheSheepDoesNot) {
   auto s = sheep();
   const auto children = childrenOf(*s);

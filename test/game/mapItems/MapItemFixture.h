@@ -53,6 +53,8 @@ class StandInLevel : public Entity {
   }
   void showExtraEffects(const Value& names, const Value&) { log.push_back("showExtraEffects " + toString(names)); }
   void connectionsUpdated(const Value& blocking) { log.push_back("connectionsUpdated " + toString(blocking)); }
+  void massProductionCycle(const Value&) { log.push_back("massProductionCycle"); }
+  void altarEffect(const Value& name) { log.push_back("altarEffect " + toString(name)); }
 
   /// How many log lines equal `line`.
   [[nodiscard]] int count(const std::string& line) const {
@@ -142,6 +144,13 @@ class MapItemTest : public EffectsTest {
       out += ")";
     });
     return out;
+  }
+
+  /// Keeps an item made elsewhere until the test ends, then drops it.
+  template <class T>
+  Ref<T> keep(Ref<T> item) {
+    items_.push_back(Ref<display::Element>(item.get()));
+    return item;
   }
 
   static void hover(Entity& item, bool over) { item.call(ORV_SYM("button.mouseOverFlag"), Value(over)); }

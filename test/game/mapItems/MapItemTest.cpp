@@ -14,7 +14,9 @@ ORV_DEFINE_CLASS(StandInLevel, "test.mapItems.StandInLevel") {
       .method("taskMark", &StandInLevel::taskMark)
       .method("addResources", &StandInLevel::addResources)
       .method("showExtraEffects", &StandInLevel::showExtraEffects)
-      .method("connectionsUpdated", &StandInLevel::connectionsUpdated);
+      .method("connectionsUpdated", &StandInLevel::connectionsUpdated)
+      .method("massProductionCycle", &StandInLevel::massProductionCycle)
+      .method("altarEffect", &StandInLevel::altarEffect);
 }
 
 namespace {

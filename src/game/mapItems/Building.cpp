@@ -1,0 +1,312 @@
+#include "game/mapItems/Building.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Realtime.h"
+#include "framework/Transitions.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Clip.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Row.h"
+#include "framework/display/Vertical.h"
+#include "framework/display/ui/Button.h"
+#include "game/mapItems/Decor.h"
+#include "game/mapItems/MapItem.h"
+#include "game/mapItems/UpgradeBtn.h"
+#include "runtime/Array.h"
+#include "runtime/Reflect.h"
+
+namespace orv::game::mapItems {
+
+using display::Alignment;
+
+ORV_DEFINE_CLASS(Building, "tests.orvathil.mapItems.Building") {
+  c.field("core", &Building::core)
+      .field("nextCoreState", &Building::nextCoreState)
+      .field("production", &Building::production)
+      .field("boostMultiplier", &Building::boostMultiplier)
+      .field("upgradeLevel", &Building::upgradeLevel)
+      .field("maxUpgradeLevel", &Building::maxUpgradeLevel)
+      .method("isWorking", [](Building& b) { return b.isWorking(); });
+  c.staticMethod("create", [](Value params) { return Value(Building::create(params)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Building::create(rt::arg(a, 0))); });
+}
+
+namespace {
+
+const char* const kCoreStates[] = {"onFire", "extinguish", "broken", "repair", "working", "upgrade", "boost"};
+const char* const kJobs[] = {"repair", "upgrade", "extinguish", "boost"};
+
+Value clip(const Value& description) { return Value(Entity::create<display::Clip>(description)); }
+
+/// Each amount of a resource record times `factor`, as Floats.
+Value scaled(const Value& resources, double factor) {
+  Value out = rt::record({});
+  Dynamo::iterate(resources, [&](rt::Sym r, const Value& amount) {
+    Dynamo::set(out, r, Value(rt::numericValue(amount) * factor));
+  });
+  return out;
+}
+
+}  // namespace
+
+Ref<Building> Building::create(const Value& params) { return Entity::create<Building>(params); }
+
+bool Building::isWorking() const { return coreState() == "working"; }
+
+std::string Building::coreState() const {
+  if (!core || !core->state().isString()) return {};
+  return toString(core->state());
+}
+
+void Building::construct(const Value& params) {
+  Ref<Building> self(this);
+  const std::string path = toString(Dynamo::get(params, ORV_SYM("path")));
+  Value first = Dynamo::get(params, ORV_SYM("state"));
+  if (first.isNull()) first = Value("broken");
+  jobs_ = rt::record({});
+  for (const char* job : kJobs) Dynamo::set(jobs_, Sym(job), Dynamo::get(params, Sym(job)));
+  const Value own = Dynamo::exclude(params, rt::array({"repair", "upgrade", "extinguish", "boost", "state"}));
+
+  // The core enters its first state only once the pictures exist (below).
+  Value coreStates = rt::record({});
+  for (const char* name : kCoreStates) {
+    const std::string state = name;
+    Dynamo::set(coreStates, Sym(state),
+                rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [state](Building& b, const Value&) {
+                                                     b.enterCore(state);
+                                                   })}})}}));
+  }
+  core = Entity::create<Machine>(rt::record({{"states", coreStates}}));
+  core->call(ORV_SYM("master"), Value(this));
+
+  // Added to the job controller's own states, never in their place.
+  const Value controllerStates = rt::record({
+      {"ready", rt::record({{"on", rt::record({
+                                       {"upgradeButton.mouseOverFlag",
+                                        rt::whileAlive(this,
+                                                       [](Building& b, const Value& over) {
+                                                         // The arrow is offered only while working; a
+                                                         // stray flag must not make a broken building boost.
+                                                         if (b.isWorking())
+                                                           b.call(ORV_SYM("nextCoreState"),
+                                                                  Value(toBool(over) ? "upgrade" : "boost"));
+                                                         b.call(ORV_SYM("button.mouseOverFlag"), over);
+                                                       })},
+                                       {"upgradeButton.mouseDown", rt::whileAlive(this,
+                                                                                  [](Building& b, const Value&) {
+                                                                                    b.call(ORV_SYM("button.mouseDown"),
+                                                                                           Value());
+                                                                                  })},
+                                   })}})},
+      {"busy", rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [](Building& b, const Value&) {
+                                                    b.jobStarted();
+                                                  })}})},
+                           {"on", rt::record({{"complete", rt::array({rt::whileAlive(
+                                                               this, [](Building& b, const Value&) { b.jobEnded(); })})}})}})},
+  });
+  const Value controller = Value(MapItem::create(rt::record({{"states", controllerStates}})));
+
+  const Value lessPos = Dynamo::exclude(own, rt::array({"pos"}));
+  const Value lessPosAndVisible = Dynamo::exclude(own, rt::array({"pos", "visible"}));
+  const Value paused = rt::record({{"paused", "context.paused"}});
+  const Value broken = clip(Dynamo::m(
+      Dynamo::m(rt::record({{"alignment", Alignment::Center()}, {"frames", path + "Broken"}}), lessPos),
+      rt::record({{"name", "broken"}})));
+  const Value normal = clip(Dynamo::m(
+      Dynamo::m(rt::record({{"alignment", Alignment::Center()},
+                            {"slowdown", 3},
+                            {"frames", rt::record({{"std", path}, {"boost", path + "Boost"}})}}),
+                lessPosAndVisible),
+      rt::record({{"name", "normal"}})));
+  const Value button = Value(Entity::create<display::Element>(rt::record({
+      {"name", "button"},
+      {"dimensions", rt::Point{150, 150}},
+      {"pivot", Alignment::Center()},
+      {"traits", rt::array({Value(Entity::create<display::ui::Button>(
+                     rt::record({{"pixelWise", true}, {"trapRadius", 50}})))})},
+      {"children", rt::array({broken, normal})},
+  })));
+  const Value field = clip(Dynamo::m(
+      Dynamo::m(rt::record({{"frames", path + "Field"}, {"slowdown", 4}, {"wires", paused}}), lessPos),
+      rt::record({{"name", "field"}})));
+  const Value fire = Value(Decor::create(rt::record({
+      {"name", "fire"},
+      {"path", "fx/fire"},
+      {"dice", rt::array({1})},
+      {"extra", rt::array({"disappear"})},
+      {"slowdown", 3},
+      {"y", 20},
+      {"pivot", Alignment::B(display::Horizontal::HCenter(), display::Vertical::R(0.8))},
+      {"wires", paused},
+  })));
+  const Value boostBack = clip(rt::record({{"name", "boostButtonBack"}, {"frames", "interface/buttonBack"}}));
+  const Value boost = clip(rt::record({
+      {"name", "boostButton"},
+      {"y", 15},
+      {"frames", rt::record({{"up", "interface/boostBtn0"}, {"over", "interface/boostBtn1"}})},
+      {"frame", "up"},
+      {"wires", paused},
+  }));
+  const Value upgrade = Value(UpgradeBtn::create(rt::record({{"name", "upgradeButton"}, {"x", 35}, {"y", 15}})));
+  auto stars = rt::Array::make();
+  for (int i = 0; i < 3; ++i)
+    stars->push(clip(rt::record({{"name", "star" + std::to_string(i)},
+                                 {"frames", "interface/upgradeStar"},
+                                 {"slowdown", 3},
+                                 {"autoBounds", false},
+                                 {"wires", paused}})));
+  const Value indicator = Value(Entity::create<display::Row>(rt::record(
+      {{"name", "upgradeIndicator"}, {"pivot", Alignment::Center()}, {"y", -35}, {"gap", -10}, {"children", Value(stars)}})));
+
+  auto refresh = [](Building& b, const Value&) { b.refreshButtons(); };
+  const Value description = rt::record({
+      {"traits", rt::array({Value(Entity::create<Realtime>()), controller})},
+      {"children", rt::array({button, field, fire, boostBack, boost, upgrade, indicator})},
+      {"on", rt::record({
+                 {"nextCoreState", rt::whileAlive(this, &Building::describeJob)},
+                 {"button.rollOver", rt::whileAlive(this, [](Building& b, const Value&) {
+                    b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(true));
+                  })},
+                 {"button.rollOut", rt::whileAlive(this, [](Building& b, const Value&) {
+                    b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(false));
+                  })},
+                 {"maxUpgrade2", rt::whileAlive(this, [](Building& b, const Value&) {
+                    b.call(ORV_SYM("maxUpgradeLevel"), Value(2));
+                  })},
+                 {"context.level.doEmit", rt::whileAlive(this, [](Building& b, const Value&) { b.produce(); })},
+                 {"progress", rt::whileAlive(this, [](Building& b, const Value& p) {
+                    if (b.coreState() != "repair" || !p.isNumber()) return;
+                    const double t = p.floatValue();
+                    b.showAlphas(Transitions::progress(Sym("easeOutCubic"), 1 - t),
+                                 Transitions::progress(Sym("easeOutCubic"), t));
+                  })},
+                 {"upgradeLevel", rt::whileAlive(this, refresh)},
+                 {"maxUpgradeLevel", rt::whileAlive(this, refresh)},
+                 // Heard before the controller takes the new state.
+                 {"state", rt::whileAlive(this, [](Building& b, const Value& s) {
+                    b.controllerState_ = s;
+                    b.refreshButtons();
+                  })},
+                 {"upgradeButton.wrapper.visible", rt::whileAlive(this, refresh)},
+                 // "over" also while the building's button is pressed: the pointer is on it.
+                 {"button.state", rt::whileAlive(this, [](Building& b, const Value& s) {
+                    b.call(ORV_SYM("boostButton.frame"), Value(s.isNull() || toString(s) == "up" ? "up" : "over"));
+                  })},
+             })},
+      {"wires", rt::record({{"button.normal.paused", "paused"}, {"boostButtonBack.pos", "boostButton.pos"}})},
+  });
+  Element::construct(Dynamo::m(description, own));
+  controllerState_ = lookup(ORV_SYM("state"));
+  call(ORV_SYM("upgradeButton.wrapper.visible"), Value(false));
+  core->call(ORV_SYM("state"), first);
+}
+
+void Building::enterCore(const std::string& name) {
+  Ref<Building> self(this);
+  call(ORV_SYM("fire.visible"), Value(false));
+  call(ORV_SYM("button.normal.frame"), Value("std"));
+  const bool whole = name == "working" || name == "upgrade" || name == "boost";
+  showAlphas(whole ? 0 : 1, whole ? 1 : 0);
+  Value next;
+  if (name == "onFire") {
+    call(ORV_SYM("fire.visible"), Value(true));
+    call(ORV_SYM("fire.frame"), Value("anim0"));
+    next = Value("extinguish");
+  } else if (name == "extinguish") {
+    call(ORV_SYM("fire.visible"), Value(true));
+    call(ORV_SYM("fire.disappear"), Value());
+    next = Value("broken");
+  } else if (name == "broken") {
+    next = Value("repair");
+  } else if (name == "repair") {
+    next = Value("working");
+  } else if (name == "working") {
+    next = Value("boost");
+  } else if (name == "upgrade") {
+    call(ORV_SYM("upgradeLevel"), Value(upgradeLevel + 1));
+    next = Value("working");
+  } else if (name == "boost") {
+    call(ORV_SYM("button.normal.frame"), Value("boost"));
+    next = Value("working");
+  }
+  call(ORV_SYM("nextCoreState"), next);
+  if (name == "working") Context::call(ORV_SYM("level.massProductionCycle"), Value());
+  refreshButtons();
+}
+
+void Building::describeJob(const Value& name) {
+  Ref<Building> self(this);
+  const bool boost = !name.isNull() && toString(name) == "boost";
+  Value job = rt::record({
+      {"duration", 0},
+      {"demands", Value()},
+      {"workerMode", Value()},
+      {"availableTo", Value()},
+      {"extraEffects", Value()},
+      {"returnMode", Value()},
+      {"approachMode", Value()},
+      {"sound", Value()},
+      // Taken now, at the upgrade level of this moment.
+      {"emits", boost ? scaled(production, static_cast<double>(boostMultiplier) * upgradeLevel) : Value()},
+      {"hint", rt::array({name, lookup(ORV_SYM("item"))})},
+  });
+  if (!name.isNull()) job = Dynamo::m(job, Dynamo::get(jobs_, name.sym()));
+  apply(job);
+}
+
+void Building::jobStarted() {
+  Ref<Building> self(this);
+  const Value job = nextCoreState;
+  call(Sym(toString(job) + "Started"), Value());
+  core->call(ORV_SYM("state"), job);
+}
+
+void Building::jobEnded() {
+  Ref<Building> self(this);
+  const std::string ended = coreState();
+  if (ended == "repair") Context::call(ORV_SYM("level.level.repair"), lookup(ORV_SYM("taskGroup")));
+  call(Sym(ended + "Complete"), Value());
+  core->call(ORV_SYM("state"), nextCoreState);
+}
+
+void Building::produce() {
+  if (!isWorking()) return;
+  Ref<Building> self(this);
+  const Value level = Context::lookup(ORV_SYM("level"));
+  if (level.isNull()) return;
+  const Value made = scaled(production, upgradeLevel);
+  const Value where = lookup(ORV_SYM("pos"));
+  std::vector<Value> args{made, where};
+  rt::callField(level, ORV_SYM("addResources"), rt::Args(args));
+}
+
+void Building::showAlphas(double broken, double normal) {
+  call(ORV_SYM("button.broken.alpha"), Value(broken));
+  call(ORV_SYM("button.normal.alpha"), Value(normal));
+  // The field follows the whole building's picture.
+  call(ORV_SYM("field.alpha"), Value(normal));
+}
+
+void Building::refreshButtons() {
+  if (!core) return;
+  Ref<Building> self(this);
+  const std::string s = coreState();
+  const bool ready = controllerState_.isString() && toString(controllerState_) == "ready";
+  const bool working = s == "working";
+  call(ORV_SYM("upgradeIndicator.level"), Value(upgradeLevel));
+  call(ORV_SYM("upgradeIndicator.visible"), Value(working || s == "upgrade" || s == "boost"));
+  call(ORV_SYM("upgradeIndicator.star1.visible"), Value(upgradeLevel > 1));
+  call(ORV_SYM("upgradeIndicator.star2.visible"), Value(upgradeLevel > 2));
+  const bool arrow = upgradeLevel < maxUpgradeLevel && ready && working;
+  call(ORV_SYM("upgradeButton.visible"), Value(arrow));
+  call(ORV_SYM("boostButton.x"), Value(arrow ? -35 : 0));
+  const bool boostShown = ready && working && toBool(lookup(ORV_SYM("upgradeButton.wrapper.visible")));
+  call(ORV_SYM("boostButton.visible"), Value(boostShown));
+  call(ORV_SYM("boostButtonBack.visible"), Value(boostShown));
+}
+
+}  // namespace orv::game::mapItems
