@@ -78,9 +78,9 @@ Playthrough::Playthrough(PlaythroughOptions options) : options_(std::move(option
   log_ = std::make_unique<EventLog>([this] { return frame(); });
 
   int hides = 0;
-  Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hides](Value v) {
-                if (!toBool(v)) ++hides;
-              })));
+  closures::HookRef watch = Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hides](Value v) {
+                                          if (!toBool(v)) ++hides;
+                                        })));
   Context::on(ORV_SYM("currentProfile.applyLevelResults"), Value(rt::fn([this](Value r) {
                 if (started_) {
                   result_ = static_cast<int>(rt::numericValue(r));
@@ -90,6 +90,7 @@ Playthrough::Playthrough(PlaythroughOptions options) : options_(std::move(option
   shell_ = MainCPP::main(program_->stage(), content_.path() + "/");
   const int limit = static_cast<int>(kStepLimit / kFrame);
   for (int i = 0; i < limit && hides == 0; ++i) step(1);
+  watch->drop();
   if (hides == 0) throw rt::Error(Value("The game did not start within " + std::to_string(kStepLimit) + " s"));
 }
 
@@ -185,7 +186,7 @@ void Playthrough::watchLevel() {
                                    : toString(item ? item->lookup(ORV_SYM("item")) : Value()) + "#" + std::to_string(i);
     ++i;
     if (item && !Dynamo::get(one, ORV_SYM("mapBinding")).isNull())
-      log_->watch(*item, source, {"state", "interact", "complete"});
+      log_->watch(*item, source, {"state", "interact", "complete", "repairStarted", "repairComplete"});
   });
   Dynamo::iterate(level->lookup(ORV_SYM("workers")), [this](Sym name, const Value& w) {
     if (auto* worker = w.as<Entity>()) log_->watch(*worker, name.str(), {"busy", "currentNode"});
