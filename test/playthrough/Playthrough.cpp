@@ -10,7 +10,6 @@
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
 #include "game/Package.h"
-#include "game/ProfileManager.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
@@ -32,8 +31,8 @@ std::string defaultContent() {
   return (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
 }
 
-/// Links every entry of `from` into `to`, descending into the folders named in `copied` so that
-/// their files can be replaced one by one.
+/// Links every entry of `from` into `to`, the level files one by one so that `maps` can put files
+/// of its own in the place of some.
 void mirror(const fs::path& from, const fs::path& to, const std::map<std::string, std::string>& maps) {
   if (!fs::is_directory(from)) throw rt::Error(Value("The content folder " + from.string() + " is missing"));
   for (const auto& e : fs::directory_iterator(from)) {
@@ -238,10 +237,5 @@ display::Element& Playthrough::item(const std::string& uid) {
 }
 
 std::string Playthrough::profileFolder() const { return toString(value("profileFolder")); }
-
-void Playthrough::close() {
-  log_->stop();
-  if (shell_) shell_->close();
-}
 
 }  // namespace orv::game::playthrough

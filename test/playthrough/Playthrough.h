@@ -81,8 +81,6 @@ class Playthrough {
   [[nodiscard]] EventLog& log() { return *log_; }
   /// The per-user folder the profile store is written to.
   [[nodiscard]] std::string profileFolder() const;
-  /// Writes a pending profile save at once and stops the recording (as a close of the program does).
-  void close();
 
  private:
   void step(int n);
