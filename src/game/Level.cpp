@@ -208,8 +208,10 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   forEach(Dynamo::get(document, ORV_SYM("items")), [&](const Value& e) { entries->push(e); });
   const Value setup = Dynamo::get(Context::lookup(ORV_SYM("birds")), Sym(name));
   if (!setup.isNull()) {
-    forEach(Dynamo::get(Context::lookup(ORV_SYM("birdSetups")), Sym(toString(setup))),
-            [&](const Value& e) { entries->push(e); });
+    // A setup is a function that places its flocks afresh at every build.
+    Value flocks = Dynamo::get(Context::lookup(ORV_SYM("birdSetups")), Sym(toString(setup)));
+    if (flocks.isFunction()) flocks = flocks();
+    forEach(flocks, [&](const Value& e) { entries->push(e); });
   }
   const Value kinds = Context::lookup(ORV_SYM("gameplay"));
   if (auto* old = camp.as<Entity>()) old->drop();

@@ -515,7 +515,9 @@ void Worker::bookSounds(const Value& table) {
   Dynamo::iterate(table, [&](Sym n, const Value& e) {
     Value name = e.isString() ? e : Dynamo::get(e, ORV_SYM("name"));
     if (name.isNull()) name = Value(n);
-    if (auto* hook = closures::IHook::of(bookSoundNamed(name))) remember(HookRef(hook));
+    // The booking's value holds the hook: it must outlive the pointer taken from it.
+    const Value booked = bookSoundNamed(name);
+    if (auto* hook = closures::IHook::of(booked)) remember(HookRef(hook));
   });
 }
 

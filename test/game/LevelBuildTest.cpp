@@ -10,6 +10,7 @@
 #include "framework/closures/Async.h"
 #include "framework/resources/FrameSequence.h"
 #include "framework/resources/Resources.h"
+#include "game/AnimationLayouts.h"
 #include "game/Level.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
@@ -133,6 +134,17 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   program->advance(1);
   EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 187, 0.1);
   EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 187.0 / 188, 0.001);
+}
+
+TEST_F(LevelBuildTest, ALevelWithABirdThemeGetsTheFlocksItsSetupPlaces) {
+  Context::define(ORV_SYM("birds"), rt::record({{"levelO0", "seaShore"}}));
+  Context::define(ORV_SYM("birdSetups"), AnimationLayouts::birdSetups());
+  level->reset(Value("levelO0"));
+  ASSERT_GT(framesToPause(), 0);
+  // The level's own entries first, then the setup's four flocks.
+  ASSERT_EQ(created.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(created.begin() + 8, created.end()),
+            (std::vector<std::string>{"bird", "bird", "bird", "bird"}));
 }
 
 TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {

@@ -10,6 +10,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
+#include "framework/closures/ProxyHook.h"
 #include "framework/display/Clip.h"
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathLink.h"
@@ -440,6 +441,23 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
   EXPECT_EQ(Dynamo::keyList(classes).size(), 4u);
   EXPECT_EQ(Dynamo::get(classes, ORV_SYM("Vadez")).object(), Vadez::staticClass().value().object());
   EXPECT_EQ(toString(Worker::defaultList()), toString(rt::array({"Dirivo", "Deradi", "Zevuz"})));
+}
+
+TEST_F(WorkerTest, AWorkerHoldsTheBookingsOfItsSoundsUntilItGoes) {
+  // Each booking's hook is held by nobody but the worker that asked for it.
+  int booked = 0;
+  int released = 0;
+  Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([&booked, &released](Value) {
+                                                        ++booked;
+                                                        return Value(closures::ProxyHook::make(
+                                                            Value(rt::fn([&released] { ++released; }))));
+                                                      }))},
+                                                     {"playSound", Value(rt::fn([](Value) {}))}}));
+  auto w = hero("Dirivo");
+  ASSERT_GT(booked, 0);
+  EXPECT_EQ(released, 0);
+  w->drop();
+  EXPECT_EQ(released, booked);
 }
 
 TEST_F(WorkerTest, ZevuzPraysOnceThenStandsWhileVadezKeepsBuilding) {

@@ -1,0 +1,99 @@
+#include "playthrough/Solution.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/Dynamo.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "runtime/Error.h"
+#include "runtime/Reflect.h"
+
+namespace orv::game::playthrough {
+
+using rt::Sym;
+using rt::Value;
+
+namespace {
+
+/// Seconds between the last main task and the result (the level adds it to its own delay).
+constexpr double kCompletionPause = 0.75;
+
+[[noreturn]] void bad(const std::string& file, const std::string& what) {
+  throw rt::Error(Value(file + ": " + what));
+}
+
+std::string text(const Value& holder, const char* key, const std::string& file, const std::string& where) {
+  const Value v = Dynamo::get(holder, Sym(key));
+  if (!v.isString() || v.str().empty()) bad(file, where + " has no text \"" + key + "\"");
+  return v.str();
+}
+
+double number(const Value& holder, const char* key, const std::string& file, const std::string& where) {
+  const Value v = Dynamo::get(holder, Sym(key));
+  if (!v.isNumber() || !std::isfinite(v.floatValue()) || v.floatValue() < 0)
+    bad(file, where + " has no time \"" + key + "\" (a number of seconds, 0 or more)");
+  return v.floatValue();
+}
+
+}  // namespace
+
+Solution Solution::read(const std::string& path) {
+  if (!platform::Files::exists(path)) bad(path, "the solution file is missing");
+  Value doc;
+  try {
+    doc = platform::Json::parse(platform::Files::readText(path), path);
+  } catch (const rt::Error& e) {
+    bad(path, toString(e.value()));
+  }
+  if (!doc.isTree()) bad(path, "a solution is a JSON object");
+  Solution s;
+  s.level = text(doc, "level", path, "the solution");
+  s.finish = number(doc, "finish", path, "the solution");
+  const Value results = Dynamo::get(doc, ORV_SYM("results"));
+  if (!results.isTree()) bad(path, "the solution has no \"results\" object");
+  for (const char* mode : {"normalMode", "expertMode", "noTimeLimitMode"}) {
+    const Value r = Dynamo::get(results, Sym(mode));
+    if (!r.isInt() || r.intValue() < 0 || r.intValue() > 4) bad(path, std::string("results.") + mode + " is not a result 0 to 4");
+    s.results[mode] = r.intValue();
+  }
+  const Value clicks = Dynamo::get(doc, ORV_SYM("clicks"));
+  if (!clicks.isListLike()) bad(path, "the solution has no \"clicks\" array");
+  int i = 0;
+  double previous = 0;
+  rt::forEachItem(clicks, [&](const Value& c) {
+    const std::string where = "click " + std::to_string(i++);
+    if (!c.isTree()) bad(path, where + " is not an object");
+    Click click{text(c, "uid", path, where), number(c, "at", path, where), text(c, "job", path, where),
+                number(c, "done", path, where)};
+    if (click.at < previous) bad(path, where + " comes before the click ahead of it");
+    previous = click.at;
+    s.clicks.push_back(std::move(click));
+  });
+  return s;
+}
+
+Solution Solution::ofLevel(const std::string& level) {
+  const char* build = std::getenv("ORV_BUILD_DIR");
+  const std::string root = build && *build ? std::string(build) : std::filesystem::current_path().string();
+  return read(root + "/content/solutions/" + level + ".json");
+}
+
+SolutionRun play(Playthrough& game, const Solution& solution, const std::string& mode, double slack) {
+  game.enterLevel(solution.level, mode);
+  SolutionRun run;
+  for (const Solution::Click& c : solution.clicks) {
+    const int due = static_cast<int>(std::lround(c.at / Playthrough::kFrame));
+    if (game.frame() < due) game.frames(due - game.frame());
+    if (!game.click(c.uid)) run.failedClicks.push_back(c.uid);
+  }
+  const double delay = rt::numericValue(Playthrough::value("level.level.completionDelay"));
+  const int limit = static_cast<int>(std::lround((solution.finish + delay + kCompletionPause + slack) / Playthrough::kFrame));
+  game.waitUntil([&game] { return game.result().has_value(); }, std::max(0, limit - game.frame()));
+  run.result = game.result();
+  run.frames = game.frame();
+  return run;
+}
+
+}  // namespace orv::game::playthrough
