@@ -81,7 +81,9 @@ void TimerShard::reset(const Value& kind) {
   } else {
     call(ORV_SYM("glow.visible"), Value(false));
   }
-  call(ORV_SYM("front.alpha"), Value(1));
+  // At once and ending a fade still running from a turn-off just before: a plain write would be
+  // overwritten by that fade's next step.
+  call(ORV_SYM("front.alpha"), Tween::Now(Value(1)));
 }
 
 void TimerShard::turnOff() {

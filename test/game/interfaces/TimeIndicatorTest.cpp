@@ -162,5 +162,15 @@ TEST_F(TimeIndicatorTest, ATurnedOffShardFadesAfterItsAnimationAndKeepsItsLookWh
   EXPECT_FALSE(childAt(*timer, TimeIndicator::SHARD_COUNT + 1).visible());
 }
 
+TEST_F(TimeIndicatorTest, AResetDuringAFadeKeepsTheShardLit) {
+  timer->call(Sym("reset"), Value(1));
+  setLevelValue("timeShare", Value(11.0 / 12));  // shard 0 starts to go out
+  program->advance(0.4);
+  timer->call(Sym("reset"), Value(1));
+  program->advance(1);
+  EXPECT_EQ(frontAlpha(0), 1);
+  EXPECT_EQ(child(*shards[0], "glow").alpha(), 1);
+}
+
 }  // namespace
 }  // namespace orv::game::interfaces::test
