@@ -24,7 +24,9 @@ void IndicatorBar::construct(const Value& params) {
   Ref<IndicatorBar> self(this);
   indicators_.clear();
   std::vector<std::string> names;
-  rt::forEachItem(Context::lookup(ORV_SYM("resources")), [&](const Value& r) {
+  // Without a resource list (a bar made before the tables) the row is empty.
+  const Value resources = Context::lookup(ORV_SYM("resources"));
+  if (!resources.isNull()) rt::forEachItem(resources, [&](const Value& r) {
     names.push_back(toString(r));
     indicators_.push_back(Entity::create<ResourceIndicator>(record({{"resource", r}})));
   });

@@ -59,8 +59,9 @@ void ResourceIndicator::construct(const Value& params) {
   resource_ = resource.isNull() ? std::string() : toString(resource);
 
   auto icons = rt::Dict::makeRecord();
-  rt::forEachItem(Context::lookup(ORV_SYM("resources")),
-                  [&](const Value& r) { icons->set(Sym(toString(r)), Value("interface/icons/" + toString(r))); });
+  const Value resources = Context::lookup(ORV_SYM("resources"));
+  if (!resources.isNull())
+    rt::forEachItem(resources, [&](const Value& r) { icons->set(Sym(toString(r)), Value("interface/icons/" + toString(r))); });
   Value back = Value(Entity::create<display::Clip>(
       record({{"name", "back"}, {"frames", "interface/arrowPanel"}, {"pivot", Alignment::B(Horizontal::R(Value(0.65)), Vertical::VCenter())}})));
   Value icon = Value(Entity::create<display::Clip>(record({{"name", "icon"},

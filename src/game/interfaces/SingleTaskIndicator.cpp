@@ -36,8 +36,9 @@ namespace {
 
 Value iconFrames() {
   auto frames = rt::Dict::makeRecord();
-  rt::forEachItem(Context::lookup(ORV_SYM("taskIcons")),
-                  [&](const Value& name) { frames->set(Sym(toString(name)), Value("interface/taskIcons/" + toString(name))); });
+  const Value icons = Context::lookup(ORV_SYM("taskIcons"));
+  if (!icons.isNull())
+    rt::forEachItem(icons, [&](const Value& name) { frames->set(Sym(toString(name)), Value("interface/taskIcons/" + toString(name))); });
   return Value(frames);
 }
 
