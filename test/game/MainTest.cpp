@@ -242,12 +242,8 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
       "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.MiniHint",
       "tests.orvathil.interfaces.GroundMark",
-      "tests.orvathil.interfaces.IndicatorBar",
-      "tests.orvathil.interfaces.LowerIndicatorBar",
       "tests.orvathil.interfaces.CampMark",
       "tests.orvathil.interfaces.NoMark",
-      "tests.orvathil.interfaces.TaskIndicators",
-      "tests.orvathil.interfaces.BonusTaskIndicator",
       "tests.orvathil.interfaces.Hover",
   };
   EXPECT_EQ(Main::placeholders(), expected);

@@ -34,6 +34,17 @@
 #include "game/interfaces/Slider.h"
 #include "game/interfaces/YesBtn.h"
 #include "game/interfaces/YesMark.h"
+#include "game/interfaces/AltarEffectIndicator.h"
+#include "game/interfaces/AltarIndicator.h"
+#include "game/interfaces/BonusTaskIndicator.h"
+#include "game/interfaces/IndicatorBar.h"
+#include "game/interfaces/LowerIndicatorBar.h"
+#include "game/interfaces/ProductionIndicator.h"
+#include "game/interfaces/ResourceIndicator.h"
+#include "game/interfaces/SingleTaskIndicator.h"
+#include "game/interfaces/TaskIndicators.h"
+#include "game/interfaces/TimeIndicator.h"
+#include "game/interfaces/TimerShard.h"
 
 namespace orv::game::interfaces {
 
@@ -71,6 +82,17 @@ void registerPackage() {
   KillCross::staticClass();
   LayerIndicator::staticClass();
   LabeledBtn::staticClass();
+  TaskIndicators::staticClass();
+  SingleTaskIndicator::staticClass();
+  BonusTaskIndicator::staticClass();
+  IndicatorBar::staticClass();
+  ResourceIndicator::staticClass();
+  TimeIndicator::staticClass();
+  TimerShard::staticClass();
+  LowerIndicatorBar::staticClass();
+  ProductionIndicator::staticClass();
+  AltarIndicator::staticClass();
+  AltarEffectIndicator::staticClass();
 }
 
 }  // namespace orv::game::interfaces

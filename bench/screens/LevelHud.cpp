@@ -1,0 +1,179 @@
+// One frame of the in-level interface at its busiest on the offscreen back end: the top bar with
+// all 12 counters active and the timer frozen, the lower bar with its production cycle running and
+// all 3 altar effects on, and 5 task panels plus the bonus panel, one of them stepping forward
+// every 20 frames. The update and the draw are reported separately per frame, with the heap
+// allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/containers/Collection.h"
+#include "framework/program/Program.h"
+#include "framework/resources/Frames.h"
+#include "framework/resources/Resources.h"
+#include "game/AnimationLayouts.h"
+#include "game/Fonts.h"
+#include "game/Localisation.h"
+#include "game/Package.h"
+#include "game/interfaces/BonusTaskIndicator.h"
+#include "game/interfaces/IndicatorBar.h"
+#include "game/interfaces/LowerIndicatorBar.h"
+#include "game/interfaces/TaskIndicators.h"
+#include "game/mapItems/GRules.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/time/Clock.h"
+#include "runtime/Function.h"
+
+// Every operator new of this program is counted, so a frame's allocations can be read off.
+namespace {
+std::atomic<long long> heapAllocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using orv::Context;
+using orv::Entity;
+using orv::rt::record;
+using orv::rt::Sym;
+using orv::rt::Value;
+
+std::string contentRoot() {
+  const char* build = std::getenv("ORV_BUILD_DIR");
+  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
+}
+
+bool loadContent() {
+  namespace res = orv::resources;
+  const std::string path = contentRoot();
+  if (!std::filesystem::is_directory(path)) return false;
+  Value pictures = Value(res::Resources::make(record({{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}})));
+  Context::define(Sym("frames"), Value(res::Frames::make(record({{"resources", pictures},
+                                                                 {"layouts", orv::game::AnimationLayouts::get()},
+                                                                 {"frameProxies", orv::game::AnimationLayouts::frameProxies()}}))));
+  Context::define(Sym("fonts"), Value(res::Resources::make(
+                                    record({{"urlPrefix", path + "interface/fonts/"}, {"types", record({{"fh", "loadText"}})}}))));
+  Context::define(Sym("config"), Value(res::Resources::make(record({{"urlPrefix", path}, {"defaultExtension", "json"}}))));
+  int loaded = 0;
+  Value done = Value(orv::rt::fn([&loaded](Value) { ++loaded; }));
+  orv::game::fonts::loadFonts(Value(), done);
+  orv::game::localisation::loadLocalisation(Value(), done);
+  return loaded == 2;
+}
+
+/// The map overlay's share of a frame (the hover panel retargeting every 10 frames, 20 resource
+/// emissions a second). Empty until the overlay is built; then it goes here, so the figure covers
+/// the whole in-level interface.
+void overlayFrame(int /*frame*/) {}
+
+void BM_LevelHudFrame(benchmark::State& state) {
+  orv::Program program(orv::Program::Headless{1024, 768, {&orv::game::registerPackage}});
+  if (!loadContent()) {
+    state.SkipWithError(("no content at " + contentRoot()).c_str());
+    return;
+  }
+  const Value resources = orv::game::mapItems::GRules::resources();
+  Context::define(Sym("resources"), resources);
+  Context::define(Sym("rBasicIndicators"), orv::rt::array({"materials", "gold", "mana"}));
+  Context::define(Sym("taskIcons"), orv::rt::array({"altar", "zeus", "city", "lion", "raft"}));
+  for (const char* d : {"timerFrozenDuration", "goldenSheepVisibleDuration", "speedBoostDuration"}) Context::call(Sym(d), Value(1e6));
+  Context::call(Sym("paused"), Value(false));
+  auto values = Entity::create(record({{"strict", false}, {"emitCycleProgress", 0}, {"bonusTimeExpired", false}}));
+  Context::define(Sym("level"), Value(Entity::create(record({{"strict", false}, {"level", Value(values)}}))));
+
+  auto root = orv::rt::make<orv::platform::Sprite>();
+  program.stage().addChild(root.get());
+  auto top = Entity::create<orv::game::interfaces::IndicatorBar>(Value());
+  auto lower = Entity::create<orv::game::interfaces::LowerIndicatorBar>(record({{"x", 512}, {"y", 768}}));
+  auto column = Entity::create<orv::game::interfaces::TaskIndicators>(record({{"x", 1000}, {"y", 50}}));
+  auto bonus = Entity::create<orv::game::interfaces::BonusTaskIndicator>(record({{"x", 0}, {"y", 80}}));
+  for (Entity* e : std::vector<Entity*>{top.get(), lower.get(), column.get(), bonus.get()})
+    root->addChild(static_cast<orv::display::Element*>(e)->displayRef().get());
+
+  top->call(Sym("reset"), Value());
+  top->call(Sym("timeIndicator.reset"), Value(0.75));
+  for (const Value& r : resources.array()->items()) values->call(Sym(orv::rt::toString(r)), Value(5));
+  for (const char* flag : {"timerFrozen", "goldenSheepVisible", "speedBoost"}) Context::call(Sym(flag), Value(true));
+  std::vector<orv::rt::Ref<Entity>> panels;
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = "indicator" + std::to_string(i);
+    column->call(Sym(path + ".show"), record({{"icon", "city"}, {"taskItem", "house"}, {"targetCount", 1000}, {"actualCount", 0},
+                                              {"message", "Rebuild the houses of the city"}}));
+    panels.emplace_back(column->children()->lookup(Sym(path)).as<Entity>());
+  }
+
+  auto& clock = *program.manualClock();
+  auto& backend = program.backend();
+  int frame = 0;
+  double timeShare = 1;
+  const Sym timeShareKey("timeShare"), cycleKey("emitCycleProgress"), stateKey("state"), countKey("actualCount");
+  auto step = [&] {
+    ++frame;
+    // A 3-minute level and a 4-second production cycle, as the level writes them every frame.
+    timeShare = timeShare > 0 ? timeShare - 1.0 / (180 * 60) : 1;
+    values->call(timeShareKey, Value(timeShare));
+    values->call(cycleKey, Value((frame % 240) / 240.0));
+    if (frame % 20 == 0) {
+      Entity& panel = *panels[static_cast<size_t>(frame / 20 % 5)];
+      panel.call(stateKey, Value("fulfilled"));
+      panel.call(countKey, Value(frame / 100));
+    }
+    overlayFrame(frame);
+    clock.advanceBy(1.0 / 60.0);
+    backend.dispatchEnterFrame();
+  };
+  // Past the first frames, which load pictures and lay out.
+  for (int i = 0; i < 120; ++i) {
+    step();
+    backend.render();
+  }
+  using Clock = std::chrono::steady_clock;
+  double update = 0, draw = 0;
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = heapAllocations.load(std::memory_order_relaxed);
+    const auto t0 = Clock::now();
+    step();
+    const auto t1 = Clock::now();
+    backend.render();
+    const auto t2 = Clock::now();
+    allocations += heapAllocations.load(std::memory_order_relaxed) - before;
+    update += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    draw += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  state.counters["update_us"] = benchmark::Counter(update, benchmark::Counter::kAvgIterations);
+  state.counters["draw_us"] = benchmark::Counter(draw, benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelHudFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "game/interfaces/AltarIndicator.h"
+
+#include "framework/Dynamo.h"
+#include "framework/Realtime.h"
+#include "framework/Wire.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Clip.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Vertical.h"
+#include "framework/display/ui/Button.h"
+#include "game/Localisation.h"
+#include "game/interfaces/AltarEffectIndicator.h"
+#include "game/interfaces/IndicatorRowKit.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+
+namespace orv::game::interfaces {
+
+using display::Alignment;
+using display::Horizontal;
+using display::Vertical;
+using rt::array;
+using rt::record;
+
+ORV_DEFINE_CLASS(AltarIndicator, "tests.orvathil.interfaces.AltarIndicator") {
+  c.field("active", &AltarIndicator::active_)
+      .field("tailPos", &AltarIndicator::tailPos_)
+      .field("headPos", &AltarIndicator::headPos_)
+      .field("step", &AltarIndicator::step_);
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<AltarIndicator>(rt::arg(a, 0))); });
+}
+
+namespace {
+
+constexpr double kActiveShift = 120;
+
+}  // namespace
+
+void AltarIndicator::construct(const Value& params) {
+  Ref<AltarIndicator> self(this);
+  active_ = false;
+  tailPos_ = headPos_ = 0;
+  step_ = 120;
+  altar_ = toString(Dynamo::get(params, ORV_SYM("altar")));
+
+  Value back = Value(Entity::create<display::Clip>(record({{"name", "back"},
+                                                          {"traits", array({Value(Entity::create<display::ui::Button>())})},
+                                                          {"frames", "interface/arrowPanel"},
+                                                          {"pivot", Alignment::B(Horizontal::R(Value(0.5)), Vertical::VCenter())}})));
+  Value body = Value(Entity::create<display::Clip>(record({{"name", "body"},
+                                                          {"x", 60},
+                                                          {"slowdown", 3},
+                                                          {"wires", record({{"paused", "context.paused"}})},
+                                                          {"frames", record({{"altarZeus", "interface/timers/altarZeus"},
+                                                                             {"altarAphrodite", "interface/timers/altarAphrodite"},
+                                                                             {"altarHermes", "interface/timers/altarHermes"}})},
+                                                          {"frame", Value(altar_)}})));
+  Value shards = Value(Entity::create<AltarEffectIndicator>(record({{"x", 40}, {"y", -1}, {"altar", Value(altar_)}})));
+
+  Value wires = rowMemberWires(kActiveShift, Value());
+  const std::string effect = AltarEffectIndicator::effectKey(altar_);
+  if (!effect.empty())
+    wires.dict()->set(ORV_SYM("active"), Value(Wire::make(Value("context." + effect), Value(rt::fn([](Value args) {
+                                                             return Value(toBool(Dynamo::get(args, ORV_SYM("p0"))));
+                                                           })))));
+  Value defaults = record({
+      {"name", Value(altar_)},
+      {"traits", array({Value(Entity::create<Realtime>())})},
+      {"wires", wires},
+      {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).showHint(); })},
+                     {"back.mouseOut", bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).hideHint(); })}})},
+      {"children", array({back, body, shards})},
+  });
+  Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"altar"}))));
+}
+
+void AltarIndicator::drop() {
+  hideHint();
+  Element::drop();
+}
+
+void AltarIndicator::showHint() {
+  hideHint();
+  if (!active_) return;
+  auto* back = children() ? children()->lookup(ORV_SYM("back")).as<display::Element>() : nullptr;
+  if (!back) return;
+  const Value hook = showMapHint(Value(back->globalPos() + rt::Point{0, -30}), localisation::loc(Value(altar_ + "Effect")));
+  hintHook_ = Ref<closures::IHook>(hook.as<closures::IHook>());
+}
+
+void AltarIndicator::hideHint() {
+  if (HookRef hook = std::move(hintHook_)) hook->drop();
+}
+
+}  // namespace orv::game::interfaces
