@@ -1,11 +1,17 @@
 #include "game/mapItems/Package.h"
 
+#include "game/mapItems/Beacon.h"
+#include "game/mapItems/BigItem.h"
 #include "game/mapItems/Camp.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/GoldenSheep.h"
+#include "game/mapItems/Guard.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/MapObstacle.h"
+#include "game/mapItems/Merchant.h"
+#include "game/mapItems/RCBlockage.h"
+#include "game/mapItems/Scenery.h"
 #include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
 
@@ -20,6 +26,12 @@ void registerPackage() {
   YOrdered::staticClass();
   Water::staticClass();
   Camp::staticClass();
+  BigItem::staticClass();
+  RCBlockage::staticClass();
+  Guard::staticClass();
+  Merchant::staticClass();
+  Beacon::staticClass();
+  Scenery::staticClass();
 }
 
 }  // namespace orv::game::mapItems
