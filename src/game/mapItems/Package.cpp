@@ -1,6 +1,8 @@
 #include "game/mapItems/Package.h"
 
 #include "game/mapItems/Altar.h"
+#include "game/mapItems/Beacon.h"
+#include "game/mapItems/BigItem.h"
 #include "game/mapItems/Blockage.h"
 #include "game/mapItems/Bonfire.h"
 #include "game/mapItems/Bridge.h"
@@ -9,8 +11,12 @@
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/GoldenSheep.h"
+#include "game/mapItems/Guard.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/MapObstacle.h"
+#include "game/mapItems/Merchant.h"
+#include "game/mapItems/RCBlockage.h"
+#include "game/mapItems/Scenery.h"
 #include "game/mapItems/UpgradeBtn.h"
 #include "game/mapItems/Water.h"
 #include "game/mapItems/YOrdered.h"
@@ -32,6 +38,12 @@ void registerPackage() {
   Bridge::staticClass();
   Bonfire::staticClass();
   Altar::staticClass();
+  BigItem::staticClass();
+  RCBlockage::staticClass();
+  Guard::staticClass();
+  Merchant::staticClass();
+  Beacon::staticClass();
+  Scenery::staticClass();
 }
 
 }  // namespace orv::game::mapItems
