@@ -34,6 +34,15 @@
 #include "game/interfaces/Slider.h"
 #include "game/interfaces/YesBtn.h"
 #include "game/interfaces/YesMark.h"
+#include "game/interfaces/JobMark.h"
+#include "game/interfaces/TaskMark.h"
+#include "game/interfaces/BlockerMark.h"
+#include "game/interfaces/ResourceMark.h"
+#include "game/interfaces/ResourceEmission.h"
+#include "game/interfaces/GroundMark.h"
+#include "game/interfaces/NoMark.h"
+#include "game/interfaces/CampMark.h"
+#include "game/interfaces/MiniHint.h"
 
 namespace orv::game::interfaces {
 
@@ -71,6 +80,15 @@ void registerPackage() {
   KillCross::staticClass();
   LayerIndicator::staticClass();
   LabeledBtn::staticClass();
+  JobMark::staticClass();
+  TaskMark::staticClass();
+  BlockerMark::staticClass();
+  ResourceMark::staticClass();
+  ResourceEmission::staticClass();
+  GroundMark::staticClass();
+  NoMark::staticClass();
+  CampMark::staticClass();
+  MiniHint::staticClass();
 }
 
 }  // namespace orv::game::interfaces
