@@ -45,7 +45,8 @@ Value BlockerMark::arrowMark(Element& self, const Arrow& arrow) {
     }));
     m.call(ORV_SYM("arrow.tween"), Tween::Now(script));
   });
-  Value free = rt::whileAlive(&self, [](Element& m, const Value&) { m.call(ORV_SYM("arrow.alpha"), Tween::Now(Value(0))); });
+  Value free =
+      rt::whileAlive(&self, [](Element& m, const Value&) { m.call(ORV_SYM("arrow.alpha"), Tween::Now(Value(0))); });
   Value arrowClip = Value(Entity::create<display::Clip>(
       record({{"name", "arrow"},
               {"frames", arrow.frames},

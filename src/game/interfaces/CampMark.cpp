@@ -47,10 +47,8 @@ void CampMark::show(const Value& pos) {
   }));
   // The alpha as a tween of no time: it also ends the fade-out of an earlier show, whose
   // completion would otherwise hide the mark just shown.
-  apply(record({{"visible", true},
-                {"pos", pos},
-                {"arrow.alpha", Tween::Now(Value(1))},
-                {"arrow.tween", Tween::Now(script)}}));
+  apply(record(
+      {{"visible", true}, {"pos", pos}, {"arrow.alpha", Tween::Now(Value(1))}, {"arrow.tween", Tween::Now(script)}}));
 }
 
 }  // namespace orv::game::interfaces

@@ -31,8 +31,8 @@ void NoMark::show(const Value& pos) {
   });
   apply(record({{"visible", true},
                 {"pos", pos},
-                {"frame", display::PlayMode::Frames(Value("default"),
-                                                    Tween::FromTo(Value(0), Value(-1), record({{"complete", played}})))}}));
+                {"frame", display::PlayMode::Frames(
+                              Value("default"), Tween::FromTo(Value(0), Value(-1), record({{"complete", played}})))}}));
 }
 
 }  // namespace orv::game::interfaces

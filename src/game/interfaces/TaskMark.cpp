@@ -19,7 +19,8 @@ ORV_DEFINE_CLASS(TaskMark, "tests.orvathil.interfaces.TaskMark") {
 
 void TaskMark::construct(const Value& params) {
   auto frames = rt::Dict::makeRecord();
-  for (const char* s : {"Big", "Small", "Medium"}) frames->set(rt::Sym(std::string("gmBlue") + s), Value(std::string("interface/gmBlue") + s));
+  for (const char* s : {"Big", "Small", "Medium"})
+    frames->set(rt::Sym(std::string("gmBlue") + s), Value(std::string("interface/gmBlue") + s));
   Value show = rt::whileAlive(this, [](TaskMark& m, const Value& x) {
     m.apply(x);
     const std::string name = m.size.isNull() ? std::string() : toString(m.size);

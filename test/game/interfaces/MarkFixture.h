@@ -37,13 +37,15 @@ class MarkTest : public ScreenTest {
     }
     auto player = Entity::create<Entity>(rt::record({{"strict", false}}));
     player->on(Sym("playSound"), Value(rt::fn([this](Value request) {
-                 soundRequests.push_back({toString(Dynamo::get(request, Sym("name"))),
-                                          Dynamo::get(request, Sym("delay")).floatValue()});
+                 soundRequests.push_back(
+                     {toString(Dynamo::get(request, Sym("name"))), Dynamo::get(request, Sym("delay")).floatValue()});
                })));
     Context::define(Sym("gameSounds"), Value(player));
   }
 
-  [[nodiscard]] static display::Element& layer(const char* name) { return *Context::lookup(Sym(name)).as<display::Element>(); }
+  [[nodiscard]] static display::Element& layer(const char* name) {
+    return *Context::lookup(Sym(name)).as<display::Element>();
+  }
   [[nodiscard]] static size_t layerSize(const char* name) { return layer(name).children()->size(); }
 
   /// The collected-resources sequence as the map overlay runs it: one emission per positive
@@ -55,8 +57,12 @@ class MarkTest : public ScreenTest {
       const Value amount = Dynamo::get(resources, r);
       if (amount.floatValue() <= 0) continue;
       const Value shown = rt::record({{"resource", Value(r.str())}, {"amount", amount}, {"pos", pos}});
-      closures::Call::delayed(Value(rt::fn([keep, shown] { keep->allocate(rt::record({{"show", shown}})); })), Value(delay));
-      if (sound) Context::call(Sym("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
+      closures::Call::delayed(Value(rt::fn([keep, shown] {
+                                keep->allocate(rt::record({{"show", shown}}));
+                              })),
+                              Value(delay));
+      if (sound)
+        Context::call(Sym("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
       delay += 0.45;
     }
   }

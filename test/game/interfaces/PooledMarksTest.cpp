@@ -91,8 +91,8 @@ TEST_F(MarkTest, ATaskMarkShowsTheBlueEllipseOfItsItemsSize) {
 struct ArrowCase {
   const char* name;
   const rt::ClassInfo& (*cls)();
-  double step;     // each bob leg
-  double lifetime; // from show to the mark's own free
+  double step;      // each bob leg
+  double lifetime;  // from show to the mark's own free
 };
 
 const ArrowCase kArrows[] = {
@@ -195,7 +195,8 @@ TEST_F(MarkTest, CollectedResourcesRiseOneAfterAnotherWithTheirSound) {
   ASSERT_EQ(layerSize("emissions"), 2u) << "the fish 0.45 s later, on a second emission";
   auto* fish = layer("emissions").stackingOrder()[1].as<Element>();
   EXPECT_EQ(toString(fish->children()->lookup(Sym("icon")).as<Clip>()->frameSet()), "fish");
-  EXPECT_EQ(toString(fish->children()->lookup(Sym("value")).as<display::Glyphs>()->lines()), toString(rt::array({"2"})));
+  EXPECT_EQ(toString(fish->children()->lookup(Sym("value")).as<display::Glyphs>()->lines()),
+            toString(rt::array({"2"})));
   EXPECT_GT(fish->alpha(), 0.9);
 
   program->advance(0.45);  // 0.95 s: the gold is transparent but not back yet
