@@ -1,5 +1,6 @@
 #include "game/interfaces/BlockerMark.h"
 
+#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/RTAction.h"
 #include "framework/Realtime.h"
@@ -21,6 +22,19 @@ using rt::record;
 ORV_DEFINE_CLASS(BlockerMark, "tests.orvathil.interfaces.BlockerMark") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<BlockerMark>(rt::arg(a, 0))); });
 }
+
+namespace {
+
+/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
+/// off the map rather than wait in a pending write that would hold it for ever.
+void joinLayer(display::Element& mark, rt::Sym layer) {
+  if (auto* e = Context::lookup(layer).as<Entity>()) {
+    Ref<Entity> keep(e);
+    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
+  }
+}
+
+}  // namespace
 
 Value BlockerMark::arrowMark(Element& self, const Arrow& arrow) {
   const Arrow a = arrow;
@@ -52,13 +66,12 @@ Value BlockerMark::arrowMark(Element& self, const Arrow& arrow) {
               {"frames", arrow.frames},
               {"pivot", display::Alignment::B(display::Horizontal::HCenter(), display::Vertical::Bottom())},
               {"traits", array({Value(Entity::create<Realtime>())})}})));
-  return record({{"children", array({arrowClip})},
-                 {"context.jobMarks.children", containers::CUpdate::Append(array({Value(&self)}))},
-                 {"on", record({{"show", show}, {"free", free}})}});
+  return record({{"children", array({arrowClip})}, {"on", record({{"show", show}, {"free", free}})}});
 }
 
 void BlockerMark::construct(const Value& params) {
   Element::construct(Dynamo::m(arrowMark(*this, {"interface/blockingArrow", 0.2, 1}), params));
+  joinLayer(*this, ORV_SYM("jobMarks"));
 }
 
 }  // namespace orv::game::interfaces

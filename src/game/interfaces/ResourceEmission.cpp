@@ -26,6 +26,19 @@ ORV_DEFINE_CLASS(ResourceEmission, "tests.orvathil.interfaces.ResourceEmission")
 
 namespace {
 
+/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
+/// off the map rather than wait in a pending write that would hold it for ever.
+void joinLayer(display::Element& mark, rt::Sym layer) {
+  if (auto* e = Context::lookup(layer).as<Entity>()) {
+    Ref<Entity> keep(e);
+    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
+  }
+}
+
+}  // namespace
+
+namespace {
+
 /// Each resource of the context's list, and the golden wool, to its icon.
 Value iconFrames() {
   auto frames = rt::Dict::makeRecord();
@@ -60,10 +73,10 @@ void ResourceEmission::construct(const Value& params) {
       Dynamo::m(Context::lookup(ORV_SYM("flyingFont")), record({{"name", "value"}, {"x", -10}}))));
   Value description = record({{"traits", array({Value(Entity::create<Realtime>())})},
                               {"alpha", 0},
-                              {"context.emissions.children", containers::CUpdate::Append(array({Value(this)}))},
                               {"on", record({{"show", show}})},
                               {"children", array({icon, value})}});
   Element::construct(Dynamo::m(description, params));
+  joinLayer(*this, ORV_SYM("emissions"));
 }
 
 }  // namespace orv::game::interfaces
