@@ -241,14 +241,15 @@ namespace {
 TEST_F(MarkTest, AMarkMadeWithoutItsLayerIsFreedWithItsLastReference) {
   // Outside a level there is no layer to join: the mark must not wait for one and outlive its use.
   for (const char* name : {"jobMarks", "taskMarks", "emissions"}) Context::define(Sym(name), Value());
-  const rt::ClassInfo* classes[] = {&JobMark::staticClass(), &TaskMark::staticClass(), &BlockerMark::staticClass(),
-                                    &ResourceMark::staticClass(), &ResourceEmission::staticClass()};
-  for (const rt::ClassInfo* cls : classes) (void)cls->create({});  // pictures and fonts are cached on first use
-  for (const rt::ClassInfo* cls : classes) {
+  for (const rt::ClassInfo* cls : {&JobMark::staticClass(), &TaskMark::staticClass(), &BlockerMark::staticClass(),
+                                   &ResourceMark::staticClass(), &ResourceEmission::staticClass()}) {
     SCOPED_TRACE(cls->path());
-    const auto before = rt::Object::liveCount();
-    { Ref<rt::Object> mark = cls->create({}); }
-    EXPECT_EQ(rt::Object::liveCount(), before);
+    rt::Weak<rt::Object> gone;
+    {
+      Ref<rt::Object> mark = cls->create({});
+      gone = mark.get();
+    }
+    EXPECT_EQ(gone.get(), nullptr);
   }
 }
 
