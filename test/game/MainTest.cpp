@@ -240,10 +240,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
       "tests.orvathil.mapItems.HintBlockScreen",
-      "tests.orvathil.interfaces.MiniHint",
-      "tests.orvathil.interfaces.GroundMark",
-      "tests.orvathil.interfaces.CampMark",
-      "tests.orvathil.interfaces.NoMark",
       "tests.orvathil.interfaces.Hover",
   };
   EXPECT_EQ(Main::placeholders(), expected);

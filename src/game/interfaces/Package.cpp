@@ -45,6 +45,15 @@
 #include "game/interfaces/TaskIndicators.h"
 #include "game/interfaces/TimeIndicator.h"
 #include "game/interfaces/TimerShard.h"
+#include "game/interfaces/JobMark.h"
+#include "game/interfaces/TaskMark.h"
+#include "game/interfaces/BlockerMark.h"
+#include "game/interfaces/ResourceMark.h"
+#include "game/interfaces/ResourceEmission.h"
+#include "game/interfaces/GroundMark.h"
+#include "game/interfaces/NoMark.h"
+#include "game/interfaces/CampMark.h"
+#include "game/interfaces/MiniHint.h"
 
 namespace orv::game::interfaces {
 
@@ -93,6 +102,15 @@ void registerPackage() {
   ProductionIndicator::staticClass();
   AltarIndicator::staticClass();
   AltarEffectIndicator::staticClass();
+  JobMark::staticClass();
+  TaskMark::staticClass();
+  BlockerMark::staticClass();
+  ResourceMark::staticClass();
+  ResourceEmission::staticClass();
+  GroundMark::staticClass();
+  NoMark::staticClass();
+  CampMark::staticClass();
+  MiniHint::staticClass();
 }
 
 }  // namespace orv::game::interfaces
