@@ -95,6 +95,7 @@ FrameRoutine::FrameRoutine(const Value& routine) {
   // The registration keeps the routine alive until it is dropped.
   Ref<FrameRoutine> self(this);
   listener_ = add([self](platform::Event&) { self->step(); });
+  ++registered_;
 }
 
 FrameRoutine::~FrameRoutine() = default;
@@ -120,6 +121,7 @@ void FrameRoutine::drop() {
   if (listener_ == 0) return;
   platform::ListenerId id = listener_;
   listener_ = 0;
+  --registered_;
   remove(id);  // releases the registration's reference last
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "framework/closures/IHook.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/display/MovieClip.h"
@@ -39,6 +41,9 @@ class FrameRoutine : public closures::IHook {
   static double getCurrentTime();
   /// Pauses or resumes a routine (a group passes it on); null and dropped routines are ignored.
   static void applyPause(const Value& routine, const Value& pause);
+  /// How many routines are registered and not dropped, in the whole program: a scenario that
+  /// leaves nothing running gives back the count it started with.
+  [[nodiscard]] static int64_t registered() { return registered_; }
   /// Forgets the shared clip (tests that rebuild the display list between cases).
   static void resetEventGenerator();
 
@@ -51,6 +56,7 @@ class FrameRoutine : public closures::IHook {
   void step();
 
   platform::ListenerId listener_ = 0;
+  static inline int64_t registered_ = 0;
   Value routine_;
   double previous_ = 0;
   bool hasRun_ = false;

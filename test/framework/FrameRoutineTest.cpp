@@ -71,6 +71,20 @@ TEST_F(FrameRoutineTest, DroppingStopsForGoodAndANullRoutineIsInert) {
   inert->drop();
 }
 
+TEST_F(FrameRoutineTest, TheRegisteredCountFollowsRegistrationsAndDrops) {
+  const int64_t before = FrameRoutine::registered();
+  auto a = FrameRoutine::make(recorder());
+  Ref<FrameRoutine> once;
+  once = FrameRoutine::make(Value(fn([&](double) { once->drop(); })));
+  auto inert = FrameRoutine::make(Value());
+  EXPECT_EQ(FrameRoutine::registered(), before + 2);
+  program->frames(1);
+  EXPECT_EQ(FrameRoutine::registered(), before + 1) << "dropped from its own step";
+  a->drop();
+  a->drop();
+  EXPECT_EQ(FrameRoutine::registered(), before);
+}
+
 TEST_F(FrameRoutineTest, AGroupPausesAndDropsItsMembers) {
   auto a = FrameRoutine::make(recorder());
   auto b = FrameRoutine::make(recorder());

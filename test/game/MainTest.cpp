@@ -239,7 +239,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   // Shrinks as the screens, the map layers and the level land: each registers its class.
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
-      "tests.orvathil.mapItems.HintBlockScreen",
       "tests.orvathil.interfaces.Hover",
   };
   EXPECT_EQ(Main::placeholders(), expected);

@@ -1,0 +1,85 @@
+#include "game/mapItems/Column.h"
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Realtime.h"
+#include "framework/Tween.h"
+#include "framework/Wire.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Vertical.h"
+#include "framework/resources/SoundFragment.h"
+#include "game/mapItems/GameSounds.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+
+namespace orv::game::mapItems {
+
+using rt::Point;
+
+ORV_DEFINE_CLASS(Column, "tests.orvathil.mapItems.Column") {
+  c.field("exit", &Column::exit).field("emitter", &Column::emitter);
+  c.staticMethod("create", [](Value params) { return Value(Column::create(params)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Column::create(rt::arg(a, 0))); });
+}
+
+Ref<Column> Column::create(const Value& params) { return Entity::create<Column>(params); }
+
+void Column::construct(const Value& params) {
+  Ref<Column> self(this);
+  const std::string emitterUid = toString(Dynamo::get(params, ORV_SYM("emitter")));
+  const std::string exitUid = toString(Dynamo::get(params, ORV_SYM("exit")));
+  const Value below = Value(rt::fn([](Value args) {
+    return Value(Dynamo::get(args, ORV_SYM("p0")).pointValue() + Point{0, EXIT_BELOW});
+  }));
+  // The clip comes from its own description only: the rest of the entry is not for it.
+  Clip::construct(rt::record({
+      {"frames", "animations/custom/column/column"},
+      {"pivot", display::Alignment::B(display::Horizontal::HCenter(), display::Vertical::Top())},
+      {"exit.visible", true},
+      {"traits", rt::array({Value(Entity::create<Realtime>())})},
+      {"on", rt::record({
+                 {"movingSound", bound([](Element& e, const Value&) { static_cast<Column&>(e).movingSound(); })},
+                 {"stopSound", bound([](Element& e, const Value&) { static_cast<Column&>(e).stopSound(); })},
+                 {"emitter.doneStage0", bound([](Element& e, const Value&) { static_cast<Column&>(e).moveTo(DOWN_Y, 2); })},
+                 {"emitter.doneStage1", bound([](Element& e, const Value&) { static_cast<Column&>(e).moveTo(UP_Y, 1); })},
+             })},
+      {"wires", rt::record({
+                    {"context.level.level.dropRestQueue", "emitter.interact"},
+                    {"context.level.level.resetBoysQueue", "emitter.startedStage2"},
+                    {"paused", "context.paused"},
+                    {"exit.pos", Value(Wire::make(Value("pos"), below))},
+                })},
+  }));
+  call(ORV_SYM("emitter"), Context::lookup(Sym("level.level." + emitterUid)));
+  call(ORV_SYM("exit"), Context::lookup(Sym("level.level." + exitUid)));
+  on(ORV_SYM("parent.parentChain"), bound([](Element& e, const Value&) {
+       e.call(ORV_SYM("parent.pos"), Value(Point{0, 0}));
+       e.call(ORV_SYM("pos"), Value(Point{X, START_Y}));
+     }),
+     true);
+  if (auto* booking = closures::IHook::of(bookGameSounds(rt::array({"platformStop", "platformMove"}))))
+    remember(HookRef(booking));
+}
+
+void Column::moveTo(double y, double seconds) {
+  call(ORV_SYM("pos"), Tween::To(Value(Point{X, y}), rt::record({{"duration", seconds},
+                                                                 {"start", "movingSound"},
+                                                                 {"complete", "stopSound"},
+                                                                 {"easing", "easeOutSine"}})));
+}
+
+void Column::movingSound() { moving_ = playGameSound(Value("platformMove")); }
+
+void Column::stopSound() {
+  if (auto* fragment = moving_.as<resources::SoundFragment>()) {
+    fragment->forceFadeOut();
+  } else if (rt::hasField(moving_, ORV_SYM("forceFadeOut"))) {
+    rt::callField(moving_, ORV_SYM("forceFadeOut"), {});
+  }
+  moving_ = Value();
+  playGameSound(Value("platformStop"));
+}
+
+}  // namespace orv::game::mapItems
