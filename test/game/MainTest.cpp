@@ -248,7 +248,6 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
       "tests.orvathil.interfaces.NoMark",
       "tests.orvathil.interfaces.TaskIndicators",
       "tests.orvathil.interfaces.BonusTaskIndicator",
-      "tests.orvathil.interfaces.Hover",
   };
   EXPECT_EQ(Main::placeholders(), expected);
 }

@@ -34,6 +34,11 @@
 #include "game/interfaces/Slider.h"
 #include "game/interfaces/YesBtn.h"
 #include "game/interfaces/YesMark.h"
+#include "game/interfaces/Headline.h"
+#include "game/interfaces/Hover.h"
+#include "game/interfaces/MapInterface.h"
+#include "game/interfaces/ResourceIcon.h"
+#include "game/interfaces/StatusBar.h"
 
 namespace orv::game::interfaces {
 
@@ -71,6 +76,11 @@ void registerPackage() {
   KillCross::staticClass();
   LayerIndicator::staticClass();
   LabeledBtn::staticClass();
+  MapInterface::staticClass();
+  Hover::staticClass();
+  ResourceIcon::staticClass();
+  StatusBar::staticClass();
+  Headline::staticClass();
 }
 
 }  // namespace orv::game::interfaces
