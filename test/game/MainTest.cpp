@@ -240,12 +240,8 @@ TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
   const std::vector<std::string> expected = {
       "tests.orvathil.mapItems.HintBlockScreen",
-      "tests.orvathil.interfaces.MiniHint",
-      "tests.orvathil.interfaces.GroundMark",
       "tests.orvathil.interfaces.IndicatorBar",
       "tests.orvathil.interfaces.LowerIndicatorBar",
-      "tests.orvathil.interfaces.CampMark",
-      "tests.orvathil.interfaces.NoMark",
       "tests.orvathil.interfaces.TaskIndicators",
       "tests.orvathil.interfaces.BonusTaskIndicator",
   };

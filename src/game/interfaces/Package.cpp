@@ -39,6 +39,15 @@
 #include "game/interfaces/MapInterface.h"
 #include "game/interfaces/ResourceIcon.h"
 #include "game/interfaces/StatusBar.h"
+#include "game/interfaces/JobMark.h"
+#include "game/interfaces/TaskMark.h"
+#include "game/interfaces/BlockerMark.h"
+#include "game/interfaces/ResourceMark.h"
+#include "game/interfaces/ResourceEmission.h"
+#include "game/interfaces/GroundMark.h"
+#include "game/interfaces/NoMark.h"
+#include "game/interfaces/CampMark.h"
+#include "game/interfaces/MiniHint.h"
 
 namespace orv::game::interfaces {
 
@@ -81,6 +90,15 @@ void registerPackage() {
   ResourceIcon::staticClass();
   StatusBar::staticClass();
   Headline::staticClass();
+  JobMark::staticClass();
+  TaskMark::staticClass();
+  BlockerMark::staticClass();
+  ResourceMark::staticClass();
+  ResourceEmission::staticClass();
+  GroundMark::staticClass();
+  NoMark::staticClass();
+  CampMark::staticClass();
+  MiniHint::staticClass();
 }
 
 }  // namespace orv::game::interfaces

@@ -1,0 +1,16 @@
+#include "game/interfaces/ResourceMark.h"
+
+#include "framework/Dynamo.h"
+#include "game/interfaces/BlockerMark.h"
+
+namespace orv::game::interfaces {
+
+ORV_DEFINE_CLASS(ResourceMark, "tests.orvathil.interfaces.ResourceMark") {
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<ResourceMark>(rt::arg(a, 0))); });
+}
+
+void ResourceMark::construct(const Value& params) {
+  Element::construct(Dynamo::m(BlockerMark::arrowMark(*this, {"interface/resourceArrow", 0.3, 2}), params));
+}
+
+}  // namespace orv::game::interfaces
