@@ -235,13 +235,9 @@ TEST_F(MainStart, ASecondLayerSetUpIsRefused) {
             "Layers already initialized!");
 }
 
-TEST(MainPlaceholders, TheComponentsStillWaitingForTheirClasses) {
-  // Shrinks as the screens, the map layers and the level land: each registers its class.
+TEST(MainPlaceholders, EveryComponentHasItsClassSoNothingIsStoodInFor) {
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
-  const std::vector<std::string> expected = {
-      "tests.orvathil.interfaces.Hover",
-  };
-  EXPECT_EQ(Main::placeholders(), expected);
+  EXPECT_EQ(Main::placeholders(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ void Filters::rebuild() {
     switch (static_cast<FilterMode::Case>(filterMode.enumValue()->index())) {
       case FilterMode::Case::Glow:
       case FilterMode::Case::InnerGlow:
+        // A glow of no strength leaves the drawing as it is: no filter, so no offscreen pass.
+        if (filterStrength <= 0 && !knockout) break;
         list.push_back(rt::make<platform::GlowFilter>(color, filterAlpha, blur.x, blur.y, filterStrength, filterQuality,
                                                       filterMode.enumValue()->index() == int(FilterMode::Case::InnerGlow),
                                                       knockout));

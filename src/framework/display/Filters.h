@@ -13,7 +13,8 @@ using rt::Point;
 /// `shadowDistance`, `shadowAngle`, `filterStrength`, `filterColor`, `filterAlpha`, `knockout`,
 /// `filterQuality`, `blur`), the filter is rebuilt from all of them and replaces the display
 /// object's whole filter list; a null `filterMode` clears it. `brightness` b sets the colour offsets
-/// to 255 × b. Nothing happens while the owner's "display" cannot be found.
+/// to 255 × b; a glow of strength 0 without knockout puts no filter on. Nothing happens while the
+/// owner's "display" cannot be found.
 class Filters : public Entity {
   ORV_CLASS(Filters, Entity)
 

@@ -21,7 +21,6 @@
 #include "game/interfaces/KillCross.h"
 #include "game/interfaces/LabeledBtn.h"
 #include "game/interfaces/LayerIndicator.h"
-#include "game/interfaces/MenuButton.h"
 #include "game/interfaces/Options.h"
 #include "game/interfaces/PickDifficulty.h"
 #include "game/interfaces/ProgressBar.h"
@@ -45,6 +44,11 @@
 #include "game/interfaces/TaskIndicators.h"
 #include "game/interfaces/TimeIndicator.h"
 #include "game/interfaces/TimerShard.h"
+#include "game/interfaces/Headline.h"
+#include "game/interfaces/Hover.h"
+#include "game/interfaces/MapInterface.h"
+#include "game/interfaces/ResourceIcon.h"
+#include "game/interfaces/StatusBar.h"
 #include "game/interfaces/JobMark.h"
 #include "game/interfaces/TaskMark.h"
 #include "game/interfaces/BlockerMark.h"
@@ -102,6 +106,11 @@ void registerPackage() {
   ProductionIndicator::staticClass();
   AltarIndicator::staticClass();
   AltarEffectIndicator::staticClass();
+  MapInterface::staticClass();
+  Hover::staticClass();
+  ResourceIcon::staticClass();
+  StatusBar::staticClass();
+  Headline::staticClass();
   JobMark::staticClass();
   TaskMark::staticClass();
   BlockerMark::staticClass();

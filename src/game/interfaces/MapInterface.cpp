@@ -1,0 +1,158 @@
+#include "game/interfaces/MapInterface.h"
+
+#include <string>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/closures/Call.h"
+#include "game/interfaces/LevelPickerKit.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
+
+namespace orv::game::interfaces {
+
+namespace {
+
+constexpr const char* kJobMarkClass = "tests.orvathil.interfaces.JobMark";
+constexpr const char* kTaskMarkClass = "tests.orvathil.interfaces.TaskMark";
+constexpr const char* kResourceMarkClass = "tests.orvathil.interfaces.ResourceMark";
+constexpr const char* kBlockerMarkClass = "tests.orvathil.interfaces.BlockerMark";
+constexpr const char* kEmissionClass = "tests.orvathil.interfaces.ResourceEmission";
+
+/// A pool of `classPath`; its objects are created when first needed, so a class registered after
+/// the overlay is still the one pooled (and a plain element stands in while it is not).
+Value poolOf(const char* classPath) {
+  return Value(containers::Pool::make(Value(rt::fn([classPath]() { return createByPath(classPath, Value()); }))));
+}
+
+/// Calls the operation `name` of `target` with `arg`: a member of its class, else a key write.
+Value invoke(const Value& target, Sym name, const Value& arg) {
+  if (target.isNull()) return Value();
+  if (rt::hasField(target, name)) return rt::callField(target, name, rt::Args(&arg, 1));
+  if (auto* e = target.as<Entity>()) {
+    Ref<Entity> keep(e);
+    e->call(name, arg);
+  }
+  return Value();
+}
+
+Value hooked(const Value& pool, const Value& shown) {
+  auto* p = pool.as<containers::Pool>();
+  return p ? Value(p->hooked(rt::record({{"show", shown}}))) : Value();
+}
+
+}  // namespace
+
+const rt::EnumInfo& HoverParams::info() {
+  static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
+  if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
+  return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
+}
+
+Value HoverParams::ItemReady(Value item, Value text, Value hint, Value demands, Value emits, Value status) {
+  return info().make(kItemReady, {std::move(item), std::move(text), std::move(hint), std::move(demands),
+                                  std::move(emits), std::move(status)});
+}
+
+Value HoverParams::ItemShortage(Value shortages) { return info().make(kItemShortage, {std::move(shortages)}); }
+
+Value HoverParams::ItemBusy(Value item) { return info().make(kItemBusy, {std::move(item)}); }
+
+Value HoverParams::ItemBlocked(Value item, Value text, Value hint, Value demands, Value emits, bool noPath) {
+  return info().make(kItemBlocked, {std::move(item), std::move(text), std::move(hint), std::move(demands),
+                                    std::move(emits), Value(noPath)});
+}
+
+ORV_DEFINE_CLASS(MapInterface, "tests.orvathil.interfaces.MapInterface") {
+  HoverParams::info();
+  c.field("groundMark", &MapInterface::groundMark)
+      .field("hover", &MapInterface::hover)
+      .field("miniHint", &MapInterface::miniHint)
+      .field("noMark", &MapInterface::noMark)
+      .field("jobMarksPool", &MapInterface::jobMarksPool)
+      .field("emissionsPool", &MapInterface::emissionsPool)
+      .field("taskMarksPool", &MapInterface::taskMarksPool)
+      .field("resourceMarksPool", &MapInterface::resourceMarksPool)
+      .field("blockerMarksPool", &MapInterface::blockerMarksPool)
+      .field("_resourceMarksHooks", &MapInterface::resourceMarksHooks)
+      .method("hint", &MapInterface::hint)
+      .method("taskMark", &MapInterface::taskMark)
+      .method("jobMark", &MapInterface::jobMark)
+      .method("demonstrateEmitters", &MapInterface::demonstrateEmitters)
+      .method("demonstrateBlocking", &MapInterface::demonstrateBlocking)
+      .method("showEmission", &MapInterface::showEmission)
+      .method("show", &MapInterface::show);
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<MapInterface>(rt::arg(a, 0))); });
+}
+
+void MapInterface::construct(const Value& params) {
+  groundMark = Context::lookup(ORV_SYM("groundMark"));
+  hover = Context::lookup(ORV_SYM("hover"));
+  miniHint = Context::lookup(ORV_SYM("miniHint"));
+  noMark = Context::lookup(ORV_SYM("noMark"));
+  jobMarksPool = poolOf(kJobMarkClass);
+  emissionsPool = poolOf(kEmissionClass);
+  taskMarksPool = poolOf(kTaskMarkClass);
+  resourceMarksPool = poolOf(kResourceMarkClass);
+  blockerMarksPool = poolOf(kBlockerMarkClass);
+  resourceMarksHooks = Value(rt::make<closures::Externals>());
+  Entity::construct(params);
+}
+
+Value MapInterface::hint(const Value& p) { return invoke(miniHint, ORV_SYM("show"), p); }
+
+Value MapInterface::taskMark(const Value& x) { return hooked(taskMarksPool, x); }
+
+Value MapInterface::jobMark(const Value& pos) { return hooked(jobMarksPool, pos); }
+
+void MapInterface::demonstrateEmitters(const Value& emitters) {
+  auto* hooks = resourceMarksHooks.as<closures::Externals>();
+  hooks->drop();
+  if (emitters.isNull()) return;
+  for (const Value& e : rt::itemsOf(emitters)) hooks->add(closures::HookRef(closures::IHook::of(hooked(resourceMarksPool, e))));
+}
+
+void MapInterface::demonstrateBlocking(const Value& pos) {
+  auto* hooks = resourceMarksHooks.as<closures::Externals>();
+  hooks->drop();
+  hooks->add(closures::HookRef(closures::IHook::of(hooked(blockerMarksPool, rt::record({{"pos", pos}})))));
+}
+
+void MapInterface::showEmission(const Value& params) {
+  Ref<MapInterface> self(this);
+  const Value resources = Dynamo::get(params, ORV_SYM("resources"));
+  const bool sound = toBool(Dynamo::get(params, ORV_SYM("sound")));
+  double delay = 0;
+  for (const Sym name : Dynamo::keyList(resources)) {
+    const Value amount = Dynamo::get(resources, name);
+    if (numericValue(amount) <= 0) continue;
+    Weak<MapInterface> weak(this);
+    Value emit = rt::fn([weak, params, name, amount]() {
+      MapInterface* overlay = weak.get();
+      if (!overlay) return;
+      Ref<MapInterface> keep(overlay);
+      if (auto* p = overlay->emissionsPool.as<containers::Pool>())
+        p->allocate(rt::record({{"show", rt::record({{"resource", name.str()},
+                                                     {"amount", amount},
+                                                     {"pos", Dynamo::get(params, ORV_SYM("pos"))}})}}));
+    });
+    closures::Call::delayed(emit, Value(delay));
+    if (sound)
+      Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
+    delay += kEmissionStep;
+  }
+}
+
+void MapInterface::show(const Value& popup) {
+  Ref<MapInterface> self(this);
+  if (popup.isNull()) {
+    invoke(groundMark, ORV_SYM("show"), Value());
+    invoke(hover, ORV_SYM("show"), Value());
+    return;
+  }
+  invoke(hover, ORV_SYM("show"), Dynamo::get(popup, ORV_SYM("hover")));
+  invoke(groundMark, ORV_SYM("show"), Dynamo::get(popup, ORV_SYM("groundMark")));
+}
+
+}  // namespace orv::game::interfaces
