@@ -7,7 +7,8 @@
 
 #include "playthrough/PlayFixture.h"
 #include "playthrough/Solution.h"
-#include "runtime/Registry.h"
+#include "framework/Context.h"
+#include "game/interfaces/Hover.h"
 
 namespace orv::game::playthrough::test {
 namespace {
@@ -86,6 +87,25 @@ TEST(MainRoad, TwoRunsFromOneSeedWriteTheSameLog) {
     EXPECT_NE(logs[0].find(line), std::string::npos) << line;
 }
 
+// The pointer reaches the real overlay: the hover panel takes the item under it and shows, and the
+// clicked item, once worked, is followed by the panel's progress listener.
+TEST(MainRoad, HoveringAndClickingDriveTheMapOverlay) {
+  Playthrough game(playing("minimal.json"));
+  game.enterLevel(kSlot, "normalMode");
+  auto* hover = Context::lookup(ORV_SYM("hover")).as<interfaces::Hover>();
+  ASSERT_NE(hover, nullptr);
+  ASSERT_TRUE(game.hover("pile1"));
+  game.frames(30);
+  EXPECT_EQ(hover->item().as<Entity>(), &Playthrough::item("pile1"));
+  EXPECT_GT(hover->alpha(), 0.5);
+  EXPECT_EQ(hover->progressHook().get(), nullptr) << "a ready item has no progress to follow";
+  ASSERT_TRUE(game.click("pile1"));
+  ASSERT_TRUE(game.waitUntil([] { return stateOf("pile1") == "busy"; }, 30 * kSecond)) << stateOf("pile1");
+  game.frames(2);
+  EXPECT_NE(hover->progressHook().get(), nullptr) << "the busy item under the pointer shows its progress";
+  ASSERT_TRUE(game.waitUntil([] { return stateOf("pile1") == "disabled"; }, 30 * kSecond));
+}
+
 TEST(MainRoad, ASolutionFilePlaysItInEveryMode) {
   const Solution solution = Solution::read(data("minimal.solution.json"));
   for (const char* mode : {"normalMode", "expertMode", "noTimeLimitMode"}) {
@@ -99,8 +119,6 @@ TEST(MainRoad, ASolutionFilePlaysItInEveryMode) {
 }
 
 TEST(GeneratedLevels, TheFirstIsPlayedByItsSolution) {
-  // Its scenery (trees, birds) needs the scenery items.
-  if (!rt::Registry::instance().findClass("tests.orvathil.mapItems.Scenery")) GTEST_SKIP() << "no scenery items yet";
   const Solution solution = Solution::ofLevel("levelO0");
   for (const char* mode : {"normalMode", "expertMode"}) {
     SCOPED_TRACE(mode);
