@@ -54,9 +54,13 @@ void Merchant::construct(const Value& params) {
       {"x", mirrorTable ? -distance : distance},
   })));
   auto icons = rt::Dict::makeHash();
-  rt::forEachItem(Context::lookup(ORV_SYM("resources")), [&](const Value& name) {
-    icons->set(Sym(toString(name)), Value("interface/icons/merchant/" + toString(name)));
-  });
+  // The game defines the resource list before any level; a merchant made without it shows no icon.
+  const Value resources = Context::lookup(ORV_SYM("resources"));
+  if (rt::isIterable(resources)) {
+    rt::forEachItem(resources, [&](const Value& name) {
+      icons->set(Sym(toString(name)), Value("interface/icons/merchant/" + toString(name)));
+    });
+  }
   Value icon = Value(Entity::create<display::Clip>(rt::record({
       {"visible", table},
       {"name", "icon"},
