@@ -323,9 +323,10 @@ TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
     EXPECT_EQ(second.waitFor(30), std::optional<int>(0));
   }
 
-  // SIGTERM reaches the game as the window system's quit event.
+  // SIGTERM reaches the game as the window system's quit event. The wait only bounds a hang: the
+  // sanitized build tears a whole started game down, which takes seconds on a busy machine.
   game.signal(SIGTERM);
-  EXPECT_EQ(game.waitFor(1.0), std::optional<int>(0)) << Files::readText(appData / "out.txt");
+  EXPECT_EQ(game.waitFor(20.0), std::optional<int>(0)) << Files::readText(appData / "out.txt");
   EXPECT_FALSE(Files::exists(user + "/ts.txt"));
 }
 
