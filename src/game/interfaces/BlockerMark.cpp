@@ -1,5 +1,7 @@
 #include "game/interfaces/BlockerMark.h"
 
+#include "game/interfaces/MarkLayer.h"
+
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/RTAction.h"
@@ -22,19 +24,6 @@ using rt::record;
 ORV_DEFINE_CLASS(BlockerMark, "tests.orvathil.interfaces.BlockerMark") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<BlockerMark>(rt::arg(a, 0))); });
 }
-
-namespace {
-
-/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
-/// off the map rather than wait in a pending write that would hold it for ever.
-void joinLayer(display::Element& mark, rt::Sym layer) {
-  if (auto* e = Context::lookup(layer).as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
-  }
-}
-
-}  // namespace
 
 Value BlockerMark::arrowMark(Element& self, const Arrow& arrow) {
   const Arrow a = arrow;
@@ -71,7 +60,7 @@ Value BlockerMark::arrowMark(Element& self, const Arrow& arrow) {
 
 void BlockerMark::construct(const Value& params) {
   Element::construct(Dynamo::m(arrowMark(*this, {"interface/blockingArrow", 0.2, 1}), params));
-  joinLayer(*this, ORV_SYM("jobMarks"));
+  joinMarkLayer(*this, ORV_SYM("jobMarks"));
 }
 
 }  // namespace orv::game::interfaces

@@ -1,5 +1,7 @@
 #include "game/interfaces/JobMark.h"
 
+#include "game/interfaces/MarkLayer.h"
+
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
@@ -16,19 +18,6 @@ ORV_DEFINE_CLASS(JobMark, "tests.orvathil.interfaces.JobMark") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<JobMark>(rt::arg(a, 0))); });
 }
 
-namespace {
-
-/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
-/// off the map rather than wait in a pending write that would hold it for ever.
-void joinLayer(display::Element& mark, rt::Sym layer) {
-  if (auto* e = Context::lookup(layer).as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
-  }
-}
-
-}  // namespace
-
 void JobMark::construct(const Value& params) {
   Value show = rt::whileAlive(this, [](JobMark& m, const Value& pos) {
     m.apply(record({{"frame", display::PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1)))},
@@ -39,7 +28,7 @@ void JobMark::construct(const Value& params) {
   Value description =
       record({{"frames", "interface/yesMark"}, {"visible", false}, {"on", record({{"show", show}, {"free", free}})}});
   Clip::construct(Dynamo::m(description, params));
-  joinLayer(*this, ORV_SYM("jobMarks"));
+  joinMarkLayer(*this, ORV_SYM("jobMarks"));
 }
 
 }  // namespace orv::game::interfaces

@@ -1,5 +1,7 @@
 #include "game/interfaces/ResourceEmission.h"
 
+#include "game/interfaces/MarkLayer.h"
+
 #include <string>
 
 #include "framework/Context.h"
@@ -23,19 +25,6 @@ using rt::record;
 ORV_DEFINE_CLASS(ResourceEmission, "tests.orvathil.interfaces.ResourceEmission") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<ResourceEmission>(rt::arg(a, 0))); });
 }
-
-namespace {
-
-/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
-/// off the map rather than wait in a pending write that would hold it for ever.
-void joinLayer(display::Element& mark, rt::Sym layer) {
-  if (auto* e = Context::lookup(layer).as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
-  }
-}
-
-}  // namespace
 
 namespace {
 
@@ -76,7 +65,7 @@ void ResourceEmission::construct(const Value& params) {
                               {"on", record({{"show", show}})},
                               {"children", array({icon, value})}});
   Element::construct(Dynamo::m(description, params));
-  joinLayer(*this, ORV_SYM("emissions"));
+  joinMarkLayer(*this, ORV_SYM("emissions"));
 }
 
 }  // namespace orv::game::interfaces

@@ -1,5 +1,7 @@
 #include "game/interfaces/TaskMark.h"
 
+#include "game/interfaces/MarkLayer.h"
+
 #include <string>
 
 #include "framework/Context.h"
@@ -18,19 +20,6 @@ ORV_DEFINE_CLASS(TaskMark, "tests.orvathil.interfaces.TaskMark") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<TaskMark>(rt::arg(a, 0))); });
 }
 
-namespace {
-
-/// Puts the new mark on its map layer; without the layer (a mark made outside a level) it stays
-/// off the map rather than wait in a pending write that would hold it for ever.
-void joinLayer(display::Element& mark, rt::Sym layer) {
-  if (auto* e = Context::lookup(layer).as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(&mark)})));
-  }
-}
-
-}  // namespace
-
 void TaskMark::construct(const Value& params) {
   auto frames = rt::Dict::makeRecord();
   for (const char* s : {"Big", "Small", "Medium"})
@@ -47,7 +36,7 @@ void TaskMark::construct(const Value& params) {
                               {"frames", Value(frames)},
                               {"on", record({{"show", show}, {"free", free}})}});
   Clip::construct(Dynamo::m(description, params));
-  joinLayer(*this, ORV_SYM("taskMarks"));
+  joinMarkLayer(*this, ORV_SYM("taskMarks"));
 }
 
 }  // namespace orv::game::interfaces
