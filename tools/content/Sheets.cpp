@@ -168,7 +168,9 @@ std::vector<uint8_t> Sheets::encodeWebp(const Image& image) {
   }
   bitmap->mutablePixels() = image.pixels;
   bitmap->markChanged();
-  std::vector<uint8_t> bytes = platform::Webp::encode(*bitmap, 90, true);
+  // The fastest lossless setting: the files grow by a third, the generator runs five times faster
+  // (most of its time was spent compressing).
+  std::vector<uint8_t> bytes = platform::Webp::encode(*bitmap, 90, true, 0);
   std::lock_guard lock(lifetime);
   bitmap.reset();
   return bytes;

@@ -1,5 +1,7 @@
 #include "platform/display/Webp.h"
 
+#include <algorithm>
+
 #include <webp/decode.h>
 #include <webp/encode.h>
 
@@ -56,19 +58,34 @@ rt::Ref<BitmapData> Webp::decodeARGB(std::span<const uint8_t> bytes, std::string
   return bmp;
 }
 
-std::vector<uint8_t> Webp::encode(const BitmapData& image, float quality, bool lossless) {
+std::vector<uint8_t> Webp::encode(const BitmapData& image, float quality, bool lossless, int effort) {
   const auto& px = image.pixels();
   if (px.empty()) throw rt::Error("Cannot encode a disposed picture as WebP");
-  uint8_t* out = nullptr;
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) throw rt::Error("WebP encoder version mismatch");
+  config.lossless = lossless ? 1 : 0;
+  // For lossless output libwebp reads quality as effort too; 70 is its own default.
+  config.quality = lossless ? (effort <= 0 ? 0.0F : 70.0F) : std::clamp(quality, 0.0F, 100.0F);
+  config.method = std::clamp(effort, 0, 6);
+  if (!WebPValidateConfig(&config)) throw rt::Error("WebP encoding failed: invalid settings");
+  picture.use_argb = 1;
+  picture.width = image.width();
+  picture.height = image.height();
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
   const auto* data = reinterpret_cast<const uint8_t*>(px.data());
-  size_t n = lossless ? WebPEncodeLosslessBGRA(data, image.width(), image.height(), image.width() * 4, &out)
-                      : WebPEncodeBGRA(data, image.width(), image.height(), image.width() * 4, quality, &out);
-  if (n == 0 || !out) {
-    WebPFree(out);
-    throw rt::Error("WebP encoding failed");
+  const bool ok = WebPPictureImportBGRA(&picture, data, image.width() * 4) && WebPEncode(&config, &picture);
+  const int error = picture.error_code;
+  WebPPictureFree(&picture);
+  if (!ok) {
+    WebPMemoryWriterClear(&writer);
+    throw rt::Error("WebP encoding failed (libwebp error " + std::to_string(error) + ")");
   }
-  std::vector<uint8_t> result(out, out + n);
-  WebPFree(out);
+  std::vector<uint8_t> result(writer.mem, writer.mem + writer.size);
+  WebPMemoryWriterClear(&writer);
   return result;
 }
 

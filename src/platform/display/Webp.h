@@ -30,8 +30,10 @@ class Webp {
   [[nodiscard]] static std::optional<WebpFeatures> getFeatures(std::span<const uint8_t> bytes);
   /// Decodes into a new picture; a damaged image throws `rt::Error` naming `name`.
   [[nodiscard]] static rt::Ref<BitmapData> decodeARGB(std::span<const uint8_t> bytes, std::string_view name);
-  /// Encodes a picture; `quality` 0..100 for lossy output, ignored when `lossless`.
-  [[nodiscard]] static std::vector<uint8_t> encode(const BitmapData& image, float quality = 90, bool lossless = true);
+  /// Encodes a picture; `quality` 0..100 for lossy output, ignored when `lossless`. `effort` 0..6
+  /// trades encoding time for size (libwebp's method; 4 is its default, 0 the fastest).
+  [[nodiscard]] static std::vector<uint8_t> encode(const BitmapData& image, float quality = 90, bool lossless = true,
+                                                   int effort = 4);
   /// Library versions as 0xMMmmpp numbers.
   [[nodiscard]] static int decoderVersion();
   [[nodiscard]] static int encoderVersion();

@@ -183,6 +183,24 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
   return ~c;
 }
 
+TEST(Images, LosslessWebpKeepsEveryVisiblePixelAtAnyEffort) {
+  // A picture with gradients, noise and partial alpha: what the fast setting must not spoil.
+  auto pic = rt::make<BitmapData>(37, 23, true, 0);
+  uint32_t seed = 12345;
+  for (int y = 0; y < pic->height(); ++y) {
+    for (int x = 0; x < pic->width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t alpha = 1 + (seed >> 24) % 255;
+      pic->setPixel32(x, y, alpha << 24 | uint32_t(x * 7) << 16 | uint32_t(y * 11) << 8 | ((seed >> 8) & 0xFF));
+    }
+  }
+  for (int effort : {0, 4, 6, -3, 99}) {
+    auto back = BitmapData::decode(Webp::encode(*pic, 90, true, effort), "effort.webp");
+    ASSERT_EQ(back->width(), pic->width());
+    EXPECT_EQ(back->pixels(), pic->pixels()) << "effort " << effort;
+  }
+}
+
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
