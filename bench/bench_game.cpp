@@ -341,7 +341,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   state.counters["update_us"] = benchmark::Counter(update, benchmark::Counter::kAvgIterations);
   state.counters["draw_us"] = benchmark::Counter(draw, benchmark::Counter::kAvgIterations);
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-  state.counters["frames_allocating"] =
+  state.counters["allocating_share"] =
       benchmark::Counter(static_cast<double>(framesWithAllocations), benchmark::Counter::kAvgIterations);
   state.counters["busy_heroes"] = busy;
   state.counters["missed_clicks"] = missed;
