@@ -130,7 +130,10 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  void frames(int n) { program_->frames(n); }
+  void frames(int n) {
+    program_->frames(n);
+    played += n;
+  }
   void draw() { program_->backend().render(); }
   [[nodiscard]] platform::ManualClock& clock() const { return *program_->manualClock(); }
   bool waitUntil(const std::function<bool()>& condition, int maxFrames = kStepFrames) {
@@ -219,6 +222,8 @@ class Game {
   }
 
   int hides = 0;
+  /// Frames played since the start.
+  int played = 0;
 
  private:
   std::unique_ptr<Program> program_;
@@ -302,15 +307,12 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
     rt::setTraceSink(std::move(quiet));
     return;
   }
-  int frame = 0, missed = 0;
+  const int started = game.played;
+  int missed = 0;
   for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
-    const int due = static_cast<int>(std::lround(at / kFrame));
-    if (frame < due) {
-      game.frames(due - frame);
-      frame = due;
-    }
+    const int due = started + static_cast<int>(std::lround(at / kFrame));
+    if (game.played < due) game.frames(due - game.played);
     if (!game.click(uid)) ++missed;
-    frame += 3;
   }
   for (int i = 0; i < 60; ++i) {
     game.frames(1);
