@@ -26,6 +26,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
 #include "support/BenchProgram.h"
+#include "support/LevelBench.h"
 
 namespace orv {
 namespace {
@@ -34,80 +35,10 @@ namespace fs = std::filesystem;
 using rt::Ref;
 using rt::Sym;
 using rt::Value;
+using bench::contentRoot;
+using bench::LevelBench;
 
 constexpr const char* kLevel = "levelO0";
-
-/// The generated content of the build the benchmark belongs to (ORV_BUILD_DIR, or the folder above
-/// the program's own).
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  fs::path dir = build && *build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-  return (dir / "content").string() + "/";
-}
-
-/// What a level reaches in the context while it builds and runs, on the generated content: the
-/// loading queue, the level files, the real pictures, the rules and their item classes. A class the
-/// rules name that is not written yet is stood in for by a plain entity, so the measure follows the
-/// item classes as they come.
-class LevelBench {
- public:
-  LevelBench() {
-    game::registerPackage();
-    Maths::seed(7);
-    const std::string root = contentRoot();
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
-                                           {{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
-    auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
-    Context::define(ORV_SYM("frames"),
-                    Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
-                                                              {"layouts", game::AnimationLayouts::get()},
-                                                              {"frameProxies", game::AnimationLayouts::frameProxies()}}))));
-    Context::define(ORV_SYM("gameplay"), game::mapItems::GRules::get());
-    const Value standIn = Value(rt::fn([](Value config) {
-      return Value(Entity::create(Dynamo::m(config, rt::record({{"strict", false}}))));
-    }));
-    auto classes = rt::Dict::makeRecord();
-    const Value known = game::mapItems::GRules::classMap();
-    for (const auto& [name, cls] : known.dict()->entries())
-      classes->set(name, cls.isString() ? standIn : cls);
-    Context::define(ORV_SYM("classMap"), Value(classes));
-    items_ = game::mapItems::YOrdered::create();
-    Context::define(ORV_SYM("items"), Value(items_));
-    const Value quiet = Value(rt::fn([](Value) {}));
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", quiet}, {"playSound", quiet}}));
-    Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
-    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
-    Context::define(ORV_SYM("paused"), Value(false));
-    level_ = Entity::create<game::Level>();
-    Context::define(ORV_SYM("level"), Value(level_));
-  }
-  LevelBench(const LevelBench&) = delete;
-  LevelBench& operator=(const LevelBench&) = delete;
-  ~LevelBench() {
-    level_->drop();
-    items_->drop();
-  }
-
-  /// Resets the level and runs frames until its build has ended (the level pauses itself then);
-  /// false when it never does.
-  bool load(bench::Program& program) {
-    Context::define(ORV_SYM("paused"), Value(false));
-    level_->reset(Value(kLevel));
-    for (int i = 0; i < 600; ++i) {
-      program.frame();
-      if (rt::toBool(Context::lookup(ORV_SYM("paused")))) return true;
-    }
-    return false;
-  }
-
-  [[nodiscard]] game::Level& level() const { return *level_; }
-
- private:
-  Ref<game::Level> level_;
-  Ref<game::mapItems::YOrdered> items_;
-};
 
 bool haveContent(benchmark::State& state) {
   if (fs::is_regular_file(contentRoot() + "maps/" + kLevel + ".json")) return true;
@@ -118,7 +49,7 @@ bool haveContent(benchmark::State& state) {
 void BM_LevelLoad(benchmark::State& state) {
   if (!haveContent(state)) return;
   bench::Program program;
-  LevelBench bench;
+  LevelBench bench(kLevel);
   if (!bench.load(program)) {  // the first build also fills the picture cache, as a restart finds it
     state.SkipWithError("the level never finished building");
     return;
@@ -139,7 +70,7 @@ void BM_LevelFrame(benchmark::State& state) {
   if (!haveContent(state)) return;
   using A = game::WorkerAction;
   bench::Program program;
-  LevelBench bench;
+  LevelBench bench(kLevel);
   if (!bench.load(program)) {
     state.SkipWithError("the level never finished building");
     return;

@@ -13,6 +13,16 @@ namespace {
 constexpr double kWarningSeconds = 15;
 constexpr double kCompletionPause = 0.75;
 
+/// Writes the level value `key` on its holder directly when there is one: a write through the path
+/// "level.<key>" looks the holder up again and allocates on every frame.
+void writeLevelValue(Level& l, rt::Sym key, const Value& value) {
+  if (auto* values = l.level.as<Entity>()) {
+    values->call(key, value);
+  } else {
+    l.call(rt::Sym("level." + key.str()), value);
+  }
+}
+
 }  // namespace
 
 void Level::dropTimer() {
@@ -45,11 +55,11 @@ void Level::tick(double dt) {
     call(ORV_SYM("zeroIncoming"), Value());
     timerWarned_ = true;
   } else if (timerRemaining_ < timerBasic_ && !toBool(levelValue(ORV_SYM("bonusTimeExpired")))) {
-    call(ORV_SYM("level.bonusTimeExpired"), Value(true));
+    writeLevelValue(*this, ORV_SYM("bonusTimeExpired"), Value(true));
   }
-  call(ORV_SYM("level.time"), Value(timerRemaining_));
+  writeLevelValue(*this, ORV_SYM("time"), Value(timerRemaining_));
   // Both parts 0 cannot tick (the first tick ends the time), so the share never divides by 0.
-  call(ORV_SYM("level.timeShare"), Value(timerRemaining_ / timerTotal_));
+  writeLevelValue(*this, ORV_SYM("timeShare"), Value(timerRemaining_ / timerTotal_));
 }
 
 void Level::levelComplete() {

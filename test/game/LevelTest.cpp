@@ -136,6 +136,28 @@ TEST_F(LevelRunTest, TheTimerPublishesTheTimeAndHoldsWhilePausedOrFrozen) {
   }
 }
 
+TEST_F(LevelRunTest, TheTimerReachesListenersOnTheLevelAndValuesThatComeLate) {
+  // Listeners hooked on the level through the path hear every tick.
+  int heard = 0;
+  level->on(ORV_SYM("level.timeShare"), Value(rt::fn([&heard](Value) { ++heard; })));
+  level->initTimer(Value(50), Value(50));
+  program->frames(30);
+  EXPECT_EQ(heard, 30);
+  const double time = values->lookup(ORV_SYM("time")).floatValue();
+  // A level whose values are replaced writes to the new ones from the next tick on.
+  auto fresh = Entity::create(rt::record({{"strict", false}, {"bonusTimeExpired", false}}));
+  level->call(ORV_SYM("level"), Value(fresh));
+  program->frames(1);
+  EXPECT_NEAR(fresh->lookup(ORV_SYM("time")).floatValue(), time - kFrame, 1e-6);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), time, 1e-6) << "the old values are left alone";
+  // Ticks while there are no values reach the values that come next.
+  level->call(ORV_SYM("level"), Value());
+  program->frames(2);
+  auto late = Entity::create(rt::record({{"strict", false}, {"bonusTimeExpired", false}}));
+  level->call(ORV_SYM("level"), Value(late));
+  EXPECT_NEAR(late->lookup(ORV_SYM("time")).floatValue(), time - 3 * kFrame, 1e-6);
+}
+
 TEST_F(LevelRunTest, ANewTimerReplacesTheRunningOne) {
   level->initTimer(Value(10), Value(0));
   const auto first = level->timerHook;

@@ -108,21 +108,32 @@ void Decor::nextAnim() {
   if (!autoSwitch) return;
   Ref<Decor> self(this);
   current_ = current_ == 0 ? Maths::dice(dice_) : Maths::anotherDiceThrow(dice_, Value(current_));
-  const std::string name = "anim" + std::to_string(current_);
-  const Value* found = frames_->find(Sym(name));
+  const Pick& pick = pickOf(current_);
+  const Value* found = frames_->find(pick.name);
   auto* sequence = found ? found->as<resources::FrameSequence>() : nullptr;
   if (sequence && sequence->get_length() > 1) {
-    call(ORV_SYM("frame"),
-         PlayMode::Frames(Value(name), Tween::FromTo(Value(0), Value(-1),
-                                                     rt::record({{"complete", rt::record({{"nextAnim", Value()}})}}))));
+    call(ORV_SYM("frame"), pick.playOnce);
   } else {
-    call(ORV_SYM("frame"), Value(name));
+    call(ORV_SYM("frame"), Value(pick.name));
     // Held as the clip's play routine: the clip counts as playing meanwhile, and any later play
     // stops the clip's routine first, which cancels this pick.
     hook_ = Realtime::delayed(bound([](Element& e, const Value&) { e.call(ORV_SYM("nextAnim"), Value()); }), period);
     if (paused_) hook_->set_paused(true);
   }
-  call(Sym(name + "Started"), Value());
+  call(pick.started, Value());
+}
+
+const Decor::Pick& Decor::pickOf(int index) {
+  if (static_cast<size_t>(index) >= picks_.size()) picks_.resize(static_cast<size_t>(index) + 1);
+  Pick& pick = picks_[static_cast<size_t>(index)];
+  if (pick.name.isNull()) {
+    const std::string name = "anim" + std::to_string(index);
+    pick.name = Sym(name);
+    pick.started = Sym(name + "Started");
+    pick.playOnce = PlayMode::Frames(Value(name), Tween::FromTo(Value(0), Value(-1),
+                                                                rt::record({{"complete", rt::record({{"nextAnim", Value()}})}})));
+  }
+  return pick;
 }
 
 void Decor::force(const Value& sequence) {

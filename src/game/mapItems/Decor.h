@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/display/Clip.h"
 
@@ -34,6 +35,8 @@ class Decor : public display::Clip {
 
  private:
   void nextAnim();
+  struct Pick;
+  const Pick& pickOf(int index);
   void force(const Value& sequence);
   void appear();
   void disappear();
@@ -49,6 +52,14 @@ class Decor : public display::Clip {
   Value defaultPivot_;
   Value disappearance_;
   Ref<FrameRoutine> fade_;
+  /// What a pick of animation i writes, made at its first pick so that later picks allocate
+  /// nothing of their own: its name, its "Started" event and its play-once order.
+  struct Pick {
+    Sym name;
+    Sym started;
+    Value playOnce;
+  };
+  std::vector<Pick> picks_;
 };
 
 }  // namespace orv::game::mapItems

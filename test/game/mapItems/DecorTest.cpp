@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,28 @@ TEST_F(DecorTest, PickedAnimationsNeverRepeatExceptTheFirst) {
   EXPECT_NEAR(double(zeroAgain) / afterZero, 5.0 / 7, 0.07);
   const auto completes = std::count_if(log.begin(), log.end(), [](const Event& e) { return e.name.ends_with("Complete"); });
   EXPECT_EQ(completes, 1) << "only the animation forced at the start reports its end";
+}
+
+TEST_F(DecorTest, AnAnimationPickedAgainPlaysWholeEveryTime) {
+  // Two animations of 4 frames, each picked many times over: every start must come a whole
+  // sequence after the one before, however often the animation has played already.
+  lengths["deco/0"] = lengths["deco/1"] = 4;
+  auto d = decor(rt::record({{"dice", rt::array({1, 1})}}));
+  run(60 * 20);
+  std::vector<int> starts;
+  std::map<std::string, int> picks;
+  for (const Event& e : log)
+    if (e.name.ends_with("Started")) {
+      starts.push_back(e.frame);
+      ++picks[e.name];
+    }
+  ASSERT_GT(starts.size(), 20u);
+  EXPECT_GT(picks["anim0Started"], 5);
+  EXPECT_GT(picks["anim1Started"], 5);
+  const int gap = starts[2] - starts[1];
+  EXPECT_GE(gap, 4);
+  for (size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], gap) << "start " << i;
+  d->drop();
 }
 
 TEST_F(DecorTest, AForcedAnimationReportsItsStartAndItsEnd) {

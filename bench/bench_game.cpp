@@ -1,0 +1,407 @@
+// The whole game on the offscreen back end, through the real shell: its start to the main menu,
+// one frame of the busiest generated level in play, the build of that level, and a level
+// restarted 100 times. Goals: a frame's update under 2 ms with no heap allocation, a start under
+// 1 s, a load under 150 ms, resident memory after 100 restarts within 5% of after the first.
+//
+// The busiest level is levelA7: the most items of all the generated levels (44), the full crew of
+// three heroes, and its fire, beacon, hydra and altar animating.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/display/Element.h"
+#include "framework/program/Program.h"
+#include "game/MainCPP.h"
+#include "game/Package.h"
+#include "platform/display/Stage.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "platform/time/Clock.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+#include "support/BenchProgram.h"
+#include "support/LevelBench.h"
+
+// Every operator new of this program is counted, so a frame's allocations can be read off.
+namespace {
+std::atomic<long long> heapAllocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace orv::game {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::contentRoot;
+using rt::Sym;
+using rt::Value;
+
+constexpr const char* kBusiest = "levelA7";
+constexpr double kFrame = 1.0 / 60.0;
+/// Frames a step of the screen flow may take before it counts as stuck (30 s of game time).
+constexpr int kStepFrames = 30 * 60;
+
+/// A fresh folder, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "orv-bench-game-XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+};
+
+/// Resident memory of the process in bytes.
+double residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+std::string controllerState() { return toString(Context::lookup(ORV_SYM("interfaceController.state"))); }
+
+/// The shell as the executable builds it, on a 1024 × 768 offscreen stage with a manual clock:
+/// the per-user folder below `appData`, the random source seeded. Frames are not drawn unless
+/// asked (`draw`).
+class Game {
+ public:
+  explicit Game(const std::string& appData) {
+    ::setenv("APPDATA", appData.c_str(), 1);
+    program_ = std::make_unique<Program>(Program::Headless{.packages = {&game::registerPackage}});
+    Maths::seed(1);
+    Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([this](Value v) {
+                  if (!toBool(v)) ++hides;
+                })));
+    shell_ = MainCPP::main(program_->stage(), contentRoot());
+  }
+  ~Game() {
+    // The shell before the program that holds its context.
+    shell_->close();
+    shell_ = nullptr;
+    program_.reset();
+    ::unsetenv("APPDATA");
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  void frames(int n) {
+    program_->frames(n);
+    played += n;
+  }
+  void draw() { program_->backend().render(); }
+  [[nodiscard]] platform::ManualClock& clock() const { return *program_->manualClock(); }
+  bool waitUntil(const std::function<bool()>& condition, int maxFrames = kStepFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      frames(1);
+    }
+    return condition();
+  }
+  /// Waits for the loading screen to go away after `before` hides; false when it stays.
+  bool waitHidden(int before) {
+    return waitUntil([this, before] { return hides > before; });
+  }
+  bool waitState(const char* wanted) {
+    return waitUntil([wanted] { return controllerState() == wanted; });
+  }
+  /// Writes a context key the way a screen reports a choice, and lets a frame pass.
+  void report(const std::string& path, const Value& value) {
+    Context::call(Sym(path), value);
+    frames(1);
+  }
+
+  /// From the start (a first one or not) to the level `name` in play in the normal mode, its
+  /// start button pressed; false when a step does not get through.
+  bool enterLevel(const std::string& name) {
+    if (!waitHidden(0)) return false;
+    if (controllerState() == "addProfile") {
+      report("newPlayer.addPlayer", Value("Bencher"));
+      if (!waitState("pickDifficulty")) return false;
+      report("pickDifficulty.content.normalMode.label.click", Value(true));
+      report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
+    }
+    if (!waitState("mainMenu")) return false;
+    report("mainMenu.playBtn.click", Value(true));
+    if (!waitState("levelPicker")) return false;
+    int index = 0, found = -1;
+    rt::forEachItem(Context::lookup(ORV_SYM("levelMap")), [&](const Value& row) {
+      if (found < 0 && toString(Dynamo::get(row, ORV_SYM("name"))) == name) found = index;
+      ++index;
+    });
+    if (found < 0) return false;
+    const int before = hides;
+    report("levelPicked", Value(found));
+    if (controllerState() == "nextStory") report("story.nextLevel", Value(true));
+    if (!waitState("levelStart") || !waitHidden(before)) return false;
+    return start();
+  }
+  /// Presses the start overlay of a built level; false when the level does not begin.
+  bool start() {
+    report("levelStartButton.click", Value(true));
+    return waitState("gameplay");
+  }
+  /// Restarts the level in play as a player does (the menu button, restart, yes), then starts it
+  /// again; false when it is not built again.
+  bool restart() {
+    const int before = hides;
+    report("menuBtn.click", Value(true));
+    if (!waitState("levelMenu")) return false;
+    report("levelMenu.askRestart", Value(true));
+    if (!waitState("restartConfirmation")) return false;
+    report("confirmationDialog.confirmation", Value(true));
+    return waitState("levelStart") && waitHidden(before) && start();
+  }
+
+  /// Moves the pointer over the map item `uid` until it takes it as hovered, then presses and
+  /// releases there, as a player's mouse would; false when no point of the item takes the pointer.
+  bool click(const std::string& uid) {
+    auto* target = Context::lookup(Sym("level.level." + uid)).as<display::Element>();
+    if (!target) return false;
+    auto* area = target->lookup(ORV_SYM("button")).as<display::Element>();
+    const platform::Rectangle r = (area ? *area : *target).globalBounds();
+    auto* input = program_->offscreen();
+    for (int gy = 0; gy < 8; ++gy)
+      for (int gx = 0; gx < 8; ++gx) {
+        const double x = r.x + r.width * (gx == 0 ? 4 : gx) / 8, y = r.y + r.height * (gy == 0 ? 4 : gy) / 8;
+        input->injectPointerMove(x, y);
+        frames(1);
+        if (!toBool(target->lookup(ORV_SYM("button.mouseOverFlag")))) continue;
+        input->injectPointerDown(x, y);
+        frames(1);
+        input->injectPointerUp(x, y);
+        frames(1);
+        return true;
+      }
+    return false;
+  }
+
+  int hides = 0;
+  /// Frames played since the start.
+  int played = 0;
+
+ private:
+  std::unique_ptr<Program> program_;
+  Ref<MainCPP> shell_;
+};
+
+/// The solution's clicks of `level` (content/solutions) up to `until` seconds after the start:
+/// uid and time.
+std::vector<std::pair<std::string, double>> solutionClicks(const std::string& level, double until) {
+  std::vector<std::pair<std::string, double>> clicks;
+  const Value doc = platform::Json::parse(platform::Files::readText(contentRoot() + "solutions/" + level + ".json"));
+  rt::forEachItem(Dynamo::get(doc, ORV_SYM("clicks")), [&](const Value& c) {
+    const double at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
+    if (at <= until) clicks.emplace_back(toString(Dynamo::get(c, ORV_SYM("uid"))), at);
+  });
+  return clicks;
+}
+
+bool haveContent(benchmark::State& state) {
+  if (fs::is_regular_file(contentRoot() + "maps/" + kBusiest + ".json")) return true;
+  state.SkipWithError(("no generated content at " + contentRoot()).c_str());
+  return false;
+}
+
+/// From the program's construction to the main menu shown (the loading screen gone) for a player
+/// who has played before. The loading screen stays at least 3 s after the start; that wait is work-free on
+/// the manual clock but its frames are not, so once the last loading job (the level's creation)
+/// has run the clock jumps past it. The screen's other hold, the loading queue idle for 60
+/// frames, is played out as it is.
+void BM_StartToMainMenu(benchmark::State& state) {
+  if (!haveContent(state)) return;
+  auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
+  TempFolder appData;
+  {
+    // The first start makes the player; the measured ones find it.
+    Game first(appData.path);
+    if (!first.waitHidden(0) || controllerState() != "addProfile") state.SkipWithError("the first start did not ask for a player");
+    first.report("newPlayer.addPlayer", Value("Bencher"));
+    first.waitState("pickDifficulty");
+    first.report("pickDifficulty.content.normalMode.label.click", Value(true));
+    first.report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
+    if (!first.waitState("mainMenu")) state.SkipWithError("the player was not made");
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    Game game(appData.path);
+    bool levelBuilt = false;
+    Context::on(ORV_SYM("level"), Value(rt::fn([&levelBuilt](Value) { levelBuilt = true; })));
+    frames = 0;
+    auto& clock = game.clock();
+    while (!levelBuilt && frames < kStepFrames) {
+      game.frames(1);
+      ++frames;
+    }
+    clock.setNow(clock.now() + 3);
+    while ((game.hides == 0 || controllerState() != "mainMenu") && frames < 2 * kStepFrames) {
+      game.frames(1);
+      ++frames;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    if (game.hides == 0 || controllerState() != "mainMenu") state.SkipWithError("the main menu was not shown");
+  }
+  rt::setTraceSink(std::move(quiet));
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_StartToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// One frame of the busiest level in play with the whole interface over it: the solution's clicks
+/// of its first 20 s played (the heroes busy with a queue of jobs), then frames measured while
+/// they work. The update (timers, sound, enter-frame) and the draw are reported per frame, with
+/// the heap allocations per frame.
+void BM_GameFrameBusiestLevel(benchmark::State& state) {
+  if (!haveContent(state)) return;
+  auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
+  TempFolder appData;
+  Game game(appData.path);
+  if (!game.enterLevel(kBusiest)) {
+    state.SkipWithError("the level could not be entered");
+    rt::setTraceSink(std::move(quiet));
+    return;
+  }
+  const int started = game.played;
+  int missed = 0;
+  for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
+    const int due = started + static_cast<int>(std::lround(at / kFrame));
+    if (game.played < due) game.frames(due - game.played);
+    if (!game.click(uid)) ++missed;
+  }
+  for (int i = 0; i < 60; ++i) {
+    game.frames(1);
+    game.draw();
+  }
+  using Clock = std::chrono::steady_clock;
+  double update = 0, draw = 0;
+  long long allocations = 0;
+  int framesWithAllocations = 0;
+  for (auto _ : state) {
+    const long long before = heapAllocations.load(std::memory_order_relaxed);
+    const auto t0 = Clock::now();
+    game.frames(1);
+    const auto t1 = Clock::now();
+    game.draw();
+    const auto t2 = Clock::now();
+    const long long made = heapAllocations.load(std::memory_order_relaxed) - before;
+    allocations += made;
+    framesWithAllocations += made > 0;
+    update += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    draw += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  int busy = 0;
+  Dynamo::iterate(Context::lookup(ORV_SYM("level.workers")), [&busy](Sym, const Value& w) {
+    busy += toBool(Dynamo::get(w, ORV_SYM("busy")));
+  });
+  rt::setTraceSink(std::move(quiet));
+  state.counters["update_us"] = benchmark::Counter(update, benchmark::Counter::kAvgIterations);
+  state.counters["draw_us"] = benchmark::Counter(draw, benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.counters["allocating_share"] =
+      benchmark::Counter(static_cast<double>(framesWithAllocations), benchmark::Counter::kAvgIterations);
+  state.counters["busy_heroes"] = busy;
+  state.counters["missed_clicks"] = missed;
+}
+// A fixed count keeps the measured 10 s inside the jobs the clicks queued.
+BENCHMARK(BM_GameFrameBusiestLevel)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+/// The busiest level built from its file to playable, on the level alone (as a restart builds it,
+/// with its pictures already cached by a first build).
+void BM_LevelLoadBusiest(benchmark::State& state) {
+  if (!haveContent(state)) return;
+  bench::Program program;
+  bench::LevelBench level(kBusiest);
+  if (!level.load(program)) {
+    state.SkipWithError("the level never finished building");
+    return;
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    const int before = static_cast<int>(program.clock.now() * 60 + 0.5);
+    if (!level.load(program)) state.SkipWithError("the level never finished building");
+    frames += static_cast<int>(program.clock.now() * 60 + 0.5) - before;
+  }
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelLoadBusiest)->Unit(benchmark::kMillisecond);
+
+/// The busiest level restarted 100 times through the level menu's restart, each time started and
+/// played for a second: resident memory after the first restart and after the last.
+void BM_Restart100(benchmark::State& state) {
+  if (!haveContent(state)) return;
+  auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
+  double first = 0, last = 0;
+  for (auto _ : state) {
+    TempFolder appData;
+    Game game(appData.path);
+    if (!game.enterLevel(kBusiest)) {
+      state.SkipWithError("the level could not be entered");
+      break;
+    }
+    for (int i = 0; i < 100; ++i) {
+      if (!game.restart()) {
+        state.SkipWithError(("restart " + std::to_string(i + 1) + " did not get through").c_str());
+        break;
+      }
+      game.frames(60);
+      if (i == 0) first = residentBytes();
+    }
+    last = residentBytes();
+  }
+  rt::setTraceSink(std::move(quiet));
+  state.counters["rss_first_MB"] = first / 1e6;
+  state.counters["rss_last_MB"] = last / 1e6;
+  state.counters["growth_pct"] = first > 0 ? (last - first) / first * 100 : 0;
+}
+BENCHMARK(BM_Restart100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orv::game
+
+BENCHMARK_MAIN();

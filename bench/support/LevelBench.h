@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/closures/Async.h"
+#include "framework/resources/Frames.h"
+#include "framework/resources/Resources.h"
+#include "game/AnimationLayouts.h"
+#include "game/Level.h"
+#include "game/Package.h"
+#include "game/mapItems/GRules.h"
+#include "game/mapItems/YOrdered.h"
+#include "runtime/Dict.h"
+#include "runtime/Function.h"
+#include "support/BenchProgram.h"
+
+namespace orv::bench {
+
+using rt::Ref;
+using rt::Value;
+
+/// The generated content of the build the benchmark belongs to (ORV_BUILD_DIR, or the folder above
+/// the program's own).
+inline std::string contentRoot() {
+  namespace fs = std::filesystem;
+  const char* build = std::getenv("ORV_BUILD_DIR");
+  fs::path dir = build && *build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+  return (dir / "content").string() + "/";
+}
+
+/// What the level `level` reaches in the context while it builds and runs, on the generated content: the
+/// loading queue, the level files, the real pictures, the rules and their item classes. A class the
+/// rules name that is not written yet is stood in for by a plain entity, so the measure follows the
+/// item classes as they come.
+class LevelBench {
+ public:
+  explicit LevelBench(std::string level) : name_(std::move(level)) {
+    game::registerPackage();
+    Maths::seed(7);
+    const std::string root = contentRoot();
+    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
+    Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
+                                           {{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
+    Context::define(ORV_SYM("frames"),
+                    Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
+                                                              {"layouts", game::AnimationLayouts::get()},
+                                                              {"frameProxies", game::AnimationLayouts::frameProxies()}}))));
+    Context::define(ORV_SYM("gameplay"), game::mapItems::GRules::get());
+    const Value standIn = Value(rt::fn([](Value config) {
+      return Value(Entity::create(Dynamo::m(config, rt::record({{"strict", false}}))));
+    }));
+    auto classes = rt::Dict::makeRecord();
+    const Value known = game::mapItems::GRules::classMap();
+    for (const auto& [name, cls] : known.dict()->entries())
+      classes->set(name, cls.isString() ? standIn : cls);
+    Context::define(ORV_SYM("classMap"), Value(classes));
+    items_ = game::mapItems::YOrdered::create();
+    Context::define(ORV_SYM("items"), Value(items_));
+    const Value quiet = Value(rt::fn([](Value) {}));
+    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", quiet}, {"playSound", quiet}}));
+    Context::define(ORV_SYM("speedBoostValue"), Value(1));
+    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
+    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
+    Context::define(ORV_SYM("paused"), Value(false));
+    level_ = Entity::create<game::Level>();
+    Context::define(ORV_SYM("level"), Value(level_));
+  }
+  LevelBench(const LevelBench&) = delete;
+  LevelBench& operator=(const LevelBench&) = delete;
+  ~LevelBench() {
+    level_->drop();
+    items_->drop();
+  }
+
+  /// Resets the level and runs frames until its build has ended (the level pauses itself then);
+  /// false when it never does.
+  bool load(bench::Program& program) {
+    Context::define(ORV_SYM("paused"), Value(false));
+    level_->reset(Value(name_));
+    for (int i = 0; i < 600; ++i) {
+      program.frame();
+      if (rt::toBool(Context::lookup(ORV_SYM("paused")))) return true;
+    }
+    return false;
+  }
+
+  [[nodiscard]] game::Level& level() const { return *level_; }
+
+ private:
+  std::string name_;
+  Ref<game::Level> level_;
+  Ref<game::mapItems::YOrdered> items_;
+};
+
+}  // namespace orv::bench
