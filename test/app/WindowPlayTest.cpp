@@ -331,13 +331,6 @@ class GameWindow {
     pause(0.1);
   }
 
-  /// A small pointer move in a corner where no screen has anything to hover.
-  void nudge() {
-    const auto [sx, sy] = onScreen(1000 + (nudges_++ % 2), 750);
-    XTestFakeMotionEvent(display_, -1, sx, sy, CurrentTime);
-    XSync(display_, False);
-  }
-
   void key(KeySym sym, bool shift = false) {
     const KeyCode code = XKeysymToKeycode(display_, sym);
     const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
@@ -363,7 +356,6 @@ class GameWindow {
  private:
   Display* display_;
   ::Window window_ = 0;
-  int nudges_ = 0;
 };
 
 /// The player record the game wrote: its mode and its progress in that mode.
@@ -526,20 +518,18 @@ class WindowPlay : public ::testing::Test {
     screen_.reset();
   }
 
-  /// Polls the window until `holds` answers true for its picture, at most `seconds`. `nudging`
-  /// moves the pointer a little at each poll.
-  bool waitFor(const std::function<bool(const Picture&)>& holds, double seconds, bool nudging = false) {
+  /// Polls the window until `holds` answers true for its picture, at most `seconds`.
+  bool waitFor(const std::function<bool(const Picture&)>& holds, double seconds) {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     do {
-      if (nudging) window_->nudge();
       last_ = window_->capture();
       if (!last_.pixels.empty() && holds(last_)) return true;
       if (game_ && game_->waitFor(0.25).has_value()) return false;  // the game ended
     } while (Clock::now() < until);
     return false;
   }
-  bool waitFor(const Probe& probe, bool shown, double seconds, bool nudging = false) {
-    return waitFor([&](const Picture& p) { return shows(p, probe) == shown; }, seconds, nudging);
+  bool waitFor(const Probe& probe, bool shown, double seconds) {
+    return waitFor([&](const Picture& p) { return shows(p, probe) == shown; }, seconds);
   }
   /// Clicks until the probe's screen goes (a button may take clicks only once its screen has
   /// faded in); at most three clicks, `seconds` apart.
@@ -651,11 +641,10 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
     return p;
   };
 
-  // First start on an empty per-user folder: the new player's dialog over the main menu. The
-  // window keeps showing an old frame until an input event comes, so the pointer moves a little
-  // meanwhile, as a player's hand would.
+  // First start on an empty per-user folder: the new player's dialog over the main menu, without
+  // any input meanwhile.
   ASSERT_TRUE(start(appData.path(), "first"));
-  ASSERT_TRUE(waitFor([](const Picture& p) { return dialogShows(p) && !shows(p, kDifficultyFace); }, 120, true))
+  ASSERT_TRUE(waitFor([](const Picture& p) { return dialogShows(p) && !shows(p, kDifficultyFace); }, 120))
       << "first start: no dialog for a new player";
   pause(1);
   shot("first-new-player");
@@ -700,7 +689,7 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
   }
 
   // The level is built under its start button.
-  ASSERT_TRUE(waitFor(kStartButton, true, 120, true)) << "level: no start button";
+  ASSERT_TRUE(waitFor(kStartButton, true, 120)) << "level: no start button";
   pause(1);
   shot("first-level-start");
   ASSERT_TRUE(clickAway(kStart[0], kStart[1], kStartButton)) << "level: the start button does nothing";
@@ -753,7 +742,7 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
   // The second start on the same folder: no dialog for a new player, the main menu at once, and the
   // picker with the first level won.
   ASSERT_TRUE(start(appData.path(), "second"));
-  ASSERT_TRUE(waitFor(kMenuGrass, true, 120, true)) << "second start: no main menu";
+  ASSERT_TRUE(waitFor(kMenuGrass, true, 120)) << "second start: no main menu";
   pause(1);
   shot("second-main-menu");
   EXPECT_FALSE(dialogShows(window_->capture())) << "second start: a dialog asks for a new player again";
