@@ -16,6 +16,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
+#include "platform/display/Stage.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -172,8 +173,18 @@ void InputField::construct(const Value& params) {
                                    return Value(Point{x(args, ORV_SYM("p0")) + x(args, ORV_SYM("p1")), 0});
                                  })}})},
   });
+  // The window sends typed text only while asked, and the field holds no focus that would ask for it:
+  // it asks itself while it takes keys.
+  auto askForText = [](Element& e, bool on) {
+    platform::Stage* stage = e.display() ? e.display()->stage() : nullptr;
+    if (stage && stage->host()) stage->host()->setTextInput(on);
+  };
   Value on = rt::record({
       {"reset", bound([](Element& e, const Value& v) { static_cast<InputField&>(e).reset(v); })},
+      {"enabled", bound([askForText](Element& e, const Value& v) { askForText(e, toBool(v)); })},
+      {"stage", bound([askForText](Element& e, const Value& v) {
+         if (!v.isNull() && static_cast<InputField&>(e).enabled) askForText(e, true);
+       })},
       {"context.pressed.keyCode",
        bound([](Element& e, const Value& k) { static_cast<InputField&>(e).editKey(static_cast<int>(numericValue(k))); })},
       {"context.pressed.charCode",

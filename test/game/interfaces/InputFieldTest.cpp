@@ -119,6 +119,18 @@ TEST_F(InputFieldTest, ADisabledFieldIgnoresEveryKey) {
   EXPECT_EQ(f->cursorPos, 1);
 }
 
+TEST_F(InputFieldTest, AsksTheWindowForTypedTextOnlyWhileEnabledOnTheStage) {
+  auto f = field("Ann", 3);
+  EXPECT_TRUE(program->backend->textInputActive());
+  f->call(ORV_SYM("enabled"), Value(false));
+  EXPECT_FALSE(program->backend->textInputActive());
+  // Enabled before it is shown: it asks once it reaches the stage.
+  auto later = Entity::create<InputField>(rt::record({{"enabled", true}}));
+  EXPECT_FALSE(program->backend->textInputActive());
+  layer->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(later)})));
+  EXPECT_TRUE(program->backend->textInputActive());
+}
+
 TEST_F(InputFieldTest, ResetPutsTheTextInWithTheCaretAtItsEnd) {
   auto f = field("Ann", 1);
   f->call(ORV_SYM("reset"), Value("Player"));

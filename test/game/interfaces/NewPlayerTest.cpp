@@ -86,6 +86,19 @@ TEST_F(NewPlayerTest, EnterAddsAFreeNameTrimmedAndNothingElse) {
   EXPECT_EQ(toString(current()->name), "Bob");
 }
 
+// A window sends typed text only while a field asks for it: the shown dialog asks, and a name typed
+// key by key over the default one is the name added.
+TEST_F(NewPlayerTest, TheShownDialogTakesANameTypedThroughTheWindow) {
+  EXPECT_FALSE(program->backend->textInputActive());
+  dialog->call(ORV_SYM("show"), Value());
+  EXPECT_TRUE(program->backend->textInputActive()) << "the window is not asked for typed text";
+  for (int i = 0; i < 6; ++i) key(key::Backspace);
+  type("Tess");
+  key(key::Enter);
+  EXPECT_EQ(added, (std::vector<std::string>{"Tess"}));
+  EXPECT_FALSE(program->backend->textInputActive()) << "the hidden dialog still asks for typed text";
+}
+
 TEST_F(NewPlayerTest, ConfirmingWithEnterThenReopeningCreatesNothing) {
   dialog->call(ORV_SYM("show"), Value());
   key(key::Enter);
