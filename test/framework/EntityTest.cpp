@@ -458,10 +458,10 @@ TEST_F(EntityTest, EveryKindOfPathAnswersTheHoldersVerdictAtOnceAndAWaitingOneLa
     double hp;
   } cases[] = {
       {"a.hp", 3, "Valid", 3},
-      {"a.hp", 12, "Constrained(10, cap)", 10},
+      {"a.hp", 12, "Constrained(10,cap)", 10},
       {"a.hp", -1, "Invalid(negative)", 10},
       {"box.inner.hp", 4, "Valid", 4},
-      {"box.inner.hp", 20, "Constrained(10, cap)", 10},
+      {"box.inner.hp", 20, "Constrained(10,cap)", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " = " + std::to_string(c.value));

@@ -126,7 +126,9 @@ TEST_F(WireOnEntity, EachFiringSeesTheInputsOfItsOwnMomentAlsoWhenItsReactionFir
   } steps[] = {{"a", 1, 0}, {"b", 2, 3}, {"a", 5, 7}, {"b", 10, 15}, {"a", -5, 5}};
   for (const Step& s : steps) {
     e->call(s.key, s.value);
-    if (s.sum != 0) EXPECT_EQ(rt::numericValue(e->lookup("sum")), s.sum) << s.key << " = " << s.value;
+    if (s.sum != 0) {
+      EXPECT_EQ(rt::numericValue(e->lookup("sum")), s.sum) << s.key << " = " << s.value;
+    }
   }
   // A reaction that writes an input again: the firing inside it and the one around it each sum
   // the values of their own moment, and the last write wins.
