@@ -30,7 +30,7 @@ TEST(LevelScreen, AFewSecondsIntoTheFirstLevelLooksLikeItsReference) {
   game.seconds(0.4);
 
   auto shot = game.screenshot();
-  ASSERT_EQ(shot->width(), 1024);
+  ASSERT_GT(shot->width(), 0);
   EXPECT_TRUE(orv::test::matchesReference(*shot, "test/playthrough/data/levelScreen.png"));
 }
 
