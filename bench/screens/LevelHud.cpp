@@ -1,8 +1,9 @@
 // One frame of the in-level interface at its busiest on the offscreen back end: the top bar with
 // all 12 counters active and the timer frozen, the lower bar with its production cycle running and
-// all 3 altar effects on, and 5 task panels plus the bonus panel, one of them stepping forward
-// every 20 frames. The update and the draw are reported separately per frame, with the heap
-// allocations per frame.
+// all 3 altar effects on, 5 task panels plus the bonus panel, one of them stepping forward every
+// 20 frames, and the map overlay: the hover panel and its ground ellipse moving to another item
+// every 10 frames and 20 rising resource icons a second. The update and the draw are reported
+// separately per frame, with the heap allocations per frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,8 +24,11 @@
 #include "game/Localisation.h"
 #include "game/Package.h"
 #include "game/interfaces/BonusTaskIndicator.h"
+#include "game/interfaces/GroundMark.h"
+#include "game/interfaces/Hover.h"
 #include "game/interfaces/IndicatorBar.h"
 #include "game/interfaces/LowerIndicatorBar.h"
+#include "game/interfaces/MapInterface.h"
 #include "game/interfaces/TaskIndicators.h"
 #include "game/mapItems/GRules.h"
 #include "platform/display/Sprite.h"
@@ -32,9 +36,34 @@
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
 
-// Every operator new of this program is counted, so a frame's allocations can be read off.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#else
+#include <execinfo.h>
+#include <unistd.h>
+#endif
+
+// Every operator new of this program is counted, so a frame's allocations can be read off. With
+// ORV_ALLOC_TRACE set, the stack of each allocation of one steady frame goes to stderr, to find
+// where they come from.
 namespace {
 std::atomic<long long> heapAllocations{0};
+std::atomic<bool> tracing{false};
+thread_local bool inTrace = false;
+
+void traceAllocation() {
+  if (!tracing.load(std::memory_order_relaxed) || inTrace) return;
+  inTrace = true;
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[40];
+  const int n = backtrace(frames, 40);
+  backtrace_symbols_fd(frames, n, 2);
+  (void)!write(2, "----\n", 5);
+#endif
+  inTrace = false;
+}
 }  // namespace
 
 // The replacements pair malloc with free; the compiler cannot see that they belong together.
@@ -42,12 +71,14 @@ std::atomic<long long> heapAllocations{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  traceAllocation();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  traceAllocation();
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
@@ -90,10 +121,52 @@ bool loadContent() {
   return loaded == 2;
 }
 
-/// The map overlay's share of a frame (the hover panel retargeting every 10 frames, 20 resource
-/// emissions a second). Empty until the overlay is built; then it goes here, so the figure covers
-/// the whole in-level interface.
-void overlayFrame(int /*frame*/) {}
+/// The map overlay's share of a frame: every 10 frames the pointer moves to the next of four items
+/// (the hover panel and the ground ellipse follow it) and every 3 frames an item yields a resource
+/// (20 rising icons a second). The popups and emissions are made once, as the level's own values;
+/// the figure is what the overlay costs.
+class OverlayLoad {
+ public:
+  explicit OverlayLoad(orv::platform::Sprite& root) {
+    using orv::game::interfaces::HoverParams;
+    const orv::rt::Point size{1024, 768};
+    layer_ = Entity::create<orv::display::Element>(record({{"name", "gameLayer"}, {"dimensions", Value(size)}}));
+    Context::define(Sym("gameLayer"), Value(layer_));
+    ellipse_ = Entity::create<orv::game::interfaces::GroundMark>(Value());
+    hover_ = Entity::create<orv::game::interfaces::Hover>(Value());
+    emissionLayer_ = Entity::create<orv::display::Element>(record({{"name", "emissions"}}));
+    for (Entity* e : std::vector<Entity*>{ellipse_.get(), hover_.get(), emissionLayer_.get()})
+      root.addChild(static_cast<orv::display::Element*>(e)->displayRef().get());
+    Context::define(Sym("groundMark"), Value(ellipse_));
+    Context::define(Sym("hover"), Value(hover_));
+    Context::define(Sym("emissions"), Value(emissionLayer_));
+    overlay_ = Entity::create<orv::game::interfaces::MapInterface>(Value());
+
+    const char* kinds[] = {"logger", "farm", "quarry", "mine"};
+    for (int i = 0; i < 4; ++i) {
+      const Value pos = Value(orv::rt::Point{200.0 + 180 * i, 300.0 + 60 * (i % 2)});
+      items_.push_back(Entity::create(record({{"strict", false}, {"pos", pos}, {"progress", 0}})));
+      const Value hover = HoverParams::ItemReady(Value(items_.back()), Value(), Value(kinds[i]),
+                                                 record({{"gold", 10 + i}, {"food", 3}}), record({{"wood", 2 + i}}), Value());
+      popups_.push_back(record({{"hover", hover}, {"groundMark", record({{"size", "medium"}, {"color", i % 2 ? "red" : "green"}, {"pos", pos}})}}));
+      const char* resource = i % 2 ? "gold" : "wood";
+      yields_.push_back(record({{"pos", pos}, {"resources", record({{resource, 1 + i}})}, {"sound", false}}));
+    }
+  }
+
+  void frame(int frame) {
+    if (frame % 10 == 0) overlay_->show(popups_[static_cast<size_t>(frame / 10 % 4)]);
+    if (frame % 3 == 0) overlay_->showEmission(yields_[static_cast<size_t>(frame / 3 % 4)]);
+  }
+
+ private:
+  orv::rt::Ref<orv::display::Element> layer_, emissionLayer_;
+  orv::rt::Ref<orv::game::interfaces::GroundMark> ellipse_;
+  orv::rt::Ref<orv::game::interfaces::Hover> hover_;
+  orv::rt::Ref<orv::game::interfaces::MapInterface> overlay_;
+  std::vector<orv::rt::Ref<Entity>> items_;
+  std::vector<Value> popups_, yields_;
+};
 
 void BM_LevelHudFrame(benchmark::State& state) {
   orv::Program program(orv::Program::Headless{1024, 768, {&orv::game::registerPackage}});
@@ -123,6 +196,7 @@ void BM_LevelHudFrame(benchmark::State& state) {
   top->call(Sym("timeIndicator.reset"), Value(0.75));
   for (const Value& r : resources.array()->items()) values->call(Sym(orv::rt::toString(r)), Value(5));
   for (const char* flag : {"timerFrozen", "goldenSheepVisible", "speedBoost"}) Context::call(Sym(flag), Value(true));
+  OverlayLoad overlay(*root);
   std::vector<orv::rt::Ref<Entity>> panels;
   for (int i = 0; i < 5; ++i) {
     const std::string path = "indicator" + std::to_string(i);
@@ -147,7 +221,7 @@ void BM_LevelHudFrame(benchmark::State& state) {
       panel.call(stateKey, Value("fulfilled"));
       panel.call(countKey, Value(frame / 100));
     }
-    overlayFrame(frame);
+    overlay.frame(frame);
     clock.advanceBy(1.0 / 60.0);
     backend.dispatchEnterFrame();
   };
@@ -155,6 +229,15 @@ void BM_LevelHudFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) {
     step();
     backend.render();
+  }
+  if (std::getenv("ORV_ALLOC_TRACE")) {
+    // One whole production cycle of 240 frames, so every kind of frame shows in its share.
+    tracing = true;
+    for (int i = 0; i < 240; ++i) {
+      step();
+      backend.render();
+    }
+    tracing = false;
   }
   using Clock = std::chrono::steady_clock;
   double update = 0, draw = 0;

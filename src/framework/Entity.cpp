@@ -29,6 +29,22 @@ bool isForwarded(const Value& verdict) {
   return r.isString() && (r.object() == static_cast<rt::Object*>(forwardedReason().strObject()) || r.str() == forwardedReason().str());
 }
 
+/// The holder's answer to a write through a path, marked as already committed there. The plain
+/// acceptance, by far the most common answer, is wrapped once for all.
+Value forwarded(const Value& answer) {
+  static const Value accepted = GResult::Constrained(GResult::Valid(), Value(forwardedReason()));
+  if (answer.same(GResult::Valid())) return accepted;
+  return GResult::Constrained(answer, Value(forwardedReason()));
+}
+
+/// Passes `f` to a walk that takes a std::function by its address alone: a closure that captures
+/// more than two words would otherwise be copied to the heap on every walk, and writes walk the
+/// traits all the time.
+template <class F>
+auto inPlace(F& f) {
+  return [p = &f](Entity& e) { return (*p)(e); };
+}
+
 /// A key is a path when its first "." stands after its first character.
 bool isPath(Sym key) { return key.hasDot() && key.str()[0] != '.'; }
 
@@ -315,6 +331,27 @@ Value Entity::testSingleKey(Sym key, const Value& value) { return routeWrite(key
 
 Value Entity::routeWrite(Sym key, const Value& value, bool testing) {
   if (!isPath(key)) return check(key, value, testing);
+  {
+    // Most paths resolve at once: that walk needs nothing kept past this call, so the write
+    // lives here and the walk's function holds only its address.
+    struct {
+      const Value& value;
+      bool testing;
+      bool called = false;
+      Value verdict;
+    } now{value, testing, false, Value()};
+    auto* w = &now;
+    reach(
+        Value(key),
+        [w](Entity& holder, Sym k) -> HookRef {
+          Ref<Entity> keep(&holder);
+          w->called = true;
+          w->verdict = w->testing ? holder.test(k, w->value) : forwarded(holder.call(k, w->value));
+          return nullptr;
+        },
+        true);
+    if (now.called) return now.verdict;
+  }
   auto write = rt::make<PathWrite>();
   write->value = value;
   write->testing = testing;
@@ -323,8 +360,7 @@ Value Entity::routeWrite(Sym key, const Value& value, bool testing) {
     if (write->sync) {
       // Resolved at once: the holder does everything and its answer travels back.
       write->called = true;
-      write->verdict = write->testing ? holder.test(k, write->value)
-                                      : GResult::Constrained(holder.call(k, write->value), Value(forwardedReason()));
+      write->verdict = write->testing ? holder.test(k, write->value) : forwarded(holder.call(k, write->value));
     } else if (write->testing) {
       holder.test(k, write->value);
     } else {
@@ -359,7 +395,7 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
     Ref<Entity> self(this);
     Value current = value;
     Value first;
-    forEachTrait([&](Entity& trait) {
+    auto visit = [&](Entity& trait) {
       switch (GResult::caseOf(verdict)) {
         case GResult::Case::Valid:
           break;
@@ -373,7 +409,8 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
       verdict = testing ? trait.testSingleKey(key, current) : trait.applySingleKey(key, current);
       if (verdict.isNull()) verdict = GResult::Valid();
       return true;
-    });
+    };
+    forEachTrait(inPlace(visit));
     if (!first.isNull()) {
       switch (GResult::caseOf(verdict)) {
         case GResult::Case::Valid:
@@ -426,10 +463,11 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
   }
   emit(key, value);
   if (traits_) {
-    forEachTrait([&](Entity& trait) {
+    auto visit = [&](Entity& trait) {
       trait.commitSingleKey(key, value);
       return true;
-    });
+    };
+    forEachTrait(inPlace(visit));
   }
 }
 
@@ -488,10 +526,11 @@ Value Entity::readOwn(Sym key) {
   }
   if (v.isNull() && !strict_ && !m && data_) v = data_->get(key);
   if (v.isNull() && traits_) {
-    forEachTrait([&](Entity& trait) {
+    auto visit = [&](Entity& trait) {
       v = trait.lookupSingleKey(key);
       return v.isNull();
-    });
+    };
+    forEachTrait(inPlace(visit));
   }
   return v;
 }
@@ -505,23 +544,20 @@ HookRef Entity::reach(const Value& path, const ReachFn& fn, bool immediate) {
   if (path.isListLike()) {
     std::vector<Sym> segments;
     rt::forEachItem(path, [&](const Value& v) { segments.push_back(v.isString() ? v.sym() : Sym(toString(v))); });
-    return reachSegments(std::move(segments), fn, immediate);
+    return reachSegments(segments, fn, immediate);
   }
   return nullptr;
 }
 
-HookRef Entity::reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
+HookRef Entity::reachThroughChild(Segments segments, const ReachFn& fn, bool immediate,
                                   const std::function<Ref<Entity>(Sym)>& childNamed) {
   if (segments.size() >= 2) {
-    if (Ref<Entity> child = childNamed(segments[0])) {
-      segments.erase(segments.begin());
-      return child->reachSegments(std::move(segments), fn, immediate);
-    }
+    if (Ref<Entity> child = childNamed(segments[0])) return child->reachSegments(segments.subspan(1), fn, immediate);
   }
-  return Entity::reachSegments(std::move(segments), fn, immediate);
+  return Entity::reachSegments(segments, fn, immediate);
 }
 
-HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+HookRef Entity::reachSegments(Segments segments, const ReachFn& fn, bool immediate) {
   if (segments.empty()) return nullptr;
   Ref<Entity> self(this);
   Sym first = segments[0];
@@ -536,7 +572,7 @@ HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool
   }
   Entity* holder = current.as<Entity>();
   if (!current.isNull() && !holder) return nullptr;  // the path leads into a plain value
-  std::vector<Sym> rest(segments.begin() + static_cast<ptrdiff_t>(nextSegment), segments.end());
+  const Segments rest = segments.subspan(nextSegment);
 
   if (immediate) {
     if (holder) holder->reachSegments(rest, fn, true);
@@ -551,11 +587,14 @@ HookRef Entity::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool
   }
 
   auto state = rt::make<PendingPath>();
-  state->rest = std::move(rest);
+  state->rest.assign(rest.begin(), rest.end());
   state->fn = fn;
   state->current = holder;
   state->inner = inner;
   HookRef listener = on(first, Value(rt::fn([state](Value v) {
+                          // The walk below reads the state's own copy of the path; dropping this
+                          // listener on the way must not free it.
+                          Ref<PendingPath> held = state;
                           if (state->done) return;
                           Entity* next = v.as<Entity>();
                           if (next == state->current.get()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "Events.h"
 #include "GResult.h"
@@ -52,6 +53,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
  public:
   /// Called with the holder of the last segment and that segment; answers a hook or null.
   using ReachFn = std::function<HookRef(Entity& holder, Sym key)>;
+  /// A split path, read in place: the split of a key is cached on it, so walking one copies nothing.
+  using Segments = std::span<const Sym>;
 
   Entity() = default;
   ~Entity() override;
@@ -91,7 +94,7 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// Resolves a path (a String, or an array of Strings) to the entity holding its last segment.
   virtual HookRef reach(const Value& path, const ReachFn& fn, bool immediate = false);
   /// `reach` of a path already split into segments.
-  virtual HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate);
+  virtual HookRef reachSegments(Segments segments, const ReachFn& fn, bool immediate);
   HookRef on(Sym key, const Value& handler, bool once = false) override;
   virtual HookRef lookFor(Sym key, const Value& fn);
   virtual void wire(Sym key, const Value& spec);
@@ -133,7 +136,7 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// `reachSegments` for an entity with children of its own: a path that goes on past its first
   /// segment continues at the child `childNamed` finds for that segment; without one, the entity's
   /// own keys route it.
-  HookRef reachThroughChild(std::vector<Sym> segments, const ReachFn& fn, bool immediate,
+  HookRef reachThroughChild(Segments segments, const ReachFn& fn, bool immediate,
                             const std::function<Ref<Entity>(Sym)>& childNamed);
   /// Calls `f`(trait) for each trait in order while it answers true. The walk holds the list it
   /// walks, so code it runs may drop this entity (which forgets the traits); the walk then stops.

@@ -230,9 +230,9 @@ void Machine::emit(Sym name, const Value& data) {
   hold.release();
 }
 
-HookRef Machine::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
+HookRef Machine::reachSegments(Segments segments, const ReachFn& fn, bool immediate) {
   // "state.<key>" goes to the current state's scratchpad, made on first use.
-  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym first) -> Ref<Entity> {
+  return reachThroughChild(segments, fn, immediate, [this](Sym first) -> Ref<Entity> {
     if (first != ORV_SYM("state") || !state_.isString()) return nullptr;
     if (!scratchpad_) scratchpad_ = rt::Dict::makeHash();
     Sym current = state_.sym();

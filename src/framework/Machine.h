@@ -23,7 +23,7 @@ class Machine : public Entity {
   Value applySingleKey(Sym key, const Value& value) override;
   void commitSingleKey(Sym key, const Value& value) override;
   void emit(Sym name, const Value& data) override;
-  HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) override;
+  HookRef reachSegments(Segments segments, const ReachFn& fn, bool immediate) override;
   HookRef on(Sym key, const Value& handler, bool once = false) override;
   HookRef lookFor(Sym key, const Value& fn) override;
   void drop() override;

@@ -320,6 +320,8 @@ void Realtime::dropAll() {
 
 Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (!Tween::is(value)) return Entity::applySingleKey(key, value);
+  // The owner commits nothing of a tweened key; one verdict says so for every tween.
+  static const Value tweened = GResult::Invalid(Value("tweened"));
   Ref<Realtime> self(this);
   if (key == ORV_SYM("tween")) return expand(value);
 
@@ -329,7 +331,7 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (live) routine->set_paused(paused_);
   // The new animation exists before the old one stops, so it starts from the old one's last value.
   // (A drop while it was being created, from the owner's own handlers, leaves nothing to keep.)
-  if (!tweens_) return GResult::Invalid(Value("tweened"));
+  if (!tweens_) return tweened;
   if (const Value* old = tweens_->find(key)) {
     Value previous = *old;
     if (auto* r = previous.as<FrameRoutine>()) r->drop();
@@ -341,7 +343,7 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
     if (!r || r->dropped()) finished.push_back(e.key);
   }
   for (Sym k : finished) tweens_->remove(k);
-  return GResult::Invalid(Value("tweened"));
+  return tweened;
 }
 
 Value Realtime::expand(const Value& tween) {

@@ -1,9 +1,11 @@
 #include "Wire.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Dynamo.h"
 #include "Entity.h"
+#include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
@@ -52,14 +54,44 @@ Value Wire::fetchFrom(Entity* entity) {
   }));
 }
 
+namespace {
+/// The map of known values a listener fills while it checks its condition. Wires fire every frame,
+/// so each listener keeps one and empties it (keeping its room) after each firing; the map is only
+/// lent to `then` for the call. A firing nested in another (the reaction wrote a key the same
+/// listener follows) gets a fresh map.
+struct KnownScratch {
+  Ref<rt::Dict> known = rt::Dict::makeHash();
+  bool busy = false;
+
+  void empty() {
+    while (!known->empty()) known->remove(known->entries().back().key);
+  }
+};
+}  // namespace
+
 Value Wire::listenerFor(Entity* entity, const Value& condition, rt::Sym key,
                         std::function<void(Entity& holder, const Value& known)> then) {
   return Value(rt::fn([weak = rt::Weak<Entity>(entity), fetch = fetchFrom(entity), condition, key,
-                       onHold = std::move(then)](Value v) {
+                       onHold = std::move(then), scratch = std::make_shared<KnownScratch>()](Value v) {
     Entity* e = weak.get();
     if (!e) return;
     Ref<Entity> keep(e);
-    Value known = rt::hash({{key, v}});
+    if (scratch->busy) {
+      Value known = rt::hash({{key, v}});
+      if (evaluateWireIn(condition, known, fetch)) onHold(*e, known);
+      return;
+    }
+    std::shared_ptr<KnownScratch> hold = scratch;  // the reaction may drop this listener
+    struct Lend {
+      KnownScratch& s;
+      explicit Lend(KnownScratch& held) : s(held) { s.busy = true; }
+      ~Lend() {
+        s.empty();
+        s.busy = false;
+      }
+    } lend(*hold);
+    scratch->known->set(key, v);
+    const Value known(scratch->known);
     if (evaluateWireIn(condition, known, fetch)) onHold(*e, known);
   }));
 }
@@ -199,19 +231,18 @@ bool Wire::evaluateWireIn(const Value& condition, const Value& knownValue, const
       ensure(known, b, fetch);
       return dynEquals(known.get(a), known.get(b));
     }
-    case WireIn::Case::Or: {
-      bool holds = false;
-      for (const auto& c : rt::itemsOf(e->arg(0)))
-        if (evaluateWireIn(c, knownValue, fetch)) {
-          holds = true;
-          break;
-        }
-      return holds;
-    }
+    case WireIn::Case::Or:
     case WireIn::Case::And: {
+      // An any / every walk over the members, in place when they are an array.
+      const bool any = static_cast<WireIn::Case>(e->index()) == WireIn::Case::Or;
+      if (const rt::Array* members = e->arg(0).array()) {
+        for (size_t i = 0; i < members->size(); ++i)
+          if (evaluateWireIn(members->get(i), knownValue, fetch) == any) return any;
+        return !any;
+      }
       for (const auto& c : rt::itemsOf(e->arg(0)))
-        if (!evaluateWireIn(c, knownValue, fetch)) return false;
-      return true;
+        if (evaluateWireIn(c, knownValue, fetch) == any) return any;
+      return !any;
     }
     case WireIn::Case::Not:
       return !evaluateWireIn(e->arg(0), knownValue, fetch);

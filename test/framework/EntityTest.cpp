@@ -444,6 +444,40 @@ TEST_F(EntityTest, AWriteThroughAResolvedPathAnswersTheHoldersVerdict) {
   EXPECT_EQ(a->hp, 0);
 }
 
+TEST_F(EntityTest, EveryKindOfPathAnswersTheHoldersVerdictAtOnceAndAWaitingOneLandsLater) {
+  auto holder = node(record({{"guards", record({{"hp", Value(rt::fn([](Value v) {
+                                                   if (v.intValue() < 0) return GResult::Invalid(Value("negative"));
+                                                   if (v.intValue() > 10) return GResult::Constrained(Value(10), Value("cap"));
+                                                   return GResult::Valid();
+                                                 }))}})}}));
+  auto root = node(record({{"strict", false}, {"a", Value(holder)}, {"box", record({{"inner", Value(holder)}})}}));
+  const struct {
+    const char* path;
+    int value;
+    const char* answer;
+    double hp;
+  } cases[] = {
+      {"a.hp", 3, "Valid", 3},
+      {"a.hp", 12, "Constrained(10,cap)", 10},
+      {"a.hp", -1, "Invalid(negative)", 10},
+      {"box.inner.hp", 4, "Valid", 4},
+      {"box.inner.hp", 20, "Constrained(10,cap)", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " = " + std::to_string(c.value));
+    // Written twice: the second write walks the same cached path and answers the same.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(toString(root->call(c.path, c.value)), c.answer);
+      EXPECT_EQ(holder->hp, c.hp);
+    }
+  }
+  // A path whose middle is not there yet waits for it; the entity that comes takes the write.
+  EXPECT_EQ(toString(root->call("later.hp", 7)), "Valid");
+  auto later = node();
+  root->call("later", Value(later));
+  EXPECT_EQ(later->hp, 7);
+}
+
 TEST_F(EntityTest, ContextPathsResolveFromAnyEntity) {
   Context::define("speed", 3);
   auto e = node();

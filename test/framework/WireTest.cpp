@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "framework/Dynamo.h"
 #include "framework/Entity.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -110,6 +111,33 @@ TEST_F(WireOnEntity, NotAndValueWires) {
   e->wire("state", Value(Wire::value(WireIn::On("go"), "ready")));
   e->call("go", Value());
   EXPECT_EQ(toString(e->lookup("state")), "ready");
+}
+
+TEST_F(WireOnEntity, EachFiringSeesTheInputsOfItsOwnMomentAlsoWhenItsReactionFiresItAgain) {
+  auto e = Entity::create(rt::record({{"strict", false}}));
+  Value sum = fn([](Value args) {
+    return Value(rt::numericValue(Dynamo::get(args, "p0")) + rt::numericValue(Dynamo::get(args, "p1")));
+  });
+  e->wire("sum", rt::record({{"on", array({"a", "b"})}, {"pass", sum}}));
+  struct Step {
+    const char* key;
+    int value;
+    double sum;
+  } steps[] = {{"a", 1, 0}, {"b", 2, 3}, {"a", 5, 7}, {"b", 10, 15}, {"a", -5, 5}};
+  for (const Step& s : steps) {
+    e->call(s.key, s.value);
+    if (s.sum != 0) {
+      EXPECT_EQ(rt::numericValue(e->lookup("sum")), s.sum) << s.key << " = " << s.value;
+    }
+  }
+  // A reaction that writes an input again: the firing inside it and the one around it each sum
+  // the values of their own moment, and the last write wins.
+  e->on("sum", fn([&e](Value v) {
+    if (rt::numericValue(v) < 20) e->call("a", rt::numericValue(e->lookup("a")) + 4);
+  }));
+  e->call("b", 12);
+  EXPECT_EQ(rt::numericValue(e->lookup("a")), 11);
+  EXPECT_EQ(rt::numericValue(e->lookup("sum")), 23);
 }
 
 }  // namespace

@@ -228,6 +228,11 @@ bool Playthrough::click(const std::string& uid) {
                                        << EventLog::json(expected) << " (frame " << frame() << ")";
 }
 
+rt::Ref<platform::BitmapData> Playthrough::screenshot() {
+  program_->backend->render();
+  return program_->backend->capture();
+}
+
 Value Playthrough::value(const std::string& path) { return Context::lookup(Sym(path)); }
 
 display::Element& Playthrough::item(const std::string& uid) {

@@ -13,6 +13,7 @@
 #include "framework/display/Element.h"
 #include "game/MainCPP.h"
 #include "platform/TempFolder.h"
+#include "platform/display/BitmapData.h"
 #include "playthrough/EventLog.h"
 #include "runtime/Value.h"
 #include "support/Headless.h"
@@ -67,6 +68,8 @@ class Playthrough {
   void frames(int n);
   /// Plays the frames of `seconds` of game time (rounded to whole frames).
   void seconds(double seconds);
+  /// The stage as the player sees it now, drawn offscreen.
+  [[nodiscard]] rt::Ref<platform::BitmapData> screenshot();
   /// Success when the context value at `path` equals `expected` (the game's own equality).
   ::testing::AssertionResult expect(const std::string& path, const rt::Value& expected);
 

@@ -356,20 +356,17 @@ void Clip::updateFrame(const Value&) {
   if (right > left && bottom > top) {
     double w = right - left, h = bottom - top;
     double offsetX = f->trimLeft + (left - f->atlasLeft), offsetY = f->trimTop + (top - f->atlasTop);
-    // The drawing keeps a reference to its sheet.
-    auto sheet = rt::make<platform::Tilesheet>(f->bitmapData);
-    platform::Rectangle rect{left, top, w, h};
+    // The frame keeps its sheet, and the drawing holds a reference to it.
+    const platform::Tilesheet& sheet = f->tiles(platform::Rectangle{left, top, w, h});
     if (!mirrorX_ && !mirrorY_) {
-      int id = sheet->addTileRect(rect);
-      const double data[] = {offsetX, offsetY, double(id)};
-      g.drawTiles(*sheet, data, true, 0);
+      const double data[] = {offsetX, offsetY, 0};
+      g.drawTiles(sheet, data, true, 0);
     } else {
       // Flipped around the tile's centre, so the picture keeps its place within the full frame.
-      int id = sheet->addTileRect(rect, Point{w * 0.5, h * 0.5});
       double x = mirrorX_ ? f->width - offsetX - w * 0.5 : offsetX + w * 0.5;
       double y = mirrorY_ ? f->height - offsetY - h * 0.5 : offsetY + h * 0.5;
-      const double data[] = {x, y, double(id), mirrorX_ ? -1.0 : 1.0, 0, 0, mirrorY_ ? -1.0 : 1.0};
-      g.drawTiles(*sheet, data, true, platform::Graphics::TILE_TRANS_2x2);
+      const double data[] = {x, y, 1, mirrorX_ ? -1.0 : 1.0, 0, 0, mirrorY_ ? -1.0 : 1.0};
+      g.drawTiles(sheet, data, true, platform::Graphics::TILE_TRANS_2x2);
     }
   }
   Point size{f->width, f->height};

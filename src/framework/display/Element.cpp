@@ -704,8 +704,8 @@ void Element::drop() {
   alignmentHook_ = nullptr;
 }
 
-HookRef Element::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym name) {
+HookRef Element::reachSegments(Segments segments, const ReachFn& fn, bool immediate) {
+  return reachThroughChild(segments, fn, immediate, [this](Sym name) {
     return children_ ? Ref<Entity>(children_->lookup(name).as<Entity>()) : Ref<Entity>();
   });
 }

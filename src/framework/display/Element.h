@@ -51,7 +51,7 @@ class Element : public Entity {
   /// Drops the element and its whole subtree, and takes it out of its parent.
   void drop() override;
   /// Lets a path of two or more segments pass through a child by its name.
-  HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) override;
+  HookRef reachSegments(Segments segments, const ReachFn& fn, bool immediate) override;
 
   // ---- Operations, reachable by name
 

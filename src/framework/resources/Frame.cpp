@@ -34,6 +34,15 @@ Frame::Frame(Ref<platform::BitmapData> image, double w, double h, double left, d
       trimWidth(tWidth),
       trimHeight(tHeight) {}
 
+const platform::Tilesheet& Frame::tiles(const platform::Rectangle& rect) const {
+  if (!tiles_ || &tiles_->bitmapData() != bitmapData.get() || tiles_->tileRect(0) != rect) {
+    tiles_ = rt::make<platform::Tilesheet>(bitmapData);
+    tiles_->addTileRect(rect);
+    tiles_->addTileRect(rect, platform::Point{rect.width * 0.5, rect.height * 0.5});
+  }
+  return *tiles_;
+}
+
 Ref<Frame> Frame::noCrop(const Ref<platform::BitmapData>& image) {
   if (!image) throw rt::Error("Frame.noCrop needs an image");
   double w = image->width(), h = image->height();

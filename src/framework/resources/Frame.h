@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/Rectangle.h"
+#include "platform/display/Tilesheet.h"
 #include "runtime/Registry.h"
 
 namespace orv::resources {
@@ -31,6 +33,14 @@ class Frame : public rt::Object {
   double trimTop;
   double trimWidth;
   double trimHeight;
+
+  /// A sheet of `bitmapData` whose tile 0 is `rect` placed by its top-left corner and tile 1 the
+  /// same turning around its centre. Made by the first drawing of the frame and kept, so the clips
+  /// that show a frame again and again share one sheet instead of making one per change.
+  [[nodiscard]] const platform::Tilesheet& tiles(const platform::Rectangle& rect) const;
+
+ private:
+  mutable Ref<platform::Tilesheet> tiles_;
 };
 
 }  // namespace orv::resources

@@ -1,6 +1,7 @@
 #include "platform/display/DisplayObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/display/BitmapData.h"
@@ -215,9 +216,20 @@ void DisplayObject::dispatchEvent(Event& e) {
     return;
   }
   // The path is fixed before any listener runs, as the engines do: later changes to the tree do not reroute it.
-  std::vector<rt::Ref<DisplayObject>> path;
-  for (DisplayObject* o = this; o; o = o->parent_) path.emplace_back(o);
-  for (auto& o : path) {
+  // It is held on the stack; only a tree deeper than that spills into a list.
+  constexpr size_t kNear = 32;
+  std::array<rt::Ref<DisplayObject>, kNear> near;
+  std::vector<rt::Ref<DisplayObject>> far;
+  size_t length = 0;
+  for (DisplayObject* o = this; o; o = o->parent_, ++length) {
+    if (length < kNear) {
+      near[length] = rt::Ref<DisplayObject>(o);
+    } else {
+      far.emplace_back(o);
+    }
+  }
+  for (size_t i = 0; i < length; ++i) {
+    DisplayObject* o = i < kNear ? near[i].get() : far[i - kNear].get();
     o->notify(e);
     if (e.propagationStopped()) break;
   }

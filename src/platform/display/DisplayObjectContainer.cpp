@@ -1,6 +1,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/display/Stage.h"
 #include "runtime/Error.h"
@@ -8,6 +9,35 @@
 namespace orv::platform {
 
 namespace {
+
+/// A list for one subtree walk that keeps its capacity for the next walk: children come and go
+/// every frame (a text relaid glyph by glyph) and a new list each time costs an allocation. A walk
+/// nested in another (a listener adding children) takes a list of its own.
+class SubtreeList {
+ public:
+  SubtreeList() {
+    auto& spare = spares();
+    if (!spare.empty()) {
+      items = std::move(spare.back());
+      spare.pop_back();
+    }
+  }
+  ~SubtreeList() {
+    items.clear();
+    spares().push_back(std::move(items));
+  }
+  SubtreeList(const SubtreeList&) = delete;
+  SubtreeList& operator=(const SubtreeList&) = delete;
+
+  std::vector<rt::Ref<DisplayObject>> items;
+
+ private:
+  static std::vector<std::vector<rt::Ref<DisplayObject>>>& spares() {
+    // Reachable for the whole run, so leak checkers do not count it.
+    static auto* lists = new std::vector<std::vector<rt::Ref<DisplayObject>>>();
+    return *lists;
+  }
+};
 
 void collectSubtree(DisplayObject* o, std::vector<rt::Ref<DisplayObject>>& out) {
   out.emplace_back(o);
@@ -60,7 +90,8 @@ DisplayObject* DisplayObjectContainer::addChildAt(DisplayObject* child, int inde
   child->dispatchEvent(added);
   if (stage_ && child->parent_ == this) {
     Stage* stage = stage_;
-    std::vector<rt::Ref<DisplayObject>> subtree;
+    SubtreeList list;
+    std::vector<rt::Ref<DisplayObject>>& subtree = list.items;
     collectSubtree(child, subtree);
     for (auto& o : subtree) o->stage_ = stage;
     for (auto& o : subtree) {
@@ -84,7 +115,8 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
   Event removed(events::removed, true);
   child->dispatchEvent(removed);
   if (child->stage_ && child->parent_ == this) {
-    std::vector<rt::Ref<DisplayObject>> subtree;
+    SubtreeList list;
+    std::vector<rt::Ref<DisplayObject>>& subtree = list.items;
     collectSubtree(child.get(), subtree);
     for (auto& o : subtree) {
       if (!o->stage_) continue;
@@ -105,7 +137,8 @@ void DisplayObjectContainer::detach(DisplayObject* child) {
   child->parent_ = nullptr;
   if (child->stage_) {
     Stage* stage = child->stage_;
-    std::vector<rt::Ref<DisplayObject>> subtree;
+    SubtreeList list;
+    std::vector<rt::Ref<DisplayObject>>& subtree = list.items;
     collectSubtree(child, subtree);
     for (auto& o : subtree) {
       o->stage_ = nullptr;

@@ -12,6 +12,7 @@
 #include "framework/resources/Frames.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
+#include "platform/display/Tilesheet.h"
 #include "platform/display/Webp.h"
 #include "runtime/Dict.h"
 #include "support/Errors.h"
@@ -267,6 +268,30 @@ TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {
   k->call("mirrorY", true);
   EXPECT_EQ(drawn().y + drawn().height / 2, 30 - 4 - 5);
   EXPECT_EQ(k->dimensions(), (Point{100, 30}));
+}
+
+TEST_F(ClipTest, ClipsShowingAFrameDrawItFromOneSheetThatOutlastsFrameChanges) {
+  auto sequence = frames(3);
+  Frame* first = sequence->frame(0);
+  auto plain = clip(rt::record({{"frames", Value(sequence)}, {"frame", 0}}));
+  auto flipped = clip(rt::record({{"frames", Value(sequence)}, {"frame", 0}, {"mirror", true}}));
+  const platform::Rectangle whole{0, 0, 10, 8};
+  const platform::Tilesheet* sheet = &first->tiles(whole);
+  EXPECT_EQ(sheet->refCount(), 3u) << "held by the frame and by both drawings";
+  EXPECT_EQ(sheet->tileCount(), 2) << "one tile placed by its corner, one turning around its centre";
+  // Laps through the set draw frame 0 from that same sheet every time.
+  for (int lap = 0; lap < 3; ++lap)
+    for (int i : {1, 2, 0}) {
+      plain->call("frameKey", i);
+      flipped->call("frameKey", i);
+    }
+  EXPECT_EQ(&first->tiles(whole), sheet);
+  EXPECT_EQ(sheet->refCount(), 3u);
+  plain->call("frameKey", 1);
+  EXPECT_EQ(sheet->refCount(), 2u) << "a clip showing another frame lets go of it";
+  // Both clips still place the picture where its frame says.
+  EXPECT_EQ(flipped->display()->getRect(flipped->display()).x, 0);
+  EXPECT_EQ(flipped->display()->getRect(flipped->display()).width, 10);
 }
 
 TEST_F(ClipTest, AFrameReachingPastItsImageDrawsOnlyWhatIsInside) {

@@ -19,7 +19,7 @@ using containers::CUpdate;
 
 ORV_DEFINE_CLASS(Button, "display.ui.Button") {
   c.field("_tileUpdateRequests", &Button::tileUpdateRequests_)
-      .field("_tileUpdateHook", &Button::tileUpdateHook_)
+      .property("_tileUpdateHook", [](Button& b) { return b.tileUpdatePending() ? Value(b.tileTimer_) : Value(); })
       .field("tiles", &Button::tiles_)
       .field("pixelWise", &Button::pixelWise_)
       .field("layer", &Button::layer_)
@@ -142,9 +142,20 @@ platform::DisplayObject* Button::touched(Point p) {
 void Button::updateTiles(const Value&) {
   ++tileUpdateRequests_;
   if (tileUpdateRequests_ <= MAX_POSTPONED) {
-    if (HookRef pending = std::move(tileUpdateHook_)) pending->drop();
-    tileUpdateHook_ = closures::Call::delayed(rt::whileAlive(this, [](Button& b, const Value&) { b.refreshTiles(); }),
-                                              Value(TILE_UPDATE_DELAY));
+    // One timer per button, restarted by every request: a sliding host asks every frame, and a
+    // new delayed call each time would cost a timer and its closures per frame.
+    if (!tileTimer_) {
+      tileTimer_ = platform::Timer::make(TILE_UPDATE_DELAY * 1000, 1);
+      Weak<Button> weak(this);
+      tileTimer_->on(platform::Timer::timerCompleteEvent(), [weak](platform::Event&) {
+        if (Button* b = weak.get()) {
+          Ref<Button> keep(b);
+          b->refreshTiles();
+        }
+      });
+    }
+    tileTimer_->reset();
+    tileTimer_->start();
     return;
   }
   refreshTiles();
@@ -194,7 +205,7 @@ void Button::updateLayer(const Value&) {
 
 void Button::onDropped(const Value&) {
   Ref<Button> self(this);
-  if (HookRef pending = std::move(tileUpdateHook_)) pending->drop();
+  if (tileTimer_) tileTimer_->stop();
   Layer::forgetButton(this);
   if (Ref<Layer> l{layer_.get()}) {
     // Cleared first: a dropping host no longer passes the collection's write of "layer" on to us.

@@ -5,6 +5,7 @@
 #include "framework/Machine.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Rectangle.h"
+#include "platform/time/Timer.h"
 #include "runtime/Point.h"
 
 namespace orv::display::ui {
@@ -59,10 +60,13 @@ class Button : public Machine {
   [[nodiscard]] bool mouseOverFlag() const { return mouseOverFlag_; }
   [[nodiscard]] const Value& tiles() const { return tiles_; }
   [[nodiscard]] int tileUpdateRequests() const { return tileUpdateRequests_; }
+  /// Whether a tile update is waiting for its delay.
+  [[nodiscard]] bool tileUpdatePending() const { return tileTimer_ && tileTimer_->running(); }
 
  protected:
   int tileUpdateRequests_ = 0;
-  HookRef tileUpdateHook_;
+  // The delay of the pending tile update, made by the first request and restarted by later ones.
+  rt::Ref<platform::Timer> tileTimer_;
   Value tiles_;
   bool pixelWise_ = false;
   rt::Weak<Layer> layer_;

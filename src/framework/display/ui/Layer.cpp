@@ -220,8 +220,8 @@ void Layer::drop() {
   tileIndex_.clear();
 }
 
-HookRef Layer::reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) {
-  return reachThroughChild(std::move(segments), fn, immediate, [this](Sym name) {
+HookRef Layer::reachSegments(Segments segments, const ReachFn& fn, bool immediate) {
+  return reachThroughChild(segments, fn, immediate, [this](Sym name) {
     return children_ ? Ref<Entity>(children_->lookup(name).as<Entity>()) : Ref<Entity>();
   });
 }

@@ -59,7 +59,7 @@ class Layer : public Entity {
   void construct(const Value& params) override;
   void drop() override;
   /// Lets a path of two or more segments continue through a child entity by its name.
-  HookRef reachSegments(std::vector<Sym> segments, const ReachFn& fn, bool immediate) override;
+  HookRef reachSegments(Segments segments, const ReachFn& fn, bool immediate) override;
 
   // ---- Operations, reachable by name
 

@@ -157,6 +157,35 @@ TEST_F(ButtonTest, TileUpdatesWaitFiftyMillisecondsAndAtMostTenRequests) {
   EXPECT_EQ(writes, 0);
 }
 
+TEST_F(ButtonTest, AHostMovingEveryFrameKeepsOneWaitingUpdateThatADropCancels) {
+  auto e = box(game(), "b", {0, 0}, {10, 10});
+  Ref<Button> b(buttonOf(e));
+  program->advance(0.06);
+  ASSERT_EQ(toString(b->tiles()), "[0]");
+  const size_t timers = platform::Timer::runningCount();
+  // A slide over three frames: each step asks again and the one update keeps waiting.
+  for (int step = 1; step <= 3; ++step) {
+    e->call(Sym("pos"), Value(Point{step * 25.0, 0}));
+    program->frames(1);
+    EXPECT_TRUE(b->tileUpdatePending());
+    EXPECT_EQ(platform::Timer::runningCount(), timers + 1) << "step " << step;
+  }
+  EXPECT_EQ(toString(b->tiles()), "[0]") << "still waiting";
+  program->advance(0.06);
+  EXPECT_EQ(toString(b->tiles()), "[1]") << "indexed where the slide stopped";
+  EXPECT_FALSE(b->tileUpdatePending());
+  EXPECT_EQ(platform::Timer::runningCount(), timers);
+
+  // Dropped while an update waits: it never runs.
+  e->call(Sym("pos"), Value(Point{0, 0}));
+  ASSERT_TRUE(b->tileUpdatePending());
+  e->drop();
+  EXPECT_FALSE(b->tileUpdatePending());
+  EXPECT_EQ(platform::Timer::runningCount(), timers);
+  program->advance(0.06);
+  EXPECT_EQ(toString(b->tiles()), "[1]");
+}
+
 TEST_F(ButtonTest, AnElementDroppedByItsOwnStateListenerDuringAPressIsLetGo) {
   auto other = box(game(), "other", {200, 0}, {100, 100});
   Weak<Element> gone;
