@@ -419,6 +419,7 @@ void addGroundArt(std::vector<Picture>& pictures) {
     p.frameWidth = static_cast<int>(plan->width);
     p.frameHeight = static_cast<int>(plan->height);
     p.custom = [plan](cairo_t* cr, double, double) { paintGround(cr, *plan); };
+    p.lossy = true;
     pictures.push_back(std::move(p));
   }
 }
