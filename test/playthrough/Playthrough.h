@@ -84,6 +84,11 @@ class Playthrough {
   [[nodiscard]] EventLog& log() { return *log_; }
   /// The per-user folder the profile store is written to.
   [[nodiscard]] std::string profileFolder() const;
+  /// What the stage shows now: the display list drawn afresh into the back buffer and read back.
+  [[nodiscard]] rt::Ref<platform::BitmapData> capture() const {
+    program_->backend->render();
+    return program_->backend->capture();
+  }
 
  private:
   void step(int n);

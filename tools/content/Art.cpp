@@ -288,14 +288,56 @@ void sheep(cairo_t* cr, const Art& a, double w, double h, double t) {
 
 // ---- Buildings and structures
 
+/// The sign of a building kind, drawn on a round plaque of radius r: what the building makes.
+void kindEmblem(cairo_t* cr, std::string_view kind, double cx, double cy, double r, const Color& back) {
+  ellipse(cr, cx, cy, r, r);
+  fillStroke(cr, back, r * 0.14);
+  const double u = r / 10;
+  const Color ink = kOutline;
+  if (kind.find("grain") != std::string_view::npos) {
+    for (int i = -1; i <= 1; ++i) {
+      line(cr, cx + i * 3 * u, cy + 7 * u, cx + i * 4 * u, cy - 2 * u, 1.2 * u, ink);
+      ellipse(cr, cx + i * 4 * u, cy - 4 * u, 1.6 * u, 3 * u);
+      fillStroke(cr, Color::hex(0xF2D060), 0.8 * u);
+    }
+  } else if (kind.find("logger") != std::string_view::npos) {
+    for (int i = 0; i < 2; ++i) {
+      roundedRect(cr, cx - 7 * u, cy - 4 * u + i * 5 * u, 14 * u, 4.5 * u, 2 * u);
+      fillStroke(cr, Color::hex(0xA0703A), 0.8 * u);
+    }
+  } else if (kind.find("olive") != std::string_view::npos || kind.find("date") != std::string_view::npos) {
+    line(cr, cx, cy + 7 * u, cx, cy, 1.6 * u, Color::hex(0x6A4A2A));
+    ellipse(cr, cx, cy - 2 * u, 6 * u, 4.5 * u);
+    fillStroke(cr, kind.find("date") != std::string_view::npos ? Color::hex(0x8A4A1E) : Color::hex(0x5A7A2A), 0.8 * u);
+  } else if (kind.find("quarry") != std::string_view::npos) {
+    cairo_rectangle(cr, cx - 7 * u, cy, 7 * u, 5 * u);
+    cairo_rectangle(cr, cx, cy, 7 * u, 5 * u);
+    cairo_rectangle(cr, cx - 3.5 * u, cy - 5 * u, 7 * u, 5 * u);
+    fillStroke(cr, Color::hex(0xC8C4BC), 0.8 * u);
+  } else if (kind.find("sheep") != std::string_view::npos) {
+    for (int i = 0; i < 5; ++i) ellipse(cr, cx - 4 * u + i * 2 * u, cy - (i % 2) * 2 * u, 3 * u, 3 * u);
+    fillStroke(cr, Color::hex(0xF4F0E8), 0.8 * u);
+    ellipse(cr, cx + 6 * u, cy - 1 * u, 2 * u, 1.6 * u);
+    fillStroke(cr, Color::hex(0x3A3030), 0.6 * u);
+  } else {
+    // Anything else: a hammer.
+    line(cr, cx - 5 * u, cy + 6 * u, cx + 3 * u, cy - 2 * u, 1.6 * u, Color::hex(0x8A5A2A));
+    roundedRect(cr, cx - 1 * u, cy - 7 * u, 9 * u, 4 * u, 1 * u);
+    fillStroke(cr, Color::hex(0x9098A0), 0.8 * u);
+  }
+}
+
 void building(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double s = std::min(w / 150, h / 130);
   const double cx = w / 2, ground = h - 14 * s;
   shadow(cr, cx, ground, 62 * s, 12 * s);
   const double bw = 96 * s, bh = 52 * s;
   const double x0 = cx - bw / 2, y0 = ground - bh;
-  const Color wall = a.broken ? Color::hex(0x9C9488) : Color::hex(0xE9D8B4);
-  const Color roof = a.broken ? Color::hex(0x6E5B4A) : a.color;
+  // Variant: the land's walls (0 plaster, 1 hyper stone, 2 persian clay, 3 hades ash).
+  static const uint32_t walls[] = {0xE9D8B4, 0xCFE0E8, 0xE8C89A, 0xB8A8B0};
+  const Color wall = Color::hex(walls[std::clamp(a.variant, 0, 3)]).shade(a.broken ? -0.35 : 0);
+  // A ruin keeps its kind's colour, darkened, so the kinds stay apart when broken too.
+  const Color roof = a.broken ? a.color.shade(-0.45) : a.color;
   cairo_rectangle(cr, x0, y0, bw, bh);
   fillStroke(cr, wall, 2 * s);
   if (a.broken) {
@@ -317,6 +359,7 @@ void building(cairo_t* cr, const Art& a, double w, double h, double t) {
            4 * s, Color::hex(0x6B4423));
     line(cr, x0 + 14 * s, y0 + 14 * s, x0 + 24 * s, y0 + 34 * s, 1.5 * s, kOutline);
     line(cr, x0 + 24 * s, y0 + 34 * s, x0 + 18 * s, y0 + 46 * s, 1.5 * s, kOutline);
+    if (!a.label.empty() && a.label != "camp") kindEmblem(cr, a.label, x0 + bw * 0.36, y0 + bh * 0.55, 11 * s, Color::hex(0xB8A890));
   } else {
     cairo_move_to(cr, x0 - 10 * s, y0 + 2 * s);
     cairo_line_to(cr, cx, y0 - 36 * s);
@@ -338,6 +381,7 @@ void building(cairo_t* cr, const Art& a, double w, double h, double t) {
     }
     cairo_rectangle(cr, x0 + bw - 24 * s, y0 - 26 * s, 10 * s, 18 * s);
     fillStroke(cr, Color::hex(0x8A7A6A), 1.5 * s);
+    if (!a.label.empty() && a.label != "camp") kindEmblem(cr, a.label, cx, y0 - 13 * s, 11 * s, Color::hex(0xFFF4D6));
   }
   caption(cr, a.label, w, h, 11);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DialogArt.h"
+#include "GroundArt.h"
 #include "PickerArt.h"
 #include "Picture.h"
 #include "Screens.h"
@@ -157,15 +158,19 @@ Style styleFor(const std::string& name) {
     std::string kind = last;
     for (const char* suffix : {"Broken", "Boost", "Field"})
       if (endsWith(kind, suffix)) kind = kind.substr(0, kind.size() - std::string_view(suffix).size());
+    // The roof tells the kind; the walls tell the land (variant 1 hyper, 2 persian, 3 hades).
     uint32_t roof = 0x9A4A2A;
-    if (contains(name, "/hyper/")) roof = 0x3A7AA0;
-    if (contains(name, "/persian/")) roof = 0xC08A3A;
-    if (contains(name, "/hades/")) roof = 0x5A3A5A;
+    static const std::pair<const char*, uint32_t> roofs[] = {{"grainFarm", 0xD8A21E}, {"logger", 0x7A4A22},
+                                                             {"oliveGarden", 0x6E8A2A}, {"quarry", 0x7A8290},
+                                                             {"sheepFarm", 0xC8608A}, {"dateGarden", 0xB0502A}};
+    for (const auto& [k, c] : roofs)
+      if (kind == k) roof = c;
+    const int land = contains(name, "/hyper/") ? 1 : contains(name, "/persian/") ? 2 : contains(name, "/hades/") ? 3 : 0;
     if (endsWith(last, "Field")) {
       const uint32_t crop = contains(kind, "grain") ? 0xE0C040 : contains(kind, "olive") ? 0x6A8A3A : 0x5AA040;
       return style(Look::Field, crop, "", 150, 130, 4);
     }
-    Style s = style(Look::Building, roof, kind, 150, 130, broken ? 1 : 4);
+    Style s = style(Look::Building, roof, kind, 150, 130, broken ? 1 : 4, land);
     s.art.broken = broken;
     if (endsWith(last, "Boost")) s.overlay = sparkleOverlay();
     return s;
@@ -752,7 +757,8 @@ void kindPictures(Builder& b) {
       b.add(p + "disappear", group);
     } else if (cls == "Merchant") {
       numbered(p, diceLength());
-      if (!flag(field(r, "noTrade"))) b.add(p + "trade", group);
+      // The figure's table names its trade animation even for kinds that never trade.
+      b.add(p + "trade", group);
     } else if (cls == "BigItem") {
       const rt::Array* stages = field(r, "stages").array();
       const int n = stages ? static_cast<int>(stages->size()) : 0;
@@ -849,6 +855,7 @@ std::vector<Picture> catalogue() {
     if (!b.has(p.name)) b.push(std::move(p));
   for (Picture& p : b.result) dialogArt(p);
   addPickerArt(b.result);
+  addGroundArt(b.result);
   return std::move(b.result);
 }
 

@@ -131,9 +131,13 @@ void ContactSheet::write(const std::string& root, const std::vector<Picture>& pi
   }
   constexpr int kThumb = 120, kLabel = 16, kPerRow = kWidth / (kThumb + 10);
   constexpr int kSamples = 2 * kPerRow;
+  // Groups up to this size show every picture (each item kind in each state, every ground); the
+  // big ones show an even sample.
+  constexpr int kWhole = 100;
+  auto shown = [](size_t size) { return static_cast<int>(size) <= kWhole ? static_cast<int>(size) : kSamples; };
   int height = 40 + 6 * 60 + 20;
   for (const std::string& g : order) {
-    const int n = std::min<int>(kSamples, static_cast<int>(groups[g].size()));
+    const int n = shown(groups[g].size());
     height += 34 + 110 + ((n + kPerRow - 1) / kPerRow) * (kThumb + kLabel + 8);
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, height);
@@ -178,7 +182,7 @@ void ContactSheet::write(const std::string& root, const std::vector<Picture>& pi
       cairo_surface_destroy(img);
     }
     y += 110;
-    const int n = std::min<int>(kSamples, static_cast<int>(list.size()));
+    const int n = shown(list.size());
     for (int i = 0; i < n; ++i) {
       const Picture& p = *list[static_cast<size_t>(i) * list.size() / static_cast<size_t>(n)];
       const double x = 10 + (i % kPerRow) * (kThumb + 10);

@@ -662,7 +662,7 @@ std::string renderLevel(const Built& b) {
 
   w.key("properties").beginObject();
   w.key("workers").value(quotedList(b.heroes));
-  w.key("loadBack").value(false);
+  w.key("loadBack").value(true);
   w.key("basicTime").value(b.basicTime);
   w.key("bonusTime").value(b.bonusTime);
   w.key("completionDelay").value(0);

@@ -57,6 +57,8 @@ struct Picture {
   std::function<void(cairo_t*, double, double)> custom;
 
   bool jpeg = false;
+  /// Encoded as lossy WebP: for big opaque pictures that need not be exact, much faster to write.
+  bool lossy = false;
 
   [[nodiscard]] int frames() const { return count > 0 ? count : columns * rows; }
 };

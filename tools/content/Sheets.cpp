@@ -157,7 +157,7 @@ std::string Sheets::descriptor(const Picture& p) {
   return j.text() + "\n";
 }
 
-std::vector<uint8_t> Sheets::encodeWebp(const Image& image) {
+std::vector<uint8_t> Sheets::encodeWebp(const Image& image, bool lossless) {
   // The object model counts live objects without atomics, so pictures are made and freed one
   // thread at a time; the encoding itself runs in parallel.
   static std::mutex lifetime;
@@ -168,9 +168,9 @@ std::vector<uint8_t> Sheets::encodeWebp(const Image& image) {
   }
   bitmap->mutablePixels() = image.pixels;
   bitmap->markChanged();
-  // The fastest lossless setting: the files grow by a third, the generator runs five times faster
+  // The fastest setting: lossless files grow by a third and the generator runs five times faster
   // (most of its time was spent compressing).
-  std::vector<uint8_t> bytes = platform::Webp::encode(*bitmap, 90, true, 0);
+  std::vector<uint8_t> bytes = platform::Webp::encode(*bitmap, 88, lossless, 0);
   std::lock_guard lock(lifetime);
   bitmap.reset();
   return bytes;
@@ -196,7 +196,7 @@ std::vector<uint8_t> Sheets::encodePng(const Image& image, const std::string& na
 
 void Sheets::write(const Picture& p, Output& out) {
   const Image img = render(p);
-  out.write(p.file, p.jpeg ? encodeJpeg(img, p.file) : encodeWebp(img));
+  out.write(p.file, p.jpeg ? encodeJpeg(img, p.file) : encodeWebp(img, !p.lossy));
   const std::string d = descriptor(p);
   if (!d.empty()) out.write(p.descriptor, d);
 }

@@ -27,7 +27,7 @@ class Sheets {
   /// Draws, encodes and writes `p` and its descriptor.
   static void write(const Picture& p, Output& out);
 
-  [[nodiscard]] static std::vector<uint8_t> encodeWebp(const Image& image);
+  [[nodiscard]] static std::vector<uint8_t> encodeWebp(const Image& image, bool lossless = true);
   [[nodiscard]] static std::vector<uint8_t> encodeJpeg(const Image& image, const std::string& name);
   [[nodiscard]] static std::vector<uint8_t> encodePng(const Image& image, const std::string& name);
 };

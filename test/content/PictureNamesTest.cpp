@@ -1,0 +1,262 @@
+// Every picture a generated level can ask the frames library for, gathered from its file the way
+// the level and its items build their names, must be stored: a layout record whose images exist,
+// or an image with its descriptor beside it. A name that is not stored shows nothing in the game.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/Dynamo.h"
+#include "game/AnimationLayouts.h"
+#include "game/LevelDocument.h"
+#include "game/LevelTable.h"
+#include "game/mapItems/GRules.h"
+#include "platform/display/Webp.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Reflect.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Files;
+using platform::Json;
+using rt::Value;
+
+Value get(const Value& v, const char* key) { return Dynamo::get(v, rt::Sym(key)); }
+bool has(const Value& v, const char* key) { return Dynamo::hasField(v, rt::Sym(key)); }
+std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
+
+std::vector<Value> items(const Value& v) {
+  std::vector<Value> out;
+  if (!v.isNull()) rt::forEachItem(v, [&](const Value& x) { out.push_back(x); });
+  return out;
+}
+
+/// Where each name came from, for the failure message: the first level and entry that asked.
+using Wanted = std::map<std::string, std::string>;
+
+void want(Wanted& w, const std::string& name, const std::string& from) { w.emplace(name, from); }
+
+/// The animations a Decor-built figure plays: one per die (or `count` of them) and the extras.
+void decorNames(Wanted& w, const std::string& path, const Value& config, bool countable, const std::vector<std::string>& extra,
+                const std::string& from) {
+  size_t n = 1;
+  if (countable && has(config, "count")) {
+    n = get(config, "count").isNull() ? 1 : static_cast<size_t>(std::max(0, static_cast<int>(get(config, "count").intValue())));
+  } else if (!get(config, "dice").isNull()) {
+    n = items(Dynamo::array(get(config, "dice"))).size();
+  }
+  for (size_t i = 0; i < n; ++i) want(w, path + std::to_string(i), from);
+  for (const std::string& e : extra) want(w, path + e, from);
+}
+
+/// The pictures one item entry asks for, by the class its kind names.
+void entryNames(Wanted& w, const Value& entry, const std::string& from) {
+  static const Value kinds = game::mapItems::GRules::get();
+  static const Value resources = game::mapItems::GRules::resources();
+  const std::string kindName = text(get(entry, "item"));
+  const Value kind = get(kinds, kindName.c_str());
+  ASSERT_TRUE(kind.isTree()) << from << ": no kind " << kindName;
+  const Value config = Dynamo::m(Dynamo::exclude(kind, rt::array({"instantiate"})), entry);
+  const std::string cls = text(get(kind, "instantiate"));
+  const Value prefix = get(kind, "prefix");
+  const Value image = get(config, "image");
+  const std::string P = (prefix.isNull() ? std::string("animations/") : text(prefix)) + (image.isNull() ? kindName : text(image));
+  const std::string at = from + " " + kindName;
+
+  if (cls == "Camp") {
+    for (const char* n : {"animations/buildings/camp", "animations/buildings/campRoof", "interface/campMark", "fx/fire0"})
+      want(w, n, at);
+  } else if (cls == "Building") {
+    for (const char* s : {"Broken", "", "Boost", "Field"}) want(w, P + s, at);
+    for (const char* n : {"fx/fire0", "fx/firedisappear", "interface/buttonBack", "interface/boostBtn0", "interface/boostBtn1",
+                          "interface/upgradeStar", "interface/upgradeBtn0", "interface/upgradeBtn1"})
+      want(w, n, at);
+  } else if (cls == "Altar") {
+    want(w, P + "Broken", at);
+    decorNames(w, P, config, false, {"std", "boost"}, at);
+  } else if (cls == "Bridge") {
+    const std::string oriented = P + text(get(config, "orientation"));
+    want(w, oriented + "Broken", at);
+    want(w, oriented, at);
+  } else if (cls == "Bonfire") {
+    want(w, P, at);
+    want(w, "fx/fire0", at);
+    want(w, "fx/firedisappear", at);
+  } else if (cls == "Blockage") {
+    want(w, P, at);
+  } else if (cls == "Guard" || cls == "RCBlockage") {
+    std::vector<std::string> extra;
+    if (!get(config, "disappearAnimation").isNull() && get(config, "disappearAnimation").boolValue()) extra.emplace_back("disappear");
+    decorNames(w, P, config, false, extra, at);
+  } else if (cls == "GoldenSheep") {
+    decorNames(w, P, config, true, {"appear", "disappear"}, at);
+  } else if (cls == "Merchant") {
+    decorNames(w, P, config, true, {"trade"}, at);
+    want(w, "interface/merchantPlate", at);
+    for (const Value& r : items(resources)) want(w, "interface/icons/merchant/" + r.str(), at);
+  } else if (cls == "BigItem") {
+    const size_t stages = items(get(config, "stages")).size();
+    for (size_t i = 0; i < stages; ++i) want(w, P + "Broken" + std::to_string(i), at);
+    want(w, P, at);
+  } else if (cls == "Scenery") {
+    if (has(config, "count") || has(config, "dice")) {
+      std::vector<std::string> extra;
+      if (!has(config, "count"))
+        for (const Value& e : items(get(config, "extra"))) extra.push_back(text(e));
+      decorNames(w, P, config, true, extra, at);
+    } else {
+      want(w, P, at);
+    }
+  } else if (cls == "Custom") {
+    static const std::map<std::string, std::vector<std::string>> scenes = {
+        {"burningShips",
+         {"subLightning", "lightning", "ship0", "ship1", "warriors0", "warriors1", "warriors2", "warriors3"}},
+        {"colossus",
+         {"withArm", "crackLeft", "crackRight", "destruction", "destructionDust", "tower", "warrior0", "warrior1", "ram0", "ram1"}},
+        {"column", {"column"}}};
+    const auto scene = scenes.find(text(image));
+    if (scene != scenes.end())
+      for (const std::string& n : scene->second) want(w, "animations/custom/" + scene->first + "/" + n, at);
+  } else if (cls == "Hint") {
+    for (const char* n : {"interface/hintCenter", "interface/hintBottom", "interface/hintTop", "interface/arrowDown",
+                          "interface/arrowUp", "interface/arrowRight", "interface/arrowLeft", "interface/closeBtn",
+                          "interface/tutorMask"})
+      want(w, n, at);
+  }
+}
+
+/// The pictures of a hero: every mode in its directions (the worker's frame sets).
+void heroNames(Wanted& w, const std::string& hero, const std::string& from) {
+  const std::vector<std::string> eight = {"1", "2", "3", "4", "5", "6", "7", "8"};
+  std::map<std::string, std::vector<std::string>> modes;
+  if (hero == "Zevuz") {
+    for (const char* m : {"kiss", "pray", "run", "stay"}) modes[m] = eight;
+  } else {
+    for (const char* m : {"bag", "log", "build", "run", "stay", "axe", "pick"}) modes[m] = eight;
+    modes["happy"] = {""};
+    if (hero == "Dirivo") modes["hammer"] = {"right", "left"};
+  }
+  for (const auto& [mode, directions] : modes)
+    for (const std::string& d : directions) want(w, "animations/workers/" + hero + "_" + mode + (d.empty() ? "" : "_" + d), from);
+}
+
+class PictureNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("ORV_BUILD_DIR");
+    root_ = (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
+    ASSERT_TRUE(fs::is_directory(root_)) << root_ << " is missing; the build generates it (target orv_content)";
+  }
+
+  [[nodiscard]] bool stored(const std::string& file) const { return Files::exists(root_ + "/webp/" + file); }
+
+  /// Why the frames library would find nothing under `name`, or "" when it finds its pictures.
+  [[nodiscard]] std::string problem(const std::string& requested) const {
+    static const Value layouts = game::AnimationLayouts::get();
+    static const Value proxies = game::AnimationLayouts::frameProxies();
+    const Value alias = get(proxies, requested.c_str());
+    const std::string name = alias.isString() ? alias.str() : requested;
+    if (!layouts.dict()->exists(rt::Sym(name))) {
+      if (!stored(name + ".webp")) return "no layout record and no image";
+      if (!stored(name + ".json")) return "an image without its descriptor";
+      return "";
+    }
+    const Value record = layouts.dict()->get(rt::Sym(name));
+    const Value proxy = get(record, "proxy");
+    if (!proxy.isNull()) {
+      const std::string target = proxy.isString() ? proxy.str() : text(get(proxy, "name"));
+      return target.empty() || stored(target + ".webp") ? "" : "its sheet " + target + " is missing";
+    }
+    const std::string base = get(record, "bitmap").isString() ? get(record, "bitmap").str() : name;
+    const bool parts = !get(record, "parts").isNull() && get(record, "parts").intValue() > 1;
+    const std::string file = parts ? base + "Part0.webp" : base + (base.find('.') == std::string::npos ? ".webp" : "");
+    return stored(file) ? "" : "its layout record's image " + file + " is missing";
+  }
+
+  static inline std::string root_;
+};
+
+TEST_F(PictureNames, EveryPictureALevelOrItsItemsAskForIsStored) {
+  const Value waterTable = game::AnimationLayouts::water();
+  const Value birds = game::AnimationLayouts::birds();
+  const Value setups = game::AnimationLayouts::birdSetups();
+  Wanted wanted;
+  int levels = 0;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string name = l.name;
+    game::LevelDocument doc;
+    ASSERT_NO_THROW(doc = game::LevelDocument::read(root_, name)) << name;
+    ++levels;
+    // The ground shows only when the level asks for its picture.
+    EXPECT_TRUE(get(doc.properties, "loadBack").isBool() && get(doc.properties, "loadBack").boolValue()) << name;
+    want(wanted, "maps/" + name, name);
+    std::vector<Value> entries = items(doc.items);
+    const Value theme = get(birds, name.c_str());
+    if (!theme.isNull()) {
+      Value flocks = get(setups, text(theme).c_str());
+      if (flocks.isFunction()) flocks = flocks();
+      for (const Value& f : items(flocks)) entries.push_back(f);
+    }
+    for (const Value& e : entries) entryNames(wanted, e, name);
+    std::vector<std::string> heroes;
+    for (const Value& h : items(Json::parse("[" + text(get(doc.properties, "workers")) + "]"))) heroes.push_back(h.str());
+    if (heroes.empty()) heroes = {"Dirivo", "Deradi", "Zevuz"};
+    for (const std::string& h : heroes) heroNames(wanted, h, name);
+    for (const Value& set : items(get(waterTable, name.c_str()))) {
+      const std::string type = get(set, "type").isString() ? get(set, "type").str() : "seaWater";
+      want(wanted, "animations/custom/water/" + type, name);
+    }
+  }
+  EXPECT_EQ(levels, 40);
+  // Dust and extra effects come with any worker's jobs.
+  for (int i = 1; i <= 6; ++i) want(wanted, "fx/runDust" + std::to_string(i), "workers");
+  for (const char* n : {"fx/buildDust", "fx/boostDust0", "fx/boostDust1", "animations/effects/charm", "animations/effects/turmoil",
+                        "animations/effects/rain", "animations/effects/lightning", "animations/effects/boostSparkles"})
+    want(wanted, n, "effects");
+
+  std::string missing;
+  int count = 0;
+  for (const auto& [name, from] : wanted) {
+    const std::string why = problem(name);
+    if (!why.empty()) {
+      missing += "\n  " + name + " (" + from + "): " + why;
+      ++count;
+    }
+  }
+  EXPECT_GT(wanted.size(), 500u);
+  EXPECT_EQ(count, 0) << count << " of " << wanted.size() << " pictures are not stored:" << missing;
+}
+
+// The ground is a picture of the level's own size, cut as one frame, and is drawn from the level:
+// two levels of different episodes do not share a ground.
+TEST_F(PictureNames, EveryLevelHasItsOwnGroundOfTheStageSize) {
+  std::set<std::vector<uint8_t>> grounds;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string base = std::string("maps/") + l.name;
+    SCOPED_TRACE(base);
+    ASSERT_TRUE(stored(base + ".webp"));
+    const Value d = Json::parseFile(root_ + "/webp/" + base + ".json");
+    EXPECT_EQ(get(d, "columns").intValue(), 1);
+    EXPECT_EQ(get(d, "rows").intValue(), 1);
+    const std::vector<uint8_t> bytes = Files::readBytes(root_ + "/webp/" + base + ".webp");
+    const auto features = platform::Webp::getFeatures(bytes);
+    ASSERT_TRUE(features.has_value());
+    EXPECT_EQ(features->width, 1024);
+    EXPECT_EQ(features->height, 768);
+    grounds.insert(bytes);
+  }
+  EXPECT_EQ(grounds.size(), game::LevelTable::levels().size());
+}
+
+}  // namespace
+}  // namespace orv

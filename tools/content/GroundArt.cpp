@@ -1,0 +1,427 @@
+#include "GroundArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "Levels.h"
+#include "platform/io/Json.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Error.h"
+#include "game/AnimationLayouts.h"
+#include "game/LevelTable.h"
+#include "game/mapItems/GRules.h"
+
+namespace orv::tools::content {
+
+namespace {
+
+using rt::Value;
+
+// The water item's tiles: 148 px squares that overlap their neighbours by 10 px on each side.
+constexpr double kTileSize = 148;
+constexpr double kTileOverlap = 10;
+constexpr double kTau = 6.283185307179586;
+
+Value field(const Value& v, const char* key) {
+  const rt::Dict* d = v.dict();
+  return d ? d->get(key) : Value();
+}
+
+/// A small deterministic generator: the same level always gets the same ground.
+class Dice {
+ public:
+  explicit Dice(const std::string& seed) {
+    for (char c : seed) state_ = (state_ ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+  }
+  /// Uniform in [0, 1).
+  double next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<double>(state_ >> 11) * 0x1.0p-53;
+  }
+  double between(double a, double b) { return a + (b - a) * next(); }
+
+ private:
+  uint64_t state_ = 0xCBF29CE484222325ull;
+};
+
+/// The look of an episode's land.
+struct Theme {
+  Color soil;     ///< the base of the ground
+  Color patch;    ///< large soft patches over it
+  Color tuft;     ///< the small marks scattered everywhere
+  Color road;     ///< the trodden road
+  Color roadRim;  ///< its darker border
+  Color shore;    ///< the wet band around water
+  enum class Decor { Bushes, Pines, Dunes, Crystals, Lava } decor;
+};
+
+Theme themeOf(int episode) {
+  switch (episode) {
+    case 2:  // forest
+      return {Color::hex(0x4F7A3A), Color::hex(0x3F6A30), Color::hex(0x2F5626), Color::hex(0xA88B5E),
+              Color::hex(0x6E5536), Color::hex(0x8A7A56), Theme::Decor::Pines};
+    case 3:  // desert
+      return {Color::hex(0xD9BC82), Color::hex(0xE6CC96), Color::hex(0xB8965E), Color::hex(0xB98E5A),
+              Color::hex(0x8A6238), Color::hex(0xA89470), Theme::Decor::Dunes};
+    case 4:  // the high, cold land
+      return {Color::hex(0x9DB3B8), Color::hex(0xC9D8DC), Color::hex(0x7D959C), Color::hex(0xB8A88E),
+              Color::hex(0x6E6452), Color::hex(0x8CA0A6), Theme::Decor::Crystals};
+    case 5:  // ash and lava
+      return {Color::hex(0x5A4A46), Color::hex(0x6A5650), Color::hex(0x3E3230), Color::hex(0x9A8470),
+              Color::hex(0x2E2420), Color::hex(0x4A4440), Theme::Decor::Lava};
+    default:  // meadow by the sea
+      return {Color::hex(0x6FA04A), Color::hex(0x84B458), Color::hex(0x54853A), Color::hex(0xC9A872),
+              Color::hex(0x8A6A42), Color::hex(0xC8B88A), Theme::Decor::Bushes};
+  }
+}
+
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+/// How far (x, y) is from everything the ground must keep clear: roads, items and water.
+double clearance(const GroundPlan& p, double x, double y) {
+  double d = 1e9;
+  for (const auto& [a, b] : p.roads) {
+    const auto& A = p.nodes[static_cast<size_t>(a)];
+    const auto& B = p.nodes[static_cast<size_t>(b)];
+    d = std::min(d, segmentDistance(x, y, A.first, A.second, B.first, B.second) - 20);
+  }
+  for (const GroundPlan::Spot& s : p.items) d = std::min(d, std::hypot(x - s.x, (y - s.y) * 1.3) - 60);
+  for (const GroundPlan::WaterCell& w : p.water) {
+    const double dx = std::max({w.x - x, 0.0, x - (w.x + w.size)});
+    const double dy = std::max({w.y - y, 0.0, y - (w.y + w.size)});
+    d = std::min(d, std::hypot(dx, dy) - 10);
+  }
+  return d;
+}
+
+/// The size of the trodden patch an item of a class stands on.
+std::pair<double, double> padOf(const std::string& cls) {
+  if (cls == "Camp") return {100, 48};
+  if (cls == "Building" || cls == "BigItem" || cls == "Custom") return {78, 36};
+  if (cls == "Altar" || cls == "Merchant") return {56, 26};
+  if (cls == "Scenery" || cls == "Hint" || cls.empty()) return {0, 0};
+  return {44, 20};
+}
+
+void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
+  draw::set(cr, th.soil);
+  cairo_paint(cr);
+  // Large soft patches: one radial gradient each, so the land is never a flat fill.
+  for (int i = 0; i < 26; ++i) {
+    const double x = dice.between(0, p.width), y = dice.between(0, p.height), r = dice.between(60, 180);
+    const Color c = i % 3 == 0 ? th.soil.shade(-0.12) : th.patch;
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.55);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1, 0.6);
+    cairo_translate(cr, -x, -y);
+    cairo_arc(cr, x, y, r, 0, kTau);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(g);
+  }
+  // Tufts, stones or ripples everywhere, gathered into one path per colour.
+  for (int layer = 0; layer < 2; ++layer) {
+    const Color c = layer == 0 ? th.tuft : th.patch.shade(0.15);
+    for (int i = 0; i < 260; ++i) {
+      const double x = dice.between(0, p.width), y = dice.between(0, p.height), s = dice.between(3, 7);
+      switch (th.decor) {
+        case Theme::Decor::Bushes:
+        case Theme::Decor::Pines:
+          cairo_move_to(cr, x - s, y);
+          cairo_line_to(cr, x - s * 0.4, y - s * 1.4);
+          cairo_move_to(cr, x, y);
+          cairo_line_to(cr, x + s * 0.2, y - s * 1.8);
+          cairo_move_to(cr, x + s, y);
+          cairo_line_to(cr, x + s * 0.6, y - s * 1.3);
+          break;
+        case Theme::Decor::Dunes:
+          cairo_move_to(cr, x - s * 2, y);
+          cairo_curve_to(cr, x - s, y - s * 0.6, x + s, y - s * 0.6, x + s * 2, y);
+          break;
+        case Theme::Decor::Crystals:
+        case Theme::Decor::Lava:
+          cairo_new_sub_path(cr);
+          cairo_save(cr);
+          cairo_translate(cr, x, y);
+          cairo_scale(cr, 1, 0.6);
+          cairo_arc(cr, 0, 0, s * 0.5, 0, kTau);
+          cairo_restore(cr);
+          break;
+      }
+    }
+    draw::set(cr, c.withAlpha(0.7));
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (th.decor == Theme::Decor::Crystals || th.decor == Theme::Decor::Lava) {
+      cairo_fill(cr);
+    } else {
+      cairo_stroke(cr);
+    }
+  }
+}
+
+void shores(cairo_t* cr, const GroundPlan& p, const Theme& th) {
+  // The tiles are opaque; the band around them is what shows of the water's edge.
+  for (int band = 0; band < 2; ++band) {
+    const double grow = band == 0 ? 16 : 4;
+    for (const GroundPlan::WaterCell& w : p.water)
+      draw::roundedRect(cr, w.x - grow, w.y - grow, w.size + 2 * grow, w.size + 2 * grow, 18);
+    draw::set(cr, band == 0 ? th.shore : Color::hex(0x2F6FAF));
+    cairo_fill(cr);
+  }
+}
+
+void roadPath(cairo_t* cr, const GroundPlan& p) {
+  for (const auto& [a, b] : p.roads) {
+    const auto& A = p.nodes[static_cast<size_t>(a)];
+    const auto& B = p.nodes[static_cast<size_t>(b)];
+    cairo_move_to(cr, A.first, A.second);
+    cairo_line_to(cr, B.first, B.second);
+  }
+}
+
+void roads(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // Rim, road, a lighter middle: each one stroke over every edge, so crossings merge.
+  const struct {
+    double width;
+    Color color;
+  } layers[] = {{34, th.roadRim.withAlpha(0.8)}, {27, th.road}, {11, th.road.shade(0.14)}};
+  for (const auto& layer : layers) {
+    roadPath(cr, p);
+    draw::set(cr, layer.color);
+    cairo_set_line_width(cr, layer.width);
+    cairo_stroke(cr);
+  }
+  // Pebbles along the way.
+  for (const auto& [a, b] : p.roads) {
+    const auto& A = p.nodes[static_cast<size_t>(a)];
+    const auto& B = p.nodes[static_cast<size_t>(b)];
+    const double len = std::hypot(B.first - A.first, B.second - A.second);
+    const double nx = len > 0 ? -(B.second - A.second) / len : 0, ny = len > 0 ? (B.first - A.first) / len : 0;
+    for (double d = 10; d < len; d += 16) {
+      const double t = d / len, off = dice.between(-10, 10);
+      const double x = A.first + (B.first - A.first) * t + nx * off, y = A.second + (B.second - A.second) * t + ny * off;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x, y, dice.between(1.2, 2.4), 0, kTau);
+    }
+  }
+  draw::set(cr, th.roadRim.withAlpha(0.5));
+  cairo_fill(cr);
+}
+
+void pads(cairo_t* cr, const GroundPlan& p, const Theme& th) {
+  for (const GroundPlan::Spot& s : p.items) {
+    const auto [rx, ry] = padOf(s.cls);
+    if (rx <= 0) continue;
+    // Centred a little below the item's middle: its pictures stand on their lower part.
+    const double cy = s.y + ry * 0.6;
+    draw::ellipse(cr, s.x, cy, rx + 5, ry + 4);
+    draw::set(cr, th.roadRim.withAlpha(0.55));
+    cairo_fill(cr);
+    draw::ellipse(cr, s.x, cy, rx, ry);
+    draw::set(cr, th.road.shade(s.cls == "Camp" ? 0.08 : 0));
+    cairo_fill(cr);
+  }
+}
+
+void bush(cairo_t* cr, double x, double y, double s, const Theme& th) {
+  draw::shadow(cr, x, y + 2, s * 1.1, s * 0.35);
+  for (int k = 0; k < 3; ++k) {
+    draw::ellipse(cr, x + (k - 1) * s * 0.55, y - s * 0.5 - (k == 1 ? s * 0.25 : 0), s * 0.6, s * 0.5);
+    draw::fillStroke(cr, th.tuft.shade(k == 1 ? 0.1 : 0), 1.5);
+  }
+}
+
+void pine(cairo_t* cr, double x, double y, double s) {
+  draw::shadow(cr, x, y + 2, s * 0.8, s * 0.3);
+  cairo_rectangle(cr, x - s * 0.1, y - s * 0.4, s * 0.2, s * 0.4);
+  draw::fillStroke(cr, Color::hex(0x6A4A2A), 1.2);
+  for (int k = 0; k < 3; ++k) {
+    const double top = y - s * (0.9 + k * 0.45), base = y - s * (0.3 + k * 0.45), half = s * (0.7 - k * 0.15);
+    cairo_move_to(cr, x, top);
+    cairo_line_to(cr, x + half, base);
+    cairo_line_to(cr, x - half, base);
+    cairo_close_path(cr);
+    draw::fillStroke(cr, Color::hex(0x2F5A32).shade(k * 0.08), 1.5);
+  }
+}
+
+void dune(cairo_t* cr, double x, double y, double s, const Theme& th) {
+  cairo_move_to(cr, x - s * 1.6, y);
+  cairo_curve_to(cr, x - s * 0.6, y - s * 0.9, x + s * 0.4, y - s * 0.9, x + s * 1.6, y);
+  cairo_close_path(cr);
+  draw::set(cr, th.patch.shade(0.1));
+  cairo_fill_preserve(cr);
+  draw::set(cr, th.tuft.withAlpha(0.8));
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  // A cactus on every other dune.
+  if (static_cast<int>(s) % 2 == 0) {
+    draw::roundedRect(cr, x - 3, y - s * 1.2, 6, s * 0.8, 3);
+    draw::fillStroke(cr, Color::hex(0x5A8A3A), 1.2);
+  }
+}
+
+void crystal(cairo_t* cr, double x, double y, double s) {
+  draw::shadow(cr, x, y + 2, s * 0.7, s * 0.25);
+  for (int k = -1; k <= 1; ++k) {
+    const double h = s * (k == 0 ? 1.2 : 0.8), cx = x + k * s * 0.35;
+    cairo_move_to(cr, cx, y - h);
+    cairo_line_to(cr, cx + s * 0.18, y - h * 0.75);
+    cairo_line_to(cr, cx + s * 0.16, y);
+    cairo_line_to(cr, cx - s * 0.16, y);
+    cairo_line_to(cr, cx - s * 0.18, y - h * 0.75);
+    cairo_close_path(cr);
+    draw::fillStroke(cr, Color::hex(0x9ED8F0).shade(k == 0 ? 0.2 : 0), 1.2, Color::hex(0x3A5A6A));
+  }
+}
+
+void lavaCrack(cairo_t* cr, double x, double y, double s, Dice& dice) {
+  cairo_move_to(cr, x - s, y);
+  for (int k = 1; k <= 4; ++k) cairo_line_to(cr, x - s + k * s * 0.5, y + dice.between(-s * 0.25, s * 0.25));
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  draw::set(cr, Color::hex(0xE0501A, 0.5));
+  cairo_set_line_width(cr, 7);
+  cairo_stroke_preserve(cr);
+  draw::set(cr, Color::hex(0xFFC040));
+  cairo_set_line_width(cr, 2.5);
+  cairo_stroke(cr);
+}
+
+void scenery(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
+  // Candidates in a jittered grid, kept where nothing the player uses is near.
+  struct Spot {
+    double x, y, s;
+  };
+  std::vector<Spot> spots;
+  for (double gy = 30; gy < p.height; gy += 62) {
+    for (double gx = 20; gx < p.width; gx += 70) {
+      const double x = gx + dice.between(-24, 24), y = gy + dice.between(-20, 20), s = std::round(dice.between(12, 24));
+      if (dice.next() < 0.45 || clearance(p, x, y) < s * 1.6) continue;
+      spots.push_back({x, y, s});
+    }
+  }
+  // Far before near, so the nearer ones overlap the farther.
+  std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.y < b.y; });
+  for (const Spot& s : spots) {
+    switch (th.decor) {
+      case Theme::Decor::Bushes: bush(cr, s.x, s.y, s.s, th); break;
+      case Theme::Decor::Pines: pine(cr, s.x, s.y, s.s * 1.4); break;
+      case Theme::Decor::Dunes: dune(cr, s.x, s.y, s.s, th); break;
+      case Theme::Decor::Crystals: crystal(cr, s.x, s.y, s.s); break;
+      case Theme::Decor::Lava: lavaCrack(cr, s.x, s.y, s.s * 1.2, dice); break;
+    }
+  }
+}
+
+}  // namespace
+
+GroundPlan groundPlan(const std::string& level, int episode, const std::string& text) {
+  const Value doc = platform::Json::parse(text, "maps/" + level + ".json");
+  const Value graph = field(doc, "graph");
+  const Value nodes = field(graph, "nodes");
+  if (!nodes.isArray()) throw rt::Error("maps/" + level + ".json: the graph has no nodes to draw the ground from");
+  GroundPlan p;
+  p.name = level;
+  p.episode = episode;
+  for (const Value& n : nodes.array()->items()) {
+    const int index = field(n, "index").intValue();
+    const Value pos = field(n, "pos");
+    if (index < 0 || !pos.isArray() || pos.array()->size() < 2)
+      throw rt::Error("maps/" + level + ".json: a graph node without an index or a position");
+    if (static_cast<size_t>(index) >= p.nodes.size()) p.nodes.resize(static_cast<size_t>(index) + 1);
+    p.nodes[static_cast<size_t>(index)] = {pos.array()->get(0).floatValue(), pos.array()->get(1).floatValue()};
+  }
+  const Value edges = field(graph, "edges");
+  if (edges.isArray()) {
+    for (const Value& e : edges.array()->items()) {
+      const rt::Array* ends = e.array();
+      if (!ends || ends->size() < 2) continue;
+      const int a = ends->get(0).intValue(), b = ends->get(1).intValue();
+      const int n = static_cast<int>(p.nodes.size());
+      if (a < 0 || b < 0 || a >= n || b >= n)
+        throw rt::Error("maps/" + level + ".json: an edge names a node the graph does not have");
+      // An edge marked invisible hides its walker: it gets no road either.
+      const Value visible = ends->size() > 2 ? field(ends->get(2), "visible") : Value();
+      if (visible.isBool() && !visible.boolValue()) continue;
+      p.roads.emplace_back(a, b);
+    }
+  }
+  const Value kinds = game::mapItems::GRules::get();
+  const Value items = field(doc, "items");
+  if (items.isArray()) {
+    for (const Value& it : items.array()->items()) {
+      Value pos = field(it, "fPos");
+      if (pos.isNull()) pos = field(it, "pos");
+      if (!pos.isArray() || pos.array()->size() < 2) continue;
+      GroundPlan::Spot s;
+      s.x = pos.array()->get(0).floatValue();
+      s.y = pos.array()->get(1).floatValue();
+      s.kind = field(it, "item").isString() ? field(it, "item").str() : "";
+      const Value cls = field(field(kinds, s.kind.c_str()), "instantiate");
+      s.cls = cls.isString() ? cls.str() : "";
+      p.items.push_back(std::move(s));
+    }
+  }
+  const Value sets = field(game::AnimationLayouts::water(), level.c_str());
+  if (sets.isArray()) {
+    for (const Value& set : sets.array()->items()) {
+      const Value shift = field(set, "shift");
+      const double sx = shift.isPoint() ? shift.pointValue().x : 0, sy = shift.isPoint() ? shift.pointValue().y : 0;
+      const Value list = field(set, "list");
+      if (!list.isArray()) continue;
+      for (const Value& cell : list.array()->items()) {
+        const double c = cell.array()->get(0).floatValue(), r = cell.array()->get(1).floatValue();
+        p.water.push_back({c * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sx,
+                           r * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sy, kTileSize});
+      }
+    }
+  }
+  return p;
+}
+
+void paintGround(cairo_t* cr, const GroundPlan& plan) {
+  const Theme th = themeOf(plan.episode);
+  Dice dice(plan.name);
+  soil(cr, plan, th, dice);
+  shores(cr, plan, th);
+  scenery(cr, plan, th, dice);
+  roads(cr, plan, th, dice);
+  pads(cr, plan, th);
+}
+
+void addGroundArt(std::vector<Picture>& pictures) {
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string name = l.name;
+    auto plan = std::make_shared<GroundPlan>(groundPlan(name, l.episode, Levels::text(name)));
+    Picture p;
+    p.name = "maps/" + name;
+    p.file = "webp/" + p.name + ".webp";
+    p.descriptor = "webp/" + p.name + ".json";
+    p.group = "level ground";
+    p.frameWidth = static_cast<int>(plan->width);
+    p.frameHeight = static_cast<int>(plan->height);
+    p.custom = [plan](cairo_t* cr, double, double) { paintGround(cr, *plan); };
+    p.lossy = true;
+    pictures.push_back(std::move(p));
+  }
+}
+
+}  // namespace orv::tools::content

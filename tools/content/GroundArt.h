@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Picture.h"
+
+namespace orv::tools::content {
+
+/// What a level's ground picture is drawn from: the level as written, reduced to plain numbers so
+/// that it can be painted on any thread.
+struct GroundPlan {
+  struct Spot {
+    double x = 0, y = 0;
+    std::string kind;
+    std::string cls;  ///< the kind's class in the rules table ("Camp", "Building", ...)
+  };
+  struct WaterCell {
+    double x = 0, y = 0, size = 0;  ///< the tile's square on the map
+  };
+  std::string name;
+  int episode = 1;
+  double width = 1024, height = 768;
+  std::vector<std::pair<double, double>> nodes;
+  /// Edges a worker walks in sight; hidden edges are left out.
+  std::vector<std::pair<int, int>> roads;
+  std::vector<Spot> items;
+  std::vector<WaterCell> water;
+};
+
+/// Reads a level file's text and the level's water tiles into a plan. Throws `rt::Error` naming the
+/// level when its text is not a level.
+[[nodiscard]] GroundPlan groundPlan(const std::string& level, int episode, const std::string& text);
+
+/// Paints the ground of a level at its size: the episode's soil, the roads between its nodes, a
+/// trodden patch under each item, shores around its water and scenery away from all of them.
+void paintGround(cairo_t* cr, const GroundPlan& plan);
+
+/// Adds the ground picture "maps/<name>" of every generated level.
+void addGroundArt(std::vector<Picture>& pictures);
+
+}  // namespace orv::tools::content
