@@ -165,6 +165,23 @@ void Playthrough::enterLevel(const std::string& level, const std::string& mode) 
   state("gameplay", "starting " + level);
 }
 
+void Playthrough::leaveLevel() {
+  state("levelStatistics", "leaving the level");
+  report("levelStatistics.close", Value("continue"));
+  // The last level of the table continues to the story's end first.
+  if (!waitUntil([] { return controllerState() == "levelPicker" || controllerState() == "nextStory"; },
+                 static_cast<int>(kStepLimit / kFrame)))
+    throw rt::Error(Value("leaving the level: the game stays in \"" + controllerState() + "\""));
+  if (controllerState() == "nextStory") report("story.hide", Value());
+  state("levelPicker", "leaving the level");
+  report("levelPicker.menuBtn.click", Value(true));
+  state("mainMenu", "leaving the level picker");
+  log_->stop();
+  log_ = std::make_unique<EventLog>([this] { return frame(); });
+  result_.reset();
+  started_ = false;
+}
+
 void Playthrough::watchLevel() {
   auto* level = Context::lookup(ORV_SYM("level")).as<Entity>();
   auto* values = value("level.level").as<Entity>();
@@ -208,7 +225,10 @@ bool Playthrough::hover(const std::string& uid) {
     if (toBool(target.lookup(ORV_SYM("button.mouseOverFlag")))) return true;
   }
   ADD_FAILURE() << "No point of " << uid << " takes the pointer (its picture spans " << r.x << "," << r.y << " "
-                << r.width << "x" << r.height << ")";
+                << r.width << "x" << r.height << "; state " << toString(target.lookup(ORV_SYM("state")))
+                << ", item " << (target.visible() ? "shown" : "hidden") << " at alpha " << target.alpha()
+                << (area ? std::string(", button ") + (area->visible() ? "shown" : "hidden") : std::string(", no button"))
+                << ", " << target.classInfo()->path() << ", frame " << frame() << ")";
   return false;
 }
 
