@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Element.h"
 #include "game/LevelTable.h"
+#include "playthrough/PlayFixture.h"
 #include "playthrough/Playthrough.h"
 #include "playthrough/Solution.h"
+#include "runtime/Reflect.h"
 
 namespace orv::game::playthrough::test {
 namespace {
@@ -49,6 +52,37 @@ std::string cell(const SolutionRun& run, int wanted) {
   return out;
 }
 
+/// The scene inside the scene item published under `uid`, or null when the level has none.
+display::Element* sceneOf(const std::string& uid) {
+  auto* item = Playthrough::value("level.level." + uid).as<display::Element>();
+  display::Element* scene = nullptr;
+  if (item)
+    rt::forEachItem(item->lookup(ORV_SYM("children")), [&scene](const Value& c) {
+      if (!scene) scene = c.as<display::Element>();
+    });
+  return scene;
+}
+
+/// What is left of a scene on the level just played that has not run to its end; empty when the
+/// level has none or it ended. Called once the level's result is in.
+std::string unfinishedScene(Playthrough& game) {
+  std::string out;
+  // The ships burn out once the road's first obstacle is cleared, long before the result.
+  if (display::Element* ships = sceneOf("burningShips")) {
+    for (const char* ship : {"ship0", "ship1", "ship2"}) {
+      const double alpha = rt::numericValue(ships->lookup(rt::Sym(std::string(ship) + ".ship.alpha")));
+      if (alpha > 0) out += std::string(" ") + ship + " still afloat (alpha " + std::to_string(alpha) + ")";
+    }
+  }
+  // The colossus falls and tells the level before the level ends.
+  if (sceneOf("colossus")) {
+    const int done = firstFrame(game.log(), "level", "colossusIsDone");
+    const int result = firstFrame(game.log(), "profile", "applyLevelResults");
+    if (done < 0 || done > result) out += " the colossus did not fall before the result";
+  }
+  return out;
+}
+
 std::vector<std::string> levelNames() {
   std::vector<std::string> out;
   for (const auto& level : LevelTable::levels()) out.emplace_back(level.name);
@@ -68,6 +102,9 @@ TEST_P(EveryLevel, ItsSolutionGetsItsResultInEachMode) {
     EXPECT_TRUE(run.failedClicks.empty()) << "refused clicks on " << ::testing::PrintToString(run.failedClicks);
     EXPECT_EQ(run.result, solution.results.at(mode)) << "after " << run.frames << " frames";
     if (!run.result) break;  // no statistics to leave
+    const std::string scene = unfinishedScene(game);
+    EXPECT_TRUE(scene.empty()) << scene;
+    if (!scene.empty()) cells[mode] += " scene";
     game.leaveLevel();
   }
   char row[160];
