@@ -345,7 +345,8 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
   const Value wirings = Dynamo::get(properties, ORV_SYM("wirings"));
   if (values && !wirings.isNull()) {
     const Value parsed =
-        wirings.isString() ? platform::Json::parse(wirings.str(), "maps/" + name + " wirings") : wirings;
+        // The text is the inside of an object, as the level's check reads it.
+        wirings.isString() ? platform::Json::parse("{" + wirings.str() + "}", "maps/" + name + " wirings") : wirings;
     Dynamo::iterate(parsed, [values](Sym k, const Value& v) { values->wire(k, v); });
   }
   if (toBool(Dynamo::get(properties, ORV_SYM("loadBack")))) {

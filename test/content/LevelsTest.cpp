@@ -338,6 +338,39 @@ TEST_F(Levels, EverySolutionWinsItsLevelOnPaper) {
   EXPECT_GT(episodeLongest, previousEpisodeLongest);
 }
 
+// Each episode asks more work on average than the one before and leaves less spare time on every
+// level: its loosest bonus time, over what its solution takes, is tighter than the tightest of the
+// episode before.
+TEST_F(Levels, TheyRiseInDifficultyEpisodeByEpisode) {
+  struct Episode {
+    double clicks = 0;  // summed, then averaged
+    int levels = 0;
+    double loosest = 0, tightest = 1e9;  // bonus time over finish
+  };
+  std::map<int, Episode> episodes;
+  for (const auto& level : game::LevelTable::levels()) {
+    const game::LevelDocument doc = game::LevelDocument::read(root_, level.name);
+    const Value solution = solutionOf(level.name);
+    const double margin = get(doc.properties, "bonusTime").floatValue() / get(solution, "finish").floatValue();
+    Episode& e = episodes[level.episode];
+    e.clicks += static_cast<double>(items(get(solution, "clicks")).size());
+    ++e.levels;
+    e.loosest = std::max(e.loosest, margin);
+    e.tightest = std::min(e.tightest, margin);
+  }
+  ASSERT_EQ(episodes.size(), 5u);
+  const Episode* previous = nullptr;
+  for (auto& [number, e] : episodes) {
+    SCOPED_TRACE("episode " + std::to_string(number));
+    e.clicks /= e.levels;
+    if (previous) {
+      EXPECT_GT(e.clicks, previous->clicks) << "clicks a level, on average";
+      EXPECT_LT(e.loosest, previous->tightest) << "bonus time over the solution's time";
+    }
+    previous = &e;
+  }
+}
+
 // The check itself: a small level whose solution goes wrong in each way the check looks for.
 TEST(LevelSolutionCheck, FindsEachWayASolutionFails) {
   const char* level = R"({

@@ -12,12 +12,16 @@
 #include "framework/resources/Resources.h"
 #include "game/AnimationLayouts.h"
 #include "game/Level.h"
+#include "game/LevelFixture.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/Sprite.h"
+#include "platform/io/Json.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
 #include "support/StubFrames.h"
 
@@ -41,10 +45,10 @@ std::string contentRoot() {
 /// The generated level with everything the build reaches in the context: the loading queue and
 /// the level loader on the generated content, the rules table, item classes that log their
 /// creation, one-frame pictures for the workers, and the layers the level writes to.
-class LevelBuildTest : public test::FrameworkTest {
+class LevelBuildTest : public orv::test::FrameworkTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
+    orv::test::FrameworkTest::SetUp();
     ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
     game::registerPackage();
     Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
@@ -87,7 +91,7 @@ class LevelBuildTest : public test::FrameworkTest {
   void TearDown() override {
     if (level) level->drop();
     level = nullptr;
-    FrameworkTest::TearDown();
+    orv::test::FrameworkTest::TearDown();
   }
 
   /// Runs frames until the level has paused itself (the end of the build), at most `limit` frames.
@@ -134,6 +138,31 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   program->advance(1);
   EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 187, 0.1);
   EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 187.0 / 188, 0.001);
+}
+
+// The level's wirings are the inside of an object, as the level file writes them; each wires a
+// key of one item to an event of another on the values entity.
+TEST_F(LevelBuildTest, TheLevelsWiringsConnectItsItems) {
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
+              {"item": "pile", "fPos": [300, 380], "binding": 1, "uid": "pile1"},
+              {"item": "custom", "fPos": [0, 0], "uid": "scene", "image": "colossus"}],
+    "tasks": [],
+    "properties": {"wirings": "\"scene.hitLeftLeg\": \"pile1.disabled\", \"scene.hitRightLeg\": \"pile1.gone\""}
+  })");
+  LevelTestAccess::build(*level, "wired", Value(rt::make<platform::Sprite>()), document);
+  ASSERT_GT(framesToPause(), 0);
+  auto* values = level->level.as<Entity>();
+  ASSERT_NE(values, nullptr);
+  auto* pile = values->lookup(ORV_SYM("pile1")).as<Entity>();
+  auto* scene = values->lookup(ORV_SYM("scene")).as<Entity>();
+  ASSERT_TRUE(pile && scene);
+  pile->call(ORV_SYM("disabled"), Value(7));
+  EXPECT_EQ(rt::numericValue(scene->lookup(ORV_SYM("hitLeftLeg"))), 7);
+  EXPECT_TRUE(scene->lookup(ORV_SYM("hitRightLeg")).isNull()) << "each wire hears its own event";
+  pile->call(ORV_SYM("gone"), Value(8));
+  EXPECT_EQ(rt::numericValue(scene->lookup(ORV_SYM("hitRightLeg"))), 8);
 }
 
 TEST_F(LevelBuildTest, ALevelWithABirdThemeGetsTheFlocksItsSetupPlaces) {

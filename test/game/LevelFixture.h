@@ -28,6 +28,10 @@ class LevelTestAccess {
     l.on(ORV_SYM("context.paused"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onPausedMusic(v); }));
     l.on(ORV_SYM("nextMusic"), rt::whileAlive(&l, [](Level& x, const Value&) { x.onNextMusic(); }));
   }
+  /// Builds a level from a document in hand, as `reset` does once the file is read.
+  static void build(Level& l, const std::string& name, const Value& canvas, const Value& document) {
+    l.build(name, canvas, document);
+  }
 };
 
 namespace test {

@@ -165,11 +165,28 @@ void Playthrough::enterLevel(const std::string& level, const std::string& mode) 
   state("gameplay", "starting " + level);
 }
 
+void Playthrough::leaveLevel() {
+  state("levelStatistics", "leaving the level");
+  report("levelStatistics.close", Value("continue"));
+  // The last level of the table continues to the story's end first.
+  if (!waitUntil([] { return controllerState() == "levelPicker" || controllerState() == "nextStory"; },
+                 static_cast<int>(kStepLimit / kFrame)))
+    throw rt::Error(Value("leaving the level: the game stays in \"" + controllerState() + "\""));
+  if (controllerState() == "nextStory") report("story.hide", Value());
+  state("levelPicker", "leaving the level");
+  report("levelPicker.menuBtn.click", Value(true));
+  state("mainMenu", "leaving the level picker");
+  log_->stop();
+  log_ = std::make_unique<EventLog>([this] { return frame(); });
+  result_.reset();
+  started_ = false;
+}
+
 void Playthrough::watchLevel() {
   auto* level = Context::lookup(ORV_SYM("level")).as<Entity>();
   auto* values = value("level.level").as<Entity>();
   if (!level || !values) throw rt::Error(Value("The level is not built"));
-  log_->watch(*level, "level", {"taskComplete", "timeExpired", "zeroIncoming", "doEmit", "levelComplete"});
+  log_->watch(*level, "level", {"taskComplete", "timeExpired", "zeroIncoming", "doEmit", "levelComplete", "colossusIsDone"});
   std::vector<std::string> keys = {"started", "bonusTimeExpired", "mainTasksComplete", "collect", "repair"};
   const Value resources = Context::lookup(ORV_SYM("resources"));
   if (!resources.isNull()) rt::forEachItem(resources, [&keys](const Value& r) { keys.push_back(toString(r)); });
@@ -196,6 +213,12 @@ bool Playthrough::hover(const std::string& uid) {
   display::Element& target = item(uid);
   Value button = target.lookup(ORV_SYM("button"));
   auto* area = button.as<display::Element>();
+  // An obstacle's picture is its child named "button" rather than a key of its own.
+  if (!area)
+    rt::forEachItem(target.lookup(ORV_SYM("children")), [&area](const Value& child) {
+      auto* e = child.as<display::Element>();
+      if (!area && e && toString(e->name()) == "button") area = e;
+    });
   const platform::Rectangle r = (area ? *area : target).globalBounds();
   // The middle first, then a grid over the picture: a pixel-wise button ignores its clear pixels.
   std::vector<rt::Point> points = {{r.x + r.width / 2, r.y + r.height / 2}};
@@ -207,8 +230,15 @@ bool Playthrough::hover(const std::string& uid) {
     step(1);
     if (toBool(target.lookup(ORV_SYM("button.mouseOverFlag")))) return true;
   }
+  // What takes the pointer at the middle instead, named from the top of the display list down.
+  std::string under;
+  for (const platform::DisplayObject* o = program_->stage().hitTarget(points.front()); o; o = o->parent())
+    under = (o->name().empty() ? std::string("?") : o->name()) + (under.empty() ? "" : "/" + under);
   ADD_FAILURE() << "No point of " << uid << " takes the pointer (its picture spans " << r.x << "," << r.y << " "
-                << r.width << "x" << r.height << ")";
+                << r.width << "x" << r.height << "; state " << toString(target.lookup(ORV_SYM("state")))
+                << ", item " << (target.visible() ? "shown" : "hidden") << " at alpha " << target.alpha()
+                << (area ? std::string(", button ") + (area->visible() ? "shown" : "hidden") : std::string(", no button"))
+                << ", " << target.classInfo()->path() << ", frame " << frame() << "; the pointer lands on " << under << ")";
   return false;
 }
 

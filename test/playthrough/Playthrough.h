@@ -57,6 +57,11 @@ class Playthrough {
   /// level is built. Throws `rt::Error` when a step does not get through, naming it. The level's
   /// values, items and workers are recorded in `log()` from here on.
   void enterLevel(const std::string& level, const std::string& mode);
+  /// Takes the game from a finished level's statistics back to the main menu, the way a player
+  /// continues to the level picker and leaves it, so that the next `enterLevel` (in any mode) plays
+  /// on the same started game. The log and the result start afresh with the next level. Throws
+  /// `rt::Error` when a step does not get through.
+  void leaveLevel();
 
   /// Moves the pointer over the item with `uid` until the item takes it as hovered. Fails the
   /// running test (answers false) when no point of the item does.

@@ -197,6 +197,8 @@ struct Built {
   double finish = 0;
   int basicTime = 0;
   int bonusTime = 0;
+  /// The level's own wires: target path -> source path on the values entity.
+  std::vector<std::pair<std::string, std::string>> wirings;
 };
 
 /// The road: a trunk across the map from the camp, with chains of spots above and below each of
@@ -234,6 +236,10 @@ class Layout {
   [[nodiscard]] bool usable(int i, int k) const {
     const Point p = spotPos(i, k);
     if (p.x < 40 || p.x > kMapWidth - 40 || p.y < 60 || p.y > 740) return false;
+    // The task panel under the menu button and the bonus panel cover the top corners: an item
+    // there could not be clicked.
+    if (p.y < 280 && p.x > kMapWidth - 150) return false;
+    if (p.y < 170 && p.x < 150) return false;
     return !wet({p.x, p.y - 20}) && !taken_.count({i, k});
   }
 
@@ -359,8 +365,9 @@ std::vector<std::string> producersFor(const LevelPlan& plan) {
 }
 
 /// The custom scene's entries: its partners first (the scene finds them by uid when it is made),
-/// then the scene itself.
-void placeScene(const LevelPlan& plan, Layout& layout, std::vector<Placed>& items) {
+/// then the scene itself, and the wires that drive it.
+void placeScene(const LevelPlan& plan, Layout& layout, std::vector<Placed>& items,
+                std::vector<std::pair<std::string, std::string>>& wirings) {
   if (plan.scene.empty()) return;
   Placed scene{"custom", layout.freePosition(), -1, false, "", Role::Decor, {{"image", plan.scene}}};
   if (plan.scene == "burningShips") {
@@ -375,6 +382,16 @@ void placeScene(const LevelPlan& plan, Layout& layout, std::vector<Placed>& item
   } else if (plan.scene == "lift") {
     items.push_back({"emerging", layout.freePosition(), -1, false, "liftCargo", Role::Decor, {}});
     scene.keys.push_back({"cargo", "liftCargo"});
+  } else if (plan.scene == "colossus") {
+    // Nothing in the game strikes the colossus: the level's data does, each obstacle cleared on the
+    // road hitting a leg, so that it falls (and its completion delay is set) well before the end.
+    std::vector<std::string> gates;
+    for (const Placed& it : items) {
+      if (it.owns) gates.push_back(it.uid);
+    }
+    if (gates.size() < 2) throw rt::Error(plan.name + ": the colossus needs two obstacles to strike its legs");
+    wirings.emplace_back("colossus.hitLeftLeg", gates[0] + ".disabled");
+    wirings.emplace_back("colossus.hitRightLeg", gates[1] + ".disabled");
   }
   scene.uid = plan.scene;
   items.push_back(scene);
@@ -583,7 +600,7 @@ Built build(const LevelPlan& plan, size_t index) {
       }
     }
   }
-  placeScene(plan, layout, items);
+  placeScene(plan, layout, items, b.wirings);
   // Water levels show life on their water; every level gets a few trees.
   for (const WaterSet& w : water) {
     const auto& cell = *w.cells.begin();
@@ -662,6 +679,12 @@ std::string renderLevel(const Built& b) {
 
   w.key("properties").beginObject();
   w.key("workers").value(quotedList(b.heroes));
+  if (!b.wirings.empty()) {
+    std::string wires;
+    for (const auto& [target, source] : b.wirings)
+      wires += (wires.empty() ? "" : ", ") + JsonWriter::quote(target) + ": " + JsonWriter::quote(source);
+    w.key("wirings").value(wires);
+  }
   w.key("loadBack").value(true);
   w.key("basicTime").value(b.basicTime);
   w.key("bonusTime").value(b.bonusTime);

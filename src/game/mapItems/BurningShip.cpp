@@ -64,7 +64,9 @@ void BurningShip::construct(const Value& params) {
       {"on", rt::record({{"ignite", bound([](Element& e, const Value&) { static_cast<BurningShip&>(e).ignite(); })}})},
   });
   Element::construct(Dynamo::m(description, params));
-  if (auto* booking = closures::IHook::of(bookGameSounds(Value("shipFire")))) remember(HookRef(booking));
+  // Held in a local: the player's answer is the only owner of the hook until it is remembered.
+  const Value booking = bookGameSounds(Value("shipFire"));
+  if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 
 void BurningShip::ignite() {

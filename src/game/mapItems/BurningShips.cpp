@@ -102,8 +102,9 @@ void BurningShips::construct(const Value& params) {
   // Once the scene item joins the map, it stands at the map's origin.
   on(ORV_SYM("parent.parentChain"),
      bound([](Element& e, const Value&) { e.call(ORV_SYM("parent.pos"), Value(rt::Point{0, 0})); }), true);
-  if (auto* booking = closures::IHook::of(bookGameSounds(rt::array({"lightning", "enemyLeader"}))))
-    remember(HookRef(booking));
+  // Held in a local: the player's answer is the only owner of the hook until it is remembered.
+  const Value booking = bookGameSounds(rt::array({"lightning", "enemyLeader"}));
+  if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 
 void BurningShips::onPaused(const Value& paused) {

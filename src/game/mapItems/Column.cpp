@@ -59,8 +59,9 @@ void Column::construct(const Value& params) {
        e.call(ORV_SYM("pos"), Value(Point{X, START_Y}));
      }),
      true);
-  if (auto* booking = closures::IHook::of(bookGameSounds(rt::array({"platformStop", "platformMove"}))))
-    remember(HookRef(booking));
+  // Held in a local: the player's answer is the only owner of the hook until it is remembered.
+  const Value booking = bookGameSounds(rt::array({"platformStop", "platformMove"}));
+  if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 
 void Column::moveTo(double y, double seconds) {

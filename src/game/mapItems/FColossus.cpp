@@ -100,9 +100,9 @@ void FColossus::construct(const Value& params) {
       {"children", children},
   });
   Element::construct(Dynamo::m(description, params));
-  if (auto* booking =
-          closures::IHook::of(bookGameSounds(rt::array({"enemyLeader", "ramDeviceHit", "colossusBroken", "colossusCrack"}))))
-    remember(HookRef(booking));
+  // Held in a local: the player's answer is the only owner of the hook until it is remembered.
+  const Value booking = bookGameSounds(rt::array({"enemyLeader", "ramDeviceHit", "colossusBroken", "colossusCrack"}));
+  if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 
 void FColossus::strike(const char* crack) {

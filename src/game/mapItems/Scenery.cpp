@@ -96,7 +96,10 @@ Value Scenery::decorChild(const Value& params, bool counted) {
     // The Decor reads the count too; a present null stands for one animation.
     if (count.isNull()) Dynamo::set(own, ORV_SYM("count"), Value(1));
   } else {
-    const Value dice = Dynamo::array(Dynamo::get(params, ORV_SYM("dice")));
+    // A present but null dice (a kind of the rules table has one) is the Decor's default, one
+    // animation, rather than a list to copy.
+    const Value given = Dynamo::get(params, ORV_SYM("dice"));
+    const Value dice = given.isNull() ? rt::array({1}) : Dynamo::array(given);
     n = rt::itemsOf(dice).size();
     own = Dynamo::m(Dynamo::exclude(own, rt::array({"dice"})), rt::record({{"dice", dice}}));
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/closures/ProxyHook.h"
 #include "game/mapItems/Custom.h"
 #include "game/mapItems/SceneFixture.h"
 #include "runtime/Reflect.h"
@@ -44,6 +45,36 @@ TEST_F(CustomTest, TheImageChoosesTheSceneAndTheSceneGetsTheEntryLessItsPlacemen
     }
     ASSERT_EQ(kids.size(), 1u);
     EXPECT_EQ(kids[0]->classInfo()->path(), c.scene);
+  }
+}
+
+// Each scene that books sounds on the real player keeps the booking it is handed until it is
+// dropped: the player answers a hook that only the scene holds.
+TEST_F(CustomTest, EachSceneHoldsItsSoundBookingUntilItIsDropped) {
+  int booked = 0, released = 0;
+  Context::define(ORV_SYM("gameSounds"),
+                  rt::record({{"bookSound", Value(rt::fn([&booked, &released](Value) {
+                                 ++booked;
+                                 return Value(closures::ProxyHook::make(Value(rt::fn([&released]() { ++released; }))));
+                               }))},
+                              {"playSound", Value(rt::fn([](Value) {}))}}));
+  partner("pile1", Point{300, 300});
+  partner("columnBase", Point{500, 400});
+  partner("columnExit", Point{0, 0});
+  const Value scenes[] = {
+      rt::record({{"image", "burningShips"}, {"emitter", "pile1"}}),
+      rt::record({{"image", "column"}, {"emitter", "columnBase"}, {"exit", "columnExit"}}),
+      rt::record({{"image", "colossus"}}),
+  };
+  for (const Value& entry : scenes) {
+    SCOPED_TRACE(toString(Dynamo::get(entry, ORV_SYM("image"))));
+    booked = released = 0;
+    auto item = place(entry, false);
+    program->frames(2);
+    ASSERT_GE(booked, 1);
+    EXPECT_EQ(released, 0) << "the booking lives with the scene";
+    item->drop();
+    EXPECT_EQ(released, booked) << "and goes with it";
   }
 }
 

@@ -80,6 +80,8 @@ TEST_F(SceneryTest, TheRecordChoosesTheForm) {
       {"counted with a null count", rt::record({{"count", Value()}}), true, "anim0"},
       {"count wins over dice", rt::record({{"count", 2}, {"dice", rt::array({1, 1, 1})}}), true, "anim1"},
       {"dice", rt::record({{"dice", rt::array({3, 1, 1, 1})}}), true, "anim3"},
+      // A kind may carry a null dice (the crowd): one animation, as the Decor's own default.
+      {"dice with a null dice", rt::record({{"dice", Value()}}), true, "anim0"},
       {"single", rt::record({}), false, nullptr},
   };
   for (const Case& c : cases) {
