@@ -133,7 +133,9 @@ void Playthrough::state(const char* wanted, const std::string& during) {
 void Playthrough::enterLevel(const std::string& level, const std::string& mode) {
   const int index = levelIndex(level);
   if (controllerState() == "addProfile") {
-    report("newPlayer.addPlayer", Value(options_.player));
+    // As a player does it: the name in the field, then the dialog's own OK, which closes it.
+    report("newPlayer.input.text", Value(options_.player));
+    report("newPlayer.btns.applyBtn.click", Value(true));
   } else {
     state("mainMenu", "opening the difficulty dialog");
     report("mainMenu.difficultyBtn.click", Value(true));
