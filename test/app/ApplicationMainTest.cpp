@@ -26,6 +26,7 @@
 #include "platform/io/Files.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
 
@@ -60,11 +61,8 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-std::string buildDir() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return build && *build ? std::string(build) : fs::current_path().string();
-}
-std::string contentRoot() { return buildDir() + "/content/"; }
+using orv::test::buildDir;
+using orv::test::contentRoot;
 
 Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
 

@@ -42,6 +42,7 @@
 #include "platform/io/Unserializer.h"
 #include "runtime/Enum.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers must not see.
@@ -61,10 +62,7 @@ using Clock = std::chrono::steady_clock;
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-std::string buildDir() {
-  const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir && *dir ? dir : fs::current_path().string();
-}
+using orv::test::buildDir;
 
 /// A rectangle in the game's 1024 x 768 layout.
 struct Box {

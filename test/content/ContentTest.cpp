@@ -28,6 +28,7 @@
 #include "game/LevelDocument.h"
 #include "game/Map.h"
 #include "game/mapItems/GRules.h"
+#include "support/BuildFolder.h"
 
 namespace orv {
 namespace {
@@ -134,8 +135,7 @@ class Content : public ::testing::Test {
   // Checked per test: a failure in a suite set-up would only skip the tests.
   void SetUp() override {
     // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-    const char* build = std::getenv("ORV_BUILD_DIR");
-    root_ = (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
+    root_ = orv::test::buildDir() + "/content";
     ASSERT_TRUE(fs::is_directory(root_)) << root_ << " is missing; the build generates it (target orv_content)";
   }
 

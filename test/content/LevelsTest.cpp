@@ -25,6 +25,7 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 
 namespace orv {
 namespace {
@@ -231,8 +232,7 @@ std::vector<std::string> problems(const game::LevelDocument& doc, const Value& s
 class Levels : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("ORV_BUILD_DIR");
-    root_ = (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
+    root_ = orv::test::buildDir() + "/content";
     ASSERT_TRUE(fs::is_directory(root_)) << root_ << " is missing; the build generates it (target orv_content)";
   }
 

@@ -10,6 +10,7 @@
 
 #include "game/HeadlessStart.h"
 #include "platform/TempFolder.h"
+#include "support/BuildFolder.h"
 #include "support/TraceCapture.h"
 
 namespace orv::game {
@@ -17,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 TEST(HeadlessStart, AStartOnTheGeneratedContentEndsWithCodeZero) {
   ASSERT_TRUE(fs::is_directory(contentRoot()));

@@ -22,6 +22,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 #include "support/StubFrames.h"
 
@@ -37,10 +38,7 @@ class BuiltItem : public Entity {
 
 ORV_DEFINE_CLASS(BuiltItem, "test.BuiltItem") {}
 
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 /// The generated level with everything the build reaches in the context: the loading queue and
 /// the level loader on the generated content, the rules table, item classes that log their

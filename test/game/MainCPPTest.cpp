@@ -15,6 +15,7 @@
 #include "platform/io/Files.h"
 #include "runtime/Function.h"
 #include "runtime/Value.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
 
@@ -46,10 +47,7 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
 

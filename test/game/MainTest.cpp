@@ -23,6 +23,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
@@ -33,11 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Sym;
 
-std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 Value ctx(const std::string& key) { return Context::lookup(Sym(key)); }
 

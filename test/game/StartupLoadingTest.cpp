@@ -24,6 +24,7 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
+#include "support/BuildFolder.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
@@ -54,12 +55,7 @@ class RecordingResources : public resources::Resources {
   }
 };
 
-/// The generated content folder of the build, with a trailing "/".
-std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 class StartupLoading : public test::TimedTest {
  protected:

@@ -14,6 +14,7 @@
 #include "game/Package.h"
 #include "game/Worker.h"
 #include "runtime/Dict.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 
 namespace orv::game {
@@ -21,11 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 TEST(WorkerPictures, EveryHeroFindsEverySequenceItPlays) {
   ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";

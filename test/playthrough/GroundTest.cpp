@@ -18,6 +18,7 @@
 #include "playthrough/PlayFixture.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 
 namespace orv::game::playthrough::test {
 namespace {
@@ -25,10 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
-}
+std::string contentRoot() { return orv::test::buildDir() + "/content"; }
 
 bool near(uint32_t a, uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16})

@@ -14,6 +14,7 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 
 namespace orv::game::playthrough {
 
@@ -26,10 +27,7 @@ namespace {
 /// Seconds of game time a step of the screen flow may take before it counts as stuck.
 constexpr double kStepLimit = 30;
 
-std::string defaultContent() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : fs::current_path().string()) + "/content";
-}
+std::string defaultContent() { return orv::test::buildDir() + "/content"; }
 
 /// Links every entry of `from` into `to`, the level files one by one so that `maps` can put files
 /// of its own in the place of some.

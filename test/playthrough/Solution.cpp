@@ -9,6 +9,7 @@
 #include "platform/io/Json.h"
 #include "runtime/Error.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 
 namespace orv::game::playthrough {
 
@@ -75,9 +76,7 @@ Solution Solution::read(const std::string& path) {
 }
 
 Solution Solution::ofLevel(const std::string& level) {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  const std::string root = build && *build ? std::string(build) : std::filesystem::current_path().string();
-  return read(root + "/content/solutions/" + level + ".json");
+  return read(orv::test::contentRoot() + "solutions/" + level + ".json");
 }
 
 SolutionRun play(Playthrough& game, const Solution& solution, const std::string& mode, double slack) {

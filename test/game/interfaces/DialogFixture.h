@@ -23,6 +23,7 @@
 #include "platform/media/SoundMixer.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 
 namespace orv::game::interfaces::test {
@@ -30,12 +31,7 @@ namespace orv::game::interfaces::test {
 using rt::Ref;
 using rt::Value;
 
-/// The generated content folder of the build, with a trailing "/".
-inline std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 /// A headless program with the game registered and the context a screen finds when the controller
 /// builds it: the loaders on the generated content (pictures, fonts, texts, sounds), the six fonts

@@ -25,6 +25,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 
 namespace orv::game::interfaces::test {
@@ -33,12 +34,7 @@ using rt::Ref;
 using rt::Sym;
 using rt::Value;
 
-/// The generated content folder of the build, with a trailing "/".
-inline std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 /// A headless program with the game registered, the frames library, the fonts and the texts on the
 /// generated content (read at once, no loading queue), an input layer "interfaceLayer" on the stage, a

@@ -22,6 +22,7 @@
 #include "platform/display/Sprite.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 
 namespace orv::game::interfaces::test {
@@ -30,12 +31,7 @@ using rt::Ref;
 using rt::Sym;
 using rt::Value;
 
-/// The generated content set the build writes beside the test programs.
-inline std::string contentRoot() {
-  // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-}
+using orv::test::contentRoot;
 
 /// A headless program with the game's packages, the content's pictures, fonts and texts loaded
 /// at once (no loading queue), and the shell's four input layers under a root sprite on the

@@ -28,6 +28,7 @@
 #include "platform/io/Files.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "support/BuildFolder.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
 
@@ -60,11 +61,7 @@ class StartedGame : public ::testing::Test {
     program.reset();
   }
 
-  static std::string contentRoot() {
-    // ctest runs the tests in the build folder; ORV_BUILD_DIR names it when set.
-    const char* build = std::getenv("ORV_BUILD_DIR");
-    return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-  }
+  static std::string contentRoot() { return orv::test::contentRoot(); }
 
   static Value ctx(const char* path) { return Context::lookup(Sym(path)); }
   static Profile& profile() { return *ctx("currentProfile").as<Profile>(); }
