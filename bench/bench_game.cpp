@@ -37,35 +37,10 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "support/AllocationCount.h"
 #include "support/BenchProgram.h"
 #include "support/LevelBench.h"
 
-// Every operator new of this program is counted, so a frame's allocations can be read off.
-namespace {
-std::atomic<long long> heapAllocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace orv::game {
 namespace {
@@ -323,13 +298,13 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   long long allocations = 0;
   int framesWithAllocations = 0;
   for (auto _ : state) {
-    const long long before = heapAllocations.load(std::memory_order_relaxed);
+    const long long before = bench::heapAllocations();
     const auto t0 = Clock::now();
     game.frames(1);
     const auto t1 = Clock::now();
     game.draw();
     const auto t2 = Clock::now();
-    const long long made = heapAllocations.load(std::memory_order_relaxed) - before;
+    const long long made = bench::heapAllocations() - before;
     allocations += made;
     framesWithAllocations += made > 0;
     update += std::chrono::duration<double, std::micro>(t1 - t0).count();

@@ -35,60 +35,8 @@
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
+#include "support/AllocationCount.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#else
-#include <execinfo.h>
-#include <unistd.h>
-#endif
-
-// Every operator new of this program is counted, so a frame's allocations can be read off. With
-// ORV_ALLOC_TRACE set, the stack of each allocation of one steady frame goes to stderr, to find
-// where they come from.
-namespace {
-std::atomic<long long> heapAllocations{0};
-std::atomic<bool> tracing{false};
-thread_local bool inTrace = false;
-
-void traceAllocation() {
-  if (!tracing.load(std::memory_order_relaxed) || inTrace) return;
-  inTrace = true;
-#if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_print_stack_trace();
-#else
-  void* frames[40];
-  const int n = backtrace(frames, 40);
-  backtrace_symbols_fd(frames, n, 2);
-  (void)!write(2, "----\n", 5);
-#endif
-  inTrace = false;
-}
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  traceAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  traceAllocation();
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -232,24 +180,24 @@ void BM_LevelHudFrame(benchmark::State& state) {
   }
   if (std::getenv("ORV_ALLOC_TRACE")) {
     // One whole production cycle of 240 frames, so every kind of frame shows in its share.
-    tracing = true;
+    orv::bench::traceAllocations(true);
     for (int i = 0; i < 240; ++i) {
       step();
       backend.render();
     }
-    tracing = false;
+    orv::bench::traceAllocations(false);
   }
   using Clock = std::chrono::steady_clock;
   double update = 0, draw = 0;
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = heapAllocations.load(std::memory_order_relaxed);
+    const long long before = orv::bench::heapAllocations();
     const auto t0 = Clock::now();
     step();
     const auto t1 = Clock::now();
     backend.render();
     const auto t2 = Clock::now();
-    allocations += heapAllocations.load(std::memory_order_relaxed) - before;
+    allocations += orv::bench::heapAllocations() - before;
     update += std::chrono::duration<double, std::micro>(t1 - t0).count();
     draw += std::chrono::duration<double, std::micro>(t2 - t1).count();
   }
