@@ -146,7 +146,9 @@ std::vector<std::string> environment(const std::vector<std::string>& set) {
 
 /// A virtual X screen of its own, the size of the game's window. Without a window manager a
 /// full-screen switch (a new player's choice) lets the window system keep the window's size while
-/// the game takes the screen's; on a screen of the window's size both agree.
+/// the game takes the screen's; on a screen of the window's size both agree. It does not reset when
+/// its last client leaves: between the two starts nobody is connected, and a resetting server
+/// refuses connections for a moment.
 class VirtualScreen {
  public:
   explicit VirtualScreen(const std::string& log) {
@@ -154,7 +156,7 @@ class VirtualScreen {
     if (::pipe(fds) != 0) return;
     server_ = std::make_unique<Process>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"},
+                                 "-nolisten", "tcp", "-noreset"},
         environment({}), log, fds[1]);
     ::close(fds[1]);
     // The server writes its display number once it takes connections.
@@ -558,6 +560,10 @@ class WindowPlay : public ::testing::Test {
                                       log_);
     if (!game_->started()) return ::testing::AssertionFailure() << run << ": the game's executable did not start";
     window_ = std::make_unique<GameWindow>(screen_->display());
+    for (int i = 0; i < 20 && !window_->connected(); ++i) {
+      pause(0.25);
+      window_ = std::make_unique<GameWindow>(screen_->display());
+    }
     if (!window_->connected()) return ::testing::AssertionFailure() << run << ": no connection to " << screen_->display();
     for (int i = 0; i < 240; ++i) {
       if (game_->waitFor(0.25).has_value())
