@@ -293,6 +293,15 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
     game.frames(1);
     game.draw();
   }
+  if (std::getenv("ORV_ALLOC_TRACE")) {
+    // Ten seconds of play, so every kind of frame shows in its share.
+    bench::traceAllocations(true);
+    for (int i = 0; i < 600; ++i) {
+      game.frames(1);
+      game.draw();
+    }
+    bench::traceAllocations(false);
+  }
   using Clock = std::chrono::steady_clock;
   double update = 0, draw = 0;
   long long allocations = 0;

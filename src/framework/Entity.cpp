@@ -655,7 +655,7 @@ void Entity::wire(Sym key, const Value& spec) {
   if (spec.isString()) {
     debugTrace(rt::array({"added wire condition", spec, Value(key)}));
     lookFor(spec.sym(), rt::whileAlive(this, [spec, key](Entity& self, const Value& v) {
-              self.debugTrace(rt::array({"wire", spec, Value(key)}));
+              if (self.debug()) self.debugTrace(rt::array({"wire", spec, Value(key)}));
               self.call(key, v);
             }));
     return;
@@ -667,7 +667,8 @@ void Entity::wire(Sym key, const Value& spec) {
     debugTrace(rt::array({"added wire condition", condition, pass}));
     lookFor(entry.key, Wire::listenerFor(this, condition, entry.key,
                                          [pass, condition, keyMap, key](Entity& self, const Value& known) {
-                                           self.debugTrace(rt::array({"wire", known, condition, pass}));
+                                           // Wires fire every frame: the trace's record only when traced.
+                                           if (self.debug()) self.debugTrace(rt::array({"wire", known, condition, pass}));
                                            auto args = rt::Dict::makeRecord();
                                            for (const auto& e : keyMap.dict()->entries())
                                              if (!e.value.isNull())
