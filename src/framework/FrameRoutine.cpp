@@ -46,6 +46,8 @@ const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
 }
 
 void FrameRoutine::resetEventGenerator() {
+  // Routines registered on the old clip stop with it.
+  while (first_) first_->unlist();
   generator() = nullptr;
   namedListeners().clear();
 }
@@ -91,11 +93,41 @@ void FrameRoutine::applyPause(const Value& routine, const Value& pause) {
 FrameRoutine::FrameRoutine(const Value& routine) {
   if (routine.isNull()) return;
   routine_ = routine;
+  enlist();
+}
+
+void FrameRoutine::enlist() {
   previous_ = getCurrentTime();
-  // The registration keeps the routine alive until it is dropped.
-  Ref<FrameRoutine> self(this);
-  listener_ = add([self](platform::Event&) { self->step(); });
+  hasRun_ = false;
+  // The registration keeps the routine alive until it ends. The listener holds a plain pointer,
+  // which the listener list stores without allocating.
+  retain();
+  listener_ = add([this](platform::Event&) { step(); });
   ++registered_;
+  nextListed_ = first_;
+  previousListed_ = nullptr;
+  if (first_) first_->previousListed_ = this;
+  first_ = this;
+}
+
+void FrameRoutine::unlist() {
+  if (listener_ == 0) return;
+  platform::ListenerId id = listener_;
+  listener_ = 0;
+  --registered_;
+  if (previousListed_) previousListed_->nextListed_ = nextListed_;
+  else first_ = nextListed_;
+  if (nextListed_) nextListed_->previousListed_ = previousListed_;
+  previousListed_ = nextListed_ = nullptr;
+  remove(id);
+  // A dead listener is never called again, and a running step holds its own reference.
+  release();
+}
+
+void FrameRoutine::rewind() {
+  if (listener_ != 0 || routine_.isNull()) return;
+  paused_ = false;
+  enlist();
 }
 
 FrameRoutine::~FrameRoutine() = default;
@@ -107,9 +139,10 @@ void FrameRoutine::step() {
   previous_ = now;
   if (paused_ && hasRun_) return;
   if (listener_ == 0) return;
+  // Set first: the function may rewind this routine, which must then count as not yet run.
+  hasRun_ = true;
   Value f = routine_;
   f(elapsed < kMaxStep ? elapsed : kMaxStep);
-  hasRun_ = true;
 }
 
 bool FrameRoutine::set_paused(bool value) {
@@ -117,13 +150,7 @@ bool FrameRoutine::set_paused(bool value) {
   return value;
 }
 
-void FrameRoutine::drop() {
-  if (listener_ == 0) return;
-  platform::ListenerId id = listener_;
-  listener_ = 0;
-  --registered_;
-  remove(id);  // releases the registration's reference last
-}
+void FrameRoutine::drop() { unlist(); }
 
 MultiRoutine::MultiRoutine(Value group) : FrameRoutine(Value(rt::fn([](double) {}))), routines(std::move(group)) {}
 

@@ -28,6 +28,12 @@ class FrameRoutine : public closures::IHook {
   [[nodiscard]] bool paused() const { return paused_; }
   void drop() override;
   bool dropped() override { return listener_ == 0; }
+  /// Registers a dropped routine again as if it were new: unpaused, its clock starting now, first
+  /// called on the next frame. Lets an owner run the same function again without building a
+  /// routine; a routine that is not dropped, or inert, is left as it is.
+  void rewind();
+  /// The function the routine calls (null for an inert routine).
+  [[nodiscard]] const Value& function() const { return routine_; }
 
   /// The shared clip whose enter-frame drives every routine.
   static const Ref<platform::MovieClip>& eventGenerator();
@@ -44,7 +50,8 @@ class FrameRoutine : public closures::IHook {
   /// How many routines are registered and not dropped, in the whole program: a scenario that
   /// leaves nothing running gives back the count it started with.
   [[nodiscard]] static int64_t registered() { return registered_; }
-  /// Forgets the shared clip (tests that rebuild the display list between cases).
+  /// Forgets the shared clip (tests that rebuild the display list between cases); the routines
+  /// registered on it stop with it.
   static void resetEventGenerator();
 
   static inline double DEFAULT_FRAME_DURATION = 1.0 / 60.0;
@@ -54,9 +61,15 @@ class FrameRoutine : public closures::IHook {
 
  private:
   void step();
+  void enlist();
+  void unlist();
 
   platform::ListenerId listener_ = 0;
   static inline int64_t registered_ = 0;
+  // Registered routines, linked through themselves so that registering allocates nothing.
+  static inline FrameRoutine* first_ = nullptr;
+  FrameRoutine* previousListed_ = nullptr;
+  FrameRoutine* nextListed_ = nullptr;
   Value routine_;
   double previous_ = 0;
   bool hasRun_ = false;

@@ -319,20 +319,26 @@ void Maths::setRandomSource(std::function<double()> source) { randomState().sour
 
 int Maths::dice(const Value& x) {
   if (rt::Array* a = x.array()) {
-    // Running sums of the positive weights; 0, negative and NaN weights take no part.
-    std::vector<std::pair<double, int>> sums;
+    // Running sums of the positive weights; 0, negative and NaN weights take no part. Two passes
+    // add the same weights in the same order, so the second meets the first's sums exactly.
     double total = 0;
+    int last = -1;
     for (size_t i = 0; i < a->size(); ++i) {
       double w = a->items()[i].floatValue();
       if (!(w > 0)) continue;
       total += w;
-      sums.emplace_back(total, static_cast<int>(i));
+      last = static_cast<int>(i);
     }
-    if (sums.empty()) return 0;
+    if (last < 0) return 0;
     double target = random() * total;
-    for (const auto& [sum, index] : sums)
-      if (sum >= target) return index;
-    return sums.back().second;
+    double sum = 0;
+    for (size_t i = 0; i < a->size(); ++i) {
+      double w = a->items()[i].floatValue();
+      if (!(w > 0)) continue;
+      sum += w;
+      if (sum >= target) return static_cast<int>(i);
+    }
+    return last;
   }
   int32_t n = 0;
   if (integral(x, n)) return static_cast<int>(std::floor(random() * n));

@@ -68,11 +68,34 @@ class Animation final : public rt::Function {
 
   double elapsed = 0, periodTime = 0;
   bool started = false;
+  // True while a step may still read or write the state; a rewind waits for it to clear.
+  bool busy = false;
   Weak<FrameRoutine> routine;
 
   Value invoke(rt::Args args) override {
+    busy = true;
+    struct Done {
+      Animation& a;
+      ~Done() { a.busy = false; }
+    } done{*this};
     step(rt::arg(args, 0).floatValue());
     return {};
+  }
+
+  /// Back to the state of a new animation, for another run on the same routine.
+  void reset() {
+    letGo();
+    entity = nullptr;
+    boundToOwner = false;
+    key = Sym();
+    interpolator = Interpolator::Number;
+    from = to = 0;
+    delay = duration = period = 0;
+    functionActionsOnly = false;
+    equation = nullptr;
+    easingMissing = false;
+    elapsed = periodTime = 0;
+    started = false;
   }
 
  private:
@@ -124,6 +147,8 @@ class Animation final : public rt::Function {
     // A finished animation lets go of what it held, so closures in its params cannot keep their
     // entity alive through the trait's list of routines.
     letGo();
+    // Nothing of the state is read after this: the completion may rewind the routine.
+    busy = false;
     runAction(e, complete);
   }
 
@@ -401,9 +426,15 @@ Value Realtime::expand(const Value& tween) {
 // ---- The tween engine
 
 Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
+  return Realtime::tween(entity, key, tween, nullptr);
+}
+
+Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
-  auto a = rt::make<Animation>();
+  const bool rewind = rewinds(reuse);
+  Ref<Animation> a = rewind ? Ref<Animation>(static_cast<Animation*>(reuse->function().object())) : rt::make<Animation>();
+  if (rewind) a->reset();
   a->entity = &entity;
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
@@ -442,7 +473,12 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
   Value rate = params.isNull() ? Value() : Dynamo::get(params, ORV_SYM("rate"));
   if (!rate.isNull()) {
     double r = rate.isNumber() ? rate.floatValue() : num(Dynamo::get(rate, key));
-    if (r > 0) a->duration = Maths::pathLength(rt::array({start, target})) / r;
+    if (r > 0) {
+      // Two numbers are common enough (frame indices) to spare the path its array.
+      double distance = start.isNumber() && target.isNumber() ? std::abs(target.floatValue() - start.floatValue())
+                                                              : Maths::pathLength(rt::array({start, target}));
+      a->duration = distance / r;
+    }
   }
 
   a->target = target;
@@ -472,7 +508,17 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
       a->startMap->set(f.key, Dynamo::get(current, f.key));
     }
   }
+  if (rewind) {
+    reuse->rewind();
+    return reuse;
+  }
   return startRoutine(a);
+}
+
+bool Realtime::rewinds(const Ref<FrameRoutine>& reuse) {
+  if (!reuse || !reuse->dropped()) return false;
+  auto* earlier = dynamic_cast<Animation*>(reuse->function().object());
+  return earlier && !earlier->busy && !earlier->functionActionsOnly;
 }
 
 Ref<FrameRoutine> Realtime::tweenFloat(const Value& setter, double start, double target, const Value& params) {

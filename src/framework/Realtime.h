@@ -50,6 +50,12 @@ class Realtime : public Entity {
   /// "complete" actions (`tryClosure`). An unknown easing name throws "Null function call" from the
   /// first frame that needs it.
   static Ref<FrameRoutine> tween(Entity& entity, Sym key, const Value& tween);
+  /// The same, run on `reuse` when that is a routine this function answered earlier, now dropped
+  /// and done with its last frame: it is rewound with the new animation instead of building a
+  /// routine. Otherwise, and whenever the tween needs no routine, as above.
+  static Ref<FrameRoutine> tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse);
+  /// Whether `tween` would rewind `reuse` rather than build a routine.
+  [[nodiscard]] static bool rewinds(const Ref<FrameRoutine>& reuse);
   /// Animates a plain number: `setter` receives every value as a Float. `params` is a parameter
   /// record without "rate", or a number that stands for {duration: number}; "start" and "complete"
   /// are used only when they are functions, called with no arguments.

@@ -85,6 +85,55 @@ TEST_F(FrameRoutineTest, TheRegisteredCountFollowsRegistrationsAndDrops) {
   EXPECT_EQ(FrameRoutine::registered(), before);
 }
 
+TEST_F(FrameRoutineTest, ARewoundRoutineRunsAgainAsIfNew) {
+  const int64_t before = FrameRoutine::registered();
+  auto r = FrameRoutine::make(recorder());
+  program->frames(2);
+  r->rewind();  // not dropped: nothing changes
+  EXPECT_EQ(FrameRoutine::registered(), before + 1);
+  r->set_paused(true);
+  r->drop();
+  program->advance(1);
+  steps.clear();
+  r->rewind();
+  EXPECT_FALSE(r->dropped());
+  EXPECT_FALSE(r->paused());
+  EXPECT_EQ(FrameRoutine::registered(), before + 1);
+  program->clock.advanceBy(0.01);
+  program->loop.frame();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_NEAR(steps[0], 0.01, 1e-9) << "measured from the rewind, not from the drop";
+
+  // Dropped and rewound from its own step: not called again within that frame.
+  int calls = 0;
+  Ref<FrameRoutine> self;
+  self = FrameRoutine::make(Value(fn([&](double) {
+    self->drop();
+    if (++calls < 4) self->rewind();
+  })));
+  program->frames(1);
+  EXPECT_EQ(calls, 1);
+  program->frames(5);
+  EXPECT_EQ(calls, 4);
+  EXPECT_TRUE(self->dropped());
+  r->drop();
+  EXPECT_EQ(FrameRoutine::registered(), before);
+  auto inert = FrameRoutine::make(Value());
+  inert->rewind();
+  EXPECT_TRUE(inert->dropped());
+}
+
+TEST_F(FrameRoutineTest, ForgettingTheSharedClipStopsTheRoutinesOnIt) {
+  const int64_t before = FrameRoutine::registered();
+  auto r = FrameRoutine::make(recorder());
+  rt::Weak<FrameRoutine> unheld = FrameRoutine::make(recorder());
+  FrameRoutine::resetEventGenerator();
+  EXPECT_TRUE(r->dropped());
+  EXPECT_TRUE(unheld.expired()) << "the registration was its only holder";
+  EXPECT_EQ(FrameRoutine::registered(), before);
+  program->reset();
+}
+
 TEST_F(FrameRoutineTest, AGroupPausesAndDropsItsMembers) {
   auto a = FrameRoutine::make(recorder());
   auto b = FrameRoutine::make(recorder());

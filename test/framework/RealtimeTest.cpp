@@ -395,6 +395,51 @@ TEST_F(RealtimeTest, AnAnimationWhoseEntityIsGoneStopsQuietly) {
   EXPECT_TRUE(r->dropped());
 }
 
+TEST_F(RealtimeTest, AFinishedAnimationsRoutineCarriesTheNextOne) {
+  auto& xs = watch("x");
+  auto values = [&xs] {
+    std::vector<std::string> out;
+    for (const Write& w : xs) out.push_back(toString(w.value));
+    return out;
+  };
+  const Value jump = Tween::FromTo(0, 3, params({{"duration", 0.05}, {"complete", note("done")}}));
+  Ref<FrameRoutine> r = Realtime::tween(*owner, "x", jump);
+  program->frames(5);
+  ASSERT_TRUE(r->dropped());
+  const std::vector<std::string> first = values();
+  xs.clear();
+  EXPECT_TRUE(Realtime::rewinds(r));
+  EXPECT_EQ(Realtime::tween(*owner, "x", jump, r), r);
+  program->frames(5);
+  EXPECT_EQ(values(), first);
+  EXPECT_EQ(events, (std::vector<std::string>{"done", "done"}));
+
+  // A running routine is never taken, nor one from `tweenFloat`.
+  Ref<FrameRoutine> running = Realtime::tween(*owner, "y", Tween::To(5, params({{"duration", 1}})));
+  EXPECT_NE(Realtime::tween(*owner, "z", Tween::To(1, params({{"duration", 1}})), running), running);
+  running->drop();
+  EXPECT_FALSE(Realtime::rewinds(Realtime::tweenFloat(Value(), 0, 1, 0)));
+
+  // A start action that stops its own animation and starts another with the same routine gets a
+  // new routine: the step under way still holds the old state, and ends without writing.
+  xs.clear();
+  events.clear();
+  Ref<FrameRoutine> second;
+  Value restart = Value(fn([&] {
+    events.push_back("start");
+    r->drop();
+    second = Realtime::tween(*owner, "x", Tween::FromTo(10, 11, params({{"duration", 0.05}})), r);
+  }));
+  EXPECT_EQ(Realtime::tween(*owner, "x", Tween::FromTo(0, 3, params({{"duration", 0.05}, {"start", restart}})), r), r);
+  program->frames(1);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, r);
+  EXPECT_TRUE(xs.empty());
+  program->frames(5);
+  EXPECT_EQ(values(), (std::vector<std::string>{"10", "10.66666667", "11"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"start"}));
+}
+
 TEST_F(RealtimeTest, TweenFloatDrivesASetter) {
   std::vector<double> values;
   int completes = 0;

@@ -124,6 +124,10 @@ void Clip::construct(const Value& params) {
 void Clip::drop() {
   stop();
   Element::drop();
+  // What was kept for later runs may hold handlers that hold this clip.
+  prepared_ = {};
+  lapRoutine_ = nullptr;
+  loopTween_ = Value();
 }
 
 void Clip::stop() {
@@ -233,62 +237,125 @@ void Clip::runMode(const Value& mode) {
       break;
     case PlayMode::Case::Frames: {
       stop();
-      Value tween = e->arg(1);
-      if (!Tween::is(tween)) break;
-      rt::EnumValue* t = tween.enumValue();
-      Value p = Tween::params(tween);
-      switch (Tween::caseOf(tween)) {
-        case Tween::Case::To:
-          tween = Tween::To(clipFrameNumber(t->arg(0), n), p);
-          break;
-        case Tween::Case::FromTo:
-          tween = Tween::FromTo(clipFrameNumber(t->arg(0), n), clipFrameNumber(t->arg(1), n), p);
-          break;
-        case Tween::Case::Sequence:
-          tween = Tween::Sequence(t->arg(0), Dynamo::m(p, rt::record({{"interpolate", false}})));
-          p = Tween::params(tween);
-          break;
-        case Tween::Case::Now:
-          break;
-      }
-      if (Tween::caseOf(tween) != Tween::Case::Now) {
-        Value own = Dynamo::get(p, ORV_SYM("slowdown"));
-        double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
-        double frameTime = s * kClipFrameTime;
-        Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});
-        Value start = Dynamo::get(p, ORV_SYM("start"));
-        Value complete = Dynamo::get(p, ORV_SYM("complete"));
-        bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
-        Weak<Clip> weak(this);
-        uint64_t run = stoppedRuns_;
-        Value handlers = rt::record({
-            {"start", Value(rt::fn([weak, start, name](Value) {
-               if (Clip* c = weak.get()) {
-                 Ref<Clip> keep(c);
-                 Realtime::tryClosure(Value(c), start);
-                 c->call(ORV_SYM("frameSet"), Value(name));
-               }
-             }))},
-            {"complete", Value(rt::fn([weak, complete, loop, run](Value) {
-               if (Clip* c = weak.get()) {
-                 Ref<Clip> keep(c);
-                 Realtime::tryClosure(Value(c), complete);
-                 // The completion may have written `frame`, which stopped this run for another.
-                 if (loop && !c->isDropped() && c->stoppedRuns_ == run)
-                   c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_);
-               }
-             }))},
-        });
-        tween = Tween::withParams(tween, Dynamo::mergeTrees(rt::array({timing, p, handlers})));
-        // Kept by the clip, not by the handler inside it, which would make a cycle.
-        loopTween_ = loop ? tween : Value();
-      }
-      hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), tween);
+      if (!Tween::is(e->arg(1))) break;
+      Prepared& prepared = prepare(mode, name, n);
+      Value tween = prepared.tween;
+      // Kept by the clip, not by the handler inside it, which would make a cycle.
+      if (Tween::caseOf(tween) != Tween::Case::Now) loopTween_ = prepared.loop ? tween : Value();
+      hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), tween, prepared.routine);
+      // The write of a `Now` may have played another mode over this entry.
+      if (hook_ && prepared.mode.same(mode)) prepared.routine = hook_;
       break;
     }
   }
   if (hook_ && !hook_->dropped()) hook_->set_paused(paused_);
 }
+
+Clip::Prepared& Clip::prepare(const Value& mode, Sym name, int length) {
+  Prepared* slot = nullptr;
+  for (Prepared& p : prepared_) {
+    if (!p.mode.same(mode)) continue;
+    // Its handlers may serve this run only once its last run is over for good.
+    if (p.set == name && p.length == length && p.slowdown == slowdown_ &&
+        (!p.routine || Realtime::rewinds(p.routine))) {
+      *p.run = stoppedRuns_;
+      return p;
+    }
+    slot = &p;
+    break;
+  }
+  if (!slot) {
+    slot = &prepared_[nextPrepared_];
+    nextPrepared_ = (nextPrepared_ + 1) % prepared_.size();
+  }
+  if (!Realtime::rewinds(slot->routine)) slot->routine = nullptr;
+  slot->mode = mode;
+  slot->set = name;
+  slot->length = length;
+  slot->slowdown = slowdown_;
+  slot->run = std::make_shared<uint64_t>(stoppedRuns_);
+
+  Value tween = mode.enumValue()->arg(1);
+  rt::EnumValue* t = tween.enumValue();
+  Value p = Tween::params(tween);
+  switch (Tween::caseOf(tween)) {
+    case Tween::Case::To:
+      tween = Tween::To(clipFrameNumber(t->arg(0), length), p);
+      break;
+    case Tween::Case::FromTo:
+      tween = Tween::FromTo(clipFrameNumber(t->arg(0), length), clipFrameNumber(t->arg(1), length), p);
+      break;
+    case Tween::Case::Sequence:
+      tween = Tween::Sequence(t->arg(0), Dynamo::m(p, rt::record({{"interpolate", false}})));
+      p = Tween::params(tween);
+      break;
+    case Tween::Case::Now:
+      break;
+  }
+  slot->loop = false;
+  if (Tween::caseOf(tween) != Tween::Case::Now) {
+    Value own = Dynamo::get(p, ORV_SYM("slowdown"));
+    double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
+    double frameTime = s * kClipFrameTime;
+    Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});
+    Value start = Dynamo::get(p, ORV_SYM("start"));
+    Value complete = Dynamo::get(p, ORV_SYM("complete"));
+    bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
+    Weak<Clip> weak(this);
+    std::shared_ptr<uint64_t> run = slot->run;
+    Value handlers = rt::record({
+        {"start", Value(rt::fn([weak, start, name](Value) {
+           if (Clip* c = weak.get()) {
+             Ref<Clip> keep(c);
+             Realtime::tryClosure(Value(c), start);
+             c->call(ORV_SYM("frameSet"), Value(name));
+           }
+         }))},
+        {"complete", Value(rt::fn([weak, complete, loop, run](Value) {
+           if (Clip* c = weak.get()) {
+             Ref<Clip> keep(c);
+             const uint64_t ours = *run;
+             Realtime::tryClosure(Value(c), complete);
+             // The completion may have written `frame`, which stopped this run for another.
+             if (loop && !c->isDropped() && c->stoppedRuns_ == ours)
+               c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_, c->hook_);
+           }
+         }))},
+    });
+    tween = Tween::withParams(tween, Dynamo::mergeTrees(rt::array({timing, p, handlers})));
+    slot->loop = loop;
+  }
+  slot->tween = tween;
+  return *slot;
+}
+
+namespace {
+
+// One loop's frame step: the routine time counted so far, wrapped at the loop's length.
+class LapStep final : public rt::Function {
+ public:
+  Weak<Clip> clip;
+  Weak<FrameRoutine> routine;
+  double elapsed = 0;
+  double frameTime = 0;
+  int length = 0;
+
+  Value invoke(rt::Args args) override {
+    Clip* c = clip.get();
+    if (!c || c->isDropped()) {
+      if (Ref<FrameRoutine> r = routine.lock()) r->drop();
+      return {};
+    }
+    Ref<Clip> keep(c);
+    elapsed = std::fmod(elapsed + rt::arg(args, 0).floatValue(), frameTime * length);
+    double at = std::floor(elapsed / frameTime + 1e-9);
+    // Last: the write may start another loop on this step.
+    c->call(ORV_SYM("frameKey"), Value(at >= 0 && at < length ? static_cast<int>(at) : 0));
+    return {};
+  }
+};
+
+}  // namespace
 
 void Clip::startLap(int length) {
   // The loop counts routine time itself rather than tweening `frameKey` lap by lap: the tween
@@ -296,27 +363,24 @@ void Clip::startLap(int length) {
   // than one period, so laps lost their second frame and a slowdown of 2 held frames for three
   // engine frames. Counting time keeps 60 / slowdown frames per second exactly, pauses without a
   // jump and stops with the routine.
-  struct LoopState {
-    double elapsed = 0;
-    Weak<FrameRoutine> routine;
-  };
-  auto state = std::make_shared<LoopState>();
   double frameTime = clipSlowdown(slowdown_) * kClipFrameTime;
-  Weak<Clip> weak(this);
-  hook_ = FrameRoutine::make(Value(rt::fn([weak, state, length, frameTime](double dt) {
-    Clip* c = weak.get();
-    if (!c || c->isDropped()) {
-      if (Ref<FrameRoutine> r = state->routine.lock()) r->drop();
-      return;
-    }
-    Ref<Clip> keep(c);
-    state->elapsed = std::fmod(state->elapsed + dt, frameTime * length);
-    double at = std::floor(state->elapsed / frameTime + 1e-9);
-    c->call(ORV_SYM("frameKey"), Value(at >= 0 && at < length ? static_cast<int>(at) : 0));
-  })));
-  state->routine = hook_;
+  if (lapRoutine_ && lapRoutine_->dropped()) {
+    auto* lap = static_cast<LapStep*>(lapRoutine_->function().object());
+    lap->elapsed = 0;
+    lap->frameTime = frameTime;
+    lap->length = length;
+    lapRoutine_->rewind();
+  } else {
+    auto lap = rt::make<LapStep>();
+    lap->clip = this;
+    lap->frameTime = frameTime;
+    lap->length = length;
+    lapRoutine_ = FrameRoutine::make(Value(lap));
+    lap->routine = lapRoutine_;
+  }
+  hook_ = lapRoutine_;
   call(ORV_SYM("frameKey"), Value(0));
-  if (paused_) hook_->set_paused(true);
+  if (paused_ && hook_) hook_->set_paused(true);
 }
 
 // ---- Drawing

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "framework/FrameRoutine.h"
 #include "framework/closures/Lock.h"
 #include "framework/display/Element.h"
@@ -48,6 +51,7 @@ class Clip : public Element {
   [[nodiscard]] double frameKey() const { return frameKey_; }
   [[nodiscard]] const Value& frameSet() const { return frameSet_; }
   [[nodiscard]] double slowdown() const { return slowdown_; }
+  /// The routine of the running animation. A clip may run a later animation on the same routine.
   [[nodiscard]] const Ref<FrameRoutine>& routine() const { return hook_; }
 
  protected:
@@ -68,8 +72,27 @@ class Clip : public Element {
   Value loopTween_;
   // Counts the runs stopped so far; a run's completion restarts it only while no other began.
   uint64_t stoppedRuns_ = 0;
+  /// A tweened mode as it was last prepared for this clip (the tween with its timing and handlers)
+  /// and the routine of its last run: playing the same mode value again builds nothing.
+  struct Prepared {
+    Value mode;
+    Sym set;
+    int length = 0;
+    double slowdown = 0;
+    Value tween;
+    bool loop = false;
+    // The run the handlers belong to, updated when they serve another run.
+    std::shared_ptr<uint64_t> run;
+    Ref<FrameRoutine> routine;
+  };
+  // A few modes: an animated decoration alternates between several.
+  std::array<Prepared, 8> prepared_;
+  size_t nextPrepared_ = 0;
+  // The loop's routine, rewound for the next loop.
+  Ref<FrameRoutine> lapRoutine_;
   bool addFrames(Sym name, const Value& x);
   void runMode(const Value& mode);
+  Prepared& prepare(const Value& mode, Sym name, int length);
   void startLap(int length);
   void stop();
   [[nodiscard]] resources::FrameSequence* sequenceOf(const Value& name) const;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "framework/Context.h"
 #include "framework/Tween.h"
@@ -253,6 +255,116 @@ TEST_F(ClipTest, ALoopingRunWhoseCompletionWritesFrameGivesWayToTheNewMode) {
     EXPECT_EQ(k->playing(), c.playing) << c.name;
     k->drop();
   }
+}
+
+TEST_F(ClipTest, ATweenedModePlayedAgainRunsWholeFromItsFirstFrame) {
+  // One mode value played over and over, as a decoration does: each run shows the same frames,
+  // with one start and one completion, whether it ran to its end or was cut short.
+  auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(2))}, {"jump", Value(frames(4))}})},
+                            {"frame", "idle#1"},
+                            {"slowdown", 2}}));
+  int starts = 0, completes = 0;
+  Value mode = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({
+                                                                 {"start", Value(rt::fn([&starts](Value) { ++starts; }))},
+                                                                 {"complete", Value(rt::fn([&completes](Value) { ++completes; }))},
+                                                             })));
+  k->call("frame", mode);
+  const std::vector<int> first = run(k, 12);
+  ASSERT_FALSE(k->playing());
+  ASSERT_EQ(first.front(), 0);
+  ASSERT_EQ(first.back(), 3);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(completes, 1);
+
+  k->call("frame", mode);
+  EXPECT_EQ(run(k, 12), first);
+  EXPECT_EQ(completes, 2);
+
+  // Cut short by another write, then played again: it starts over.
+  k->call("frame", mode);
+  run(k, 5);
+  k->call("frame", "idle#1");
+  k->call("frame", mode);
+  EXPECT_EQ(run(k, 12), first);
+  EXPECT_EQ(starts, 4);
+  EXPECT_EQ(completes, 3);
+
+  // Cut short by the same mode: still one run, from its start.
+  k->call("frame", mode);
+  run(k, 5);
+  k->call("frame", mode);
+  EXPECT_EQ(run(k, 12), first);
+  EXPECT_EQ(starts, 6);
+  EXPECT_EQ(completes, 4);
+  k->drop();
+}
+
+TEST_F(ClipTest, ACompletionThatPlaysItsOwnModeAgainRunsItOnce) {
+  struct Case {
+    const char* name;
+    bool loop;
+  } cases[] = {{"a single run", false}, {"a looping run", true}};
+  for (const Case& c : cases) {
+    auto k = clip(rt::record({{"frames", rt::record({{"jump", Value(frames(3))}})}, {"frame", "jump#0"}}));
+    Clip* raw = k.get();
+    int completes = 0;
+    auto mode = std::make_shared<Value>();
+    Value complete = Value(rt::fn([raw, &completes, mode](Value) {
+      ++completes;
+      raw->call("frame", *mode);
+    }));
+    *mode = PlayMode::Frames(Value(), Tween::FromTo(0, -1, rt::record({{"loop", c.loop}, {"complete", complete}})));
+    k->call("frame", *mode);
+    const std::vector<int> shown = run(k, 30);
+    // Runs back to back, each from its first frame; had the loop restarted as well, a second run
+    // would complete beside the first.
+    const auto next = std::find(shown.begin() + 1, shown.end(), 0);
+    ASSERT_NE(next, shown.end()) << c.name;
+    const size_t period = static_cast<size_t>(next - shown.begin());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i % period]) << c.name << " frame " << i;
+    EXPECT_EQ(shown[period - 1], 2) << c.name;
+    EXPECT_EQ(completes, static_cast<int>(shown.size() / period)) << c.name;
+    k->drop();
+    *mode = Value();
+  }
+}
+
+TEST_F(ClipTest, AClipDroppedFromItsOwnHandlersStopsCleanly) {
+  for (const char* when : {"start", "complete"}) {
+    auto k = clip(rt::record({{"frames", rt::record({{"jump", Value(frames(3))}})}, {"frame", "jump#0"}}));
+    Clip* raw = k.get();
+    int calls = 0;
+    Value dropIt = Value(rt::fn([raw, &calls](Value) {
+      ++calls;
+      raw->drop();
+    }));
+    Value mode = PlayMode::Frames(Value(), Tween::FromTo(0, -1, rt::record({{"loop", true}, {when, dropIt}})));
+    k->call("frame", mode);
+    run(k, 10);
+    EXPECT_EQ(calls, 1) << when;
+    EXPECT_FALSE(k->playing()) << when;
+    EXPECT_TRUE(k->isDropped()) << when;
+  }
+}
+
+TEST_F(ClipTest, ALoopPlayedAgainStartsOverAtItsFirstFrame) {
+  auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(2))}, {"walk", Value(frames(5))}})},
+                            {"frame", "walk"}}));
+  const std::vector<int> first = run(k, 7);
+  EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 0, 1, 2}));
+  k->call("frame", "idle#0");
+  run(k, 3);
+  EXPECT_EQ(k->frameKey(), 0);
+  k->call("frame", "walk");
+  EXPECT_EQ(k->frameKey(), 0);
+  EXPECT_EQ(run(k, 7), first);
+  // Restarted while paused, it takes its one first step like any new routine, then holds.
+  k->call("paused", true);
+  k->call("frame", "walk");
+  EXPECT_EQ(run(k, 3), (std::vector<int>{1, 1, 1}));
+  k->call("paused", false);
+  EXPECT_EQ(run(k, 2), (std::vector<int>{2, 3}));
+  k->drop();
 }
 
 TEST_F(ClipTest, MirroringFlipsWithinTheFullFrame) {
