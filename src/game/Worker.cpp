@@ -1,5 +1,6 @@
 #include "game/Worker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -445,7 +446,7 @@ void Worker::step(const Ref<Walk>& walk) {
 }
 
 void Worker::segment(Point to, Point from, const Value& extra) {
-  call(ORV_SYM("direction"), Value(dirName(from, to)));
+  call(ORV_SYM("direction"), Value(Sym(dirName(from, to))));
   Value shown = Dynamo::get(extra, ORV_SYM("visible"));
   call(ORV_SYM("visible"), shown.isNull() ? Value(true) : shown);
   Value layerName = Dynamo::get(extra, ORV_SYM("layer"));
@@ -478,23 +479,53 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
 
 // ---- Pictures
 
-void Worker::selectAnimation() {
-  if (mode_.isNull()) {
-    call(ORV_SYM("visible"), Value(false));
-    return;
-  }
-  std::string name = toString(mode_) + "_" + toString(direction_);
-  if (running_) {
-    display::Clip* clip = body();
-    if (clip && toString(clip->frameSet()) == name) return;
-    Value turned = rt::record({{"slowdown", 2 / speedBoost()}, {"frame", Value(name)}});
-    call(ORV_SYM("body.frame"), PlayMode::Frames(Value(name), Tween::To(-1, rt::record({{"complete", turned}}))));
-    return;
-  }
-  call(ORV_SYM("visible"), Value(true));
-  Value params;
+namespace {
+Sym keyOf(const Value& v) { return v.isString() ? v.sym() : Sym(toString(v)); }
+
+// Whether `merged` still carries every entry of `mode`: a table written in place changes the mode
+// without replacing it.
+bool stillMerged(const Value& merged, const Value& mode) {
+  bool same = true;
+  Dynamo::iterate(mode, [&](Sym k, const Value& v) { same = same && Dynamo::get(merged, k).same(v); });
+  return same;
+}
+
+bool namesSet(const Value& frameSet, const Value& name) {
+  return frameSet.isString() ? frameSet.str() == name.str() : toString(frameSet) == name.str();
+}
+}  // namespace
+
+const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
+  const double boost = running_ ? speedBoost() : 0;
   bool once = false;
-  if (!single_.isNull()) rt::forEachItem(single_, [&](const Value& m) { once = once || dynEquals(m, mode_); });
+  Value slowdown;
+  if (!running_) {
+    if (!single_.isNull()) rt::forEachItem(single_, [&](const Value& m) { once = once || dynEquals(m, mode_); });
+    slowdown = Dynamo::get(slowdowns_, mode);
+    if (slowdown.isNull()) slowdown = Dynamo::get(slowdowns_, ORV_SYM("default"));
+  }
+  Pose* slot = nullptr;
+  for (Pose& p : poses_) {
+    if (p.mode != mode || p.direction != direction || p.running != running_) continue;
+    if (p.boost == boost && p.once == once && dynEquals(p.slowdown, slowdown)) return p;
+    slot = &p;
+    break;
+  }
+  if (!slot) slot = &poses_.emplace_back();
+  slot->mode = mode;
+  slot->direction = direction;
+  slot->running = running_;
+  slot->boost = boost;
+  slot->once = once;
+  slot->slowdown = slowdown;
+  slot->name = Value(Sym(toString(mode_) + "_" + toString(direction_)));
+  const Value& name = slot->name;
+  if (running_) {
+    Value turned = rt::record({{"slowdown", 2 / boost}, {"frame", name}});
+    slot->playMode = PlayMode::Frames(name, Tween::To(-1, rt::record({{"complete", turned}})));
+    return *slot;
+  }
+  Value params;
   if (once) {
     params = rt::record({{"complete", rt::whileAlive<Worker>(this, [](Worker& w, const Value&) {
                            w.call(ORV_SYM("mode"), Value("stay"));
@@ -502,10 +533,30 @@ void Worker::selectAnimation() {
   } else {
     params = rt::record({{"loop", true}, {"start", "loopStart"}});
   }
-  Value slowdown = Dynamo::get(slowdowns_, mode_.isString() ? mode_.sym() : Sym(toString(mode_)));
-  if (slowdown.isNull()) slowdown = Dynamo::get(slowdowns_, ORV_SYM("default"));
   if (!slowdown.isNull()) Dynamo::set(params, ORV_SYM("slowdown"), slowdown);
-  call(ORV_SYM("body.frame"), PlayMode::Frames(Value(name), Tween::FromTo(0, -1, params)));
+  slot->playMode = PlayMode::Frames(name, Tween::FromTo(0, -1, params));
+  return *slot;
+}
+
+void Worker::selectAnimation() {
+  if (mode_.isNull()) {
+    call(ORV_SYM("visible"), Value(false));
+    return;
+  }
+  const Sym mode = keyOf(mode_);
+  const Sym direction = keyOf(direction_);
+  if (running_) {
+    const Pose& p = pose(mode, direction);
+    display::Clip* clip = body();
+    if (clip && namesSet(clip->frameSet(), p.name)) return;
+    // A copy: the call may come back here and grow the table under the reference.
+    Value playMode = p.playMode;
+    call(ORV_SYM("body.frame"), playMode);
+    return;
+  }
+  call(ORV_SYM("visible"), Value(true));
+  Value playMode = pose(mode, direction).playMode;
+  call(ORV_SYM("body.frame"), playMode);
 }
 
 // ---- Sounds
@@ -528,9 +579,21 @@ void Worker::playSound(const Value& n) {
     else Dynamo::call(current, ORV_SYM("forceFadeOut"), rt::array({0.2}));
   }
   if (n.isNull()) return;
-  Value d = Dynamo::get(soundModes_, n.isString() ? n.sym() : Sym(toString(n)));
+  const Sym key = keyOf(n);
+  Value d = Dynamo::get(soundModes_, key);
   if (d.isNull()) d = n;
-  if (!d.isString()) d = Dynamo::m(rt::record({{"name", n}}), d, true);
+  if (!d.isString()) {
+    // The merged record is never written after it is made, so every play may share it.
+    auto known = std::find_if(soundDescriptions_.begin(), soundDescriptions_.end(), [&](const SoundDescription& s) {
+      return s.name == key && s.mode.same(d) && stillMerged(s.merged, d);
+    });
+    if (known == soundDescriptions_.end()) {
+      std::erase_if(soundDescriptions_, [&](const SoundDescription& s) { return s.name == key; });
+      known = soundDescriptions_.insert(soundDescriptions_.end(),
+                                        {key, d, Dynamo::m(rt::record({{"name", n}}), d, true)});
+    }
+    d = known->merged;
+  }
   soundHook_ = playSoundOf(d);
 }
 

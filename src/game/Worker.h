@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/FrameRoutine.h"
 #include "framework/display/Element.h"
@@ -109,7 +110,31 @@ class Worker : public display::Element {
   void moveDust();
   void muteDust();
 
+  /// The body's play mode for one pose: poses repeat all game long, so each is built once.
+  struct Pose {
+    Sym mode;
+    Sym direction;
+    bool running = false;
+    /// What the pose was built from besides its keys: the speed boost (running), whether it plays
+    /// once and its slowdown; the tables may change in place, so these are compared at each use.
+    double boost = 0;
+    bool once = false;
+    Value slowdown;
+    Value name;
+    Value playMode;
+  };
+  const Pose& pose(Sym mode, Sym direction);
+
+  /// A sound mode merged with its name, kept while the mode's record stays the same.
+  struct SoundDescription {
+    Sym name;
+    Value mode;
+    Value merged;
+  };
+
   bool paused_ = false;
+  std::vector<Pose> poses_;
+  std::vector<SoundDescription> soundDescriptions_;
 };
 
 }  // namespace orv::game

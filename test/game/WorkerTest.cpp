@@ -479,6 +479,67 @@ TEST_F(WorkerTest, ZevuzPraysOnceThenStandsWhileVadezKeepsBuilding) {
   EXPECT_TRUE(vadez->body()->playing());
 }
 
+// A pose seen before comes back as it was, never as the one shown last: a once-only pose ends in
+// the stand every time, and a turn changes the picture even between poses met earlier.
+TEST_F(WorkerTest, PosesSeenBeforeComeBackWithTheirOwnDirectionAndEnd) {
+  auto zevuz = atCamp("Zevuz");
+  for (const char* d : {"3", "7", "3"}) {
+    zevuz->perform(rt::array({A::Play("pray", d, 0)}));
+    program->frames(1);
+    EXPECT_EQ(toString(zevuz->body()->frameSet()), std::string("pray_") + d);
+    EXPECT_NE(framesUntil([&] { return toString(zevuz->mode()) == "stay"; }, 200), -1) << d;
+    program->frames(1);
+    EXPECT_EQ(toString(zevuz->body()->frameSet()), std::string("stay_") + d);
+  }
+
+  // Running, a turn shows its direction once the lap under way ends: by the next node at the latest.
+  auto w = atCamp();
+  std::vector<std::string> wrong;
+  std::string heading;
+  w->on(ORV_SYM("currentNode"), Value(rt::fn([&](Value) {
+          const std::string shown = toString(w->body()->frameSet());
+          if (!heading.empty() && shown != "run_" + heading) wrong.push_back(shown + " heading " + heading);
+          heading = toString(w->direction());
+        })));
+  for (int target : {24, 0, 24}) {
+    heading.clear();
+    Value there = item(node(target), 0);
+    w->perform(rt::array({A::WalkTo("run", there, Value(), Value())}));
+    ASSERT_NE(framesUntil([&] { return interacts.back()->size() == 1; }), -1);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+// Poses and sounds follow the tables they come from when those are replaced during play.
+TEST_F(WorkerTest, ReplacedSlowdownsAndSoundModesApplyFromTheNextPlay) {
+  auto w = atCamp("Deradi");
+  int loops = 0;
+  w->body()->on(ORV_SYM("loopStart"), Value(rt::fn([&](Value) { ++loops; })));
+  auto loopLength = [&] {
+    w->perform(rt::array({A::Play("stay", "5", 0)}));
+    w->perform(rt::array({A::Play("build", "4", 0)}));
+    loops = 0;
+    framesUntil([&] { return loops == 1; }, 400);
+    return framesUntil([&] { return loops == 2; }, 400);
+  };
+  w->call(ORV_SYM("slowdowns"), rt::record({{"build", 1}}));
+  const int quick = loopLength();
+  w->call(ORV_SYM("slowdowns"), rt::record({{"build", 3}}));
+  const int slow = loopLength();
+  EXPECT_NEAR(quick, kFramesPerSet, 1);
+  EXPECT_NEAR(slow, kFramesPerSet * 3, 4);
+
+  auto lastDelay = [&] { return Dynamo::get(sounds.back(), ORV_SYM("delay")).floatValue(); };
+  w->call(ORV_SYM("soundMode"), Value("repairWooden"));
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(lastDelay(), 0.35);
+  w->call(ORV_SYM("soundModes"), rt::record({{"repairWooden", rt::record({{"delay", 0.5}})}}));
+  w->call(ORV_SYM("soundMode"), Value());
+  w->call(ORV_SYM("soundMode"), Value("repairWooden"));
+  EXPECT_EQ(lastDelay(), 0.5);
+  EXPECT_EQ(toString(Dynamo::get(sounds.back(), ORV_SYM("name"))), "repairWooden");
+}
+
 TEST_F(WorkerTest, AWorkerStartsInTheItemsLayerWhateverItIsGiven) {
   auto w = hero("Vadez", rt::record({{"layer", "front"}}));
   EXPECT_EQ(toString(w->layer()), "items");

@@ -6,6 +6,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/closures/ProxyHook.h"
+#include "framework/resources/Sounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -84,6 +85,13 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   routines = Value(group);
 
   if (!owner) return;
+  if (auto* player = dynamic_cast<Sounds*>(owner.get())) {
+    // The player forwards its keys; as with a listener, the current volume and pause apply now.
+    player->follow(*this);
+    if (Value v = owner->lookup(ORV_SYM("volume")); !v.isNull()) followVolume(v);
+    if (Value v = owner->lookup(ORV_SYM("paused")); !v.isNull()) set_paused(toBool(v));
+    return;
+  }
   auto hooks = rt::Array::make();
   hooks->push(Value(owner->on(ORV_SYM("forceDrop"), Value(rt::fn([weak](Value) {
                                 if (Ref<SoundFragment> self = weak.lock()) self->drop();
@@ -92,16 +100,18 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
                                 if (Ref<SoundFragment> self = weak.lock()) self->forceFadeOut(v);
                               })))));
   hooks->push(Value(owner->lookFor(ORV_SYM("volume"), Value(rt::fn([weak](Value v) {
-                                     if (Ref<SoundFragment> self = weak.lock()) {
-                                       if (self->dropped()) return;
-                                       self->masterVolume_ = v.isNumber() ? v.floatValue() : 0.0;
-                                       self->set_volume(self->volume_);
-                                     }
+                                     if (Ref<SoundFragment> self = weak.lock()) self->followVolume(v);
                                    })))));
   hooks->push(Value(owner->lookFor(ORV_SYM("paused"), Value(rt::fn([weak](Value v) {
                                      if (Ref<SoundFragment> self = weak.lock()) self->set_paused(toBool(v));
                                    })))));
   masterHooks_ = closures::ProxyHook::multi(Value(hooks));
+}
+
+void SoundFragment::followVolume(const Value& v) {
+  if (dropped()) return;
+  masterVolume_ = v.isNumber() ? v.floatValue() : 0.0;
+  set_volume(volume_);
 }
 
 void SoundFragment::startChannel(double startMs, int loops) {

@@ -45,12 +45,16 @@ class SoundFragment : public MultiRoutine {
   Value complete;
 
  private:
+  friend class Sounds;
+
   void construct(const Ref<platform::Sound>& sound, const Ref<Entity>& owner, const Value& params);
   /// Opens a channel from `startMs` with `loops` more passes and listens for its end.
   void startChannel(double startMs, int loops);
   void listenForEnd();
   void channelEnded();
   void childEnded();
+  /// Takes the owner's volume as the master volume.
+  void followVolume(const Value& v);
 
   Ref<platform::Sound> sound_;
   Ref<platform::SoundChannel> channel_;

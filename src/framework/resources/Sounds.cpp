@@ -3,6 +3,8 @@
 #include "framework/Dynamo.h"
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
+#include <algorithm>
+
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -27,6 +29,39 @@ void Sounds::construct(const Value& params) {
   sounds_ = rt::Dict::makeHash();
   activeSounds_ = rt::make<closures::Externals>();
   Entity::construct(Dynamo::exclude(params, rt::array({"resources"})));
+  auto forward = [this](Sym key, void (*f)(SoundFragment&, const Value&)) {
+    on(key, rt::whileAlive<Sounds>(this, [f](Sounds& s, const Value& v) { s.eachFollower(f, v); }));
+  };
+  forward(ORV_SYM("forceDrop"), [](SoundFragment& f, const Value&) { f.drop(); });
+  forward(ORV_SYM("forceFadeOut"), [](SoundFragment& f, const Value& v) { f.forceFadeOut(v); });
+  forward(ORV_SYM("volume"), [](SoundFragment& f, const Value& v) { f.followVolume(v); });
+  forward(ORV_SYM("paused"), [](SoundFragment& f, const Value& v) { f.set_paused(toBool(v)); });
+}
+
+void Sounds::follow(SoundFragment& fragment) {
+  // Forget the fragments that are over before the list grows, unless a call walks it.
+  if (walking_ == 0 && followers_.size() == followers_.capacity()) {
+    std::erase_if(followers_, [](const rt::Weak<SoundFragment>& w) {
+      Ref<SoundFragment> f = w.lock();
+      return !f || f->dropped();
+    });
+  }
+  followers_.emplace_back(&fragment);
+}
+
+void Sounds::eachFollower(void (*f)(SoundFragment&, const Value&), const Value& v) {
+  ++walking_;
+  try {
+    // By index: a fragment started meanwhile joins at the end and hears this call too.
+    for (size_t i = 0; i < followers_.size(); ++i) {
+      Ref<SoundFragment> fragment = followers_[i].lock();
+      if (fragment && !fragment->dropped()) f(*fragment, v);
+    }
+  } catch (...) {
+    --walking_;
+    throw;
+  }
+  --walking_;
 }
 
 std::string Sounds::nameOf(const Value& x) {

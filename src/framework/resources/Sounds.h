@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/Entity.h"
 #include "framework/closures/Externals.h"
@@ -42,7 +43,18 @@ class Sounds : public Entity {
   [[nodiscard]] const Ref<closures::Externals>& activeSounds() const { return activeSounds_; }
 
  private:
+  friend class SoundFragment;
+
   static std::string nameOf(const Value& x);
+  /// Makes `fragment` follow this player's "forceDrop", "forceFadeOut", "volume" and "paused"
+  /// from now on, after the fragments that started before it.
+  void follow(SoundFragment& fragment);
+  /// Calls `f` on every following fragment not yet dropped, in the order they started.
+  void eachFollower(void (*f)(SoundFragment&, const Value&), const Value& v);
+
+  /// The player listens once for its fragments rather than each play adding four listeners.
+  std::vector<rt::Weak<SoundFragment>> followers_;
+  int walking_ = 0;
 
   Ref<closures::Externals> activeSounds_;
   Ref<rt::Dict> sounds_;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/Dynamo.h"
 #include "framework/closures/Pin.h"
 #include "framework/resources/ResourcesFixture.h"
 #include "framework/resources/SoundFragment.h"
@@ -17,6 +18,7 @@
 #include "platform/sdl/SoundMixerSdl.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/Registry.h"
 
 namespace orv::resources::test {
 namespace {
@@ -298,6 +300,39 @@ TEST_F(SoundsTest, FragmentsThatEndedAreNotKeptByThePlayer) {
     program->advance(0.12);
   }
   EXPECT_LT(sounds->activeSounds()->size(), 20u);
+}
+
+// The player's keys reach a fragment however many others started and ended around it, and a
+// fragment of another owner follows that owner's keys instead.
+TEST_F(SoundsTest, AFragmentFollowsItsOwnersKeysAmongManyThatEnded) {
+  auto kept = play(rt::record({{"name", "one"}, {"count", 100}}));
+  for (int i = 0; i < 100; ++i) {
+    play("tick");
+    program->advance(0.12);
+  }
+  auto late = play(rt::record({{"name", "one"}, {"count", 100}}));
+  sounds->call(ORV_SYM("volume"), Value(0.5));
+  EXPECT_NEAR(applied(kept), 0.5, 1e-9);
+  EXPECT_NEAR(applied(late), 0.5, 1e-9);
+  sounds->call(ORV_SYM("paused"), Value(true));
+  EXPECT_FALSE(kept->channel()->playing());
+  sounds->call(ORV_SYM("paused"), Value(false));
+  EXPECT_TRUE(kept->channel()->playing());
+
+  auto owner = Entity::create(rt::record({{"strict", false}, {"volume", 0.25}}));
+  Value sound = closures::Pin::lookForLoad(Dynamo::get(Dynamo::get(Value(sounds), ORV_SYM("_sounds")), ORV_SYM("one")));
+  ASSERT_TRUE(sound.as<platform::Sound>());
+  const Value args[] = {sound, Value(owner), rt::record({{"count", 100}})};
+  Ref<SoundFragment> other(Value(rt::Registry::instance().create("resources.SoundFragment", args)).as<SoundFragment>());
+  ASSERT_TRUE(other);
+  EXPECT_NEAR(applied(other), 0.25, 1e-9);
+  owner->call(ORV_SYM("volume"), Value(0.75));
+  EXPECT_NEAR(applied(other), 0.75, 1e-9);
+  sounds->call(ORV_SYM("forceDrop"), Value());
+  EXPECT_TRUE(kept->dropped() && late->dropped());
+  EXPECT_FALSE(other->dropped()) << "another owner's fragment";
+  owner->call(ORV_SYM("forceDrop"), Value());
+  EXPECT_TRUE(other->dropped());
 }
 
 TEST_F(SoundsTest, PlayersAreCreatedByPath) {
