@@ -60,15 +60,22 @@ void Glyphs::updateText(const Value&) {
   const rt::Dict* table = glyphs_.dict();
   Value cpMapping;
   if (utfInput_) cpMapping = Context::lookup(ORV_SYM("cpMapping"));
-  struct Row {
-    size_t first;
-    size_t end;
-    double width;
-  };
-  std::vector<Row> rows;
-  // Held, not borrowed: a listener of the measuring below may redraw the strip, which takes these
+  // Borrowed for this drawing: a redraw from inside it (a listener of the measuring below) finds
+  // them empty and makes its own. Held, not borrowed from the box: that listener may take these
   // bitmaps off the display before the rows are aligned.
-  std::vector<Ref<platform::Bitmap>> placed;
+  std::vector<RowSpan> rows = std::move(rows_);
+  std::vector<Ref<platform::Bitmap>> placed = std::move(bitmaps_);
+  rows.clear();
+  struct GiveBack {
+    Glyphs& g;
+    std::vector<RowSpan>& rows;
+    std::vector<Ref<platform::Bitmap>>& placed;
+    ~GiveBack() {
+      g.rows_ = std::move(rows);
+      g.bitmaps_ = std::move(placed);
+    }
+  } giveBack{*this, rows, placed};
+  size_t used = 0;
   double y = 0, widest = 0;
   rt::forEachItem(lines_, [&](const Value& item) {
     if (item.isNull()) return;
@@ -83,23 +90,34 @@ void Glyphs::updateText(const Value&) {
       text = &converted;
     }
     double x = 0, h = 0;
-    size_t first = placed.size();
+    const size_t first = used;
     for (char c : *text) {
       const Value* g = table ? table->find(bitmapfont::glyphKey(static_cast<unsigned char>(c))) : nullptr;
       if (auto* data = g ? g->as<platform::BitmapData>() : nullptr) {
-        auto bitmap = rt::make<platform::Bitmap>(Ref<platform::BitmapData>(data), platform::PixelSnapping::Never, true);
+        Ref<platform::BitmapData> picture(data);
+        // Only a bitmap nobody else holds or shows is taken again.
+        if (used < placed.size() && placed[used]->refCount() == 1 && !placed[used]->parent()) {
+          placed[used]->setBitmapData(std::move(picture));
+        } else {
+          auto bitmap = rt::make<platform::Bitmap>(std::move(picture), platform::PixelSnapping::Never, true);
+          if (used < placed.size()) {
+            placed[used] = std::move(bitmap);
+          } else {
+            placed.push_back(std::move(bitmap));
+          }
+        }
+        platform::Bitmap& bitmap = *placed[used++];
         h = std::max(h, double(data->height()));
-        bitmap->setX(x);
+        bitmap.setX(x);
         x += data->width();
-        bitmap->setY(y + h - data->height());
-        box.addChild(bitmap.get());
-        placed.push_back(bitmap);
+        bitmap.setY(y + h - data->height());
+        box.addChild(&bitmap);
       }
       x += interval_.x;
     }
     y += h + interval_.y;
     double width = x - interval_.x;
-    rows.push_back({first, placed.size(), width});
+    rows.push_back({first, used, width});
     widest = std::max(widest, width);
   });
   call(ORV_SYM("contentUpdated"), Value());
@@ -107,7 +125,7 @@ void Glyphs::updateText(const Value&) {
   if (rows.empty() || !Horizontal::is(multiAlign_)) return;
   auto kind = static_cast<Horizontal::Case>(multiAlign_.enumValue()->index());
   if (kind != Horizontal::Case::Right && kind != Horizontal::Case::HCenter) return;
-  for (const Row& row : rows) {
+  for (const RowSpan& row : rows) {
     if (row.width >= widest) continue;
     double shift = kind == Horizontal::Case::Right ? widest - row.width : (widest - row.width) * 0.5;
     for (size_t i = row.first; i < row.end; ++i) placed[i]->setX(placed[i]->x() + shift);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/display/Element.h"
+#include "platform/display/Bitmap.h"
 
 namespace orv::display {
 
@@ -15,8 +18,9 @@ namespace orv::display {
 /// letter spacing. `multiAlign` (`Horizontal.Right` or `HCenter`) moves shorter rows against the
 /// widest one after measuring.
 ///
-/// Every write of `lines`, `glyphs`, `interval` or `multiAlign` redraws everything (one new bitmap
-/// per drawn character; glyph images are shared, never copied). Defaults: pivot `Center`,
+/// Every write of `lines`, `glyphs`, `interval` or `multiAlign` redraws everything (one bitmap per
+/// drawn character; glyph images are shared, never copied). The bitmaps of the last drawing are
+/// reused by the next one, so redrawing a text of the same length or shorter makes none. Defaults: pivot `Center`,
 /// `autoBounds` true, `utfInput` true; child elements are refused.
 class Glyphs : public Element {
   ORV_CLASS(Glyphs, Element)
@@ -39,6 +43,16 @@ class Glyphs : public Element {
   Value glyphs_;
   Value lines_;
 
+ private:
+  /// One drawn row: its bitmaps in the drawing's list and its width.
+  struct RowSpan {
+    size_t first;
+    size_t end;
+    double width;
+  };
+  // Kept between drawings for their room and their bitmaps; a drawing borrows them while it runs.
+  std::vector<Ref<platform::Bitmap>> bitmaps_;
+  std::vector<RowSpan> rows_;
 };
 
 }  // namespace orv::display

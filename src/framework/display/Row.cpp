@@ -29,7 +29,8 @@ void Row::construct(const Value& params) {
   Value secondary = Dynamo::get(params, ORV_SYM("secondary"));
   vertical_ = !vertical.isNull() && toBool(vertical);
   secondary_ = !secondary.isNull() && toBool(secondary);
-  Value layout = bound([](Element& e, const Value&) { static_cast<Row&>(e).updateLayout(); });
+  relayout_ = bound([](Element& e, const Value&) { static_cast<Row&>(e).updateLayout(); });
+  const Value& layout = relayout_;
   Value defaults = rt::record({
       {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())},
       {"traitName", "Layout"},
@@ -52,7 +53,7 @@ void Row::onChildren(const Value& notice) {
             child->lookup(ORV_SYM("parent")).object() != static_cast<rt::Object*>(nexus()))
           return;
         Ref<Entity> keep(child);
-        Value layout = bound([](Element& e, const Value&) { static_cast<Row&>(e).updateLayout(); });
+        const Value& layout = relayout_;
         // The third listener lets go of all three once the child belongs elsewhere.
         struct Held : rt::Object {
           Weak<closures::IHook> hooks[3];
@@ -88,9 +89,14 @@ void Row::updateLayout(const Value&) {
   Point size = dimensions_;
   double cursor = 0, largest = 0;
   int counted = 0;
-  std::vector<Value> items;
-  if (children_) children_->forEachItem([&](const Value& v) { items.push_back(v); });
-  for (const Value& item : items) {
+  // The pass cannot run twice at once, so the list is the row's own; emptied after, so it keeps
+  // no child alive.
+  struct Emptied {
+    std::vector<Value>& list;
+    ~Emptied() { list.clear(); }
+  } emptied{layoutItems_};
+  if (children_) children_->forEachItem([&](const Value& v) { layoutItems_.push_back(v); });
+  for (const Value& item : layoutItems_) {
     Point position, extent, shift;
     Element* element = item.as<Element>();
     DisplayObject* object = nullptr;

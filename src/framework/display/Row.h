@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/display/Element.h"
 
 namespace orv::display {
@@ -31,6 +33,10 @@ class Row : public Element {
   double gap_ = 0;
   bool secondary_ = false;
   bool vertical_ = false;
+
+ private:
+  Value relayout_;                  // one layout listener for the row and every child
+  std::vector<Value> layoutItems_;  // a pass's children, empty between passes
 };
 
 }  // namespace orv::display

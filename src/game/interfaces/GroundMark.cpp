@@ -43,9 +43,11 @@ void GroundMark::show(const Value& params) {
     return;
   }
   apply(params);
-  call(ORV_SYM("frame"), Value("gm" + capitalized(color) + capitalized(size)));
-  visibleHook = closures::Call::delayed(
-      rt::whileAlive(this, [](GroundMark& m, const Value&) { m.call(ORV_SYM("visible"), Value(true)); }), Value(0.05));
+  // A frame name is a key of the frames table, so its interned text makes it without a copy.
+  call(ORV_SYM("frame"), Value(rt::Sym("gm" + capitalized(color) + capitalized(size))));
+  if (reveal_.isNull())
+    reveal_ = rt::whileAlive(this, [](GroundMark& m, const Value&) { m.call(ORV_SYM("visible"), Value(true)); });
+  visibleHook = closures::Call::delayed(reveal_, Value(0.05));
 }
 
 }  // namespace orv::game::interfaces

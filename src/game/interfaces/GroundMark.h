@@ -24,6 +24,9 @@ class GroundMark : public display::Clip {
   closures::HookRef visibleHook;
   Value size;
   Value color;
+
+ private:
+  Value reveal_;  // the delayed "visible" write, made once
 };
 
 }  // namespace orv::game::interfaces

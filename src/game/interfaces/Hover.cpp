@@ -65,7 +65,21 @@ Value warning(const char* name, const char* text, double y) {
                   {"lines", StatusBar::textLine(Value(text))}}))));
 }
 
-Value hideAtOnce() { return Tween::Now(Value(0)); }
+const Value& hideAtOnce() {
+  static const Value hide = Tween::Now(Value(0));
+  return hide;
+}
+
+/// The show keys of the two plus or minus icons.
+const Sym* plusShow() {
+  static const Sym keys[2] = {Sym("main.content.plus0.show"), Sym("main.content.plus1.show")};
+  return keys;
+}
+
+const Sym* minusShow() {
+  static const Sym keys[2] = {Sym("main.content.minus0.show"), Sym("main.content.minus1.show")};
+  return keys;
+}
 
 Value fadeIn(Value params) { return Tween::FromTo(Value(0), Value(1), std::move(params)); }
 
@@ -179,7 +193,7 @@ void Hover::showReady(const Value& item, const Value& hint, const Value& demands
 
 void Hover::showShortage(const Value& shortages) {
   for (size_t i = 0; i < 2; ++i) {
-    const Sym key("main.content.minus" + std::to_string(i) + ".show");
+    const Sym key = minusShow()[i];
     const Value amount = i < demandKeys_.size() ? Dynamo::get(shortages, demandKeys_[i].sym()) : Value();
     if (amount.isNull()) {
       call(key, Value());
@@ -238,29 +252,30 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
     call(ORV_SYM("main.content.visible"), Value(false));
   } else {
     if (emits.isString()) {
-      apply(rt::record({{"main.content.plus1.show", Value()}, {"main.content.plus0.show", rt::record({{"key", emits}})}}));
+      call(plusShow()[1], Value());
+      call(plusShow()[0], rt::record({{"key", emits}}));
     } else {
       const std::vector<Sym> keys = emits.isNull() ? std::vector<Sym>{} : Dynamo::keyList(emits);
       for (size_t i = 0; i < 2; ++i) {
-        const Sym path("main.content.plus" + std::to_string(i) + ".show");
+        const Sym path = plusShow()[i];
         call(path, i < keys.size() ? rt::record({{"key", keys[i].str()}, {"value", Dynamo::get(emits, keys[i])}}) : Value());
       }
     }
     demandKeys_.clear();
     if (!demands.isNull()) {
       Dynamo::iterate(demands, [this](Sym key, const Value& amount) {
-        if (!amount.isNull() && numericValue(amount) != 0) demandKeys_.emplace_back(key.str());
+        if (!amount.isNull() && numericValue(amount) != 0) demandKeys_.emplace_back(key);
       });
     }
     for (size_t i = 0; i < 2; ++i) {
-      const Sym path("main.content.minus" + std::to_string(i) + ".show");
+      const Sym path = minusShow()[i];
       call(path, i < demandKeys_.size()
                      ? rt::record({{"key", demandKeys_[i]}, {"value", Dynamo::get(demands, demandKeys_[i].sym())}})
                      : Value());
     }
     call(ORV_SYM("main.content.visible"), Value(true));
   }
-  apply(rt::record({{"statusBar.y", 42}}));
+  call(ORV_SYM("statusBar.y"), Value(42));
   call(ORV_SYM("main.hint.lines"), StatusBar::textLine(hint));
   call(ORV_SYM("main.hint.visible"), Value(true));
   call(ORV_SYM("main.visible"), Value(true));
@@ -282,9 +297,22 @@ void Hover::place(const Value& item, double dy) {
     p.x = std::floor(layer.pointValue().x - half - kSideMargin);
   }
   if (p.y - kTopMargin < 0) p.y = kTopMargin;
-  const Value timing = rt::record({{"duration", 0.2}, {"delay", 0.07}});
-  apply(rt::record({{"pos", Tween::FromTo(Value(Point{p.x, p.y + 15}), Value(p), timing)},
-                    {"alpha", Tween::FromTo(Value(0.8), Value(1), timing)}}));
+  placedAt_ = p;
+  if (arrive_.isNull()) {
+    const Value timing = rt::record({{"duration", 0.2}, {"delay", 0.07}});
+    // Weak: the panel keeps these tweens.
+    auto placedBelow = [weak = rt::Weak<Hover>(this)](double below) {
+      return Value(rt::fn([weak, below](Value) {
+        const Hover* h = weak.get();
+        const Point to = h ? h->placedAt_ : Point{};
+        return Value(Point{to.x, to.y + below});
+      }));
+    };
+    arrive_ = Tween::FromTo(placedBelow(15), placedBelow(0), timing);
+    brighten_ = Tween::FromTo(Value(0.8), Value(1), timing);
+  }
+  call(ORV_SYM("pos"), arrive_);
+  call(ORV_SYM("alpha"), brighten_);
 }
 
 }  // namespace orv::game::interfaces

@@ -60,6 +60,9 @@ class Hover : public display::Element {
   std::vector<Value> demandKeys_;
   rt::Weak<Object> item_;
   closures::HookRef progressHook_;
+  rt::Point placedAt_;  // where the last `place` puts the panel
+  Value arrive_;    // the tweens of `place`, made once: they aim at `placedAt_` as they start
+  Value brighten_;
 };
 
 }  // namespace orv::game::interfaces

@@ -6,6 +6,7 @@
 #include "framework/Dynamo.h"
 #include "framework/closures/Call.h"
 #include "game/interfaces/LevelPickerKit.h"
+#include "runtime/Dict.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
@@ -45,9 +46,13 @@ Value hooked(const Value& pool, const Value& shown) {
 }  // namespace
 
 const rt::EnumInfo& HoverParams::info() {
-  static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
-  if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
-  return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
+  // Enumerations stay registered for the process, so the first answer holds.
+  static const rt::EnumInfo& e = []() -> const rt::EnumInfo& {
+    static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
+    if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
+    return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
+  }();
+  return e;
 }
 
 Value HoverParams::ItemReady(Value item, Value text, Value hint, Value demands, Value emits, Value status) {
@@ -133,15 +138,27 @@ void MapInterface::showEmission(const Value& params) {
       if (!overlay) return;
       Ref<MapInterface> keep(overlay);
       if (auto* p = overlay->emissionsPool.as<containers::Pool>())
-        p->allocate(rt::record({{"show", rt::record({{"resource", name.str()},
-                                                     {"amount", amount},
-                                                     {"pos", Dynamo::get(params, ORV_SYM("pos"))}})}}));
+        overlay->allocateEmission(*p, name, amount, Dynamo::get(params, ORV_SYM("pos")));
     });
     closures::Call::delayed(emit, Value(delay));
     if (sound)
       Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
     delay += kEmissionStep;
   }
+}
+
+void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos) {
+  // One request, filled again for every icon: an emission reads it while it is being shown and
+  // keeps nothing of it.
+  if (emissionShown_.isNull()) {
+    emissionShown_ = rt::record({{"resource", Value()}, {"amount", Value()}, {"pos", Value()}});
+    emissionRequest_ = rt::record({{"show", emissionShown_}});
+  }
+  rt::Dict& shown = *emissionShown_.dict();
+  shown.set(ORV_SYM("resource"), Value(resource));
+  shown.set(ORV_SYM("amount"), amount);
+  shown.set(ORV_SYM("pos"), pos);
+  pool.allocate(emissionRequest_);
 }
 
 void MapInterface::show(const Value& popup) {

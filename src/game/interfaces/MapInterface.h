@@ -72,6 +72,13 @@ class MapInterface : public Entity {
   Value resourceMarksPool;
   Value blockerMarksPool;
   Value resourceMarksHooks;
+
+ private:
+  /// Takes an emission from `pool` and shows `amount` of `resource` rising from `pos`.
+  void allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos);
+
+  Value emissionShown_;    // {resource, amount, pos}, reused by every icon
+  Value emissionRequest_;  // {show: emissionShown_}
 };
 
 }  // namespace orv::game::interfaces

@@ -52,18 +52,22 @@ void ProductionIndicator::construct(const Value& params) {
 }
 
 void ProductionIndicator::progress(const Value& x) {
+  // Written every frame; the values it writes never change, so they are made once.
+  static const Value off = Tween::Now(Value(0));
+  static const Value lightUp = Tween::To(Value(1), record({{"duration", 0.2}}));
+  static const Value playOnce = PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1)));
   if (!x.isNumber()) return;
   const double v = x.floatValue();
   if (v == 0) {
     lit_.fill(false);
-    for (const auto& shard : shards_) shard->call(ORV_SYM("alpha"), Tween::Now(Value(0)));
+    for (const auto& shard : shards_) shard->call(ORV_SYM("alpha"), off);
   }
   const std::optional<int> i = shardForProgress(v);
   if (!i || lit_[static_cast<size_t>(*i)]) return;
   lit_[static_cast<size_t>(*i)] = true;
   const Ref<display::Clip>& shard = shards_[static_cast<size_t>(*i)];
-  shard->call(ORV_SYM("alpha"), Tween::To(Value(1), record({{"duration", 0.2}})));
-  shard->call(ORV_SYM("frame"), PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1))));
+  shard->call(ORV_SYM("alpha"), lightUp);
+  shard->call(ORV_SYM("frame"), playOnce);
 }
 
 }  // namespace orv::game::interfaces

@@ -49,14 +49,15 @@ void ResourceEmission::construct(const Value& params) {
       e->call(ORV_SYM("free"), Value());
     }
   }));
-  Value show = rt::whileAlive(this, [done](ResourceEmission& e, const Value& shown) {
-    const Point p = rt::Conv<Point>::from(Dynamo::get(shown, ORV_SYM("pos")));
-    e.apply(record({{"alpha", 1}, {"pos", Value(Point{p.x, p.y - 15})}}));
-    e.apply(record({{"pos", Tween::To(Value(Point{p.x, p.y - 75}), record({{"duration", 1}, {"complete", done}}))},
-                    {"alpha", Tween::To(Value(0), record({{"delay", 0.5}, {"duration", 0.45}}))},
-                    {"icon.frame", Dynamo::get(shown, ORV_SYM("resource"))},
-                    {"value.lines", array({Value(toString(Dynamo::get(shown, ORV_SYM("amount"))))})}}));
-  });
+  // The tween is called with the trait that runs it, so the emission is reached through `weak`.
+  rise_ = Tween::To(Value(rt::fn([weak](Value) {
+                      const ResourceEmission* e = weak.get();
+                      const Point p = e ? e->origin_ : Point{};
+                      return Value(Point{p.x, p.y - 75});
+                    })),
+                    record({{"duration", 1}, {"complete", done}}));
+  fade_ = Tween::To(Value(0), record({{"delay", 0.5}, {"duration", 0.45}}));
+  Value show = rt::whileAlive(this, [](ResourceEmission& e, const Value& shown) { e.show(shown); });
   Value icon = Value(Entity::create<display::Clip>(record({{"name", "icon"}, {"x", 10}, {"frames", iconFrames()}})));
   Value value = Value(Entity::create<display::Glyphs>(
       Dynamo::m(Context::lookup(ORV_SYM("flyingFont")), record({{"name", "value"}, {"x", -10}}))));
@@ -66,6 +67,25 @@ void ResourceEmission::construct(const Value& params) {
                               {"children", array({icon, value})}});
   Element::construct(Dynamo::m(description, params));
   joinMarkLayer(*this, ORV_SYM("emissions"));
+}
+
+void ResourceEmission::show(const Value& shown) {
+  // Read before any write: the record may be the overlay's, filled again for the next icon.
+  const Value at = Dynamo::get(shown, ORV_SYM("pos"));
+  const Value resource = Dynamo::get(shown, ORV_SYM("resource"));
+  const Value amount = Dynamo::get(shown, ORV_SYM("amount"));
+  const Point p = rt::Conv<Point>::from(at);
+  origin_ = p;
+  if (amountLines_.isNull() || !amount.same(amount_)) {
+    amount_ = amount;
+    amountLines_ = array({Value(toString(amount))});
+  }
+  call(ORV_SYM("alpha"), Value(1));
+  call(ORV_SYM("pos"), Value(Point{p.x, p.y - 15}));
+  call(ORV_SYM("pos"), rise_);
+  call(ORV_SYM("alpha"), fade_);
+  call(ORV_SYM("icon.frame"), resource);
+  call(ORV_SYM("value.lines"), amountLines_);
 }
 
 }  // namespace orv::game::interfaces

@@ -90,21 +90,23 @@ void ResourceIcon::showValue(const Value& v) {
     call(ORV_SYM("visible"), Value(false));
     return;
   }
-  const double a = std::fabs(numericValue(amount));
-  apply(rt::record({{"content.value.visible", true},
-                    {"content.sign.visible", true},
-                    {"content.value.lines", rt::array({Value(toString(Value(a)))})},
-                    {"content.sign.frame", emitIcon_ ? "plus" : "minus"}}));
-  call(ORV_SYM("visible"), Value(true));
-  if (toBool(Dynamo::get(v, ORV_SYM("shortage")))) {
-    call(ORV_SYM("filterStrength"),
-         Tween::FromTo(Value(0), Value(kPulseStrength),
-                       rt::record({{"duration", kPulseHalf},
-                                   {"complete", rt::record({{"filterStrength",
-                                                             Tween::To(Value(0), rt::record({{"duration", kPulseHalf}}))}})}})));
-  } else {
-    call(ORV_SYM("filterStrength"), Tween::Now(Value(0)));
+  const Value a = Value(std::fabs(numericValue(amount)));
+  if (amountLines_.isNull() || !a.same(amount_)) {
+    amount_ = a;
+    amountLines_ = rt::array({Value(toString(a))});
   }
+  call(ORV_SYM("content.value.visible"), Value(true));
+  call(ORV_SYM("content.sign.visible"), Value(true));
+  call(ORV_SYM("content.value.lines"), amountLines_);
+  call(ORV_SYM("content.sign.frame"), Value(emitIcon_ ? ORV_SYM("plus") : ORV_SYM("minus")));
+  call(ORV_SYM("visible"), Value(true));
+  // Tweens are values nobody changes, so every icon shares these.
+  static const Value pulse = Tween::FromTo(
+      Value(0), Value(kPulseStrength),
+      rt::record({{"duration", kPulseHalf},
+                  {"complete", rt::record({{"filterStrength", Tween::To(Value(0), rt::record({{"duration", kPulseHalf}}))}})}}));
+  static const Value calm = Tween::Now(Value(0));
+  call(ORV_SYM("filterStrength"), toBool(Dynamo::get(v, ORV_SYM("shortage"))) ? pulse : calm);
 }
 
 }  // namespace orv::game::interfaces

@@ -1,5 +1,7 @@
 #include "game/interfaces/ResourceIndicator.h"
 
+#include <memory>
+
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
@@ -75,9 +77,17 @@ void ResourceIndicator::construct(const Value& params) {
 
   Value wires = rowMemberWires(kActiveShift, Value(kRowY));
   wires.dict()->set(ORV_SYM("amount"), Value("context.level.level." + resource_));
-  wires.dict()->set(ORV_SYM("value.lines"), Value(Wire::make(Value("amount"), Value(rt::fn([](Value args) {
-                                                              return amountLines(Dynamo::get(args, ORV_SYM("p0")));
-                                                            })))));
+  // The amount is written far more often than it changes: the last line is kept for it.
+  struct Shown {
+    Value amount, lines;
+  };
+  wires.dict()->set(ORV_SYM("value.lines"),
+                    Value(Wire::make(Value("amount"), Value(rt::fn([shown = std::make_shared<Shown>()](Value args) {
+                                       const Value amount = Dynamo::get(args, ORV_SYM("p0"));
+                                       if (shown->lines.isNull() || !amount.same(shown->amount))
+                                         *shown = {amount, amountLines(amount)};
+                                       return shown->lines;
+                                     })))));
   Value defaults = record({
       {"name", Value(resource_)},
       {"traits", array({Value(Entity::create<Realtime>())})},

@@ -88,7 +88,12 @@ void RubberPanel::layout() {
   const double w = std::max(width_, kMinWidth);
   // A draw parameter only: the strip's picture is not redrawn, and its `dimensions` stay the picture's.
   center->display()->setScrollRect(platform::Rectangle{0, 0, w, strip.y});
-  center->call(ORV_SYM("pivot"), Alignment::B(Horizontal::A(Value(w * 0.5)), Vertical::VCenter()));
+  // The same width lays out with the same value: an alignment is never changed once made.
+  if (centerPivot_.isNull() || w != pivotWidth_) {
+    pivotWidth_ = w;
+    centerPivot_ = Alignment::B(Horizontal::A(Value(w * 0.5)), Vertical::VCenter());
+  }
+  center->call(ORV_SYM("pivot"), centerPivot_);
 }
 
 }  // namespace orv::game::interfaces

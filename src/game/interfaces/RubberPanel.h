@@ -42,6 +42,8 @@ class RubberPanel : public display::Element {
   double width_ = kMinWidth;
   // The middle strip, laid out on every width step; a child, so owned by the panel anyway.
   Ref<display::Clip> center_;
+  double pivotWidth_ = -1;  // the width `centerPivot_` was made for
+  Value centerPivot_;
 };
 
 }  // namespace orv::game::interfaces

@@ -1,5 +1,6 @@
 #include "game/interfaces/TaskPanelKit.h"
 
+#include <memory>
 #include <string>
 
 #include "framework/Context.h"
@@ -23,23 +24,30 @@ Value slide(double x, double seconds, Value complete) {
   return Tween::To(Value(Point{x, 0}), params);
 }
 
+// These tweens hold no state of their own, so one of each serves every panel.
+
 Value flash() {
-  Value back = Value(rt::fn([](Value body) {
-    if (auto* e = body.as<Entity>()) e->call(ORV_SYM("brightness"), Tween::To(Value(0), record({{"duration", 0.3}})));
+  static const Value dim = Tween::To(Value(0), record({{"duration", 0.3}}));
+  static const Value back = Value(rt::fn([](Value body) {
+    if (auto* e = body.as<Entity>()) e->call(ORV_SYM("brightness"), dim);
   }));
-  return Tween::To(Value(0.5), record({{"duration", 0.2}, {"delay", 0.3}, {"complete", back}}));
+  static const Value brighten = Tween::To(Value(0.5), record({{"duration", 0.2}, {"delay", 0.3}, {"complete", back}}));
+  return brighten;
 }
 
-Value playOnce() { return display::PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1))); }
+Value playOnce() {
+  static const Value once = display::PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1)));
+  return once;
+}
 
 Value returnHome(const Value& panel, double delay, double seconds) {
   rt::Weak<Entity> weak(panel.as<Entity>());
   Value enable = Value(rt::fn([weak](Value) {
     if (Entity* p = weak.get()) p->call(ORV_SYM("enabled"), Value(true));
   }));
-  return Value(rt::fn([delay, seconds, enable](Value body) {
-    if (auto* e = body.as<Entity>())
-      e->call(ORV_SYM("pos"), Tween::To(Value(Point{0, 0}), record({{"duration", seconds}, {"delay", delay}, {"complete", enable}})));
+  Value home = Tween::To(Value(Point{0, 0}), record({{"duration", seconds}, {"delay", delay}, {"complete", enable}}));
+  return Value(rt::fn([home](Value body) {
+    if (auto* e = body.as<Entity>()) e->call(ORV_SYM("pos"), home);
   }));
 }
 
@@ -48,12 +56,17 @@ Value sharedWires() {
     const Value state = Dynamo::get(args, ORV_SYM("p0"));
     return Value(state.isString() && state.str() == "up" ? 0.7 : 1.0);
   }));
-  Value lines = Value(rt::fn([](Value args) {
-    const auto count = [&args](const char* p) {
-      const Value v = Dynamo::get(args, Sym(p));
-      return v.isNull() ? std::string("0") : toString(v);
-    };
-    return array({Value(count("p0") + "/" + count("p1"))});
+  // The counts are written far more often than they change: the last line is kept for them.
+  struct Shown {
+    Value actual, target, lines;
+  };
+  Value lines = Value(rt::fn([shown = std::make_shared<Shown>()](Value args) {
+    const Value actual = Dynamo::get(args, ORV_SYM("p0"));
+    const Value target = Dynamo::get(args, ORV_SYM("p1"));
+    if (!shown->lines.isNull() && actual.same(shown->actual) && target.same(shown->target)) return shown->lines;
+    const auto count = [](const Value& v) { return v.isNull() ? std::string("0") : toString(v); };
+    *shown = {actual, target, array({Value(count(actual) + "/" + count(target))})};
+    return shown->lines;
   }));
   return record({{"body.icon.frame", "icon"},
                  {"body.mark.alpha", Value(Wire::make(Value("state"), alpha))},

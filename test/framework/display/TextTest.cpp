@@ -193,6 +193,35 @@ TEST_F(GlyphsTest, ARedrawFromTheMeasuringListenerIsSafeAndWins) {
   EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{4, 0}, {0, 10}, {8, 10}}));
 }
 
+TEST_F(GlyphsTest, ARedrawTakesItsBitmapsAgainButNeverOneHeldElsewhere) {
+  auto a = rt::make<BitmapData>(8, 10);
+  auto b = rt::make<BitmapData>(4, 10);
+  auto table = rt::Dict::makeHash();
+  table->set(Sym("a"), Value(a));
+  table->set(Sym("b"), Value(b));
+  auto g = Entity::create<Glyphs>(rt::record({{"glyphs", Value(table)}, {"lines", rt::array({"abab"})}}));
+  auto* box = g->display()->asContainer();
+  auto glyphAt = [box](int i) { return static_cast<platform::Bitmap*>(box->getChildAt(i)); };
+  const platform::Bitmap* first = glyphAt(0);
+  Ref<platform::Bitmap> held(glyphAt(1));  // the "b" at 8, kept by someone else
+
+  g->call("lines", rt::array({"ba", "b"}));
+  ASSERT_EQ(box->numChildren(), 3);
+  const BitmapData* pictures[] = {b.get(), a.get(), b.get()};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(glyphAt(i)->bitmapData(), pictures[i]) << i;
+    EXPECT_NE(glyphAt(i), held.get()) << i;
+  }
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {4, 0}, {0, 10}}));
+  EXPECT_EQ(glyphAt(0), first) << "a free bitmap is drawn again";
+  EXPECT_EQ(held->bitmapData(), b.get()) << "the held one is left as it was";
+  EXPECT_EQ(held->x(), 8);
+
+  g->call("lines", rt::array({"aaaaa"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}})) << "longer than before";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(glyphAt(i)->bitmapData(), a.get()) << i;
+}
+
 TEST_F(GlyphsTest, LinesGuardAndMissingGlyphs) {
   auto g = strip(rt::record({{"lines", "ab"}}));
   EXPECT_EQ(bitmapsOf(*g).size(), 2u) << "a String is one row";

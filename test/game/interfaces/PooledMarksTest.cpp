@@ -214,8 +214,16 @@ TEST_F(MarkTest, CollectedResourcesRiseOneAfterAnotherWithTheirSound) {
   EXPECT_EQ(soundRequests.size(), 2u) << "no sound asked";
   EXPECT_EQ(gold->pos(), (Point{600, 85})) << "the longest free goes first";
   program->advance(1.6);
+  EXPECT_EQ(gold->pos(), (Point{600, 25})) << "a reused one rises from its new point";
   EXPECT_EQ(layerSize("emissions"), 2u) << "a repeat makes none";
   EXPECT_EQ(pool->count(), 2);
+
+  emit(*pool, rt::record({{"gold", 7}}), Value(Point{100, 200}), false);
+  auto* again = layer("emissions").stackingOrder()[0].as<Element>();
+  EXPECT_EQ(toString(again->children()->lookup(Sym("value")).as<display::Glyphs>()->lines()), toString(rt::array({"7"})))
+      << "a new amount, not the one it showed before";
+  program->advance(1.1);
+  EXPECT_EQ(again->pos(), (Point{100, 125}));
 }
 
 TEST_F(MarkTest, EmissionsShownTogetherEachTakeTheirOwnObject) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -114,6 +115,12 @@ TEST_F(PanelTest, DimensionsFollowTheWidthButTheDrawingNeverGoesBelowThirty) {
   const double reach = 120 + childClip(*panel, "rightBrink").dimensions().x / 2;
   EXPECT_EQ(shot->getPixel(static_cast<int>(300 + reach + 3), 200), background);
   EXPECT_EQ(shot->getPixel(static_cast<int>(300 - reach - 4), 200), background);
+
+  // Narrower and back: the strip is centred on every width it passes.
+  for (double w : {100.0, 12.0, 240.0}) {
+    panel->call(Sym("width"), Value(w));
+    EXPECT_EQ(center.pivotShift().x, std::max(w, 30.0) / 2) << w;
+  }
 }
 
 TEST_F(PanelTest, SizesPickThePictureSet) {
