@@ -61,7 +61,8 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   set_volume(numberOr(params, "volume", 1));
 
   rt::Weak<SoundFragment> weak(this);
-  auto group = rt::Array::make();
+  // A fragment that starts at once has no routines to hold.
+  Ref<rt::Array> group = (count > 1 && period > 0) || delay > 0 ? rt::Array::make() : nullptr;
   if (count > 1 && period > 0) {
     childrenLeft_ = count;
     for (int i = 0; i < count; ++i) {
@@ -82,7 +83,7 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   } else {
     startChannel(0, std::max(count, 1) - 1);
   }
-  routines = Value(group);
+  if (group) routines = Value(group);
 
   if (!owner) return;
   if (auto* player = dynamic_cast<Sounds*>(owner.get())) {

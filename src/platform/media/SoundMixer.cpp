@@ -72,7 +72,10 @@ void SoundMixer::stop(SoundChannel& channel) {
 }
 
 void SoundMixer::update() {
-  std::vector<rt::Ref<SoundChannel>> done;
+  // The list keeps its room between frames; a listener that updates again meanwhile gets its own.
+  static std::vector<rt::Ref<SoundChannel>> spare;
+  std::vector<rt::Ref<SoundChannel>> done = std::move(spare);
+  done.clear();
   collectFinished(done);
   for (auto& ch : done) {
     releaseChannel(*ch);
@@ -84,6 +87,8 @@ void SoundMixer::update() {
     Event e(SoundChannel::soundComplete());
     ch->dispatchEvent(e);
   }
+  done.clear();
+  if (done.capacity() > spare.capacity()) spare = std::move(done);
 }
 
 void SoundMixer::shutdown() {

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <bitset>
 
 #include "platform/time/Clock.h"
 #include "platform/io/Files.h"
@@ -35,26 +36,38 @@ double SoundMixerOffscreen::oggLengthMs(const std::string& path) {
 
 rt::Ref<Sound> SoundMixerOffscreen::load(const std::string& path) { return makeSound(path, oggLengthMs(path), nullptr); }
 
+std::vector<std::pair<const SoundChannel*, double>>::iterator SoundMixerOffscreen::volumeOf(const SoundChannel& channel) {
+  return std::find_if(volumes_.begin(), volumes_.end(), [&](const auto& v) { return v.first == &channel; });
+}
+
+void SoundMixerOffscreen::forgetVolume(const SoundChannel& channel) {
+  if (auto it = volumeOf(channel); it != volumes_.end()) volumes_.erase(it);
+}
+
 double SoundMixerOffscreen::appliedVolume(const SoundChannel& channel) const {
-  auto it = volumes_.find(&channel);
+  auto it = std::find_if(volumes_.begin(), volumes_.end(), [&](const auto& v) { return v.first == &channel; });
   return it == volumes_.end() ? 0.0 : it->second;
 }
 
 bool SoundMixerOffscreen::startChannel(SoundChannel& channel) {
   if (channels().size() >= static_cast<size_t>(kMaxChannels)) return false;
-  std::vector<bool> used(kMaxChannels, false);
-  for (const auto& ch : channels()) used[static_cast<size_t>(ch->slot())] = true;
-  setSlot(channel, static_cast<int>(std::find(used.begin(), used.end(), false) - used.begin()));
+  std::bitset<kMaxChannels> used;
+  for (const auto& ch : channels()) used.set(static_cast<size_t>(ch->slot()));
+  size_t slot = 0;
+  while (slot < used.size() && used.test(slot)) ++slot;
+  setSlot(channel, static_cast<int>(slot));
   applyTransform(channel);
   return true;
 }
 
-void SoundMixerOffscreen::haltChannel(SoundChannel& channel) { volumes_.erase(&channel); }
+void SoundMixerOffscreen::haltChannel(SoundChannel& channel) { forgetVolume(channel); }
 
-void SoundMixerOffscreen::releaseChannel(SoundChannel& channel) { volumes_.erase(&channel); }
+void SoundMixerOffscreen::releaseChannel(SoundChannel& channel) { forgetVolume(channel); }
 
 void SoundMixerOffscreen::applyTransform(SoundChannel& channel) {
-  volumes_[&channel] = channel.transform().playedVolume();
+  const double volume = channel.transform().playedVolume();
+  if (auto it = volumeOf(channel); it != volumes_.end()) it->second = volume;
+  else volumes_.emplace_back(&channel, volume);
 }
 
 void SoundMixerOffscreen::collectFinished(std::vector<rt::Ref<SoundChannel>>& out) {

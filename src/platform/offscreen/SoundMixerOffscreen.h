@@ -1,6 +1,7 @@
 #pragma once
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/media/SoundMixer.h"
 
@@ -31,7 +32,11 @@ class SoundMixerOffscreen final : public SoundMixer {
   void freeSound(void*) override {}
 
  private:
-  std::unordered_map<const SoundChannel*, double> volumes_;
+  /// The volume applied to each playing channel; a flat list, so starting a channel allocates
+  /// nothing once the list has had room for as many channels.
+  std::vector<std::pair<const SoundChannel*, double>> volumes_;
+  [[nodiscard]] std::vector<std::pair<const SoundChannel*, double>>::iterator volumeOf(const SoundChannel& channel);
+  void forgetVolume(const SoundChannel& channel);
 };
 
 }  // namespace orv::platform

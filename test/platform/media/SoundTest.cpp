@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/time/Clock.h"
 #include "platform/io/Files.h"
@@ -203,6 +204,38 @@ TEST_F(SoundTest, ChannelsNobodyHoldsStillCompleteAndListenersMayPlayAgain) {
   EXPECT_EQ(SoundMixer::current().channels().size(), 1u);
   frameAt(1.0);
   EXPECT_EQ(completions, 2);
+}
+
+// The mixer keeps its bookkeeping between frames: an ended channel is reported once and let go,
+// and a stopped channel's slot is the first one taken again.
+TEST_F(SoundTest, EndedChannelsAreReportedOnceAndLetGoAndTheirSlotsReused) {
+  auto sound = Sound::fromFile(path("half.ogg"));
+  int completions = 0;
+  rt::Weak<SoundChannel> ended;
+  {
+    auto ch = sound->play();
+    ch->on(SoundChannel::soundComplete(), [&](Event&) { ++completions; });
+    ended = rt::Weak<SoundChannel>(ch.get());
+  }
+  frameAt(0.5);
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(ended.lock()) << "nobody holds an ended channel";
+  auto next = sound->play();
+  next->on(SoundChannel::soundComplete(), [&](Event&) { ++completions; });
+  frameAt(0.75);
+  EXPECT_EQ(completions, 1);
+  frameAt(1.0);
+  EXPECT_EQ(completions, 2);
+
+  auto a = sound->play();
+  auto b = sound->play();
+  auto c = sound->play();
+  EXPECT_EQ(std::vector<int>({a->slot(), b->slot(), c->slot()}), std::vector<int>({0, 1, 2}));
+  a->stop();
+  b->setTransform({.volume = 0.5});
+  EXPECT_EQ(sound->play()->slot(), 0);
+  EXPECT_DOUBLE_EQ(SoundMixer::current().appliedVolume(*b), 0.5);
+  EXPECT_DOUBLE_EQ(SoundMixer::current().appliedVolume(*c), 1.0);
 }
 
 TEST_F(SoundTest, ListenersAreRemovedById) {
