@@ -20,6 +20,7 @@
 #include "game/interfaces/RubberPanel.h"
 #include "game/interfaces/StatusBar.h"
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -255,10 +256,19 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
       call(plusShow()[1], Value());
       call(plusShow()[0], rt::record({{"key", emits}}));
     } else {
-      const std::vector<Sym> keys = emits.isNull() ? std::vector<Sym>{} : Dynamo::keyList(emits);
+      // The first two yields, taken before any icon is written; a record is read in place.
+      Sym keys[2];
+      size_t count = 0;
+      if (emits.isHash()) {
+        for (const auto& e : emits.dict()->entries())
+          if (count < 2) keys[count++] = e.key;
+      } else if (!emits.isNull()) {
+        for (const Sym k : Dynamo::keyList(emits))
+          if (count < 2) keys[count++] = k;
+      }
       for (size_t i = 0; i < 2; ++i) {
         const Sym path = plusShow()[i];
-        call(path, i < keys.size() ? rt::record({{"key", keys[i].str()}, {"value", Dynamo::get(emits, keys[i])}}) : Value());
+        call(path, i < count ? rt::record({{"key", Value(keys[i])}, {"value", Dynamo::get(emits, keys[i])}}) : Value());
       }
     }
     demandKeys_.clear();

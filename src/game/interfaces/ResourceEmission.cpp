@@ -1,5 +1,6 @@
 #include "game/interfaces/ResourceEmission.h"
 
+#include "game/interfaces/AmountText.h"
 #include "game/interfaces/MarkLayer.h"
 
 #include <string>
@@ -76,16 +77,12 @@ void ResourceEmission::show(const Value& shown) {
   const Value amount = Dynamo::get(shown, ORV_SYM("amount"));
   const Point p = rt::Conv<Point>::from(at);
   origin_ = p;
-  if (amountLines_.isNull() || !amount.same(amount_)) {
-    amount_ = amount;
-    amountLines_ = array({Value(toString(amount))});
-  }
   call(ORV_SYM("alpha"), Value(1));
   call(ORV_SYM("pos"), Value(Point{p.x, p.y - 15}));
   call(ORV_SYM("pos"), rise_);
   call(ORV_SYM("alpha"), fade_);
   call(ORV_SYM("icon.frame"), resource);
-  call(ORV_SYM("value.lines"), amountLines_);
+  call(ORV_SYM("value.lines"), amountLines(amount));
 }
 
 }  // namespace orv::game::interfaces

@@ -25,8 +25,6 @@ class ResourceEmission : public display::Element {
   rt::Point origin_;   // the `pos` of the current show
   Value rise_;         // both tweens are built once: the rise aims above `origin_` as it starts
   Value fade_;
-  Value amount_;       // the last amount shown and its line of text
-  Value amountLines_;
 };
 
 }  // namespace orv::game::interfaces

@@ -13,6 +13,7 @@
 #include "framework/display/FilterMode.h"
 #include "framework/display/Filters.h"
 #include "framework/display/Glyphs.h"
+#include "game/interfaces/AmountText.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -90,14 +91,9 @@ void ResourceIcon::showValue(const Value& v) {
     call(ORV_SYM("visible"), Value(false));
     return;
   }
-  const Value a = Value(std::fabs(numericValue(amount)));
-  if (amountLines_.isNull() || !a.same(amount_)) {
-    amount_ = a;
-    amountLines_ = rt::array({Value(toString(a))});
-  }
   call(ORV_SYM("content.value.visible"), Value(true));
   call(ORV_SYM("content.sign.visible"), Value(true));
-  call(ORV_SYM("content.value.lines"), amountLines_);
+  call(ORV_SYM("content.value.lines"), amountLines(Value(std::fabs(numericValue(amount)))));
   call(ORV_SYM("content.sign.frame"), Value(emitIcon_ ? ORV_SYM("plus") : ORV_SYM("minus")));
   call(ORV_SYM("visible"), Value(true));
   // Tweens are values nobody changes, so every icon shares these.

@@ -36,8 +36,6 @@ class ResourceIcon : public display::Element {
   void showValue(const Value& v);
 
   bool emitIcon_ = false;
-  Value amount_;  // the last amount shown and its line of text
-  Value amountLines_;
 };
 
 }  // namespace orv::game::interfaces

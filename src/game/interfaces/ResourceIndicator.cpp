@@ -1,7 +1,5 @@
 #include "game/interfaces/ResourceIndicator.h"
 
-#include <memory>
-
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
@@ -13,6 +11,7 @@
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "game/Localisation.h"
+#include "game/interfaces/AmountText.h"
 #include "game/interfaces/IndicatorRowKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -47,9 +46,6 @@ bool listHolds(const Value& list, const std::string& name) {
   return found;
 }
 
-/// The amount as the counter writes it: whole numbers without a fraction.
-Value amountLines(const Value& amount) { return array({Value(amount.isNull() ? std::string("0") : toString(amount))}); }
-
 }  // namespace
 
 void ResourceIndicator::construct(const Value& params) {
@@ -77,17 +73,10 @@ void ResourceIndicator::construct(const Value& params) {
 
   Value wires = rowMemberWires(kActiveShift, Value(kRowY));
   wires.dict()->set(ORV_SYM("amount"), Value("context.level.level." + resource_));
-  // The amount is written far more often than it changes: the last line is kept for it.
-  struct Shown {
-    Value amount, lines;
-  };
-  wires.dict()->set(ORV_SYM("value.lines"),
-                    Value(Wire::make(Value("amount"), Value(rt::fn([shown = std::make_shared<Shown>()](Value args) {
-                                       const Value amount = Dynamo::get(args, ORV_SYM("p0"));
-                                       if (shown->lines.isNull() || !amount.same(shown->amount))
-                                         *shown = {amount, amountLines(amount)};
-                                       return shown->lines;
-                                     })))));
+  wires.dict()->set(ORV_SYM("value.lines"), Value(Wire::make(Value("amount"), Value(rt::fn([](Value args) {
+                                                              const Value amount = Dynamo::get(args, ORV_SYM("p0"));
+                                                              return amountLines(amount.isNull() ? Value(0) : amount);
+                                                            })))));
   Value defaults = record({
       {"name", Value(resource_)},
       {"traits", array({Value(Entity::create<Realtime>())})},

@@ -1,0 +1,28 @@
+#include "game/interfaces/AmountText.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/Array.h"
+
+namespace orv::game::interfaces::test {
+namespace {
+
+std::string textOf(const Value& lines) { return toString(lines); }
+
+TEST(AmountText, EveryAmountReadsAsItsOwnTextForm) {
+  const Value cases[] = {Value(0),    Value(5),     Value(9999),  Value(10000), Value(-3),  Value(5.0),
+                         Value(2.5),  Value(-0.0),  Value(0.0),   Value(1e9),   Value("12"), Value()};
+  // Asked twice, so a shared list shows the same text the second time.
+  for (int round = 0; round < 2; ++round)
+    for (const Value& amount : cases) EXPECT_EQ(textOf(amountLines(amount)), textOf(rt::array({Value(toString(amount))}))) << toString(amount);
+}
+
+TEST(AmountText, WholeAmountsShareOneListPerKind) {
+  EXPECT_TRUE(amountLines(Value(7)).same(amountLines(Value(7))));
+  EXPECT_TRUE(amountLines(Value(7.0)).same(amountLines(Value(7.0))));
+  EXPECT_FALSE(amountLines(Value(7)).same(amountLines(Value(7.0)))) << "an Int and a Float keep apart";
+  EXPECT_FALSE(amountLines(Value(2.5)).same(amountLines(Value(2.5)))) << "a fraction is made each time";
+}
+
+}  // namespace
+}  // namespace orv::game::interfaces::test
