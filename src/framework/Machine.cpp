@@ -132,6 +132,17 @@ void Machine::setUpState(Sym name, const Value& description, Value& extra, Value
   }
 }
 
+namespace {
+/// The acceptance of a change to the named state: one verdict per state name, built at its first use.
+const Value& changeTo(Sym state) {
+  static const Value reason("State changed");
+  static const Ref<rt::Dict> verdicts = rt::Dict::makeHash();
+  if (const Value* v = verdicts->find(state)) return *v;
+  verdicts->set(state, GResult::Constrained(Value(state), reason));
+  return *verdicts->find(state);
+}
+}  // namespace
+
 Value Machine::stateGuard(const Value& request, bool testing) {
   Value name, transit;
   if (request.isString()) {
@@ -146,11 +157,10 @@ Value Machine::stateGuard(const Value& request, bool testing) {
   static const Value already = GResult::Invalid("Already in that state");
   static const Value unknown = GResult::Invalid("There is no such state");
   static const Value delayed = GResult::Invalid("State change delayed");
-  static const Value changed("State changed");
   if (dynEquals(name, state_)) return already;
   if (!states_->exists(name.sym())) return unknown;
   if (lock_->keys() == 0) {
-    if (testing) return GResult::Constrained(name, changed);
+    if (testing) return changeTo(name.sym());
     // Held until "state" is committed: a change asked for meanwhile waits for this one.
     lock_->add();
     changeHeld_ = true;
@@ -162,7 +172,7 @@ Value Machine::stateGuard(const Value& request, bool testing) {
       throw;
     }
     transit_ = transit;
-    return GResult::Constrained(name, changed);
+    return changeTo(name.sym());
   }
   if (testing) return delayed;
   Weak<Machine> weak(this);
