@@ -1,5 +1,7 @@
 #include "Entity.h"
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "Context.h"
@@ -650,6 +652,41 @@ HookRef Entity::lookFor(Sym key, const Value& fn) {
   });
 }
 
+namespace {
+/// The argument record of a wire's reaction. Wires fire every frame, so the record of a firing is
+/// kept for the next one, its values emptied (they must not keep anything alive), unless the
+/// reaction held on to it: then it is that holder's, and the next firing builds a new one. A firing
+/// nested in another finds no spare record and builds its own.
+struct WireArgs {
+  std::vector<Sym> names;  // the record's keys, in their order
+  Ref<rt::Dict> spare;
+
+  struct Loan {
+    WireArgs& owner;
+    Ref<rt::Dict> record;
+    explicit Loan(WireArgs& o) : owner(o), record(std::move(o.spare)) {
+      if (!record || !owner.fits(*record)) record = rt::Dict::makeRecord();
+    }
+    ~Loan() {
+      if (record->refCount() != 1) return;  // the reaction kept it
+      for (Sym n : owner.names) record->set(n, Value());
+      owner.spare = std::move(record);
+    }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+  };
+
+  /// Whether a returned record still has exactly the keys (a reaction may have changed it).
+  [[nodiscard]] bool fits(const rt::Dict& record) const {
+    const auto& entries = record.entries();
+    if (entries.size() != names.size()) return false;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (entries[i].key != names[i]) return false;
+    return true;
+  }
+};
+}  // namespace
+
 void Entity::wire(Sym key, const Value& spec) {
   if (key.isNull() || spec.isNull()) return;
   if (spec.isString()) {
@@ -663,17 +700,27 @@ void Entity::wire(Sym key, const Value& spec) {
   Value pass = Dynamo::get(spec, ORV_SYM("pass"));
   Value condition = Wire::strictWireIn(Dynamo::get(spec, ORV_SYM("on")));
   Value keyMap = Wire::wireInKeys(condition);
+  auto args = std::make_shared<WireArgs>();
+  for (const auto& e : keyMap.dict()->entries()) {
+    if (e.value.isNull()) continue;
+    Sym name = e.value.sym();
+    if (std::find(args->names.begin(), args->names.end(), name) == args->names.end()) args->names.push_back(name);
+  }
   for (const auto& entry : keyMap.dict()->entries()) {
     debugTrace(rt::array({"added wire condition", condition, pass}));
     lookFor(entry.key, Wire::listenerFor(this, condition, entry.key,
-                                         [pass, condition, keyMap, key](Entity& self, const Value& known) {
+                                         [pass, condition, keyMap, key, args](Entity& self, const Value& known) {
                                            // Wires fire every frame: the trace's record only when traced.
                                            if (self.debug()) self.debugTrace(rt::array({"wire", known, condition, pass}));
-                                           auto args = rt::Dict::makeRecord();
-                                           for (const auto& e : keyMap.dict()->entries())
-                                             if (!e.value.isNull())
-                                               args->set(e.value.sym(), known.dict()->get(e.key));
-                                           self.call(key, Wire::react(pass, Value(args)));
+                                           Value result;
+                                           {
+                                             WireArgs::Loan loan(*args);
+                                             for (const auto& e : keyMap.dict()->entries())
+                                               if (!e.value.isNull())
+                                                 loan.record->set(e.value.sym(), known.dict()->get(e.key));
+                                             result = Wire::react(pass, Value(loan.record));
+                                           }
+                                           self.call(key, result);
                                          }));
   }
 }

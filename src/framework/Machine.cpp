@@ -32,7 +32,8 @@ class StateGuard final : public TestableGuard {
  private:
   Value answer(const Value& request, bool testing) {
     Machine* m = machine_.get();
-    return m ? m->stateGuard(request, testing) : GResult::Invalid("dropped");
+    static const Value dropped = GResult::Invalid("dropped");
+    return m ? m->stateGuard(request, testing) : dropped;
   }
   Weak<Machine> machine_;
 };
@@ -82,7 +83,7 @@ Value Machine::triggerHandlers(const Value& condition, Sym target) {
   Value keys = Wire::wireInKeys(condition);
   for (const auto& entry : keys.dict()->entries()) {
     Value listener = Wire::listenerFor(this, condition, entry.key,
-                                       [target](Entity& m, const Value&) { m.call("state", Value(target)); });
+                                       [target](Entity& m, const Value&) { m.call(ORV_SYM("state"), Value(target)); });
     table->set(entry.key, rt::array({listener}));
   }
   return Value(table);
@@ -131,6 +132,17 @@ void Machine::setUpState(Sym name, const Value& description, Value& extra, Value
   }
 }
 
+namespace {
+/// The acceptance of a change to the named state: one verdict per state name, built at its first use.
+const Value& changeTo(Sym state) {
+  static const Value reason("State changed");
+  static const Ref<rt::Dict> verdicts = rt::Dict::makeHash();
+  if (const Value* v = verdicts->find(state)) return *v;
+  verdicts->set(state, GResult::Constrained(Value(state), reason));
+  return *verdicts->find(state);
+}
+}  // namespace
+
 Value Machine::stateGuard(const Value& request, bool testing) {
   Value name, transit;
   if (request.isString()) {
@@ -141,10 +153,14 @@ Value Machine::stateGuard(const Value& request, bool testing) {
   } else {
     throw rt::Error("Invalid state description: " + toString(request));
   }
-  if (dynEquals(name, state_)) return GResult::Invalid("Already in that state");
-  if (!states_->exists(name.sym())) return GResult::Invalid("There is no such state");
+  // Guards answer on every write of "state", often a refusal: the constant verdicts are built once.
+  static const Value already = GResult::Invalid("Already in that state");
+  static const Value unknown = GResult::Invalid("There is no such state");
+  static const Value delayed = GResult::Invalid("State change delayed");
+  if (dynEquals(name, state_)) return already;
+  if (!states_->exists(name.sym())) return unknown;
   if (lock_->keys() == 0) {
-    if (testing) return GResult::Constrained(name, "State changed");
+    if (testing) return changeTo(name.sym());
     // Held until "state" is committed: a change asked for meanwhile waits for this one.
     lock_->add();
     changeHeld_ = true;
@@ -156,14 +172,14 @@ Value Machine::stateGuard(const Value& request, bool testing) {
       throw;
     }
     transit_ = transit;
-    return GResult::Constrained(name, "State changed");
+    return changeTo(name.sym());
   }
-  if (testing) return GResult::Invalid("State change delayed");
+  if (testing) return delayed;
   Weak<Machine> weak(this);
   lock_->request(Value(rt::fn([weak, request](Value) {
     if (Machine* m = weak.get()) m->call("state", request);
   })));
-  return GResult::Invalid("State change delayed");
+  return delayed;
 }
 
 Value Machine::applySingleKey(Sym key, const Value& value) {
@@ -201,10 +217,37 @@ void Machine::commitSingleKey(Sym key, const Value& value) {
   hold.release();
 }
 
+namespace {
+/// The map of a state's entry values, kept emptied between entries for its room: machines change
+/// state all the time. An entry nested in another, or one whose map a writer kept, builds its own.
+class EntryValues {
+ public:
+  EntryValues() : map_(std::move(spare())) {
+    if (!map_) map_ = rt::Dict::makeHash();
+  }
+  ~EntryValues() {
+    if (map_->refCount() != 1) return;
+    while (!map_->empty()) map_->remove(map_->entries().back().key);
+    spare() = std::move(map_);
+  }
+  EntryValues(const EntryValues&) = delete;
+  EntryValues& operator=(const EntryValues&) = delete;
+  rt::Dict* operator->() const { return map_.get(); }
+  [[nodiscard]] Value value() const { return Value(map_); }
+
+ private:
+  static Ref<rt::Dict>& spare() {
+    static Ref<rt::Dict> s;
+    return s;
+  }
+  Ref<rt::Dict> map_;
+};
+}  // namespace
+
 void Machine::enter(const Value& name) {
   Ref<Machine> self(this);
   Value entryValues = states_ ? states_->get(name.sym()) : Value();
-  auto prepared = rt::Dict::makeHash();
+  EntryValues prepared;
   Dynamo::iterate(entryValues, [&](Sym key, const Value& v) {
     if (key == ORV_SYM("_")) {
       if (v.isFunction()) {
@@ -219,7 +262,7 @@ void Machine::enter(const Value& name) {
       prepared->set(key, v.isFunction() ? v() : v);
     }
   });
-  apply(Value(prepared));
+  apply(prepared.value());
   call("enterState", transit_);
 }
 

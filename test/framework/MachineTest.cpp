@@ -103,6 +103,25 @@ TEST_F(MachineTest, EntryValuesCallFunctionsAndTheUnderscoreAction) {
   EXPECT_EQ(m->lookup("x").intValue(), 1);
 }
 
+TEST_F(MachineTest, EachEntryWritesOnlyItsOwnStatesValues) {
+  auto m = Entity::create<Machine>(
+      record({{"strict", false},
+              {"states", record({{"a", record({{"apply", record({{"color", "red"}, {"size", 1}})}})},
+                                 {"b", record({{"apply", record({{"shape", "round"}})}})},
+                                 {"c", record({{"apply", record({})}})}})},
+              {"state", "a"}}));
+  for (const char* k : {"color", "size", "shape"}) m->on(k, logger(k));
+  struct Step {
+    const char* state;
+    std::vector<std::string> writes;
+  } steps[] = {{"b", {"shape:round"}}, {"c", {}}, {"a", {"color:red", "size:1"}}, {"b", {"shape:round"}}};
+  for (const Step& s : steps) {
+    log.clear();
+    m->call("state", s.state);
+    EXPECT_EQ(log, s.writes) << s.state;
+  }
+}
+
 TEST_F(MachineTest, StatePathsNameEachStatesScratchKeys) {
   auto m = twoStates();
   m->call("state.visits", 1);

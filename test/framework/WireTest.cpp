@@ -140,5 +140,48 @@ TEST_F(WireOnEntity, EachFiringSeesTheInputsOfItsOwnMomentAlsoWhenItsReactionFir
   EXPECT_EQ(rt::numericValue(e->lookup("sum")), 23);
 }
 
+TEST_F(WireOnEntity, AReactionsArgumentsAreItsOwnWhenItKeepsOrChangesThem) {
+  auto e = Entity::create(rt::record({{"strict", false}}));
+  std::vector<Value> kept;
+  bool sawLeftover = false;
+  Value keep = fn([&](Value args) {
+    // A reaction may keep its record, or write into it and let it go.
+    sawLeftover = sawLeftover || args.dict()->exists("scribble");
+    if (rt::numericValue(Dynamo::get(args, "p0")) < 0) {
+      args.dict()->set("scribble", Value(true));
+    } else {
+      kept.push_back(args);
+    }
+    return Dynamo::get(args, "p0");
+  });
+  e->wire("copy", rt::record({{"on", array({"a"})}, {"pass", keep}}));
+  for (int v : {1, -1, 2, -2, -3, 3}) e->call("a", v);
+  ASSERT_EQ(kept.size(), 3u);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(rt::numericValue(Dynamo::get(kept[i], "p0")), double(i + 1));
+    EXPECT_EQ(kept[i].dict()->size(), 1u);
+  }
+  EXPECT_FALSE(sawLeftover);
+  EXPECT_EQ(rt::numericValue(e->lookup("copy")), 3);
+}
+
+TEST_F(WireOnEntity, AFiringLeavesNothingOfItsInputsBehind) {
+  auto e = Entity::create(rt::record({{"strict", false}}));
+  Value count = fn([](Value args) { return Value(Dynamo::get(args, "p0").isNull() ? 0 : 1); });
+  e->wire("seen", rt::record({{"on", array({"in", WireIn::Threshold("n", ">", 0)})}, {"pass", count}}));
+  e->call("n", 1);
+  rt::Weak<Entity> gone;
+  {
+    auto input = Entity::create();
+    gone = rt::Weak<Entity>(input.get());
+    e->call("in", Value(input));
+    EXPECT_EQ(rt::numericValue(e->lookup("seen")), 1);
+  }
+  // Neither write below fires the wire, so nothing of the wire's own may still hold the input.
+  e->call("n", 0);
+  e->call("in", Value());
+  EXPECT_EQ(gone.get(), nullptr);
+}
+
 }  // namespace
 }  // namespace orv

@@ -85,12 +85,16 @@ int Lock::runIfFree() {
 
 Ref<DeferredRequest> Lock::request(const Value& fn) {
   if (keys() == 0) {
-    Call::call(fn, std::vector<Value>{Value(this)});
+    const Value self(this);
+    Call::call(fn, rt::Args(&self, 1));
     return nullptr;
   }
   // The waiting request must not hold the lock, or a lock nobody releases would never be freed.
   return requests_->request(Value(), Value(rt::fn([weak = rt::Weak<Lock>(this), fn](Value) {
-                              if (Lock* l = weak.get()) Call::call(fn, std::vector<Value>{Value(l)});
+                              if (Lock* l = weak.get()) {
+                                const Value lock(l);
+                                Call::call(fn, rt::Args(&lock, 1));
+                              }
                             })));
 }
 

@@ -1,6 +1,7 @@
 #include "framework/closures/Requests.h"
 
 #include <algorithm>
+#include <array>
 
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
@@ -33,7 +34,8 @@ Ref<DeferredRequest> Requests::request(const Value& item, const Value& fn) {
     queue_.push_back(r);
     return r;
   }
-  Call::call(fn, std::vector<Value>{n == 1 ? item : answer});
+  const Value given = n == 1 ? item : answer;
+  Call::call(fn, rt::Args(&given, 1));
   return nullptr;
 }
 
@@ -41,7 +43,22 @@ int Requests::update(const Value& arg) {
   if (queue_.empty()) return 0;
   Ref<Requests> keep(this);
   std::vector<Ref<DeferredRequest>> waiting;
-  std::vector<std::pair<Ref<DeferredRequest>, Value>> ready;
+  // Updates run whenever a lock is let go, mostly with one request ready: room for a few of them
+  // without the heap. `current` keeps them alive.
+  struct Ready {
+    DeferredRequest* request;
+    Value value;
+  };
+  std::array<Ready, 4> few;
+  size_t nFew = 0;
+  std::vector<Ready> more;
+  auto ready = [&](DeferredRequest* r, const Value& v) {
+    if (nFew < few.size()) {
+      few[nFew++] = Ready{r, v};
+    } else {
+      more.push_back(Ready{r, v});
+    }
+  };
   std::vector<Ref<DeferredRequest>> current;
   current.swap(queue_);
   for (auto& r : current) {
@@ -50,19 +67,24 @@ int Requests::update(const Value& arg) {
     if (answer.isNull()) {
       waiting.push_back(r);
     } else if (answer.isBool()) {
-      if (answer.boolValue()) ready.emplace_back(r, r->item);
+      if (answer.boolValue()) ready(r.get(), r->item);
     } else {
-      ready.emplace_back(r, answer);
+      ready(r.get(), answer);
     }
   }
   // The queue is replaced before anything runs, so ready requests may queue or update again.
   for (auto& r : queue_) waiting.push_back(r);
   queue_ = std::move(waiting);
-  for (auto& [r, value] : ready) {
-    r->apply(std::vector<Value>{value});
-    r->drop();
-  }
-  return static_cast<int>(ready.size());
+  auto run = [](Ready& r) {
+    r.request->apply(rt::Args(&r.value, 1));
+    r.request->drop();
+  };
+  for (size_t i = 0; i < nFew; ++i) run(few[i]);
+  for (Ready& r : more) run(r);
+  // An empty queue takes back the room of the one just run.
+  current.clear();
+  if (queue_.empty()) queue_.swap(current);
+  return static_cast<int>(nFew + more.size());
 }
 
 void Requests::drop(const Value& item) {

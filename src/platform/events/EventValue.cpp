@@ -9,7 +9,8 @@ namespace orv::platform {
 
 rt::Value eventValue(Event& e) {
   auto r = rt::Dict::makeRecord();
-  r->set("type", rt::Value(std::string(e.typeName())));
+  // Interned: event types are few, and the enter-frame event comes every frame.
+  r->set("type", rt::Value(rt::Sym(e.typeName())));
   r->set("target", rt::Value(static_cast<rt::Object*>(e.target())));
   r->set("currentTarget", rt::Value(static_cast<rt::Object*>(e.currentTarget())));
   if (auto* m = dynamic_cast<MouseEvent*>(&e)) {

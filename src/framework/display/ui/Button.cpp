@@ -176,14 +176,36 @@ void Button::refreshTiles() {
     platform::Rectangle square{s.x - trapRadius_, s.y - trapRadius_, 2 * trapRadius_, 2 * trapRadius_};
     *b = b->unionWith(Spatial::globalRect(hostDisplay(), square));
   }
+  Layer* l = layer();
+  if (l) {
+    l->localTiles(*b, tileKeys_);
+    // A moving button refreshes every frame while its tiles rarely change: the written array is
+    // only built when they do.
+    if (sameTiles(tileKeys_)) {
+      tileUpdateRequests_ = 0;
+      return;
+    }
+  }
   Value keys;
-  if (Layer* l = layer()) {
+  if (l) {
     auto a = rt::Array::make();
-    for (int k : l->localTiles(*b)) a->push(Value(k));
+    a->items().reserve(tileKeys_.size());
+    for (int k : tileKeys_) a->push(Value(k));
     keys = Value(a);
   }
-  if (tiles_.isNull() || !Dynamo::contains(tiles_, keys, Value(true))) call(Sym("tiles"), keys);
+  if (tiles_.isNull() || !Dynamo::contains(tiles_, keys, Value(true))) call(ORV_SYM("tiles"), keys);
   tileUpdateRequests_ = 0;
+}
+
+bool Button::sameTiles(const std::vector<int>& keys) const {
+  // Only the common case, the array this button wrote, in the same order; anything else goes the
+  // general way.
+  const rt::Array* held = tiles_.array();
+  if (!held || held->size() != keys.size()) return false;
+  const std::vector<Value>& items = held->items();
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!items[i].isInt() || items[i].intValue() != keys[i]) return false;
+  return true;
 }
 
 // ---- Layer membership

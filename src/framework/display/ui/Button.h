@@ -78,6 +78,11 @@ class Button : public Machine {
  private:
   /// The host's global bounds, and whether there is a host that has them.
   [[nodiscard]] std::optional<platform::Rectangle> hostBounds();
+  /// Whether `tiles` already holds exactly these keys, in this order.
+  [[nodiscard]] bool sameTiles(const std::vector<int>& keys) const;
+
+  // The keys of the last tile update; kept for its room.
+  std::vector<int> tileKeys_;
   [[nodiscard]] platform::DisplayObject* hostDisplay();
 };
 

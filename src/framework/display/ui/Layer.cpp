@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <locale.h>
 #include <cmath>
+#include <memory>
 #include <wctype.h>
 
 #include "framework/Context.h"
@@ -37,16 +38,81 @@ Value displaysOf(const Ref<Collection>& children) {
   return Value(out);
 }
 
+/// A vector lent to one call and kept for its room afterwards: the pointer walks run every frame.
+/// A call nested in another (a listener that moves the pointer again) borrows a vector of its own.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    if (spares().empty()) {
+      v_ = std::make_unique<std::vector<T>>();
+    } else {
+      v_ = std::move(spares().back());
+      spares().pop_back();
+    }
+  }
+  ~Scratch() {
+    v_->clear();  // lets go of what it held before it is kept
+    spares().push_back(std::move(v_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return *v_; }
+  std::vector<T>* operator->() { return v_.get(); }
+
+ private:
+  static std::vector<std::unique_ptr<std::vector<T>>>& spares() {
+    static std::vector<std::unique_ptr<std::vector<T>>> s;
+    return s;
+  }
+  std::unique_ptr<std::vector<T>> v_;
+};
+
+/// Whether `a` is drawn below `b` in the order `Utils::globalDepthSort` uses (trees by their root's
+/// identity, then the path of child indices from the root), found without building the paths.
+bool drawnBelow(const platform::DisplayObject* a, const platform::DisplayObject* b) {
+  auto depth = [](const platform::DisplayObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
+  };
+  const int da = depth(a), db = depth(b);
+  const platform::DisplayObject* x = a;
+  const platform::DisplayObject* y = b;
+  for (int d = da; d > db; --d) x = x->parent();
+  for (int d = db; d > da; --d) y = y->parent();
+  // One is the other's ancestor (or the same object): the shorter path comes first.
+  if (x == y) return da < db;
+  while (x->parent() != y->parent()) {
+    if (!x->parent() || !y->parent()) break;
+    x = x->parent();
+    y = y->parent();
+  }
+  if (x->parent() && x->parent() == y->parent()) return x->parent()->getChildIndex(x) < y->parent()->getChildIndex(y);
+  // Different trees: x and y are now their roots.
+  while (x->parent()) x = x->parent();
+  while (y->parent()) y = y->parent();
+  return std::less<const platform::DisplayObject*>()(x, y);
+}
+
+/// The object drawn on top of the others: the first of `Utils::globalDepthSort`.
+platform::DisplayObject* topmost(const std::vector<platform::DisplayObject*>& items) {
+  platform::DisplayObject* top = items.front();
+  for (size_t i = 1; i < items.size(); ++i)
+    if (drawnBelow(top, items[i])) top = items[i];
+  return top;
+}
+
 /// Runs `f` on every layer of the list, top first; the list may change meanwhile.
 template <class F>
 void forEachLayer(F&& f) {
   const Ref<Collection>& list = Layer::list();
   if (!list) return;
-  std::vector<Ref<Layer>> layers;
+  Scratch<Ref<Layer>> layers;
   list->forEachItem([&](const Value& v) {
-    if (auto* l = v.as<Layer>()) layers.emplace_back(l);
+    if (auto* l = v.as<Layer>()) layers->emplace_back(l);
   });
-  for (const auto& l : layers)
+  for (const auto& l : *layers)
     if (!f(*l)) break;
 }
 
@@ -275,7 +341,13 @@ int Layer::tileCount() const {
 }
 
 std::vector<int> Layer::localTiles(const Rectangle& stageRect) const {
-  return tiles(Spatial::localRect(display_.get(), stageRect));
+  std::vector<int> out;
+  localTiles(stageRect, out);
+  return out;
+}
+
+void Layer::localTiles(const Rectangle& stageRect, std::vector<int>& out) const {
+  tiles(Spatial::localRect(display_.get(), stageRect), out);
 }
 
 const std::vector<Ref<Button>>& Layer::buttonsAt(int tileKey) const {
@@ -527,22 +599,27 @@ int Layer::tileAxis(double v) {
 int Layer::tile(Point p) { return tileAxis(p.x) + TILE_HASH_M * tileAxis(p.y); }
 
 std::vector<int> Layer::tiles(const Rectangle& r) {
+  std::vector<int> out;
+  tiles(r, out);
+  return out;
+}
+
+void Layer::tiles(const Rectangle& r, std::vector<int>& out) {
+  out.clear();
   // Converted corners may come out swapped under rotation; the area is the same.
   double x0 = std::min(r.x, r.x + r.width), x1 = std::max(r.x, r.x + r.width);
   double y0 = std::min(r.y, r.y + r.height), y1 = std::max(r.y, r.y + r.height);
-  std::vector<int> out;
-  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return out;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return;
   int c0 = tileAxis(x0), c1 = tileAxis(x1), r0 = tileAxis(y0), r1 = tileAxis(y1);
   if (int64_t(c1 - c0 + 1) * int64_t(r1 - r0 + 1) > MAX_TILES) {
     // A huge button: only the window around the origin, where the pointer can be, is listed.
     constexpr int lo = -TILE_WINDOW / 2, hi = TILE_WINDOW / 2 - 1;
     c0 = std::max(c0, lo), c1 = std::min(c1, hi), r0 = std::max(r0, lo), r1 = std::min(r1, hi);
-    if (c0 > c1 || r0 > r1) return out;
+    if (c0 > c1 || r0 > r1) return;
   }
   out.reserve(size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1));
   for (int c = c0; c <= c1; ++c)
     for (int row = r0; row <= r1; ++row) out.push_back(c + TILE_HASH_M * row);
-  return out;
 }
 
 // ---- Statics: dragging
@@ -596,8 +673,9 @@ Button* Layer::search(Point stagePoint) {
   auto it = tileIndex_.find(tile(lp));
   if (it != tileIndex_.end()) {
     // The tile's list may change while buttons answer; walk a copy of the pointers, kept alive.
-    std::vector<Ref<Button>> candidates = it->second;
-    for (const auto& b : candidates) {
+    layer_detail::Scratch<Ref<Button>> candidates;
+    candidates->assign(it->second.begin(), it->second.end());
+    for (const auto& b : *candidates) {
       if (draggedNexus && b->nexus() == draggedNexus) continue;
       if (platform::DisplayObject* d = b->touched(stagePoint)) {
         hits_.push_back(d);
@@ -605,24 +683,24 @@ Button* Layer::search(Point stagePoint) {
       }
     }
   }
-  std::vector<Ref<Button>> hitNow(hitButtons_.begin(), hitButtons_.end());
-  std::vector<Ref<Button>> rolledOver, rolledOut;
-  for (const auto& b : hitNow)
-    if (std::find(mouseOverButtons_.begin(), mouseOverButtons_.end(), b) == mouseOverButtons_.end()) rolledOver.push_back(b);
+  layer_detail::Scratch<Ref<Button>> hitNow, rolledOver, rolledOut;
+  hitNow->assign(hitButtons_.begin(), hitButtons_.end());
+  for (const auto& b : *hitNow)
+    if (std::find(mouseOverButtons_.begin(), mouseOverButtons_.end(), b) == mouseOverButtons_.end()) rolledOver->push_back(b);
   for (const auto& b : mouseOverButtons_)
-    if (std::find(hitNow.begin(), hitNow.end(), b) == hitNow.end()) rolledOut.push_back(b);
+    if (std::find(hitNow->begin(), hitNow->end(), b) == hitNow->end()) rolledOut->push_back(b);
   Button* found = nullptr;
   if (!hits_.empty()) {
-    platform::DisplayObject* top = hits_.size() == 1 ? hits_[0] : Utils::globalDepthSort(hits_)[0];
+    platform::DisplayObject* top = layer_detail::topmost(hits_);
     size_t at = size_t(std::find(hits_.begin(), hits_.end(), top) - hits_.begin());
     found = hitButtons_[at];
   }
   Ref<Button> keepFound(found);
-  for (const auto& b : rolledOver) {
+  for (const auto& b : *rolledOver) {
     mouseOverButtons_.push_back(b);
     b->call(Sym("rollOver"), Value());
   }
-  for (const auto& b : rolledOut) {
+  for (const auto& b : *rolledOut) {
     auto pos = std::find(mouseOverButtons_.begin(), mouseOverButtons_.end(), b);
     if (pos != mouseOverButtons_.end()) mouseOverButtons_.erase(pos);
     b->call(Sym("rollOut"), Value());

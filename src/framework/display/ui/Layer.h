@@ -68,7 +68,9 @@ class Layer : public Entity {
   /// The number of distinct buttons in the tile index.
   [[nodiscard]] virtual int tileCount() const;
   /// The tile keys a stage rectangle covers once converted into this layer's coordinates.
-  [[nodiscard]] virtual std::vector<int> localTiles(const Rectangle& stageRect) const;
+  [[nodiscard]] std::vector<int> localTiles(const Rectangle& stageRect) const;
+  /// `localTiles` written into `out` (emptied first), so a caller that keeps the vector reuses its room.
+  virtual void localTiles(const Rectangle& stageRect, std::vector<int>& out) const;
   /// Listener of "buttons": starts following every appended button's tiles, and forgets removed ones.
   virtual void onButtons(const Value& notice);
   /// Listener of "children": the sprite's children follow the collection's order.
@@ -109,6 +111,8 @@ class Layer : public Entity {
   /// tile border also covers the tile beyond it. At most MAX_TILES keys (see there); none for a
   /// rectangle that is not finite.
   [[nodiscard]] static std::vector<int> tiles(const Rectangle& r);
+  /// `tiles` written into `out` (emptied first).
+  static void tiles(const Rectangle& r, std::vector<int>& out);
   /// Makes `item` the dragged item; any other drag ends first.
   static void drag(const Value& item);
   /// Ends the drag when `target` is null or the dragged item itself.

@@ -99,6 +99,38 @@ TEST_F(LayerTest, OfTwoOverlappingButtonsTheTopmostIsHovered) {
   EXPECT_EQ(Layer::mouseOverButton(), buttonOf(back));
 }
 
+TEST_F(LayerTest, OfButtonsAtDifferentDepthsTheOneDrawnOnTopIsHovered) {
+  // Each case: the holder's children in drawing order, with "deep" inside a group; and a box
+  // inside a box, drawn above its parent.
+  struct Case {
+    bool groupFirst;
+    const char* hovered;
+  } cases[] = {{true, "shallow"}, {false, "deep"}};
+  for (const Case& c : cases) {
+    auto holder = element(rt::record({{"name", "holder"}}));
+    game()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(holder)})));
+    auto group = element(rt::record({{"name", "group"}}));
+    auto deep = box(nullptr, "deep", {100, 100}, {100, 100});
+    group->call(Sym("children"), rt::array({Value(deep)}));
+    auto shallow = box(nullptr, "shallow", {150, 150}, {100, 100});
+    holder->call(Sym("children"), c.groupFirst ? rt::array({Value(group), Value(shallow)})
+                                               : rt::array({Value(shallow), Value(group)}));
+    settle();
+    moveTo(175, 175);
+    ASSERT_NE(Layer::mouseOverButton(), nullptr);
+    EXPECT_EQ(Layer::mouseOverButton(), buttonOf(std::string(c.hovered) == "deep" ? deep : shallow))
+        << "group first: " << c.groupFirst;
+    moveTo(500, 500);
+    holder->drop();
+  }
+  auto outer = box(game(), "outer", {100, 100}, {100, 100});
+  auto inner = box(nullptr, "inner", {10, 10}, {50, 50});
+  outer->call(Sym("children"), rt::array({Value(inner)}));
+  settle();
+  moveTo(120, 120);
+  EXPECT_EQ(Layer::mouseOverButton(), buttonOf(inner));
+}
+
 TEST_F(LayerTest, AModalLayerHidesTheLayersBelowUnlessItIsDisabled) {
   auto below = box(game(), "below", {0, 0}, {100, 100});
   watch(*game(), "game", {"mouseMove", "mouseDown"});
