@@ -432,9 +432,18 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
 Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
-  const bool rewind = rewinds(reuse);
-  Ref<Animation> a = rewind ? Ref<Animation>(static_cast<Animation*>(reuse->function().object())) : rt::make<Animation>();
-  if (rewind) a->reset();
+  // Held here: evaluating the tween's values runs outside code, which may change the caller's.
+  Ref<FrameRoutine> routine = rewinds(reuse) ? reuse : nullptr;
+  Ref<Animation> a = routine ? Ref<Animation>(static_cast<Animation*>(routine->function().object())) : rt::make<Animation>();
+  if (routine) {
+    a->reset();
+    // Not to be taken by a tween started meanwhile.
+    a->busy = true;
+  }
+  struct Ready {
+    Animation& a;
+    ~Ready() { a.busy = false; }
+  } ready{*a};
   a->entity = &entity;
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
@@ -508,9 +517,9 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, c
       a->startMap->set(f.key, Dynamo::get(current, f.key));
     }
   }
-  if (rewind) {
-    reuse->rewind();
-    return reuse;
+  if (routine) {
+    routine->rewind();
+    return routine;
   }
   return startRoutine(a);
 }

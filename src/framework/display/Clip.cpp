@@ -191,23 +191,29 @@ Sym Clip::setName(const Value& key) const {
 
 void Clip::frame(const Value& v) {
   Ref<Clip> self(this);
+  // Sets that are still loading keep only the latest request, which waits for them.
+  const bool loading = lock_ && lock_->keys() > 0;
+  // Names and numbers play at once without a mode value of their own when nothing waits.
   if (v.isString()) {
     const std::string& s = v.str();
     size_t hash = s.find('#');
     if (hash != std::string::npos) {
-      frame(PlayMode::Frame(Value(s.substr(0, hash)), Value(clipParseIndex(std::string_view(s).substr(hash + 1)))));
+      int index = clipParseIndex(std::string_view(s).substr(hash + 1));
+      if (loading) frame(PlayMode::Frame(Value(s.substr(0, hash)), Value(index)));
+      else showFrame(Sym(std::string_view(s).substr(0, hash)), index);
     } else {
-      frame(PlayMode::Loop(v));
+      if (loading) frame(PlayMode::Loop(v));
+      else playLoop(setName(v));
     }
     return;
   }
   if (v.isInt() || (v.isFloat() && std::trunc(v.floatValue()) == v.floatValue())) {
-    frame(PlayMode::Frame(frameSet_, Value(v.intValue())));
+    if (loading) frame(PlayMode::Frame(frameSet_, Value(v.intValue())));
+    else showFrame(setName(frameSet_), v.intValue());
     return;
   }
   if (!PlayMode::is(v)) return;
-  if (lock_ && lock_->keys() > 0) {
-    // Sets are still loading: only the latest request waits for them.
+  if (loading) {
     lock_->dropRequests();
     lock_->request(rt::whileAlive(this, [v](Clip& c, const Value&) { c.runMode(v); }));
     return;
@@ -215,30 +221,46 @@ void Clip::frame(const Value& v) {
   runMode(v);
 }
 
+int Clip::lengthOf(Sym name) const {
+  resources::FrameSequence* set = sequenceOf(Value(name));
+  return set ? set->get_length() : 0;
+}
+
+void Clip::showFrame(Sym name, int index) {
+  Ref<Clip> self(this);
+  int n = lengthOf(name);
+  stop();
+  call(ORV_SYM("frameSet"), Value(name));
+  call(ORV_SYM("frameKey"), Value(index >= 0 ? index : n + index));
+  // The writes' handlers may have started another animation.
+  if (hook_ && !hook_->dropped()) hook_->set_paused(paused_);
+}
+
+void Clip::playLoop(Sym name) {
+  Ref<Clip> self(this);
+  int n = lengthOf(name);
+  stop();
+  call(ORV_SYM("frameSet"), Value(name));
+  if (n < 2) call(ORV_SYM("frameKey"), Value(n));
+  else startLap(n);
+  if (hook_ && !hook_->dropped()) hook_->set_paused(paused_);
+}
+
 void Clip::runMode(const Value& mode) {
   Ref<Clip> self(this);
   rt::EnumValue* e = mode.enumValue();
   Sym name = setName(e->arg(0));
-  resources::FrameSequence* set = sequenceOf(Value(name));
-  int n = set ? set->get_length() : 0;
   switch (static_cast<PlayMode::Case>(e->index())) {
-    case PlayMode::Case::Frame: {
-      stop();
-      call(ORV_SYM("frameSet"), Value(name));
-      int index = e->arg(1).intValue();
-      call(ORV_SYM("frameKey"), Value(index >= 0 ? index : n + index));
-      break;
-    }
+    case PlayMode::Case::Frame:
+      showFrame(name, e->arg(1).intValue());
+      return;
     case PlayMode::Case::Loop:
-      stop();
-      call(ORV_SYM("frameSet"), Value(name));
-      if (n < 2) call(ORV_SYM("frameKey"), Value(n));
-      else startLap(n);
-      break;
+      playLoop(name);
+      return;
     case PlayMode::Case::Frames: {
       stop();
       if (!Tween::is(e->arg(1))) break;
-      Prepared& prepared = prepare(mode, name, n);
+      Prepared& prepared = prepare(mode, name, lengthOf(name));
       Value tween = prepared.tween;
       // Kept by the clip, not by the handler inside it, which would make a cycle.
       if (Tween::caseOf(tween) != Tween::Case::Now) loopTween_ = prepared.loop ? tween : Value();

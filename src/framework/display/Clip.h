@@ -92,6 +92,9 @@ class Clip : public Element {
   Ref<FrameRoutine> lapRoutine_;
   bool addFrames(Sym name, const Value& x);
   void runMode(const Value& mode);
+  void showFrame(Sym name, int index);
+  void playLoop(Sym name);
+  [[nodiscard]] int lengthOf(Sym name) const;
   Prepared& prepare(const Value& mode, Sym name, int length);
   void startLap(int length);
   void stop();
