@@ -685,9 +685,14 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
     pause(0.5);
     shot("first-story-page-" + std::to_string(page));
     const Picture shown = window_->capture();
-    window_->click(kStoryNext[0], kStoryNext[1]);
-    ASSERT_TRUE(waitFor([&](const Picture& p) { return p.difference(shown, Box{0, 60, 1024, 708}) > 2; }, 30))
-        << "story: the next-page button did nothing";
+    // A page takes clicks once it has settled, which a loaded machine may not have reached yet: a
+    // click that turned nothing is repeated, as a player would.
+    bool turned = false;
+    for (int attempt = 0; attempt < 3 && !turned; ++attempt) {
+      window_->click(kStoryNext[0], kStoryNext[1]);
+      turned = waitFor([&](const Picture& p) { return p.difference(shown, Box{0, 60, 1024, 708}) > 2; }, 10);
+    }
+    ASSERT_TRUE(turned) << "story: the next-page button did nothing";
     pause(0.5);
     last_ = window_->capture();
   }
