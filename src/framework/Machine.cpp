@@ -227,7 +227,7 @@ class EntryValues {
   }
   ~EntryValues() {
     if (map_->refCount() != 1) return;
-    while (!map_->empty()) map_->remove(map_->entries().back().key);
+    map_->clearKeepingRoom();
     spare() = std::move(map_);
   }
   EntryValues(const EntryValues&) = delete;

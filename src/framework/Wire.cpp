@@ -64,7 +64,7 @@ struct KnownScratch {
   bool busy = false;
 
   void empty() {
-    while (!known->empty()) known->remove(known->entries().back().key);
+    known->clearKeepingRoom();
   }
 };
 }  // namespace

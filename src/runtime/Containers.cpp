@@ -129,6 +129,10 @@ void Dict::clear() {
   index_.reset();
 }
 
+void Dict::clearKeepingRoom() {
+  while (!entries_.empty()) remove(entries_.back().key);
+}
+
 void Dict::rebuildIndex() const {
   if (!index_) index_ = std::make_unique<std::unordered_map<const SymData*, uint32_t>>();
   index_->clear();

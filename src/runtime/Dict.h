@@ -40,6 +40,8 @@ class Dict final : public Object {
   /// Removes the key; answers whether it was there.
   bool remove(Sym key);
   void clear();
+  /// Removes every entry but keeps the room, for a record refilled all the time.
+  void clearKeepingRoom();
 
   [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
   [[nodiscard]] const ClassInfo* classInfo() const override;
