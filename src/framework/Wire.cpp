@@ -26,8 +26,8 @@ const rt::EnumInfo& WireIn::info() {
 
 ORV_DEFINE_CLASS(Wire, "Wire") {
   c.field("pass", &Wire::pass).field("on", &Wire::on);
-  c.staticMethod("not", [](Value on) { return Value(Wire::not_(on)); })
-      .staticMethod("value", [](Value on, Value v) { return Value(Wire::value(on, v)); })
+  c.staticMethod("not", [](Value cond) { return Value(Wire::not_(cond)); })
+      .staticMethod("value", [](Value cond, Value v) { return Value(Wire::value(cond, v)); })
       .staticMethod("strictWireIn", [](Value spec) { return Wire::strictWireIn(spec); })
       .staticMethod("wireInKeys", [](Value cond) { return Wire::wireInKeys(cond); })
       .staticMethod("evaluateWireIn",

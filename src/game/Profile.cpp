@@ -20,7 +20,7 @@ ORV_DEFINE_CLASS(Profile, "tests.orvathil.Profile") {
       .field("noTimeLimitModeProgress", &Profile::noTimeLimitModeProgress)
       .field("progress", &Profile::progress)
       .field("name", &Profile::name);
-  c.staticMethod("newProfile", [](Value name) { return Profile::newProfile(name); }).staticMethod("debugProfile", [] {
+  c.staticMethod("newProfile", [](Value playerName) { return Profile::newProfile(playerName); }).staticMethod("debugProfile", [] {
     return Profile::debugProfile();
   });
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Profile>(rt::arg(a, 0))); });

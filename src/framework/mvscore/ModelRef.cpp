@@ -5,8 +5,8 @@ namespace orv::mvscore {
 ORV_DEFINE_CLASS(ModelRef, "mvscore.ModelRef") {
   c.field("id", &ModelRef::id).field("model", &ModelRef::model);
   c.constructor([](rt::Args a) {
-    const Value& model = rt::arg(a, 0);
-    return Ref<Object>(rt::make<ModelRef>(model.isNull() ? std::string() : rt::toString(model), rt::arg(a, 1).intValue()));
+    const Value& given = rt::arg(a, 0);
+    return Ref<Object>(rt::make<ModelRef>(given.isNull() ? std::string() : rt::toString(given), rt::arg(a, 1).intValue()));
   });
 }
 

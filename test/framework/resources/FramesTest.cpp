@@ -264,7 +264,7 @@ TEST_F(LibraryTest, BigSequencesDecodeOnePartAtATime) {
   EXPECT_EQ(part2->width(), 12);
   EXPECT_TRUE(part0->disposed()) << "the previous part is released before the next decodes";
   EXPECT_EQ(big->prevAtlas.get(), part2.get());
-  big->frame(3);
+  (void)big->frame(3);
   EXPECT_FALSE(part2->disposed()) << "no trigger inside a part";
   // The first index decodes every time, also twice in a row.
   decodedAt(0);

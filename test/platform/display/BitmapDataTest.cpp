@@ -126,7 +126,7 @@ TEST(BitmapData, DisposeLeavesAnEmptyPictureThatIsSafeToUse) {
   other->copyPixels(*b, {0, 0, 2, 2}, {0, 0});
   EXPECT_EQ(other->getPixel32(0, 0), 0xFF00FF00u);
   b->dispose();
-  EXPECT_THROW(b->clone(), rt::Error);
+  EXPECT_THROW((void)b->clone(), rt::Error);
 }
 
 TEST(Images, PngAndWebpRoundTrip) {
