@@ -12,14 +12,18 @@ endif()
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
 endif()
-if(ORV_SANITIZE)
+if(ORV_SANITIZE OR ORV_FUZZ)
   target_compile_options(orv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                -fno-sanitize-recover=undefined)
   target_link_options(orv_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(ORV_FUZZ)
-  target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(orv_options INTERFACE -fsanitize=address,undefined)
+  # Coverage for libFuzzer in every library, so that the fuzz targets link the same libraries as
+  # the tests; only the fuzz executables link libFuzzer itself (fuzz/CMakeLists.txt).
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORV_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # Collects the sources of the given folders (relative to src/, not recursive) into one static library.
@@ -50,8 +54,10 @@ endfunction()
 
 # One GoogleTest program per library, built from the mirrored folders under test/.
 # SERIAL: the program's tests run alone (they time real processes and windows).
+# Each test suite is one ctest entry (cmake/OrvSuites.cmake); PER_CASE names suites whose cases get
+# an entry each, and COST gives suites a weight (suite cost ...) so that the heavy ones start first.
 function(orv_tests name)
-  cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK;PER_CASE;COST" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/test/${dir}/*.cpp")
@@ -68,10 +74,14 @@ function(orv_tests name)
   endif()
   set(serial)
   if(ARG_SERIAL)
-    set(serial RUN_SERIAL TRUE)
+    set(serial SERIAL)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-                       PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BUILD_DIR=${PROJECT_BINARY_DIR}"
-                                  ${serial})
+  # The suites are listed when ctest runs, from the program as built then.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "include(\"${PROJECT_SOURCE_DIR}/cmake/OrvSuites.cmake\")
+orv_add_suites(NAME ${name} EXE \"$<TARGET_FILE:${name}>\" WORKDIR \"${PROJECT_BINARY_DIR}\" ${serial}
+  ENV \"ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}\" \"ORV_BUILD_DIR=${PROJECT_BINARY_DIR}\"
+  PER_CASE ${ARG_PER_CASE} COST ${ARG_COST})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -30,40 +30,61 @@ python3 scripts/check-includes.py --self-test
 python3 scripts/check-includes.py
 
 stage "build"
-# One build serves every test: under AddressSanitizer, LeakSanitizer and UBSan a fault shows where it
-# happens, warnings are errors, and the benchmarks are compiled (scripts/bench.sh runs them from a
-# Release build).
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DORV_SANITIZE=ON -DORV_WERROR=ON >/dev/null
+# One build serves every test and the fuzz targets: clang under AddressSanitizer, LeakSanitizer and
+# UBSan, so that a fault shows where it happens; warnings are errors; every library carries libFuzzer's
+# coverage, and only the fuzz executables link libFuzzer. The benchmarks are compiled too
+# (scripts/bench.sh runs them from a Release build).
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+      -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 
 stage "tests"
+# One ctest entry per test suite (cmake/OrvSuites.cmake); the output is kept to list the slowest.
+log=build-asan/ctest-output.log
+status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  run_display ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee "$log" || status=$?
+echo "The ten slowest:"
+grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
+  sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+[ "$status" -eq 0 ] || exit "$status"
 
 if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  stage "fuzzing, ${fuzz_seconds}s per target"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON >/dev/null
-  targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
-  # shellcheck disable=SC2086
-  cmake --build build-fuzz -j "$jobs" --target $targets
+  stage "fuzzing, ${fuzz_seconds}s per target, ${jobs} at a time"
   # Seeds too large to keep in the repository are made here: 300,000 thrown values around one null
   # nest deeper than any stack unless every nesting path counts against the reader's limit.
-  mkdir -p build-fuzz/seeds/fuzz_serializer
-  { head -c 300000 /dev/zero | tr '\0' x; printf n; } >build-fuzz/seeds/fuzz_serializer/deep_throw
-  for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+  mkdir -p build-asan/fuzz/seeds/fuzz_serializer
+  { head -c 300000 /dev/zero | tr '\0' x; printf n; } >build-asan/fuzz/seeds/fuzz_serializer/deep_throw
+  fuzz_one() {
+    local target=$1 name corpus seeds=()
     name=$(basename "$target")
-    corpus="build-fuzz/corpus/$name"
+    corpus="build-asan/fuzz/corpus/$name"
     mkdir -p "$corpus"
-    seeds=()
-    for dir in "fuzz/corpus/$name" "build-fuzz/seeds/$name"; do
+    for dir in "fuzz/corpus/$name" "build-asan/fuzz/seeds/$name"; do
       [ -d "$dir" ] && seeds+=("$dir")
     done
     # Damage that only hurts in bulk (deep nesting, long texts) needs inputs far past libFuzzer's
     # default 4 KB limit.
-    "$target" -max_len=524288 -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 |
-      tail -n 3
+    "$target" -max_len=524288 -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+      >"build-asan/fuzz/$name.log" 2>&1
+  }
+  pids=() names=()
+  for target in build-asan/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+    fuzz_one "$target" &
+    pids+=($!) names+=("$(basename "$target")")
   done
+  failed=0
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "${names[$i]}: $(tail -n 1 "build-asan/fuzz/${names[$i]}.log")"
+    else
+      echo "${names[$i]} FAILED:"
+      tail -n 60 "build-asan/fuzz/${names[$i]}.log"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
 fi
 stage "all tests passed"

@@ -1,11 +1,13 @@
 // Every generated level of the table played by its own solution in each gameplay mode, on one
-// started game per level (starting the game costs more than a level's play). Each level is a test
-// of its own so that the levels run side by side; each prints its row of the table of results.
+// started game per episode: a level is left back to the main menu before the next is entered, as a
+// player goes on. Each episode is a test of its own so that the episodes run side by side; each
+// level prints its row of the table of results.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "playthrough/PlayFixture.h"
 #include "playthrough/Playthrough.h"
 #include "playthrough/Solution.h"
+#include "runtime/Error.h"
 #include "runtime/Reflect.h"
 
 namespace orv::game::playthrough::test {
@@ -83,39 +86,71 @@ std::string unfinishedScene(Playthrough& game) {
   return out;
 }
 
-std::vector<std::string> levelNames() {
-  std::vector<std::string> out;
-  for (const auto& level : LevelTable::levels()) out.emplace_back(level.name);
-  return out;
-}
-
-class EveryLevel : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(EveryLevel, ItsSolutionGetsItsResultInEachMode) {
-  const Solution solution = Solution::ofLevel(GetParam());
-  Playthrough game;
+/// Plays one level in each mode on `game`; answers false when a mode gave no result, which leaves
+/// the game on that level (no statistics to leave).
+bool playLevel(Playthrough& game, const std::string& level) {
+  SCOPED_TRACE(level);
+  const Solution solution = Solution::ofLevel(level);
   std::map<std::string, std::string> cells;
+  bool left = true;
   for (const char* mode : kModes) {
     SCOPED_TRACE(mode);
     const SolutionRun run = play(game, solution, mode);
     cells[mode] = cell(run, solution.results.at(mode));
     EXPECT_TRUE(run.failedClicks.empty()) << "refused clicks on " << ::testing::PrintToString(run.failedClicks);
     EXPECT_EQ(run.result, solution.results.at(mode)) << "after " << run.frames << " frames";
-    if (!run.result) break;  // no statistics to leave
+    if (!run.result) {
+      left = false;
+      break;
+    }
     const std::string scene = unfinishedScene(game);
     EXPECT_TRUE(scene.empty()) << scene;
     if (!scene.empty()) cells[mode] += " scene";
     game.leaveLevel();
   }
   char row[160];
-  std::snprintf(row, sizeof row, "%-10s %-18s %-18s %-18s", GetParam().c_str(), cells[kModes[0]].c_str(),
+  std::snprintf(row, sizeof row, "%-10s %-18s %-18s %-18s", level.c_str(), cells[kModes[0]].c_str(),
                 cells[kModes[1]].c_str(), cells[kModes[2]].c_str());
   table().push_back(row);
   std::printf("%s\n%s\n", header().c_str(), row);
+  return left;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, EveryLevel, ::testing::ValuesIn(levelNames()),
-                         [](const ::testing::TestParamInfo<std::string>& level) { return level.param; });
+/// The level names of each episode, in table order.
+std::vector<std::vector<std::string>> episodes() {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& level : LevelTable::levels()) {
+    if (out.size() < static_cast<size_t>(level.episode)) out.resize(static_cast<size_t>(level.episode));
+    out[static_cast<size_t>(level.episode - 1)].emplace_back(level.name);
+  }
+  return out;
+}
+
+class EveryLevel : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(EveryLevel, ItsSolutionGetsItsResultInEachMode) {
+  ASSERT_FALSE(GetParam().empty());
+  std::unique_ptr<Playthrough> game = std::make_unique<Playthrough>();
+  for (const std::string& level : GetParam()) {
+    // A level stuck without a result, or a step that does not get through, takes the game with it;
+    // the next level starts a new one.
+    bool left = false;
+    try {
+      left = playLevel(*game, level);
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << level << ": " << e.what();
+    }
+    if (!left) {
+      game.reset();
+      game = std::make_unique<Playthrough>();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, EveryLevel, ::testing::ValuesIn(episodes()),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& episode) {
+                           return "episode" + std::to_string(episode.index + 1);
+                         });
 
 }  // namespace
 }  // namespace orv::game::playthrough::test

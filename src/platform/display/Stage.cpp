@@ -159,18 +159,27 @@ void Stage::dispatchEnterFrame() {
   } r{*this, std::move(frameListeners_)};
   auto& list = r.list;
   list.clear();
-  std::vector<DisplayObject*>& stack = walkStack_;
-  stack.clear();
-  stack.push_back(this);
-  while (!stack.empty()) {
-    DisplayObject* o = stack.back();
-    stack.pop_back();
-    if (o->hasListener(events::enterFrame)) list.emplace_back(o);
-    if (const DisplayObjectContainer* c = o->asContainer()) {
-      const auto& kids = c->children();
-      for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i].get());
-    }
+  // Only the objects that listen are looked at, each with its path of child indices from the stage:
+  // sorting the paths gives the display list's order (a parent's path is a prefix of its children's).
+  std::vector<int>& paths = framePaths_;
+  std::vector<FrameSpot>& spots = frameSpots_;
+  paths.clear();
+  spots.clear();
+  for (EventDispatcher* d : frameListening()) {
+    auto* o = dynamic_cast<DisplayObject*>(d);
+    if (!o || o->stage() != this) continue;
+    const size_t start = paths.size();
+    for (const DisplayObject* at = o; at != this && at->parent(); at = at->parent())
+      paths.push_back(at->parent()->getChildIndex(at));
+    std::reverse(paths.begin() + static_cast<std::ptrdiff_t>(start), paths.end());
+    spots.push_back({o, start, paths.size() - start});
   }
+  std::sort(spots.begin(), spots.end(), [&paths](const FrameSpot& a, const FrameSpot& b) {
+    const auto at = [&paths](const FrameSpot& s) { return paths.begin() + static_cast<std::ptrdiff_t>(s.start); };
+    return std::lexicographical_compare(at(a), at(a) + static_cast<std::ptrdiff_t>(a.length), at(b),
+                                        at(b) + static_cast<std::ptrdiff_t>(b.length));
+  });
+  for (const FrameSpot& spot : spots) list.emplace_back(spot.object);
   for (auto& o : list) {
     if (o->stage() != this) continue;
     Event e(events::enterFrame);

@@ -125,7 +125,14 @@ class Stage : public DisplayObjectContainer {
   rt::Weak<DisplayObject> pressed_;
   StageHost* host_ = nullptr;
   std::vector<rt::Ref<DisplayObject>> frameListeners_;
-  std::vector<DisplayObject*> walkStack_;
+  // The enter-frame broadcast's order, kept between frames for their room.
+  struct FrameSpot {
+    DisplayObject* object;
+    size_t start;
+    size_t length;
+  };
+  std::vector<int> framePaths_;
+  std::vector<FrameSpot> frameSpots_;
 };
 
 }  // namespace orv::platform

@@ -6,13 +6,36 @@ namespace orv::platform {
 
 namespace {
 ListenerId nextListenerId = 1;
+std::vector<EventDispatcher*> frameListeningNow;
 }  // namespace
 
-EventDispatcher::~EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() {
+  if (frameListeners_ > 0) countFrameListener(events::enterFrame, -static_cast<int>(frameListeners_));
+}
+
+const std::vector<EventDispatcher*>& EventDispatcher::frameListening() { return frameListeningNow; }
+
+void EventDispatcher::countFrameListener(EventType type, int by) {
+  if (type != events::enterFrame) return;
+  const bool had = frameListeners_ > 0;
+  frameListeners_ = static_cast<uint32_t>(static_cast<int>(frameListeners_) + by);
+  if (!had && frameListeners_ > 0) {
+    frameSlot_ = static_cast<int32_t>(frameListeningNow.size());
+    frameListeningNow.push_back(this);
+  } else if (had && frameListeners_ == 0) {
+    // Swap-remove: the set keeps no order.
+    EventDispatcher* last = frameListeningNow.back();
+    frameListeningNow[static_cast<size_t>(frameSlot_)] = last;
+    last->frameSlot_ = frameSlot_;
+    frameListeningNow.pop_back();
+    frameSlot_ = -1;
+  }
+}
 
 ListenerId EventDispatcher::on(EventType type, Listener fn) {
   ListenerId id = nextListenerId++;
   (dispatching_ ? pending_ : entries_).push_back(Entry{id, type, true, std::move(fn)});
+  countFrameListener(type, 1);
   return id;
 }
 
@@ -23,6 +46,7 @@ void EventDispatcher::off(ListenerId id) {
         // The function itself may be running right now; it is destroyed once the dispatch is over.
         e.alive = false;
         hasDead_ = true;
+        countFrameListener(e.type, -1);
         if (!dispatching_) settle();
         return;
       }

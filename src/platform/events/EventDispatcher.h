@@ -36,6 +36,10 @@ class EventDispatcher : public rt::Object {
   /// Sends `e` with this object as its target. Display objects pass bubbling events on to their ancestors.
   virtual void dispatchEvent(Event& e);
 
+  /// Every dispatcher that has at least one enter-frame listener, in no particular order: the
+  /// stage's broadcast looks only at these instead of walking the whole display list every frame.
+  [[nodiscard]] static const std::vector<EventDispatcher*>& frameListening();
+
  protected:
   EventDispatcher() = default;
   /// Calls this object's listeners for `e`, with this object as the current target.
@@ -49,11 +53,15 @@ class EventDispatcher : public rt::Object {
     Listener fn;
   };
   void settle();
+  void countFrameListener(EventType type, int by);
 
   std::vector<Entry> entries_;
   // Listeners added during a dispatch wait here, so that `entries_` never moves under a running listener.
   std::vector<Entry> pending_;
   uint32_t dispatching_ = 0;
+  // Live enter-frame listeners, and this object's place in `frameListening()` while there are any.
+  uint32_t frameListeners_ = 0;
+  int32_t frameSlot_ = -1;
   bool hasDead_ = false;
 };
 

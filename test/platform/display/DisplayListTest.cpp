@@ -212,6 +212,35 @@ TEST(EnterFrame, ReachesObjectsOnTheStageParentFirst) {
   EXPECT_EQ(heard, (std::vector<std::string>{"stage", "a", "a1", "late"}));
 }
 
+TEST(EnterFrame, FollowsTheDisplayListNotTheOrderOfListening) {
+  auto stage = rt::make<Stage>();
+  auto a = named("a"), a1 = named("a1"), a2 = named("a2"), b = named("b");
+  stage->addChild(a);
+  a->addChild(a1);
+  a->addChild(a2);
+  stage->addChild(b);
+  std::vector<std::string> heard;
+  std::vector<ListenerId> ids;
+  for (DisplayObject* o : {static_cast<DisplayObject*>(b.get()), static_cast<DisplayObject*>(a2.get()),
+                           static_cast<DisplayObject*>(a1.get()), static_cast<DisplayObject*>(a.get())})
+    ids.push_back(o->on(events::enterFrame, [&heard, o](Event&) { heard.push_back(o->name()); }));
+  stage->dispatchEnterFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "a1", "a2", "b"}));
+
+  // A restacked child, a removed listener and a listener dropped with its object.
+  heard.clear();
+  a->setChildIndex(a2.get(), 0);
+  stage->setChildIndex(b.get(), 0);
+  a1->off(ids[2]);
+  stage->dispatchEnterFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"b", "a", "a2"}));
+  heard.clear();
+  stage->removeChild(b.get());
+  b = nullptr;
+  stage->dispatchEnterFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "a2"}));
+}
+
 struct MatrixCase {
   const char* name;
   Matrix m;
