@@ -136,9 +136,6 @@ class Dynamo {
   static std::string capitalizeFirst(const std::string& s);
   static std::string cutExtension(const std::string& name);
   static Value multiSplit(const std::string& s, const Value& separators, const Value& drop = Value());
-  /// A new byte array holding all the bytes of `bytes` (an engine byte array), read from its
-  /// start; its position is left at its end. Throws "Not a byte array" for anything else.
-  static Value byteArrayToBytes(const Value& bytes);
 
   // ---- Queries
 

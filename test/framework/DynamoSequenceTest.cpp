@@ -396,9 +396,11 @@ TEST(DynamoString, MultiSplitKeepsOrDropsSeparators) {
 }
 
 TEST(DynamoStrings, ByteArrayToBytesCopiesAllBytesFromTheStartAndLeavesThePositionAtTheEnd) {
+  const Value toBytes = rt::getField(Dynamo::staticClass().value(), "byteArrayToBytes");
+  ASSERT_TRUE(toBytes.isFunction());
   auto source = platform::ByteArray::make({0x00, 0xFF, 'a', 0x80});
   source->setPosition(3);  // a half-read array still gives all its bytes
-  Value copy = Dynamo::byteArrayToBytes(Value(source));
+  Value copy = toBytes(Value(source));
   auto* bytes = copy.as<platform::ByteArray>();
   ASSERT_NE(bytes, nullptr);
   EXPECT_NE(bytes, source.get());
@@ -406,8 +408,8 @@ TEST(DynamoStrings, ByteArrayToBytesCopiesAllBytesFromTheStartAndLeavesThePositi
             (std::vector<uint8_t>{0x00, 0xFF, 'a', 0x80}));
   EXPECT_EQ(source->position(), 4);
 
-  EXPECT_EQ(Dynamo::byteArrayToBytes(Value(platform::ByteArray::make())).as<platform::ByteArray>()->length(), 0);
-  EXPECT_EQ(errorOf([] { Dynamo::byteArrayToBytes(Value("text")); }), "Not a byte array");
+  EXPECT_EQ(toBytes(Value(platform::ByteArray::make())).as<platform::ByteArray>()->length(), 0);
+  EXPECT_EQ(errorOf([&] { toBytes(Value("text")); }), "Not a byte array");
 }
 
 }  // namespace

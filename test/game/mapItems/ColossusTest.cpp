@@ -83,7 +83,7 @@ TEST_P(ColossusTest, TheArmBreaksASecondAfterTheSecondStrikeAndTheStatueFallsLat
   hit("hitRightLeg");
   EXPECT_EQ(colossus->lookup(ORV_SYM("hitCount")).intValue(), 0);
   // Only a low-end chip holds the level's end back.
-  EXPECT_EQ(delays, lowEnd ? std::vector<double>{8, 8} : std::vector<double>{});
+  EXPECT_EQ(delays, (lowEnd ? std::vector<double>{8, 8} : std::vector<double>{}));
   EXPECT_EQ(toString(colossus->lookup(ORV_SYM("ram.frameSet"))), "anim0") << "the guards fall still at once";
   changed.clear();
 
