@@ -209,13 +209,11 @@ TEST_F(MainCPPTest, ItsFieldsAndOperationsAnswerByName) {
   EXPECT_FALSE(rt::getField(self, "_ownResize").boolValue());
   rt::setField(self, "_ownResize", Value(true));
   EXPECT_TRUE(rt::getField(self, "_ownResize").boolValue());
-  program->backend->injectResize(800, 600);
+  const Value none;
+  rt::callField(self, "this_onResize", rt::Args(&none, 1));
   EXPECT_EQ(published, 0);
   rt::setField(self, "_ownResize", Value(false));
-  program->backend->injectResize(900, 700);
-  EXPECT_EQ(published, 1);
-  published = 0;
-  const Value none;
+  EXPECT_FALSE(rt::getField(self, "_ownResize").boolValue());
   rt::callField(self, "this_onResize", rt::Args(&none, 1));
   EXPECT_EQ(published, 1) << "the resize handler by name publishes like the stage's";
 

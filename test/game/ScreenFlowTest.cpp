@@ -178,6 +178,7 @@ TEST_F(ScreenFlow, TheSideDoorsOfTheMenusAndTheLevelMenuLeadWhereTheyShould) {
   for (const char* path : {"scoreTable.show", "pickDifficulty.show", "pickPlayer.show", "pickPlayer.visible",
                            "confirmationDialog.visible", "optionsWindow.show", "levelMenu.show", "levelMenu.visible"})
     Context::on(rt::Sym(path), Value(fn([this, path](Value v) { writes.push_back(std::string(path) + "=" + toString(v)); })));
+  Context::call(ORV_SYM("currentProfile"), standIn());
   Context::call(ORV_SYM("startWithNewProfile"), Value(false));
   screenFlow::start();
 

@@ -77,9 +77,10 @@ class ColossusTest : public SceneTest, public ::testing::WithParamInterface<bool
 
 TEST_P(ColossusTest, TheArmBreaksASecondAfterTheSecondStrikeAndTheStatueFallsLater) {
   EXPECT_EQ(colossus->lookup(ORV_SYM("hitCount")).intValue(), 2);
-  EXPECT_EQ(colossus->lookup(ORV_SYM("destructionDust")).isNull(), lowEnd) << "no dust on a low-end chip";
+  EXPECT_EQ(colossus->lookup(ORV_SYM("destructionDust.visible")).isNull(), lowEnd) << "no dust on a low-end chip";
   hit("hitLeftLeg");
   EXPECT_TRUE(toBool(colossus->lookup(ORV_SYM("crackLeft.visible"))));
+  seconds(0.5);
   hit("hitRightLeg");
   EXPECT_EQ(colossus->lookup(ORV_SYM("hitCount")).intValue(), 0);
   // Only a low-end chip holds the level's end back.
