@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/io/ByteArray.h"
 #include "runtime/Array.h"
 #include "runtime/ClassInfo.h"
 #include "runtime/Dict.h"
@@ -1030,6 +1031,19 @@ Value Dynamo::multiSplit(const std::string& s, const Value& separators, const Va
   return Value(out);
 }
 
+namespace {
+
+/// A new byte array holding all the bytes of `bytes` (an engine byte array), read from its start;
+/// its position is left at its end. Throws "Not a byte array" for anything else.
+Value byteArrayToBytes(const Value& bytes) {
+  auto* source = bytes.as<platform::ByteArray>();
+  if (!source) throw rt::Error("Not a byte array");
+  source->setPosition(0);
+  return Value(platform::ByteArray::make(source->readBytes(source->length())));
+}
+
+}  // namespace
+
 // ---- Queries
 
 bool Dynamo::matchQuery(const Value& item, const Value& query) {
@@ -1230,6 +1244,7 @@ const rt::ClassInfo& Dynamo::staticClass() {
         .staticMethod("capitalizeFirst", [](std::string s) { return capitalizeFirst(s); })
         .staticMethod("cutExtension", [](std::string s) { return cutExtension(s); })
         .staticMethod("multiSplit", [](std::string s, V seps, V drop) { return multiSplit(s, seps, drop); })
+        .staticMethod("byteArrayToBytes", [](V b) { return orv::byteArrayToBytes(b); })
         .staticMethod("matchQuery", [](V i, V q) { return matchQuery(i, q); })
         .staticMethod("filter", [](V i, V q) { return filter(i, q); })
         .staticMethod("querySingle", [](V h, V q) { return querySingle(h, q); })

@@ -1,17 +1,48 @@
 #include "Events.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
+#include "runtime/Dict.h"
+#include "runtime/List.h"
 #include "runtime/Reflect.h"
 
 namespace orv {
+
+namespace {
+
+/// The names of the events ever listened to, by their interned key (keys live for the whole run).
+std::unordered_map<const rt::SymData*, Sym>& eventNames() {
+  static auto* names = new std::unordered_map<const rt::SymData*, Sym>();
+  return *names;
+}
+
+}  // namespace
 
 ORV_DEFINE_CLASS(ListenerWrapper, "_Events.ListenerWrapper") { c.field("once", &ListenerWrapper::once); }
 
 ORV_DEFINE_CLASS(Events, "Events") {
   c.method("on", [](Events& e, Sym name, Value listener, bool once) { return Value(e.on(name, listener, once)); })
       .method("emit", &Events::emit)
-      .method("drop", &Events::drop);
+      .method("drop", &Events::drop)
+      // The registrations as data: a map from event name (in text order) to a linked list of its
+      // live listener wrappers in registration order; null before the first `on` and after
+      // `drop`. A snapshot, built on each read.
+      .property("_listeners", [](Events& e) {
+        if (e.lists_.empty()) return Value();
+        std::vector<Sym> names;
+        for (const auto& [key, list] : e.lists_) names.push_back(eventNames().at(key));
+        std::sort(names.begin(), names.end());
+        auto byName = rt::Dict::makeHash();
+        for (Sym name : names) {
+          auto live = rt::List::make();
+          for (const auto& w : e.lists_.at(name.data())->items)
+            if (!w->dropped()) live->add(Value(w));
+          if (!live->empty()) byName->set(name, Value(live));
+        }
+        return Value(byName);
+      });
   c.constructor([](rt::Args) { return Ref<Object>(rt::make<Events>()); });
 }
 
@@ -23,7 +54,10 @@ void Events::ListenerList::compact() {
 
 closures::HookRef Events::on(Sym name, const Value& listener, bool once) {
   auto& list = lists_[name.data()];
-  if (!list) list = rt::make<ListenerList>();
+  if (!list) {
+    list = rt::make<ListenerList>();
+    eventNames()[name.data()] = name;
+  }
   if (list->walking == 0 && list->items.size() >= list->compactAt) {
     list->compact();
     list->compactAt = std::max<size_t>(8, list->items.size() * 2);

@@ -13,10 +13,27 @@
 #include "framework/Transitions.h"
 #include "framework/Tween.h"
 #include "framework/Wire.h"
+#include "runtime/Registry.h"
 
 namespace orv {
 
+namespace {
+
+/// The interfaces answer by their names like any class; their operations are reached through the
+/// classes that implement them.
+void registerInterfaces() {
+  static const bool done = [] {
+    rt::defineStaticClass("IData", [](rt::StaticsBuilder&) {});
+    rt::defineStaticClass("IEvents", [](rt::StaticsBuilder&) {});
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 void registerPackage() {
+  registerInterfaces();
   GResult::info();
   WireIn::info();
   Tween::info();

@@ -25,6 +25,7 @@
 #include "game/SoundSetup.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Registry.h"
 #include "runtime/Trace.h"
@@ -40,6 +41,11 @@ using rt::Sym;
 
 ORV_DEFINE_CLASS(Main, "tests.orvathil.Main") {
   c.staticMethod("loc", &Main::loc);
+  c.constructor([](rt::Args a) {
+    const Value path = rt::arg(a, 0);
+    if (!path.isString()) throw rt::Error("tests.orvathil.Main: the first argument must be the content path");
+    return Ref<Object>(Main::make(path.str()));
+  });
 }
 
 namespace {

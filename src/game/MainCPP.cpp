@@ -16,8 +16,21 @@ namespace orv::game {
 using closures::Call;
 
 ORV_DEFINE_CLASS(MainCPP, "MainCPP") {
-  c.method("close", &MainCPP::close)
-      .staticMethod("checkIfG31_33", [](std::string path) { return MainCPP::checkIfG31_33(path); });
+  c.method("this_onResize", [](MainCPP& m, rt::Value) { m.onResize(); })
+      .method("checkIfG31_33", [](MainCPP& m) { return MainCPP::checkIfG31_33(m.path_); })
+      .method("testIfAlreadyRunning", &MainCPP::testIfAlreadyRunning)
+      .method("setupAppData", [](MainCPP&) { AppData::setup(); })
+      .method("this_onAddedToStage", [](MainCPP& m, rt::Value) { m.onAddedToStage(); })
+      .property("_ownResize", &MainCPP::ownResize, &MainCPP::setOwnResize)
+      .property("path", [](MainCPP& m) { return m.path_; }, [](MainCPP& m, std::string p) { m.path_ = std::move(p); })
+      .method("close", &MainCPP::close);
+  // The entry point calls `main` directly; by name it puts a shell on the running program's stage.
+  // The program keeps the frame clip on its stage from its start, so the clip finds the stage.
+  c.staticMethod("main", [](rt::Value path) {
+    platform::Stage* stage = FrameRoutine::eventGenerator()->stage();
+    if (!stage) throw rt::Error("MainCPP.main: there is no stage");
+    return rt::Value(MainCPP::main(*stage, path.isString() ? path.str() : std::string("./content/")));
+  });
 }
 
 Ref<MainCPP> MainCPP::main(platform::Stage& stage, const std::string& path) {
@@ -52,12 +65,29 @@ void MainCPP::construct(const std::string& path) {
   path_ = path;
   sprite_ = rt::make<platform::Sprite>();
   AppData::setup();
-  heartbeat_ = Heartbeat::startOrExit(toString(Context::lookup(ORV_SYM("profileFolder"))));
+  testIfAlreadyRunning();
   checkIfG31_33(path_);
   rt::Weak<MainCPP> weak(this);
   sprite_->on(platform::events::addedToStage, [weak](platform::Event&) {
     if (MainCPP* self = weak.get()) self->onAddedToStage();
   });
+}
+
+void MainCPP::testIfAlreadyRunning() {
+  // The shell's own heartbeat is no other instance.
+  if (heartbeat_) return;
+  heartbeat_ = Heartbeat::startOrExit(toString(Context::lookup(ORV_SYM("profileFolder"))));
+}
+
+bool MainCPP::ownResize() const { return fit_ ? fit_->ownResize() : ownResize_; }
+
+void MainCPP::setOwnResize(bool own) {
+  ownResize_ = own;
+  if (fit_) fit_->setOwnResize(own);
+}
+
+void MainCPP::onResize() {
+  if (fit_) fit_->onResize();
 }
 
 bool MainCPP::checkIfG31_33(const std::string& path) {
@@ -81,6 +111,7 @@ void MainCPP::onAddedToStage() {
   Context::call(ORV_SYM("appActive"), rt::Value(true));
   Context::call(ORV_SYM("appHasFocus"), rt::Value(true));
   fit_ = std::make_unique<ScreenFit>(*stage_, sprite_);
+  if (ownResize_) fit_->setOwnResize(true);
   listen(platform::events::activate, "appActive", true);
   listen(platform::events::deactivate, "appActive", false);
   listen(platform::events::focusIn, "appHasFocus", true);

@@ -52,6 +52,17 @@ class MainCPP : public rt::Object {
   /// run more than once.
   void close();
 
+  /// The single-instance test: takes the heartbeat, ending the process with code 0 when another
+  /// instance runs. A shell that holds its heartbeat already does nothing.
+  void testIfAlreadyRunning();
+  /// Whether the next stage resize is the program's own, not the user's (`ScreenFit::ownResize`).
+  [[nodiscard]] bool ownResize() const;
+  /// True: stage resizes are the program's own until set false (see `ScreenFit::setOwnResize`).
+  void setOwnResize(bool own);
+  /// The stage's resize: places the root and publishes the display state (nothing before the
+  /// sprite is on the stage).
+  void onResize();
+
   [[nodiscard]] const Ref<platform::Sprite>& sprite() const { return sprite_; }
   /// The game controller, once the sprite is on the stage.
   [[nodiscard]] const Ref<Main>& controller() const { return main_; }
@@ -64,6 +75,7 @@ class MainCPP : public rt::Object {
   void listen(platform::EventType type, const char* key, bool value);
 
   std::string path_;
+  bool ownResize_ = false;
   Ref<platform::Sprite> sprite_;
   std::shared_ptr<Heartbeat> heartbeat_;
   Ref<platform::Stage> stage_;

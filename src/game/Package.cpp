@@ -18,6 +18,7 @@
 #include "game/Map.h"
 #include "game/MapEdge.h"
 #include "game/MapNode.h"
+#include "game/editor/Package.h"
 #include "game/effects/Package.h"
 #include "game/interfaces/Package.h"
 #include "game/mapItems/Package.h"
@@ -47,6 +48,7 @@ void registerPackage() {
   mapItems::registerPackage();
   interfaces::registerPackage();
   effects::registerPackage();
+  editor::registerPackage();
 }
 
 }  // namespace orv::game

@@ -32,9 +32,14 @@ void ScreenFit::setFullScreen(bool on) {
   if (resizedWhileSwitching_ || !changes) pending_.reset();
 }
 
+void ScreenFit::setOwnResize(bool own) {
+  held_ = own;
+  if (!own) pending_.reset();
+}
+
 void ScreenFit::onResize() {
   StageDisplayState state = stage_.displayState();
-  bool own = switching_;
+  bool own = switching_ || held_;
   if (!own && pending_) {
     own = *pending_ == state && platform::clock().now() <= pendingUntil_;
     pending_.reset();

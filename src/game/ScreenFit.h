@@ -42,6 +42,11 @@ class ScreenFit {
   [[nodiscard]] const platform::Letterbox& letterbox() const { return letterbox_; }
   /// Whether a switch of the program's own still waits for its resize.
   [[nodiscard]] bool switchPending() const { return pending_.has_value(); }
+  /// Whether the next resize is the program's own: inside a switch, a switch still pending, or
+  /// held so by `setOwnResize`.
+  [[nodiscard]] bool ownResize() const { return switching_ || held_ || pending_.has_value(); }
+  /// True: every resize is the program's own until set false. False also ends a pending switch.
+  void setOwnResize(bool own);
 
  private:
   void place();
@@ -52,6 +57,7 @@ class ScreenFit {
   platform::Letterbox letterbox_;
   bool switching_ = false;  // inside the stage's display-state call
   bool resizedWhileSwitching_ = false;
+  bool held_ = false;
   std::optional<platform::StageDisplayState> pending_;
   double pendingUntil_ = 0;  // program clock seconds
 };

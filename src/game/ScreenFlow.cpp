@@ -121,8 +121,12 @@ Value interfaceControllerDescription() {
                               }))}});
 
   // A transition from several events is a handler per event: a trigger made of alternatives would
-  // also fire on a stale value of the other events.
-  Value levelMenuOn = record({{"context.levelStatistics.show", go(Value("levelStatistics"))}});
+  // also fire on a stale value of the other events. The results dialog, opened over the level menu
+  // (a test-mode result button), hides the menu at once, before the state leaves it.
+  Value levelMenuOn = record({{"context.levelStatistics.show", Value(fn([](Value) {
+                                 Context::call(ORV_SYM("levelMenu.visible"), Value(false));
+                                 Context::call(ORV_SYM("interfaceController.state"), Value("levelStatistics"));
+                               }))}});
 
   Value states = record({
       {"mainMenu",

@@ -5,8 +5,13 @@
 namespace orv::game {
 
 const rt::EnumInfo& WorkerAction::info() {
-  static const rt::EnumInfo& e = rt::defineEnum(
-      "tests.orvathil.WorkerAction", {{"Play", 3}, {"WalkTo", 4}, {"Reset", 1}, {"Busy", 1}, {"Delay", 1}});
+  static const rt::EnumInfo& e = []() -> const rt::EnumInfo& {
+    auto& info = const_cast<rt::EnumInfo&>(rt::defineEnum(
+        "tests.orvathil.WorkerAction", {{"Play", 3}, {"WalkTo", 4}, {"Reset", 1}, {"Busy", 1}, {"Delay", 1}}));
+    info.setTextPrefix("WorkerAction.");
+    info.setNameOnlyText(true);
+    return info;
+  }();
   return e;
 }
 

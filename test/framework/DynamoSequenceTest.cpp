@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/Dynamo.h"
+#include "platform/io/ByteArray.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
@@ -392,6 +393,23 @@ TEST(DynamoString, MultiSplitKeepsOrDropsSeparators) {
   for (const auto& c : cases)
     EXPECT_EQ(toString(Dynamo::multiSplit(c.s, c.separators, c.drop)), c.result) << c.s << " drop " << toString(c.drop);
   EXPECT_EQ(errorOf([] { Dynamo::multiSplit("a,b", Value()); }), "Missing iterator");
+}
+
+TEST(DynamoStrings, ByteArrayToBytesCopiesAllBytesFromTheStartAndLeavesThePositionAtTheEnd) {
+  const Value toBytes = rt::getField(Dynamo::staticClass().value(), "byteArrayToBytes");
+  ASSERT_TRUE(toBytes.isFunction());
+  auto source = platform::ByteArray::make({0x00, 0xFF, 'a', 0x80});
+  source->setPosition(3);  // a half-read array still gives all its bytes
+  Value copy = toBytes(Value(source));
+  auto* bytes = copy.as<platform::ByteArray>();
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_NE(bytes, source.get());
+  EXPECT_EQ(std::vector<uint8_t>(bytes->bytes().begin(), bytes->bytes().end()),
+            (std::vector<uint8_t>{0x00, 0xFF, 'a', 0x80}));
+  EXPECT_EQ(source->position(), 4);
+
+  EXPECT_EQ(toBytes(Value(platform::ByteArray::make())).as<platform::ByteArray>()->length(), 0);
+  EXPECT_EQ(errorOf([&] { toBytes(Value("text")); }), "Not a byte array");
 }
 
 }  // namespace

@@ -857,7 +857,7 @@ TEST(DynamoRegistry, EveryOperationIsReachableByName) {
       "siList", "first", "iterLast", "hasSingleItem", "listOrArray", "asDArray", "rangedSeq", "rearrange", "or",
       "without", "killIfAny", "contains", "difference", "subSequence", "matchASymbol", "matchPair", "ordered",
       "rankedCompare", "zip", "unzip", "map", "combine", "compact", "substrUtf8", "capitalizeFirst", "cutExtension",
-      "multiSplit", "matchQuery", "filter", "querySingle", "match", "dig", "path", "iterateTree", "flatTree",
+      "multiSplit", "byteArrayToBytes", "matchQuery", "filter", "querySingle", "match", "dig", "path", "iterateTree", "flatTree",
       "mapTree", "clone"};
   for (const char* op : ops) {
     const rt::StaticMember* s = info->staticMember(Sym(op));

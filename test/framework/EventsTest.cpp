@@ -4,7 +4,10 @@
 
 #include <map>
 
+#include "framework/Dynamo.h"
 #include "runtime/Function.h"
+#include "runtime/List.h"
+#include "runtime/Reflect.h"
 
 namespace orv {
 namespace {
@@ -108,6 +111,26 @@ TEST(Events, AListenerErrorStopsTheEmitAndTheListIsStillUsable) {
   f.calls.clear();
   EXPECT_EQ(f.events->emit("e", Value()), 1);
   EXPECT_EQ(f.calls, std::vector<std::string>{"B"});
+}
+
+TEST(Events, TheListenersAreReadableByNameAsAMapOfLists) {
+  Fixture f;
+  const Value self(f.events);
+  EXPECT_TRUE(rt::getField(self, "_listeners").isNull()) << "null before the first registration";
+  f.add("A");
+  f.add("B", {}, true);
+  HookRef other = f.events->on("other", Value(fn([](Value) {})));
+  f.hooks["A"]->drop();
+  const Value listeners = rt::getField(self, "_listeners");
+  ASSERT_TRUE(listeners.isHash());
+  const Value e = Dynamo::get(listeners, "e");
+  ASSERT_TRUE(e.isList());
+  ASSERT_EQ(e.list()->size(), 1u) << "the dropped registration is not listed";
+  EXPECT_EQ(e.list()->first().object(), f.hooks["B"].get());
+  EXPECT_TRUE(toBool(rt::getField(e.list()->first(), "once")));
+  EXPECT_EQ(Dynamo::get(listeners, "other").list()->first().object(), other.get());
+  f.events->drop();
+  EXPECT_TRUE(rt::getField(self, "_listeners").isNull());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/FrameRoutine.h"
@@ -14,6 +15,8 @@
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Value.h"
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
@@ -188,6 +191,56 @@ TEST_F(MainCPPTest, TheChipTestLooksForEitherDriverUnderTheSystemFolder) {
     ASSERT_EQ(traces.lines.size(), 1u);
     EXPECT_EQ(traces.lines[0], std::string("IG >> ") + (c.expected ? "true" : "false"));
   }
+}
+
+TEST_F(MainCPPTest, ItsFieldsAndOperationsAnswerByName) {
+  startToFirstScreen();
+  if (HasFatalFailure()) return;
+  const Value self(shell);
+  EXPECT_EQ(toString(rt::getField(self, "path")), contentRoot());
+  rt::setField(self, "path", Value("./elsewhere/"));
+  EXPECT_EQ(shell->path(), "./elsewhere/");
+  rt::setField(self, "path", Value(contentRoot()));
+
+  // While the program says a resize is its own, a resize does not count as the player's choice.
+  int published = 0;
+  Context::on(ORV_SYM("currentFullScreenState"), Value(rt::fn([&published](Value) { ++published; })));
+  program->advance(0.2);  // the first start's own switch to full screen
+  EXPECT_FALSE(rt::getField(self, "_ownResize").boolValue());
+  rt::setField(self, "_ownResize", Value(true));
+  EXPECT_TRUE(rt::getField(self, "_ownResize").boolValue());
+  const Value none;
+  rt::callField(self, "this_onResize", rt::Args(&none, 1));
+  EXPECT_EQ(published, 0);
+  rt::setField(self, "_ownResize", Value(false));
+  EXPECT_FALSE(rt::getField(self, "_ownResize").boolValue());
+  rt::callField(self, "this_onResize", rt::Args(&none, 1));
+  EXPECT_EQ(published, 1) << "the resize handler by name publishes like the stage's";
+
+  {
+    orv::test::TraceCapture traces;
+    EXPECT_EQ(toString(rt::callField(self, "checkIfG31_33")), "false");
+    EXPECT_EQ(traces.lines, std::vector<std::string>{"IG >> false"});
+  }
+  // Run again on a running shell, the set-up steps change nothing: the folder is there, and the
+  // shell's own heartbeat is not another instance.
+  rt::callField(self, "setupAppData");
+  EXPECT_EQ(toString(ctx("profileFolder")), userFolder());
+  rt::callField(self, "testIfAlreadyRunning");
+  rt::callField(self, "this_onAddedToStage", rt::Args(&none, 1));
+  EXPECT_EQ(shell->sprite()->numChildren(), 2) << "the frame clip and the controller, once each";
+}
+
+TEST_F(MainCPPTest, MainByNamePutsAShellOnTheStage) {
+  const rt::ClassInfo* info = rt::Registry::instance().findClass("MainCPP");
+  ASSERT_NE(info, nullptr);
+  const Value path(contentRoot());
+  const Value made = rt::callField(info->value(), "main", rt::Args(&path, 1));
+  shell = Ref<MainCPP>(made.as<MainCPP>());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->path(), contentRoot());
+  EXPECT_EQ(shell->sprite()->parent(), &program->stage());
+  EXPECT_TRUE(Files::exists(userFolder() + "/ts.txt"));
 }
 
 TEST_F(MainCPPTest, AFolderThatCannotBeMadeStopsTheConstructionAndLeavesNoHeartbeat) {

@@ -21,8 +21,10 @@
 #include "platform/TempFolder.h"
 #include "platform/io/Json.h"
 #include "runtime/Array.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "support/BuildFolder.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
@@ -224,6 +226,26 @@ TEST_F(MainStart, ConstructionDefinesTheTablesAndTheFirstStartValues) {
   const Value hello("hello");
   EXPECT_TRUE(rt::callField(Main::staticClass().value(), ORV_SYM("loc"), std::span<const Value>(&hello, 1)).isNull())
       << "reachable by name; the table is not read yet";
+}
+
+TEST_F(MainStart, MadeByClassPathWithTheContentPathItLoadsLikeTheShellsOwn) {
+  auto& registry = rt::Registry::instance();
+  const Value path(contentRoot());
+  main = Ref<Main>(dynamic_cast<Main*>(registry.create("tests.orvathil.Main", rt::Args(&path, 1)).get()));
+  ASSERT_NE(main, nullptr);
+  program->stage().addChild(main->sprite().get());
+  EXPECT_GT(run(), 0) << "the loading screen never went";
+  EXPECT_FALSE(Context::lookup(ORV_SYM("interfaceController")).isNull());
+}
+
+TEST(MainByPath, WithoutAContentPathItSaysSo) {
+  auto program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
+  try {
+    (void)rt::Registry::instance().create("tests.orvathil.Main", rt::Args());
+    ADD_FAILURE() << "no error";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.text(), "tests.orvathil.Main: the first argument must be the content path");
+  }
 }
 
 TEST_F(MainStart, ASecondLayerSetUpIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,56 @@ TEST_F(ScreenFlow, AScriptedRunThroughMenusLevelsAndDialogs) {
   }
   EXPECT_EQ(state(), "exitConfirmation");
   EXPECT_EQ(toString(Context::lookup(ORV_SYM("confirmationDialog.message"))), "Really quit?");
+}
+
+TEST_F(ScreenFlow, TheSideDoorsOfTheMenusAndTheLevelMenuLeadWhereTheyShould) {
+  for (const char* path : {"scoreTable.show", "pickDifficulty.show", "pickPlayer.show", "pickPlayer.visible",
+                           "confirmationDialog.visible", "optionsWindow.show", "levelMenu.show", "levelMenu.visible"})
+    Context::on(rt::Sym(path), Value(fn([this, path](Value v) { writes.push_back(std::string(path) + "=" + toString(v)); })));
+  Context::call(ORV_SYM("currentProfile"), standIn());
+  Context::call(ORV_SYM("startWithNewProfile"), Value(false));
+  screenFlow::start();
+
+  struct Step {
+    const char* path;
+    Value value;
+    const char* state;   // the controller's state after the write
+    const char* writes;  // the watched context writes, sorted: the flow does not fix their order
+  };
+  const Step script[] = {
+      {"mainMenu.scoresBtn.click", true, "scoreTable", "scoreTable.show=null"},
+      {"scoreTable.hide", true, "mainMenu", ""},
+      {"mainMenu.difficultyBtn.click", true, "pickDifficulty", "pickDifficulty.show=null"},
+      {"pickDifficulty.hide", true, "mainMenu", ""},
+      {"mainMenu.playerBtn.click", true, "profiles", "pickPlayer.show=null"},
+      // Deleting a player asks first; either answer saves and returns to the list.
+      {"pickPlayer.deleteProfile", true, "deleteProfile", "confirmationDialog.visible=true | pickPlayer.visible=false"},
+      {"confirmationDialog.confirmation", false, "profiles", "pickPlayer.show=null | syncProfiles=false"},
+      {"pickPlayer.deleteProfile", true, "deleteProfile", "confirmationDialog.visible=true | pickPlayer.visible=false"},
+      {"confirmationDialog.confirmation", true, "profiles", "pickPlayer.show=null | syncProfiles=true"},
+      {"pickPlayer.hide", true, "mainMenu", "syncProfiles=true"},
+      // In the level: the level menu's options come back to the menu.
+      {"interfaceController.state", "gameplay", "gameplay", ""},
+      {"menuBtn.click", true, "levelMenu", "levelMenu.show=null"},
+      {"levelMenu.options", true, "levelMenuOptions", "optionsWindow.show=null"},
+      {"optionsWindow.hide", true, "levelMenu", "levelMenu.show=null"},
+      // A result opened over the level menu hides the menu at once.
+      {"levelStatistics.show", 2, "levelStatistics", "levelMenu.visible=false | levelStatistics.show=2"},
+      {"interfaceController.state", "gameplay", "gameplay", ""},
+      {"menuBtn.click", true, "levelMenu", "levelMenu.show=null"},
+      {"currentProfile.applyLevelResults", 0, "levelStatistics", "levelMenu.visible=false | levelStatistics.show=0"},
+      // From the level itself there is no menu to hide.
+      {"interfaceController.state", "gameplay", "gameplay", ""},
+      {"levelStatistics.show", 3, "levelStatistics", "levelStatistics.show=3"},
+  };
+  for (const Step& s : script) {
+    SCOPED_TRACE(std::string(s.path) + " := " + toString(s.value) + " in " + state());
+    writes.clear();
+    Context::call(rt::Sym(s.path), s.value);
+    EXPECT_EQ(state(), s.state);
+    std::sort(writes.begin(), writes.end());
+    EXPECT_EQ(joined(writes), s.writes);
+  }
 }
 
 TEST_F(ScreenFlow, TheMainStageShowsOneBackgroundAndPlaysMenuMusicOutsideTheLevel) {

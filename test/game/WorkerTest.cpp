@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,14 @@ TEST_F(WorkerTest, OrdersAreAnEnumerationWithFixedArgumentCounts) {
               (void)registry.createEnum("tests.orvathil.WorkerAction", ORV_SYM("WalkTo"), std::vector<Value>{"run"});
             }),
             "Invalid Arg Count");
+
+  // Orders print by case name alone, whatever they carry.
+  const std::pair<Value, const char*> texts[] = {
+      {A::Play("stay", Value(), 2), "WorkerAction.Play"}, {A::WalkTo("run", Value()), "WorkerAction.WalkTo"},
+      {A::Reset(Value()), "WorkerAction.Reset"},          {busy, "WorkerAction.Busy"},
+      {A::Delay(1), "WorkerAction.Delay"},
+  };
+  for (const auto& [order, text] : texts) EXPECT_EQ(rt::toString(order), text);
 }
 
 TEST_F(WorkerTest, AHeroRunsAlongTheCheapestPathAndHandsOverOnce) {

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "runtime/List.h"
+
 namespace orv::closures {
 
 ORV_DEFINE_CLASS(Externals, "closures.Externals") {
   c.method("add", [](Externals& e, Ref<IHook> h) { return e.add(std::move(h)); })
       .method("iterate", &Externals::iterate)
-      .method("drop", &Externals::drop);
+      .method("drop", &Externals::drop)
+      // The bag as data: a linked list of its hooks in order, dropped ones not yet forgotten
+      // included; null while the bag is empty. A snapshot, built on each read.
+      .property("_container", [](Externals& e) {
+        if (e.hooks_.empty()) return Value();
+        auto list = rt::List::make();
+        for (const auto& h : e.hooks_) list->add(Value(h));
+        return Value(list);
+      });
   c.constructor([](rt::Args) { return Ref<Object>(rt::make<Externals>()); });
 }
 

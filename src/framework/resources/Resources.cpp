@@ -13,6 +13,7 @@
 #include "platform/io/Json.h"
 #include "platform/media/Sound.h"
 #include "platform/display/Webp.h"
+#include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -113,6 +114,24 @@ ORV_DEFINE_CLASS(Resources, "resources.Resources") {
       .field("urlPrefix", &Resources::urlPrefix)
       .readOnlyField("events", &Resources::events)
       .readOnlyField("_resources", &Resources::resources_)
+      // The loads started, as data: a map from file name (in text order) to the hook of its load.
+      .property("_loaders", [](Resources& r) {
+        std::vector<std::string> files;
+        for (const auto& [file, hook] : r.loaders_)
+          if (hook) files.push_back(file);
+        std::sort(files.begin(), files.end());
+        auto byFile = rt::Dict::makeHash();
+        for (const std::string& file : files) byFile->set(Sym(file), Value(r.loaders_.at(file)));
+        return Value(byFile);
+      })
+      // The lookups still waiting for their names' values, as data: their hooks in the order they
+      // were made; dropping one withdraws it.
+      .property("_requests", [](Resources& r) {
+        auto waiting = rt::Array::make();
+        for (const auto& w : r.waiting_)
+          if (!w->dropped() && w->waiting) waiting->push(Value(w));
+        return Value(waiting);
+      })
       .method("lookForResource", [](Resources& r, std::string name) { return r.lookForResource(name); })
       .method("extendedFilename", [](Resources& r, std::string name) { return r.extendedFilename(name); })
       .method("loadAsset", [](Resources& r, Value getter, std::string name, std::string file, Value t) {

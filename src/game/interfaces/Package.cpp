@@ -16,11 +16,7 @@
 #include "game/interfaces/PickPlayer.h"
 #include "game/interfaces/PlayerProfile.h"
 #include "game/interfaces/CheckBox.h"
-#include "game/interfaces/CloseBtn.h"
 #include "game/interfaces/DebugLevelPicker.h"
-#include "game/interfaces/KillCross.h"
-#include "game/interfaces/LabeledBtn.h"
-#include "game/interfaces/LayerIndicator.h"
 #include "game/interfaces/Options.h"
 #include "game/interfaces/PickDifficulty.h"
 #include "game/interfaces/ProgressBar.h"
@@ -31,8 +27,6 @@
 #include "game/interfaces/StoryViewer.h"
 #include "game/interfaces/ScoreTable.h"
 #include "game/interfaces/Slider.h"
-#include "game/interfaces/YesBtn.h"
-#include "game/interfaces/YesMark.h"
 #include "game/interfaces/AltarEffectIndicator.h"
 #include "game/interfaces/AltarIndicator.h"
 #include "game/interfaces/BonusTaskIndicator.h"
@@ -89,12 +83,6 @@ void registerPackage() {
   PickDifficulty::staticClass();
   Options::staticClass();
   DebugLevelPicker::staticClass();
-  YesBtn::staticClass();
-  CloseBtn::staticClass();
-  YesMark::staticClass();
-  KillCross::staticClass();
-  LayerIndicator::staticClass();
-  LabeledBtn::staticClass();
   TaskIndicators::staticClass();
   SingleTaskIndicator::staticClass();
   BonusTaskIndicator::staticClass();

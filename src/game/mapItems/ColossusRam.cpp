@@ -3,7 +3,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
-#include "game/mapItems/FColossus.h"
+#include "game/mapItems/Colossus.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -25,7 +25,7 @@ void ColossusRam::construct(const Value& params) {
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
       {"dice", rt::array({8, 1})},
       {"slowdown", 2},
-      {"path", FColossus::prefixed(Value("ram"))},
+      {"path", Colossus::prefixed(Value("ram"))},
       {"wires", rt::record({{"paused", "parent.paused"}})},
       {"on", rt::record({{"forceNeutral", bound([](Element& e, const Value&) { e.call(ORV_SYM("force"), Value("anim0")); })},
                          {"anim1Started", hit}})},

@@ -5,7 +5,7 @@
 #include "framework/Realtime.h"
 #include "framework/display/Clip.h"
 #include "game/mapItems/Decor.h"
-#include "game/mapItems/FColossus.h"
+#include "game/mapItems/Colossus.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -24,11 +24,11 @@ void ColossusTower::construct(const Value& params) {
   const Value shout = Value(rt::fn([] {
     Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "enemyLeader"}, {"delay", 1}}));
   }));
-  const Value tower = Value(Entity::create<display::Clip>(rt::record({{"frames", FColossus::prefixed(Value("tower"))}})));
+  const Value tower = Value(Entity::create<display::Clip>(rt::record({{"frames", Colossus::prefixed(Value("tower"))}})));
   const Value warrior = Value(Decor::create(rt::record({
       {"name", "warrior"},
       {"dice", rt::array({10, 1})},
-      {"path", FColossus::prefixed(Value("warrior"))},
+      {"path", Colossus::prefixed(Value("warrior"))},
       {"slowdown", 3},
       {"wires", parentPaused},
       {"on", rt::record({{"anim1Started", shout}})},

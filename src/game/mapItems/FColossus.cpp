@@ -8,6 +8,7 @@
 #include "framework/Tween.h"
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
+#include "game/mapItems/Colossus.h"
 #include "game/mapItems/ColossusRam.h"
 #include "game/mapItems/ColossusTower.h"
 #include "game/mapItems/GameSounds.h"
@@ -19,8 +20,6 @@ namespace orv::game::mapItems {
 using display::PlayMode;
 
 namespace {
-
-constexpr const char* kPrefix = "animations/custom/colossus/";
 
 /// The collapse, counted from the strike that brings the colossus down: seconds and what to do.
 struct Step {
@@ -34,7 +33,7 @@ constexpr Step kSteps[] = {{1.0, nullptr},          {1.5, "crackLeft.visible"}, 
 Value crack(const char* name) {
   return Value(Entity::create<display::Clip>(rt::record({
       {"name", name},
-      {"frames", FColossus::prefixed(Value(name))},
+      {"frames", Colossus::prefixed(Value(name))},
       {"frame", "default#0"},
       {"visible", false},
       {"slowdown", 3},
@@ -47,16 +46,10 @@ Value crack(const char* name) {
 ORV_DEFINE_CLASS(FColossus, "tests.orvathil.mapItems.FColossus") {
   c.field("hitCount", &FColossus::hitCount).field("_hook", &FColossus::_hook).method("onHit", &FColossus::onHit);
   c.staticMethod("create", [](Value params) { return Value(FColossus::create(params)); });
-  c.staticMethod("prefixed", [](Value names) { return FColossus::prefixed(names); });
   c.constructor([](rt::Args a) { return Ref<Object>(FColossus::create(rt::arg(a, 0))); });
 }
 
 Ref<FColossus> FColossus::create(const Value& params) { return Entity::create<FColossus>(params); }
-
-Value FColossus::prefixed(const Value& names) {
-  if (names.isString()) return Value(std::string(kPrefix) + names.str());
-  return Dynamo::genHash(names, Value(rt::fn([](Value name) { return Value(std::string(kPrefix) + toString(name)); })));
-}
 
 void FColossus::construct(const Value& params) {
   Ref<FColossus> self(this);
@@ -65,12 +58,12 @@ void FColossus::construct(const Value& params) {
   auto tower = [](const char* name, double x, double y) {
     return Value(ColossusTower::create(rt::record({{"name", name}, {"pos", rt::Point{x, y}}})));
   };
-  const Value statue = Value(Entity::create<display::Clip>(rt::record({{"name", "statue"}, {"frames", prefixed(Value("withArm"))}})));
+  const Value statue = Value(Entity::create<display::Clip>(rt::record({{"name", "statue"}, {"frames", Colossus::prefixed(Value("withArm"))}})));
   const Value destruction = Value(Entity::create<display::Clip>(rt::record({
       {"name", "destruction"},
       {"x", 281},
       {"y", 1},
-      {"frames", prefixed(Value("destruction"))},
+      {"frames", Colossus::prefixed(Value("destruction"))},
       {"frame", "default#0"},
       {"visible", false},
       {"slowdown", 6},
@@ -79,7 +72,7 @@ void FColossus::construct(const Value& params) {
   const Value dust = Value(Entity::create<display::Clip>(rt::record({
       {"name", "destructionDust"},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
-      {"frames", prefixed(Value("destructionDust"))},
+      {"frames", Colossus::prefixed(Value("destructionDust"))},
       {"alpha", 0},
       {"slowdown", 3},
       {"wires", parentPaused},

@@ -14,6 +14,8 @@ namespace orv::game::mapItems {
 /// the level's "colossusIsDone". All of it pauses with the game, and the scene owns it: dropping
 /// the scene cancels what is still to come.
 ///
+/// Its asset paths come from `Colossus::prefixed`.
+///
 /// Registered as "tests.orvathil.mapItems.FColossus".
 class FColossus : public display::Element {
   ORV_CLASS(FColossus, display::Element)
@@ -21,9 +23,6 @@ class FColossus : public display::Element {
  public:
   void construct(const Value& params) override;
   static Ref<FColossus> create(const Value& params);
-
-  /// The asset path of a name of the scene, or for a list of names a map from each to its path.
-  static Value prefixed(const Value& names);
 
   /// Counts one strike; the last one needed starts the collapse.
   virtual void onHit();

@@ -10,6 +10,7 @@
 #include "game/mapItems/BurningShip.h"
 #include "game/mapItems/BurningShips.h"
 #include "game/mapItems/Camp.h"
+#include "game/mapItems/Colossus.h"
 #include "game/mapItems/ColossusRam.h"
 #include "game/mapItems/ColossusTower.h"
 #include "game/mapItems/Column.h"
@@ -60,6 +61,7 @@ void registerPackage() {
   Custom::staticClass();
   BurningShips::staticClass();
   BurningShip::staticClass();
+  Colossus::staticClass();
   FColossus::staticClass();
   ColossusTower::staticClass();
   ColossusRam::staticClass();

@@ -6,6 +6,7 @@
 #include "framework/closures/Externals.h"
 #include "platform/display/MovieClip.h"
 #include "runtime/Function.h"
+#include "runtime/List.h"
 #include "runtime/Reflect.h"
 
 namespace orv::closures {
@@ -103,6 +104,24 @@ TEST(Externals, AddForgetsDeadHooksAndDropDropsTheLiveOnes) {
   int seen = 0;
   bag->iterate(Value(fn([&](Value) { ++seen; })));
   EXPECT_EQ(seen, 0);
+}
+
+TEST(Externals, TheContainerIsReadableByNameAndNullWhileEmpty) {
+  auto bag = rt::make<Externals>();
+  const Value self(bag);
+  EXPECT_TRUE(rt::getField(self, "_container").isNull());
+  auto a = ProxyHook::make(Value(fn([] {})));
+  auto b = ProxyHook::make(Value(fn([] {})));
+  bag->add(a);
+  bag->add(b);
+  a->drop();  // forgotten only by the next add
+  const Value container = rt::getField(self, "_container");
+  ASSERT_TRUE(container.isList());
+  EXPECT_EQ(container.list()->size(), 2u);
+  EXPECT_EQ(container.list()->first().object(), a.get());
+  EXPECT_EQ(container.list()->last().object(), b.get());
+  bag->drop();
+  EXPECT_TRUE(rt::getField(self, "_container").isNull());
 }
 
 }  // namespace

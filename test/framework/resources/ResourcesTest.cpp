@@ -6,7 +6,9 @@
 #include "framework/resources/EAbsent.h"
 #include "framework/resources/ResourcesFixture.h"
 #include "platform/io/ByteArray.h"
+#include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 #include "support/TraceCapture.h"
 
@@ -96,6 +98,32 @@ TEST_F(LoaderTest, LookupsWhileQueuedShareOneReadAndAnswerInOrder) {
   ASSERT_EQ(again.size(), 1u);
   EXPECT_TRUE(again[0].same(first));
   EXPECT_EQ(loader->reads("a.json"), 1);
+}
+
+TEST_F(LoaderTest, TheLoadsAndTheWaitingLookupsAreReadableByName) {
+  writeText("a.json", "{\"v\": 1}");
+  auto loader = queued("json");
+  const Value self(loader);
+  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 0u);
+  auto first = loader->lookup("a", Value());
+  auto second = loader->lookup("a", Value());
+  // One load for the file, two lookups waiting for the name.
+  const Value loads = rt::getField(self, "_loaders");
+  ASSERT_TRUE(loads.isHash());
+  EXPECT_EQ(loads.dict()->entries().size(), 1u);
+  const Value load = Dynamo::get(loads, "a.json");
+  ASSERT_NE(closures::IHook::of(load), nullptr);
+  EXPECT_FALSE(closures::IHook::of(load)->dropped());
+  const Value waiting = rt::getField(self, "_requests");
+  ASSERT_EQ(waiting.array()->size(), 2u);
+  EXPECT_EQ(waiting.array()->get(0).object(), first.get());
+  EXPECT_EQ(waiting.array()->get(1).object(), second.get());
+  second->drop();
+  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 1u) << "a withdrawn lookup waits no more";
+  settle();
+  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 0u);
+  EXPECT_FALSE(Dynamo::get(rt::getField(self, "_loaders"), "a.json").isNull()) << "the load is kept by file name";
+  first->drop();
 }
 
 TEST_F(LoaderTest, AMissingFileIsReportedOnceAndAnsweredWithNull) {

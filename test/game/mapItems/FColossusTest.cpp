@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mapItems/Colossus.h"
 #include "game/mapItems/FColossus.h"
 #include "game/mapItems/SceneFixture.h"
 #include "runtime/Object.h"
@@ -20,7 +21,7 @@ class FColossusTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    lengths[toString(mapItems::FColossus::prefixed(Value("destruction")))] = 10;
+    lengths[toString(mapItems::Colossus::prefixed(Value("destruction")))] = 10;
     values->on(ORV_SYM("completionDelay"), Value(rt::fn([this](Value v) { delays.push_back(v.floatValue()); })));
     level->on(ORV_SYM("colossusIsDone"), Value(rt::fn([this](Value) { done.push_back(now()); })));
     item = place(rt::record({{"image", "colossus"}, {"pos", Value(Point{600, 300})}}), false);

@@ -1,4 +1,4 @@
-#include "game/interfaces/LabeledBtn.h"
+#include "game/editor/LabeledBtn.h"
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -10,11 +10,11 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using display::Alignment;
 
-ORV_DEFINE_CLASS(LabeledBtn, "tests.orvathil.interfaces.LabeledBtn") {
+ORV_DEFINE_CLASS(LabeledBtn, "tests.orvathil.editor.LabeledBtn") {
   c.field("label", &LabeledBtn::label);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<LabeledBtn>(rt::arg(a, 0))); });
 }
@@ -35,4 +35,4 @@ void LabeledBtn::construct(const Value& params) {
   Element::construct(Dynamo::m(defaults, params));
 }
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

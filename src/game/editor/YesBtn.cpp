@@ -1,20 +1,20 @@
-#include "game/interfaces/YesBtn.h"
+#include "game/editor/YesBtn.h"
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Shape.h"
 #include "framework/display/ui/Button.h"
-#include "game/interfaces/YesMark.h"
+#include "game/editor/YesMark.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using display::Alignment;
 
-ORV_DEFINE_CLASS(YesBtn, "tests.orvathil.interfaces.YesBtn") {
+ORV_DEFINE_CLASS(YesBtn, "tests.orvathil.editor.YesBtn") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<YesBtn>(rt::arg(a, 0))); });
 }
 
@@ -31,4 +31,4 @@ void YesBtn::construct(const Value& params) {
   Element::construct(Dynamo::m(defaults, params));
 }
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

@@ -2,11 +2,11 @@
 
 #include "framework/display/Element.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using rt::Value;
 
-/// A rectangular text button ("tests.orvathil.interfaces.LabeledBtn"): a back with corners of
+/// A rectangular text button ("tests.orvathil.editor.LabeledBtn"): a back with corners of
 /// radius 10 that follows `dimensions` (80 x 30 unless given) under a bold 16-point engine-font
 /// text that follows `label`; the context's "btnStyle" lies under the back's own keys. Its pointer
 /// events are its interface.
@@ -19,4 +19,4 @@ class LabeledBtn : public display::Element {
   Value label;
 };
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

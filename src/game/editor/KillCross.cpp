@@ -1,4 +1,4 @@
-#include "game/interfaces/YesMark.h"
+#include "game/editor/KillCross.h"
 
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
@@ -6,27 +6,28 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
-ORV_DEFINE_CLASS(YesMark, "tests.orvathil.interfaces.YesMark") {
-  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<YesMark>(rt::arg(a, 0))); });
+ORV_DEFINE_CLASS(KillCross, "tests.orvathil.editor.KillCross") {
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<KillCross>(rt::arg(a, 0))); });
 }
 
-void YesMark::paint(const Value& graphics, const Value&) {
+void KillCross::paint(const Value& graphics, const Value&) {
   auto* g = graphics.as<platform::Graphics>();
   if (!g) return;
   g->clear();
-  g->lineStyle(5, 0x006600);
-  g->moveTo(-5, 0);
-  g->lineTo(0, 5);
-  g->lineTo(5, -5);
+  g->lineStyle(5, 0xCC0000);
+  g->moveTo(-5, -5);
+  g->lineTo(5, 5);
+  g->moveTo(5, -5);
+  g->lineTo(-5, 5);
 }
 
-void YesMark::construct(const Value& params) {
+void KillCross::construct(const Value& params) {
   Value defaults = rt::record({{"pivot", Value()},
                                {"alignment", display::Alignment::Center()},
                                {"painter", Value(rt::fn([](Value g, Value d) { paint(g, d); }))}});
   Shape::construct(Dynamo::m(defaults, params));
 }
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

@@ -1,4 +1,4 @@
-#include "game/interfaces/LayerIndicator.h"
+#include "game/editor/LayerIndicator.h"
 
 #include <string>
 
@@ -9,9 +9,9 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
-ORV_DEFINE_CLASS(LayerIndicator, "tests.orvathil.interfaces.LayerIndicator") {
+ORV_DEFINE_CLASS(LayerIndicator, "tests.orvathil.editor.LayerIndicator") {
   c.field("active", &LayerIndicator::active);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<LayerIndicator>(rt::arg(a, 0))); });
 }
@@ -29,4 +29,4 @@ void LayerIndicator::construct(const Value& params) {
   Element::construct(Dynamo::m(rt::record({{"wires", wires}, {"children", rt::array({body})}}), params));
 }
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

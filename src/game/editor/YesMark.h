@@ -2,14 +2,14 @@
 
 #include "framework/display/Shape.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using rt::Value;
 
-/// A red cross ("tests.orvathil.interfaces.KillCross"): a shape centred in its parent that draws around its
+/// A green tick ("tests.orvathil.editor.YesMark"): a shape centred in its parent that draws around its
 /// origin with its own painter; no picture.
-class KillCross : public display::Shape {
-  ORV_CLASS(KillCross, display::Shape)
+class YesMark : public display::Shape {
+  ORV_CLASS(YesMark, display::Shape)
 
  public:
   void construct(const Value& params) override;
@@ -18,4 +18,4 @@ class KillCross : public display::Shape {
   static void paint(const Value& graphics, const Value& draw);
 };
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

@@ -1,20 +1,20 @@
-#include "game/interfaces/CloseBtn.h"
+#include "game/editor/CloseBtn.h"
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Shape.h"
 #include "framework/display/ui/Button.h"
-#include "game/interfaces/KillCross.h"
+#include "game/editor/KillCross.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using display::Alignment;
 
-ORV_DEFINE_CLASS(CloseBtn, "tests.orvathil.interfaces.CloseBtn") {
+ORV_DEFINE_CLASS(CloseBtn, "tests.orvathil.editor.CloseBtn") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<CloseBtn>(rt::arg(a, 0))); });
 }
 
@@ -32,4 +32,4 @@ void CloseBtn::construct(const Value& params) {
   Element::construct(Dynamo::m(defaults, params));
 }
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

@@ -2,12 +2,12 @@
 
 #include "framework/display/Element.h"
 
-namespace orv::game::interfaces {
+namespace orv::game::editor {
 
 using rt::Value;
 
 /// A round lamp of radius 8 showing whether a context entity is enabled
-/// ("tests.orvathil.interfaces.LayerIndicator"). The parameter `lookAfter` names the entity, read
+/// ("tests.orvathil.editor.LayerIndicator"). The parameter `lookAfter` names the entity, read
 /// once; `active` follows "context." + lookAfter + ".enabled", and the lamp is 0x9999FF while it is
 /// true and 0x222244 otherwise, also while the entity or its key is missing.
 class LayerIndicator : public display::Element {
@@ -22,4 +22,4 @@ class LayerIndicator : public display::Element {
   bool active = false;
 };
 
-}  // namespace orv::game::interfaces
+}  // namespace orv::game::editor

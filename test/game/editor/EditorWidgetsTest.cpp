@@ -1,24 +1,37 @@
 // The editor's vector-drawn widgets, made by their class paths.
 
 #include <span>
+#include <string>
 
-#include "StartedGame.h"
+#include "game/interfaces/StartedGame.h"
 #include "framework/display/Shape.h"
 #include "framework/display/Text.h"
 #include "runtime/Registry.h"
 
-namespace orv::game::interfaces::test {
+namespace orv::game::editor::test {
 namespace {
+
+using interfaces::test::StartedGame;
+using rt::Point;
 
 class EditorWidgetsTest : public StartedGame {
  protected:
   static Ref<display::Element> make(const std::string& name, const Value& params = Value()) {
     const Value made =
-        Value(rt::Registry::instance().create("tests.orvathil.interfaces." + name, std::span<const Value>(&params, 1)));
+        Value(rt::Registry::instance().create("tests.orvathil.editor." + name, std::span<const Value>(&params, 1)));
     return Ref<display::Element>(made.as<display::Element>());
   }
   static Value key(Entity& e, const char* k) { return e.lookup(Sym(k)); }
 };
+
+TEST_F(EditorWidgetsTest, TheSixLiveInTheEditorPackage) {
+  for (const char* name : {"YesBtn", "CloseBtn", "YesMark", "KillCross", "LayerIndicator", "LabeledBtn"}) {
+    auto w = make(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->classInfo()->path(), std::string("tests.orvathil.editor.") + name);
+    EXPECT_EQ(rt::Registry::instance().findClass(std::string("tests.orvathil.interfaces.") + name), nullptr) << name;
+  }
+}
 
 TEST_F(EditorWidgetsTest, RoundButtonsDrawTheirMarkCentredOnTheirBody) {
   struct Case {
@@ -87,4 +100,4 @@ TEST_F(EditorWidgetsTest, ALabeledButtonShowsItsLabelOnABackOfItsSize) {
 }
 
 }  // namespace
-}  // namespace orv::game::interfaces::test
+}  // namespace orv::game::editor::test
