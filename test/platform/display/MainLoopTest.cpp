@@ -1,8 +1,10 @@
 #include "platform/display/MainLoop.h"
 
+#include <SDL_render.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace {
 // A small stage of a square, a text and a picture, driven frame by frame through the main loop on
 // the offscreen back end, whose surface keeps the last frame drawn: what it holds is what a player sees.
 class LoopFrames : public ::testing::Test {
- protected:
+ public:
   LoopFrames() : backend(80, 60), loop(backend) {
     setClock(&clock);
     Stage& stage = backend.stage();
@@ -39,12 +41,19 @@ class LoopFrames : public ::testing::Test {
   }
   ~LoopFrames() override { setClock(nullptr); }
 
-  /// The surface's pixels: the last frame shown.
-  std::vector<uint32_t> shown() { return backend.capture()->pixels(); }
+  /// The surface's pixels: the last frame shown. Read straight from the renderer, as `capture` makes
+  /// a picture, which counts as a change.
+  std::vector<uint32_t> shown() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(backend.device().renderer(), &w, &h);
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    SDL_RenderReadPixels(backend.device().renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+    return px;
+  }
   /// What a frame drawn now would show. Draws into the surface, so read `shown` first.
   std::vector<uint32_t> current() {
     backend.render();
-    auto px = backend.capture()->pixels();
+    auto px = shown();
     backend.present();
     return px;
   }
@@ -99,6 +108,8 @@ struct Change {
   std::function<void(LoopFrames&, int n)> step;
 };
 
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
 class LoopChanges : public LoopFrames, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(LoopChanges, EveryFrameShowsTheStageAsItIsNow) {
@@ -108,7 +119,7 @@ TEST_P(LoopChanges, EveryFrameShowsTheStageAsItIsNow) {
     GetParam().step(*this, n);
     loop.advanceFrames(1);
     auto seen = shown();
-    ASSERT_EQ(seen, current()) << "frame " << n << " (" << before << " drawn before it)";
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture (" << before << " drawn before it)";
   }
 }
 
