@@ -61,6 +61,7 @@ void Backend::attachDevice(std::unique_ptr<RenderDevice> device, std::unique_ptr
   detachDevice();
   device_ = std::move(device);
   canvas_ = std::move(canvas);
+  contentLost_ = true;
   Point size = drawableSize();
   stage_->resize(static_cast<int>(size.x), static_cast<int>(size.y));
 }
@@ -86,6 +87,15 @@ void Backend::render() {
   SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
   SDL_RenderClear(r);
   DisplayRenderer(*canvas_).renderContent(*stage_, Matrix{}, ColorTransform{});
+}
+
+void Backend::drawFrame() {
+  render();
+  // Read after drawing: the drawing's own caches (filtered pictures) count as changes but show nothing new.
+  shownChanges_ = DisplayChanges::count();
+  contentLost_ = false;
+  present();
+  ++framesDrawn_;
 }
 
 rt::Ref<BitmapData> Backend::capture() const {
@@ -158,6 +168,7 @@ void Backend::injectTextInput(const std::string& utf8) {
 void Backend::injectFocus(bool gained) { stage_->setWindowActive(gained); }
 
 void Backend::injectResize(int width, int height) {
+  contentLost_ = true;
   windowResized(width, height);
   refreshDisplayState();
   Point size = drawableSize();

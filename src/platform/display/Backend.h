@@ -6,6 +6,7 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Canvas.h"
+#include "platform/display/DisplayChanges.h"
 #include "platform/display/RenderDevice.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyModifiers.h"
@@ -40,6 +41,13 @@ class Backend : public StageHost {
   void render();
   /// Shows the back buffer.
   virtual void present() = 0;
+  /// Whether the next frame needs drawing: something that can alter the picture changed since the
+  /// last frame `drawFrame` showed, or the window lost its content (exposed, resized, a new renderer).
+  [[nodiscard]] bool frameDue() const { return contentLost_ || DisplayChanges::count() != shownChanges_; }
+  /// `render` and `present`, remembering what the shown frame holds.
+  void drawFrame();
+  /// Frames `drawFrame` has shown.
+  [[nodiscard]] uint64_t framesDrawn() const { return framesDrawn_; }
   /// The back buffer as a picture; call it after `render` and before `present`.
   [[nodiscard]] rt::Ref<BitmapData> capture() const;
   /// `capture`, written as a PNG file.
@@ -72,6 +80,8 @@ class Backend : public StageHost {
   /// The window's size changed to (width, height) window units.
   void injectResize(int width, int height);
   void injectQuit();
+  /// The window's content must be drawn again (it was uncovered or restored).
+  void injectExpose() { contentLost_ = true; }
 
   /// The longest piece of text one OS text event carries (its 32 bytes hold the terminating zero too).
   static constexpr size_t kTextPiece = 31;
@@ -102,6 +112,10 @@ class Backend : public StageHost {
   std::unique_ptr<Canvas> canvas_;
   KeyModifiers mods_;
   bool closeRequested_ = false;
+  // The change count when the last frame was drawn; a fresh back end draws its first frame.
+  uint64_t shownChanges_ = 0;
+  bool contentLost_ = true;
+  uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace orv::platform

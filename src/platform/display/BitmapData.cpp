@@ -182,7 +182,7 @@ uint32_t BitmapData::getPixel32(int x, int y) const {
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = transparent_ ? argb : (argb | 0xFF000000);
-  ++version_;
+  markChanged();
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
@@ -198,7 +198,7 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   for (int y = y0; y < y1; ++y) {
     std::fill_n(pixels_.begin() + std::ptrdiff_t(size_t(y) * size_t(width_) + size_t(x0)), std::max(0, x1 - x0), argb);
   }
-  ++version_;
+  markChanged();
 }
 
 bool BitmapData::clip(const BitmapData& source, Rectangle& sr, Point& dest) const {
@@ -240,7 +240,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
       d[x] = transparent_ ? p : (p | 0xFF000000);
     }
   }
-  ++version_;
+  markChanged();
 }
 
 void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRect, Point dest,
@@ -274,7 +274,7 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
       d[x] = (d[x] & ~(0xFFu << ds)) | (v << ds);
     }
   }
-  ++version_;
+  markChanged();
 }
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* ct,
@@ -312,7 +312,7 @@ void BitmapData::takeCairoPixels() {
       pixels_[size_t(y) * size_t(width_) + size_t(x)] = transparent_ ? p : (p | 0xFF000000);
     }
   }
-  ++version_;
+  markChanged();
   // The surface already holds what the pixels now say (up to rounding), so it need not be rebuilt.
   cairoVersion_ = version_;
 }
@@ -328,7 +328,7 @@ void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
       if (!transparent_) p |= 0xFF000000;
     }
   }
-  ++version_;
+  markChanged();
 }
 
 Rectangle BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor) const {
@@ -366,7 +366,7 @@ void BitmapData::dispose() {
   std::vector<uint32_t>().swap(pixels_);
   width_ = height_ = 0;
   disposed_ = true;
-  ++version_;
+  markChanged();
 }
 
 void BitmapData::dumpBits() {

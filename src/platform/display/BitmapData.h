@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/ColorTransform.h"
+#include "platform/display/DisplayChanges.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
@@ -97,7 +98,10 @@ class BitmapData : public rt::Object {
   /// Writable pixel memory; call `markChanged` after writing.
   [[nodiscard]] std::vector<uint32_t>& mutablePixels() { return pixels_; }
   /// Records a change of the pixels, so textures and caches are refreshed.
-  void markChanged() { ++version_; }
+  void markChanged() {
+    ++version_;
+    DisplayChanges::note();
+  }
   [[nodiscard]] uint64_t version() const { return version_; }
 
   // For the renderers.

@@ -30,6 +30,7 @@ DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::setX(double v) {
+  if (v == x_) return;
   if (matrixStale_) rebuildMatrix();
   x_ = v;
   matrix_.tx = v;
@@ -37,6 +38,7 @@ void DisplayObject::setX(double v) {
 }
 
 void DisplayObject::setY(double v) {
+  if (v == y_) return;
   if (matrixStale_) rebuildMatrix();
   y_ = v;
   matrix_.ty = v;
@@ -44,29 +46,36 @@ void DisplayObject::setY(double v) {
 }
 
 void DisplayObject::setRotation(double degrees) {
-  rotation_ = normalizedDegrees(degrees);
+  double r = normalizedDegrees(degrees);
+  if (r == rotation_) return;
+  rotation_ = r;
   matrixStale_ = true;
   touch();
 }
 
 void DisplayObject::setScaleX(double v) {
+  if (v == scaleX_) return;
   scaleX_ = v;
   matrixStale_ = true;
   touch();
 }
 
 void DisplayObject::setScaleY(double v) {
+  if (v == scaleY_) return;
   scaleY_ = v;
   matrixStale_ = true;
   touch();
 }
 
 void DisplayObject::setAlpha(double v) {
-  alpha_ = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+  double a = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+  if (a == alpha_) return;
+  alpha_ = a;
   touch();
 }
 
 void DisplayObject::setVisible(bool v) {
+  if (v == visible_) return;
   visible_ = v;
   touch();
 }
@@ -98,6 +107,7 @@ void DisplayObject::setMatrix(const Matrix& m) {
 Matrix DisplayObject::concatenatedMatrix() const { return transformTo(nullptr); }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
+  if (ct == colorTransform_) return;
   colorTransform_ = ct;
   touch();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/ColorTransform.h"
+#include "platform/display/DisplayChanges.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Point.h"
@@ -129,7 +130,10 @@ class DisplayObject : public EventDispatcher {
  protected:
   DisplayObject();
   /// Records a change of look.
-  void touch() { ++revision_; }
+  void touch() {
+    ++revision_;
+    DisplayChanges::note();
+  }
 
  private:
   friend class DisplayObjectContainer;

@@ -57,7 +57,7 @@ void Graphics::clear() {
   segments_.clear();
   currentFill_ = currentLine_ = openGroup_ = openPath_ = -1;
   pen_ = {};
-  ++version_;
+  markChanged();
 }
 
 void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pixelHinting) {
@@ -68,7 +68,7 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pi
     lines_.push_back({std::max(0.0, thickness), color & 0xFFFFFF, std::clamp(alpha, 0.0, 1.0)});
     currentLine_ = static_cast<int>(lines_.size()) - 1;
   }
-  ++version_;
+  markChanged();
 }
 
 void Graphics::beginFill(uint32_t color, double alpha) {
@@ -76,7 +76,7 @@ void Graphics::beginFill(uint32_t color, double alpha) {
   fills_.push_back({false, color & 0xFFFFFF, std::clamp(alpha, 0.0, 1.0), nullptr, {}, false, false});
   currentFill_ = static_cast<int>(fills_.size()) - 1;
   openGroup_ = -1;
-  ++version_;
+  markChanged();
 }
 
 void Graphics::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const Matrix* matrix, bool repeat, bool smooth) {
@@ -84,7 +84,7 @@ void Graphics::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const Matrix* 
   fills_.push_back({true, 0, 1, bitmap, matrix ? *matrix : Matrix{}, repeat, smooth});
   currentFill_ = static_cast<int>(fills_.size()) - 1;
   openGroup_ = -1;
-  ++version_;
+  markChanged();
 }
 
 void Graphics::endFill() {
@@ -93,13 +93,13 @@ void Graphics::endFill() {
     currentFill_ = -1;
     openGroup_ = -1;
   }
-  ++version_;
+  markChanged();
 }
 
 void Graphics::moveTo(double x, double y) {
   endPath();
   pen_ = {x, y};
-  ++version_;
+  markChanged();
 }
 
 void Graphics::lineTo(double x, double y) {
@@ -111,7 +111,7 @@ void Graphics::lineTo(double x, double y) {
   points_.push_back({x, y});
   ++prims_[static_cast<size_t>(openPath_)].count;
   pen_ = {x, y};
-  ++version_;
+  markChanged();
 }
 
 void Graphics::curveTo(double cx, double cy, double x, double y) {
@@ -140,7 +140,7 @@ void Graphics::addPrim(const Prim& p) {
 void Graphics::drawRect(double x, double y, double width, double height) {
   endPath();
   addPrim({PrimKind::Rect, currentLine_, x, y, width, height, 0, 0, 0, 0});
-  ++version_;
+  markChanged();
 }
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
@@ -153,7 +153,7 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
   }
   endPath();
   addPrim({PrimKind::RoundRect, currentLine_, x, y, width, height, rx, ry, 0, 0});
-  ++version_;
+  markChanged();
 }
 
 void Graphics::drawCircle(double x, double y, double radius) { drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius); }
@@ -161,7 +161,7 @@ void Graphics::drawCircle(double x, double y, double radius) { drawEllipse(x - r
 void Graphics::drawEllipse(double x, double y, double width, double height) {
   endPath();
   addPrim({PrimKind::Ellipse, currentLine_, x, y, width, height, width / 2, height / 2, 0, 0});
-  ++version_;
+  markChanged();
 }
 
 void Graphics::drawTiles(const Tilesheet& sheet, std::span<const double> data, bool smooth, int flags) {
@@ -173,7 +173,7 @@ void Graphics::drawTiles(const Tilesheet& sheet, std::span<const double> data, b
                        static_cast<uint32_t>(data.size()), flags, smooth});
   auto run = static_cast<uint32_t>(tileRuns_.size()) - 1;
   segments_.push_back({true, run, run + 1});
-  ++version_;
+  markChanged();
 }
 
 template <class F>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/ColorTransform.h"
+#include "platform/display/DisplayChanges.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
@@ -145,6 +146,11 @@ class Graphics : public rt::Object {
   [[nodiscard]] bool primContains(const Prim& p, Point q) const;
   [[nodiscard]] bool primStrokeHit(const Prim& p, Point q) const;
   [[nodiscard]] Rectangle primBounds(const Prim& p) const;
+
+  void markChanged() {
+    ++version_;
+    DisplayChanges::note();
+  }
 
   std::vector<Prim> prims_;
   std::vector<Point> points_;

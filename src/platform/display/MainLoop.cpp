@@ -29,10 +29,8 @@ void MainLoop::runFrame(bool runTimers) {
   SoundMixer::current().update();
   for (auto& service : services_) service();
   backend_.dispatchEnterFrame();
-  if (drawing_) {
-    backend_.render();
-    backend_.present();
-  }
+  // A frame that would show what is already on screen is not drawn: an idle screen costs next to nothing.
+  if (drawing_ && backend_.frameDue()) backend_.drawFrame();
 }
 
 void MainLoop::frame() { runFrame(true); }

@@ -8,7 +8,8 @@
 namespace orv::platform {
 
 /// The program's loop: each frame reads input, runs the timer ticks that fell due, runs the
-/// per-frame services (sound completions), broadcasts enter-frame, then draws.
+/// per-frame services (sound completions), broadcasts enter-frame, then draws, when anything that
+/// can alter the picture changed since the last frame drawn or the window lost its content.
 ///
 /// `run` paces frames to the stage's frame rate on the real clock. `advance` drives a manual clock
 /// instead: it steps the clock to each frame and each timer tick in time order, so a test or a

@@ -326,6 +326,7 @@ void Stage::resize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
+  DisplayChanges::note();
   Event e(events::resize);
   dispatchEvent(e);
 }

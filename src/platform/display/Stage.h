@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/DisplayChanges.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/KeyModifiers.h"
 #include "platform/events/MouseEvent.h"
@@ -65,7 +66,11 @@ class Stage : public DisplayObjectContainer {
   void setScaleMode(std::string v) { scaleMode_ = std::move(v); }
   /// Background colour, 0xRRGGBB.
   [[nodiscard]] uint32_t color() const { return color_; }
-  void setColor(uint32_t rgb) { color_ = rgb & 0xFFFFFF; }
+  void setColor(uint32_t rgb) {
+    if ((rgb & 0xFFFFFF) == color_) return;
+    color_ = rgb & 0xFFFFFF;
+    DisplayChanges::note();
+  }
   /// The frame rate the program asked for; the loop reads it, the stage does nothing with it.
   [[nodiscard]] double frameRate() const { return frameRate_; }
   void setFrameRate(double fps) { frameRate_ = fps; }

@@ -37,6 +37,9 @@ void translateWindowEvent(Backend& backend, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MINIMIZED:
       backend.injectFocus(false);
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      backend.injectExpose();
+      break;
     case SDL_WINDOWEVENT_LEAVE:
       backend.injectPointerLeave();
       break;

@@ -220,6 +220,18 @@ TEST(SdlEvents, PointerWindowAndQuitEventsReachTheStage) {
   EXPECT_EQ(s.log, Lines{});
 }
 
+TEST(SdlEvents, AnUncoveredWindowIsDrawnAgain) {
+  StageLog s;
+  s.backend.drawFrame();
+  ASSERT_FALSE(s.backend.frameDue());
+  sdl::translateEvent(s.backend, window(SDL_WINDOWEVENT_MOVED, 10, 10));
+  EXPECT_FALSE(s.backend.frameDue());
+  sdl::translateEvent(s.backend, window(SDL_WINDOWEVENT_EXPOSED));
+  EXPECT_TRUE(s.backend.frameDue());
+  s.backend.drawFrame();
+  EXPECT_FALSE(s.backend.frameDue());
+}
+
 TEST(SdlEvents, TypedTextReachesTheFocusedField) {
   offscreen::OffscreenBackend backend(100, 100);
   auto field = rt::make<TextField>();

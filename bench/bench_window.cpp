@@ -1,0 +1,316 @@
+// The game in its real window, as a player's machine runs it: 1024 × 768 on the accelerated renderer,
+// the system clock, the real main loop paced to 60 frames per second. Each benchmark brings one
+// screen up, then lets the main loop run it for a fixed time:
+//
+//   - the new-player dialog of a first start, where nothing moves;
+//   - the main menu;
+//   - the busiest level in play, the solution's clicks of its first 20 s played (as bench_game does).
+//
+// Counters: the frames the loop ran and the frames it drew per second, the main thread's CPU per
+// loop frame, the whole process's CPU (every thread, the renderer's included) as a share of one
+// core, and resident memory. Goals: the dialog under 5% of a core; the menu and the level at 60
+// frames per second under one core. It needs a display: scripts/bench.sh runs it under a virtual
+// screen when there is none.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/display/Element.h"
+#include "framework/program/Program.h"
+#include "game/MainCPP.h"
+#include "game/Package.h"
+#include "platform/display/Stage.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/time/Timer.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+#include "support/LevelBench.h"
+
+namespace orv::game {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::contentRoot;
+using rt::Sym;
+using rt::Value;
+
+constexpr const char* kBusiest = "levelA7";
+constexpr double kFrame = 1.0 / 60.0;
+/// Frames a step of the screen flow may take before it counts as stuck (30 s).
+constexpr int kStepFrames = 30 * 60;
+/// How long the main loop runs a screen once it is up.
+constexpr double kMeasureSeconds = 10.0;
+
+/// A fresh folder, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "orv-bench-window-XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+};
+
+double residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double cpuSeconds(clockid_t which) {
+  timespec t{};
+  clock_gettime(which, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string controllerState() { return toString(Context::lookup(ORV_SYM("interfaceController.state"))); }
+
+/// The shell as the executable builds it, in its window on the system clock.
+class WindowGame {
+ public:
+  explicit WindowGame(const std::string& appData) {
+    ::setenv("APPDATA", appData.c_str(), 1);
+    Program::Windowed request;
+    request.window.title = "Orvathil";
+    request.window.width = 1024;
+    request.window.height = 768;
+    request.window.resizable = true;
+    request.window.accelerated = true;
+    request.packages = {&game::registerPackage};
+    program_ = std::make_unique<Program>(request);
+    platform::Stage& stage = program_->stage();
+    stage.setFrameRate(60);
+    stage.setColor(0x000000);
+    stage.setAlign("TOP_LEFT");
+    stage.setScaleMode("NO_SCALE");
+    Maths::seed(1);
+    Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([this](Value v) {
+                  if (!toBool(v)) ++hides;
+                })));
+    shell_ = MainCPP::main(stage, contentRoot());
+    next_ = std::chrono::steady_clock::now();
+  }
+  ~WindowGame() {
+    shell_->close();
+    shell_ = nullptr;
+    program_.reset();
+    ::unsetenv("APPDATA");
+  }
+  WindowGame(const WindowGame&) = delete;
+  WindowGame& operator=(const WindowGame&) = delete;
+
+  /// `n` frames of the real loop, paced to 60 per second as a player's screen would see them.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      program_->frame();
+      ++played;
+      next_ += std::chrono::microseconds(16667);
+      auto now = std::chrono::steady_clock::now();
+      if (next_ > now) {
+        std::this_thread::sleep_until(next_);
+      } else if (now - next_ > std::chrono::milliseconds(250)) {
+        next_ = now;
+      }
+    }
+  }
+  bool waitUntil(const std::function<bool()>& condition, int maxFrames = kStepFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      frames(1);
+    }
+    return condition();
+  }
+  bool waitHidden(int before) {
+    return waitUntil([this, before] { return hides > before; });
+  }
+  bool waitState(const char* wanted) {
+    return waitUntil([wanted] { return controllerState() == wanted; });
+  }
+  void report(const std::string& path, const Value& value) {
+    Context::call(Sym(path), value);
+    frames(1);
+  }
+  bool addPlayer() {
+    report("newPlayer.addPlayer", Value("Bencher"));
+    if (!waitState("pickDifficulty")) return false;
+    report("pickDifficulty.content.normalMode.label.click", Value(true));
+    report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
+    return waitState("mainMenu");
+  }
+  bool enterLevel(const std::string& name) {
+    report("mainMenu.playBtn.click", Value(true));
+    if (!waitState("levelPicker")) return false;
+    int index = 0, found = -1;
+    rt::forEachItem(Context::lookup(ORV_SYM("levelMap")), [&](const Value& row) {
+      if (found < 0 && toString(Dynamo::get(row, ORV_SYM("name"))) == name) found = index;
+      ++index;
+    });
+    if (found < 0) return false;
+    const int before = hides;
+    report("levelPicked", Value(found));
+    if (controllerState() == "nextStory") report("story.nextLevel", Value(true));
+    if (!waitState("levelStart") || !waitHidden(before)) return false;
+    report("levelStartButton.click", Value(true));
+    return waitState("gameplay");
+  }
+  /// Hovers the map item `uid` until it takes the pointer, then presses and releases there.
+  bool click(const std::string& uid) {
+    auto* target = Context::lookup(Sym("level.level." + uid)).as<display::Element>();
+    if (!target) return false;
+    auto* area = target->lookup(ORV_SYM("button")).as<display::Element>();
+    const platform::Rectangle r = (area ? *area : *target).globalBounds();
+    platform::Backend& input = program_->backend();
+    for (int gy = 0; gy < 8; ++gy)
+      for (int gx = 0; gx < 8; ++gx) {
+        const double x = r.x + r.width * (gx == 0 ? 4 : gx) / 8, y = r.y + r.height * (gy == 0 ? 4 : gy) / 8;
+        input.injectPointerMove(x, y);
+        frames(1);
+        if (!toBool(target->lookup(ORV_SYM("button.mouseOverFlag")))) continue;
+        input.injectPointerDown(x, y);
+        frames(1);
+        input.injectPointerUp(x, y);
+        frames(1);
+        return true;
+      }
+    return false;
+  }
+
+  /// Runs the real main loop for `seconds` and reports what it cost.
+  void measure(benchmark::State& state, double seconds) {
+    platform::Backend& backend = program_->backend();
+    auto stop = platform::Timer::make(seconds * 1000, 1);
+    stop->on(platform::Timer::timerCompleteEvent(), [&backend](platform::Event&) { backend.requestClose(); });
+    const uint64_t loopBefore = program_->loop().frameCount();
+    const uint64_t drawnBefore = backend.framesDrawn();
+    const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto wall0 = std::chrono::steady_clock::now();
+    stop->start();
+    program_->run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    const auto loopFrames = static_cast<double>(program_->loop().frameCount() - loopBefore);
+    const auto drawn = static_cast<double>(backend.framesDrawn() - drawnBefore);
+    state.SetIterationTime(wall);
+    state.counters["loop_fps"] = loopFrames / wall;
+    state.counters["drawn_fps"] = drawn / wall;
+    state.counters["main_cpu_ms_per_frame"] = loopFrames > 0 ? thread * 1000 / loopFrames : 0;
+    state.counters["main_cpu_pct"] = thread / wall * 100;
+    state.counters["process_cpu_pct"] = process / wall * 100;
+    state.counters["rss_MB"] = residentBytes() / 1e6;
+    std::ifstream load("/proc/loadavg");
+    double load1 = 0;
+    load >> load1;
+    state.counters["load1"] = load1;
+  }
+
+  int hides = 0;
+  int played = 0;
+
+ private:
+  std::unique_ptr<Program> program_;
+  Ref<MainCPP> shell_;
+  std::chrono::steady_clock::time_point next_;
+};
+
+std::vector<std::pair<std::string, double>> solutionClicks(const std::string& level, double until) {
+  std::vector<std::pair<std::string, double>> clicks;
+  const Value doc = platform::Json::parse(platform::Files::readText(contentRoot() + "solutions/" + level + ".json"));
+  rt::forEachItem(Dynamo::get(doc, ORV_SYM("clicks")), [&](const Value& c) {
+    const double at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
+    if (at <= until) clicks.emplace_back(toString(Dynamo::get(c, ORV_SYM("uid"))), at);
+  });
+  return clicks;
+}
+
+/// Whether the content and a display are there; skips the benchmark with the reason when not.
+bool ready(benchmark::State& state) {
+  if (!fs::is_regular_file(contentRoot() + "maps/" + kBusiest + ".json")) {
+    state.SkipWithError(("no generated content at " + contentRoot()).c_str());
+    return false;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    state.SkipWithError("no display (scripts/bench.sh runs this under Xvfb)");
+    return false;
+  }
+  return true;
+}
+
+enum class Screen { NewPlayer, MainMenu, BusiestLevel };
+
+void runScreen(benchmark::State& state, Screen screen) {
+  if (!ready(state)) return;
+  auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
+  for (auto _ : state) {
+    TempFolder appData;
+    std::unique_ptr<WindowGame> game;
+    try {
+      game = std::make_unique<WindowGame>(appData.path);
+    } catch (const std::exception& e) {
+      state.SkipWithError((std::string("the window did not open: ") + e.what()).c_str());
+      break;
+    }
+    bool up = game->waitHidden(0) && controllerState() == "addProfile";
+    if (up && screen != Screen::NewPlayer) up = game->addPlayer();
+    int missed = 0;
+    if (up && screen == Screen::BusiestLevel) {
+      up = game->enterLevel(kBusiest);
+      const int started = game->played;
+      for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
+        if (!up) break;
+        const int due = started + static_cast<int>(std::lround(at / kFrame));
+        if (game->played < due) game->frames(due - game->played);
+        if (!game->click(uid)) ++missed;
+      }
+    }
+    if (!up) {
+      state.SkipWithError(("the screen did not come up (state " + controllerState() + ")").c_str());
+      break;
+    }
+    game->frames(60);
+    game->measure(state, kMeasureSeconds);
+    if (screen == Screen::BusiestLevel) state.counters["missed_clicks"] = missed;
+  }
+  rt::setTraceSink(std::move(quiet));
+}
+
+void BM_WindowNewPlayerDialog(benchmark::State& state) { runScreen(state, Screen::NewPlayer); }
+void BM_WindowMainMenu(benchmark::State& state) { runScreen(state, Screen::MainMenu); }
+void BM_WindowBusiestLevel(benchmark::State& state) { runScreen(state, Screen::BusiestLevel); }
+
+BENCHMARK(BM_WindowNewPlayerDialog)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowMainMenu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowBusiestLevel)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orv::game
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace orv::platform {
+
+/// Counts every change that can alter what a frame shows: a display object's placement, look or
+/// children, a drawing, a picture's pixels, a text. The main loop compares the count with the one at
+/// the last frame it showed and skips drawing when nothing changed. Changes to objects off the stage
+/// count too: a frame drawn for nothing costs less than one missed.
+class DisplayChanges {
+ public:
+  static void note() { count_.fetch_add(1, std::memory_order_relaxed); }
+  [[nodiscard]] static uint64_t count() { return count_.load(std::memory_order_relaxed); }
+
+ private:
+  static inline std::atomic<uint64_t> count_{0};
+};
+
+}  // namespace orv::platform

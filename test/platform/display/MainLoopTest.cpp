@@ -1,0 +1,182 @@
+#include "platform/display/MainLoop.h"
+
+#include <SDL_render.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
+#include "platform/offscreen/OffscreenBackend.h"
+#include "platform/time/Clock.h"
+
+namespace orv::platform {
+namespace {
+
+// A small stage of a square, a text and a picture, driven frame by frame through the main loop on
+// the offscreen back end, whose surface keeps the last frame drawn: what it holds is what a player sees.
+class LoopFrames : public ::testing::Test {
+ public:
+  LoopFrames() : backend(80, 60), loop(backend) {
+    setClock(&clock);
+    Stage& stage = backend.stage();
+    stage.setColor(0x000000);
+    square->graphics().beginFill(0xFF0000);
+    square->graphics().drawRect(0, 0, 20, 20);
+    square->graphics().endFill();
+    stage.addChild(square);
+    text->setDefaultTextFormat(TextFormat(std::nullopt, 16.0, 0xFFFFFF));
+    text->setText("a");
+    text->setX(25);
+    stage.addChild(text);
+    bitmap->setY(40);
+    stage.addChild(bitmap);
+  }
+  ~LoopFrames() override { setClock(nullptr); }
+
+  /// The surface's pixels: the last frame shown. Read straight from the renderer, as `capture` makes
+  /// a picture, which counts as a change.
+  std::vector<uint32_t> shown() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(backend.device().renderer(), &w, &h);
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    SDL_RenderReadPixels(backend.device().renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+    return px;
+  }
+  /// What a frame drawn now would show. Draws into the surface, so read `shown` first.
+  std::vector<uint32_t> current() {
+    backend.render();
+    auto px = shown();
+    backend.present();
+    return px;
+  }
+
+  ManualClock clock;
+  offscreen::OffscreenBackend backend;
+  MainLoop loop;
+  rt::Ref<Shape> square = rt::make<Shape>();
+  rt::Ref<TextField> text = rt::make<TextField>();
+  rt::Ref<BitmapData> picture = rt::make<BitmapData>(10, 10, false, 0xFF00FF00);
+  rt::Ref<Bitmap> bitmap = rt::make<Bitmap>(picture);
+  rt::Ref<Shape> extra = rt::make<Shape>();  // not on the stage until a case adds it
+};
+
+TEST_F(LoopFrames, AFrameThatWouldShowNothingNewIsNotDrawn) {
+  loop.advanceFrames(1);
+  uint64_t drawn = backend.framesDrawn();
+  EXPECT_EQ(drawn, 1u);
+  loop.advanceFrames(5);
+  EXPECT_EQ(backend.framesDrawn(), drawn) << "nothing changed";
+  // Setting what is already set changes nothing either.
+  square->setX(square->x());
+  square->setVisible(true);
+  square->setAlpha(1);
+  square->setRotation(360);
+  backend.stage().setColor(0x000000);
+  loop.advanceFrames(2);
+  EXPECT_EQ(backend.framesDrawn(), drawn);
+  loop.setDrawing(false);
+  square->setX(5);
+  loop.advanceFrames(1);
+  EXPECT_EQ(backend.framesDrawn(), drawn) << "drawing is off";
+  loop.setDrawing(true);
+  loop.advanceFrames(1);
+  EXPECT_EQ(backend.framesDrawn(), drawn + 1) << "a change made while drawing was off is still drawn";
+}
+
+TEST_F(LoopFrames, TheWindowLosingItsContentForcesAFrame) {
+  loop.advanceFrames(2);
+  uint64_t drawn = backend.framesDrawn();
+  backend.injectExpose();
+  loop.advanceFrames(2);
+  EXPECT_EQ(backend.framesDrawn(), drawn + 1) << "an uncovered window is drawn once";
+  backend.injectResize(80, 60);
+  loop.advanceFrames(2);
+  EXPECT_EQ(backend.framesDrawn(), drawn + 2) << "a resize to the same size is drawn once";
+}
+
+struct Change {
+  const char* name;
+  /// What changes before frame `n` (frames 1 to 5); frame 0 is the first frame shown.
+  std::function<void(LoopFrames&, int n)> step;
+};
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
+class LoopChanges : public LoopFrames, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(LoopChanges, EveryFrameShowsTheStageAsItIsNow) {
+  loop.advanceFrames(1);
+  for (int n = 1; n <= 5; ++n) {
+    uint64_t before = backend.framesDrawn();
+    GetParam().step(*this, n);
+    loop.advanceFrames(1);
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture (" << before << " drawn before it)";
+  }
+}
+
+const Change kChanges[] = {
+    {"OneFrameBlink",
+     [](LoopFrames& f, int n) {
+       if (n == 2) f.square->setVisible(false);
+       if (n == 3) f.square->setVisible(true);
+     }},
+    {"Fade", [](LoopFrames& f, int n) { f.square->setAlpha(1.0 - 0.2 * n); }},
+    {"Move", [](LoopFrames& f, int n) { f.square->setX(n * 3); }},
+    {"TextChange", [](LoopFrames& f, int n) { f.text->setText(std::string(size_t(n), 'W')); }},
+    {"TextColour",
+     [](LoopFrames& f, int n) {
+       if (n == 3) f.text->setTextColor(0x00FFFF);
+     }},
+    {"PicturePixels",
+     [](LoopFrames& f, int n) {
+       if (n == 2) f.picture->fillRect({0, 0, 5, 5}, 0xFF0000FF);
+       if (n == 4) f.picture->setPixel32(8, 8, 0xFFFFFFFF);
+     }},
+    {"DrawingRedrawn",
+     [](LoopFrames& f, int n) {
+       if (n != 2) return;
+       f.square->graphics().clear();
+       f.square->graphics().beginFill(0x0000FF);
+       f.square->graphics().drawCircle(10, 10, 8);
+       f.square->graphics().endFill();
+     }},
+    {"ChildAddedThenRemoved",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         f.extra->graphics().beginFill(0xFFFF00);
+         f.extra->graphics().drawRect(50, 40, 10, 10);
+         f.extra->graphics().endFill();
+       }
+       if (n == 2) f.backend.stage().addChild(f.extra);
+       if (n == 3) f.backend.stage().removeChild(f.extra.get());
+     }},
+    {"ChildrenReordered",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.text->setX(0);
+       if (n == 3) f.backend.stage().setChildIndex(f.square.get(), f.backend.stage().numChildren() - 1);
+     }},
+    {"StageColour",
+     [](LoopFrames& f, int n) {
+       if (n == 2) f.backend.stage().setColor(0x404040);
+     }},
+    {"Resize",
+     [](LoopFrames& f, int n) {
+       if (n == 2) f.backend.injectResize(60, 50);
+       if (n == 4) f.backend.injectResize(90, 70);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, LoopChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orv::platform
