@@ -1,5 +1,6 @@
 #include "app/ApplicationMain.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -21,7 +22,7 @@ const char* const kUsage =
     "Usage: orvathil [--content DIR] [--headless [--profile-folder DIR] [--limit SECONDS]]\n"
     "  --content DIR         the content folder (default: the content next to the program)\n"
     "  --headless            play the start without a window and end once the loading screen has gone\n"
-    "  --profile-folder DIR  headless: where the profile store lives (default: the content folder)\n"
+    "  --profile-folder DIR  headless: the existing folder the profile store lives in (default: the content folder)\n"
     "  --limit SECONDS       headless: how long the start may take (default 60)\n";
 
 std::string withSlash(std::string path) {
@@ -118,7 +119,8 @@ int ApplicationMain::run(const std::vector<std::string>& args, std::ostream& err
       } else {
         char* end = nullptr;
         start.limit = std::strtod(v->c_str(), &end);
-        if (*end != '\0' || !(start.limit > 0)) {
+        // An infinite limit (or one beyond the doubles) would let a start that hangs run for ever.
+        if (*end != '\0' || !(start.limit > 0) || !std::isfinite(start.limit)) {
           errors << "orvathil: --limit needs a positive number of seconds, not \"" << *v << "\"\n" << kUsage;
           return 2;
         }
@@ -138,6 +140,17 @@ int ApplicationMain::run(const std::vector<std::string>& args, std::ostream& err
       return 2;
     }
     return main(content);
+  }
+  if (!start.profileFolder.empty()) {
+    // A folder named by hand is not made: a mistyped name would leave the store where no one looks.
+    std::error_code ec;
+    const auto status = std::filesystem::status(start.profileFolder, ec);
+    if (!std::filesystem::is_directory(status)) {
+      errors << "orvathil: --profile-folder " << start.profileFolder << ": "
+             << (std::filesystem::exists(status) ? "not a folder" : "no such folder") << "\n"
+             << kUsage;
+      return 2;
+    }
   }
   start.contentPath = content;
   return game::runHeadlessStart(start, errors);

@@ -8,6 +8,7 @@
 #include "framework/program/Program.h"
 #include "game/Main.h"
 #include "game/Package.h"
+#include "game/ScreenFit.h"
 #include "runtime/Function.h"
 #include "runtime/Value.h"
 
@@ -33,6 +34,8 @@ int runHeadlessStart(const HeadlessStartOptions& options, std::ostream& errors) 
     program.emplace(Program::Headless{.packages = {&game::registerPackage}});
     if (!options.profileFolder.empty()) Context::call(ORV_SYM("profileFolder"), Value(options.profileFolder));
     bool hidden = false;
+    // No window to fit, but a player made in this run takes the display's state as its choice.
+    ScreenFit::publishState(program->stage());
     main = Main::make(options.contentPath);
     program->stage().addChild(main->sprite().get());
     Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hidden](Value v) { hidden = hidden || !toBool(v); })));

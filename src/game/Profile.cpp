@@ -46,7 +46,9 @@ Value Profile::newProfile(const Value& name) {
   return Dynamo::m(rt::record({{"name", name},
                                {"soundVolume", 1},
                                {"musicVolume", 1},
-                               {"fullScreen", Context::lookup(ORV_SYM("currentFullScreenState"))},
+                               // A stored profile always holds a Bool here; a start publishes the state
+                               // before any player is made, so this is the display's own.
+                               {"fullScreen", Value(toBool(Context::lookup(ORV_SYM("currentFullScreenState"))))},
                                {"gameplayMode", "normalMode"}}),
                    progressArrays(0));
 }

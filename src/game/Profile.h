@@ -23,7 +23,8 @@ class Profile : public mvscore::Model {
  public:
   void construct(const Value& params) override;
 
-  /// The data of a new player: volumes 1, the context's "currentFullScreenState", "normalMode",
+  /// The data of a new player: volumes 1, the context's "currentFullScreenState" (false while it is
+  /// unknown, as a Bool in any case), "normalMode",
   /// and for each of the context's "modes" an Array of "totalLevels" zeros.
   static Value newProfile(const Value& name);
   /// The data of the provisional "DEBUG" profile of a first start: expert mode, full screen, every

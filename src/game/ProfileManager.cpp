@@ -1,6 +1,8 @@
 #include "game/ProfileManager.h"
 
-#include <cmath>
+#include <chrono>
+#include <optional>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -14,8 +16,6 @@
 #include "game/Profile.h"
 #include "game/StoreCheck.h"
 #include "platform/io/Files.h"
-#include "platform/io/System.h"
-#include "platform/io/Unserializer.h"
 #include "runtime/ClassInfo.h"
 #include "runtime/Enum.h"
 #include "runtime/Error.h"
@@ -35,11 +35,6 @@ namespace {
 using platform::Files;
 
 Value request(const char* model, const Value& data) { return mvscore::ModelRequest::make(Value(model), data); }
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -68,6 +63,10 @@ Ref<ProfileManager> ProfileManager::start(const std::string& contentPath, const 
               })));
   ORV_TRACE("HERE >>> 8_6");
   ORV_TRACE("HERE >>> 8_7");
+
+  // Only one instance runs, so no save is under way: a temporary file left is of one that was killed.
+  for (const std::string& left : Files::removeUnfinishedWrites(self->fileName_))
+    ORV_TRACE("Profile store " + self->fileName_ + ": removed " + left + ", left by a save that never finished");
 
   if (self->readStore()) {
     ORV_TRACE("BRANCH >> 1");
@@ -113,13 +112,18 @@ bool ProfileManager::readStore() {
   try {
     // The whole store is checked before anything of it is replayed, so a damaged file never leaves
     // half of its records in the game (or in the next save).
-    if (Files::exists(fileName_)) {
-      std::string text = Files::readText(fileName_);
-      problem = StoreCheck::problem(platform::Unserializer::run(text, services::Storage::types(), baseName(fileName_)));
-    }
+    std::optional<Value> entries = storage->read();
+    if (!entries) return false;
+    problem = StoreCheck::problem(*entries);
     if (problem.empty()) {
-      if (!storage->syncFirst()) return false;
-      return repair();
+      std::vector<std::string> mended = StoreCheck::repair(*entries);
+      storage->replay(*entries);
+      // Replayed, so the store is no damaged one to keep aside whole: a copy keeps what was mended.
+      if (!mended.empty()) keepCopy(mended);
+      bool stored = repair();
+      // The mended store replaces the damaged one at once, so the next start finds it whole.
+      if (stored && !mended.empty()) storage->sync();
+      return stored;
     }
   } catch (const rt::Error& e) {
     problem = toString(e.value());
@@ -132,11 +136,17 @@ bool ProfileManager::readStore() {
   return false;
 }
 
-void ProfileManager::keepAside(const std::string& what) {
-  const std::string base =
-      fileName_ + ".bad-" + std::to_string(static_cast<long long>(std::floor(platform::System::time())));
+std::string ProfileManager::asideName() const {
+  // The wall clock of the machine, not the program's: a headless run's clock starts at a fixed date.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::string base = fileName_ + ".bad-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
   std::string aside = base;
-  for (int n = 2; Files::exists(aside); ++n) aside = base + "-" + std::to_string(n);
+  for (int n = 2; Files::occupied(aside); ++n) aside = base + "-" + std::to_string(n);
+  return aside;
+}
+
+void ProfileManager::keepAside(const std::string& what) {
+  const std::string aside = asideName();
   try {
     Files::rename(fileName_, aside);
     ORV_TRACE("Damaged profile store " + fileName_ + ": " + what + "; kept as " + aside + ", starting afresh");
@@ -144,6 +154,18 @@ void ProfileManager::keepAside(const std::string& what) {
     ORV_TRACE("Damaged profile store " + fileName_ + ": " + what + "; could not keep it aside (" + toString(e.value()) +
               "), starting afresh");
   }
+}
+
+void ProfileManager::keepCopy(const std::vector<std::string>& mended) {
+  std::string kept;
+  try {
+    const std::string aside = asideName();
+    Files::writeText(aside, Files::readSmallText(fileName_, services::Storage::kMaxFileBytes));
+    kept = "the file as it was is kept as " + aside;
+  } catch (const rt::Error& e) {
+    kept = "the file as it was could not be kept (" + toString(e.value()) + ")";
+  }
+  for (const std::string& what : mended) ORV_TRACE("Mended profile store " + fileName_ + ": " + what + "; " + kept);
 }
 
 bool ProfileManager::repair() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/closures/IHook.h"
 #include "runtime/Object.h"
@@ -29,10 +30,14 @@ using rt::Value;
 /// "canAddProfile", "canRemoveProfile", "canCancelProfile" and "startWithNewProfile".
 ///
 /// Saves are merged: the file is written 0.5 s after the last "syncProfiles" of a burst, and at
-/// once by `flush` (on "exit", and by the program's shutdown paths). A store that cannot be read, or
-/// holds entries of the wrong shape or fields of the wrong type, is traced and kept aside as
-/// "profiles.dat.bad-<seconds>" and the game starts as on a first start; a store without a usable
-/// configuration is repaired in memory.
+/// once by `flush` (on "exit", and by the program's shutdown paths). A store that cannot be read as a
+/// whole (damaged text, entries of the wrong shape, anything that is no regular file, a symbolic link
+/// that leads nowhere, a file beyond `Storage::kMaxFileBytes`) is traced and kept aside as
+/// "profiles.dat.bad-<seconds>" (the machine's time) and the game starts as on a first start. A
+/// field of the wrong type, or missing, costs that field only: it is set to its default with a
+/// trace, a copy of the file as it was is kept under the same kind of name, and the mended store is
+/// written at once. A store without a usable configuration is repaired in memory. Temporary files
+/// of saves that never finished are removed before the store is read.
 class ProfileManager : public rt::Object {
   ORV_CLASS(ProfileManager, rt::Object)
 
@@ -62,7 +67,11 @@ class ProfileManager : public rt::Object {
   /// Makes a read store usable: a configuration whose current profile is one of the stored ones.
   /// Answers false when it holds no profile.
   bool repair();
+  /// A free name beside the store for a copy of a damaged one.
+  [[nodiscard]] std::string asideName() const;
   void keepAside(const std::string& what);
+  /// Keeps a copy of a store whose fields were mended and traces each mend.
+  void keepCopy(const std::vector<std::string>& mended);
   void firstStart();
   void newProfile(const Value& name);
   void removeProfile(const Value& profile);

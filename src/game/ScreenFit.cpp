@@ -11,7 +11,13 @@ using platform::StageDisplayState;
 ScreenFit::ScreenFit(platform::Stage& stage, rt::Ref<platform::DisplayObject> root)
     : stage_(stage), root_(std::move(root)) {
   listener_ = stage_.on(platform::events::resize, [this](platform::Event&) { onResize(); });
+  publishState(stage_);
   place();
+}
+
+void ScreenFit::publishState(const platform::Stage& stage) {
+  Context::call(ORV_SYM("currentFullScreenState"),
+                rt::Value(stage.displayState() == StageDisplayState::FullScreenInteractive));
 }
 
 ScreenFit::~ScreenFit() { stage_.off(listener_); }
@@ -45,7 +51,7 @@ void ScreenFit::onResize() {
     pending_.reset();
   }
   if (switching_) resizedWhileSwitching_ = true;
-  if (!own) Context::call(ORV_SYM("currentFullScreenState"), rt::Value(state == StageDisplayState::FullScreenInteractive));
+  if (!own) publishState(stage_);
   place();
   display::ui::Layer::onResize();
 }

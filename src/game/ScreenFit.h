@@ -14,7 +14,8 @@ namespace orv::game {
 /// On every stage resize it letterboxes the 1024 × 768 root into the window (`platform::Letterbox`;
 /// a window with no area keeps the last placement), tells the input layers, and publishes the
 /// display state as the context value "currentFullScreenState" -- unless the resize comes from the
-/// program's own switch (`setFullScreen`), which must not be taken for the user's choice.
+/// program's own switch (`setFullScreen`), which must not be taken for the user's choice. The state
+/// the window starts in is published on construction.
 ///
 /// A window system may report the size of the program's own switch at once or only later through
 /// its event queue. So the switch stays pending after `setFullScreen` returns when no resize came
@@ -27,12 +28,15 @@ class ScreenFit {
   /// Seconds a switch that has not produced its resize yet stays pending.
   static constexpr double kPendingFor = 2.0;
 
-  /// Follows the stage's resizes until destroyed; places `root` at once.
+  /// Follows the stage's resizes until destroyed; places `root` and publishes the state at once.
   ScreenFit(platform::Stage& stage, rt::Ref<platform::DisplayObject> root);
   ~ScreenFit();
   ScreenFit(const ScreenFit&) = delete;
   ScreenFit& operator=(const ScreenFit&) = delete;
 
+  /// Writes "currentFullScreenState" from the stage's display state. A start runs it before any
+  /// player is made: a new player takes that value as its choice, and no resize may have come yet.
+  static void publishState(const platform::Stage& stage);
   /// Switches the window to full screen (interactive) or back to normal.
   void setFullScreen(bool on);
   /// Runs on every stage resize: publishes the state unless the resize is the program's own, then

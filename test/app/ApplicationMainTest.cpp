@@ -168,15 +168,21 @@ TEST(ApplicationMain, GetAssetAnswersOnlyTheManifestsPathsAsWritten) {
 }
 
 TEST(ApplicationMain, RefusesABadCommandLineWithItsUsage) {
+  platform::test::TempFolder folder;
+  Files::writeText(folder / "a-file", "");
   const struct {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   } cases[] = {
       {{"--window"}, "unknown option \"--window\""},
       {{"--content"}, "--content needs a value"},
       {{"--headless", "--limit", "soon"}, "--limit needs a positive number of seconds, not \"soon\""},
       {{"--headless", "--limit", "0"}, "--limit needs a positive number of seconds, not \"0\""},
+      {{"--headless", "--limit", "inf"}, "--limit needs a positive number of seconds, not \"inf\""},
+      {{"--headless", "--limit", "1e400"}, "--limit needs a positive number of seconds, not \"1e400\""},
       {{"--profile-folder", "/tmp"}, "--profile-folder and --limit go with --headless"},
+      {{"--headless", "--profile-folder", folder / "missing"}, "--profile-folder " + (folder / "missing") + ": no such folder"},
+      {{"--headless", "--profile-folder", folder / "a-file"}, "--profile-folder " + (folder / "a-file") + ": not a folder"},
   };
   for (const auto& c : cases) {
     std::ostringstream errors;
@@ -208,10 +214,11 @@ TEST(ApplicationMain, HeadlessPlaysTheStartOnTheGivenContent) {
 
 // ---- The real executable in a window
 
-/// The game's executable, started with $APPDATA in `appData`; its output goes to "out.txt" there.
+/// The game's executable, started with $APPDATA in `appData` and the command line `args`; its output
+/// goes to "out.txt" there.
 class Game {
  public:
-  explicit Game(const std::string& appData) {
+  explicit Game(const std::string& appData, std::vector<std::string> args = {}) {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
       std::string v(*e);
@@ -230,7 +237,9 @@ class Game {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv{exe.data(), nullptr};
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -326,6 +335,25 @@ TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitFor(20.0), std::optional<int>(0)) << Files::readText(appData / "out.txt");
   EXPECT_FALSE(Files::exists(user + "/ts.txt"));
+}
+
+TEST(GameWindow, SigtermEndsTheGameWhileTheErrorBoxShows) {
+  if (!haveDisplay()) {
+    if (!::testing::Test::HasFailure()) GTEST_SKIP() << "no display";
+    return;
+  }
+  platform::test::TempFolder appData, empty;
+  // Content with nothing in it: the start fails, and the box waits for its OK.
+  Game game(appData.path(), {"--content", empty.path()});
+  ASSERT_TRUE(game.started());
+  std::string info;
+  for (int i = 0; i < 240 && info.empty(); ++i) {
+    ASSERT_FALSE(game.waitFor(0.25).has_value()) << "the game ended early:\n" << Files::readText(appData / "out.txt");
+    info = windowInfo("Error");
+  }
+  ASSERT_FALSE(info.empty()) << "no error box";
+  game.signal(SIGTERM);
+  EXPECT_TRUE(game.waitFor(20.0).has_value()) << "the game outlived SIGTERM behind its error box";
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/Context.h"
+#include "framework/Dynamo.h"
 #include "framework/FrameRoutine.h"
+#include "framework/mvscore/Models.h"
 #include "game/Package.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
@@ -163,6 +166,40 @@ TEST_F(MainCPPTest, ExitWritesThePendingSaveAtOnceAndClosesATenthOfASecondLater)
   shell->close();
   shell->close();
   EXPECT_FALSE(Files::exists(userFolder() + "/ts.txt"));
+}
+
+TEST_F(MainCPPTest, EveryPlayerSurvivesThreeStartsWithAPlayerAddedInTheSecond) {
+  const std::string store = userFolder() + "/profiles.dat";
+  // One start of the game on the same per-user folder, ended as the player quits.
+  auto play = [&](const std::function<void()>& turn) {
+    startToFirstScreen();
+    if (HasFatalFailure()) return;
+    turn();
+    Context::call(ORV_SYM("exit"), Value(true));
+    program->advance(0.2);
+    shell->close();
+    shell = nullptr;
+    program.reset();
+    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
+  };
+  orv::test::TraceCapture traces;
+  play([] { Context::call(ORV_SYM("newProfile"), Value("Ann")); });
+  if (HasFatalFailure()) return;
+  // A returning player: the window was never resized by the user this time.
+  play([] { Context::call(ORV_SYM("newProfile"), Value("Bob")); });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Files::readText(store).find("fullScreenn"), std::string::npos) << "a profile was stored without its choice";
+  std::map<std::string, std::string> choices;  // player -> full-screen choice
+  play([&] {
+    for (const Value& p : rt::itemsOf(ctx("models").as<mvscore::Models>()->filter("profile")))
+      choices[toString(Dynamo::get(p, ORV_SYM("name")))] = toString(Dynamo::get(p, ORV_SYM("fullScreen")));
+  });
+  // The first start plays full screen; the second starts in a window, which Bob takes as his choice.
+  EXPECT_EQ(choices, (std::map<std::string, std::string>{{"DEBUG", "true"}, {"Ann", "true"}, {"Bob", "false"}}));
+  for (const auto& line : traces.lines) {
+    EXPECT_EQ(line.find("Damaged profile store"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Mended profile store"), std::string::npos) << line;
+  }
 }
 
 TEST_F(MainCPPTest, TheChipTestLooksForEitherDriverUnderTheSystemFolder) {

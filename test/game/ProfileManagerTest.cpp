@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,18 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 // The store without its closing mark, so entries can follow the two valid ones.
 std::string open() { return kStore.substr(0, kStore.size() - 1); }
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+/// The trace lines that begin with `prefix`.
+std::vector<std::string> linesFrom(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
 
 int count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -133,7 +152,7 @@ struct Damage {
 
 TEST_F(ProfileManagerTest, ADamagedStoreIsKeptAsideAndTheGameStartsAfresh) {
   const Damage cases[] = {
-      {"truncated after the list mark", kStore.substr(0, 1), "Unexpected end of data at position 1 in profiles.dat"},
+      {"truncated after the list mark", kStore.substr(0, 1), "Unexpected end of data at position 1 in /"},
       {"truncated in a name", kStore.substr(0, 20), "Invalid string length"},
       {"truncated in the profile", kStore.substr(0, kStore.size() / 2), "Invalid string length at position 146"},
       {"missing the closing mark", kStore.substr(0, kStore.size() - 1), "Unexpected end of data"},
@@ -147,17 +166,8 @@ TEST_F(ProfileManagerTest, ADamagedStoreIsKeptAsideAndTheGameStartsAfresh) {
       {"a Create entry", "lwy12:mvscore.CRUDy6:Create:2y7:profilebhh", "Can't create model by another service request"},
       {"no list", "by1:ai1h", "not a list"},
       {"an entry that is no message", "lzh", "entry 0"},
-      {"a String where an Int belongs", replaced(kStore, "normalModeProgressli2zzh", "normalModeProgresslzy1:xzh"),
-       "normalModeProgress[1] is a String where an Int belongs"},
-      {"a progress that is no list", replaced(kStore, "normalModeProgressli2zzh", "normalModeProgressi2"),
-       "normalModeProgress is an Int where a list of Ints belongs"},
-      {"a Bool where a String belongs", replaced(kStore, "y4:nameR9", "y4:namet"),
-       "name is a Bool where a String belongs"},
-      {"a profile without a field", replaced(kStore, "y11:soundVolumed0.5", ""), "profile 1: soundVolume is missing"},
-      {"an unknown mode", replaced(kStore, "y10:normalMode", "y10:hardorMode"), "no gameplay mode"},
-      {"a reference to no profile", replaced(kStore, "y7:profileg", "y7:profilxg"), "not to a profile"},
       {"a Create after valid entries", open() + "wR0y6:Create:2R7bhh", "Can't create model by another service request"},
-      {"a wrong type after valid entries", open() + "wR0R1:3R7i2bR10fhh", "profile 2: name is a Bool"},
+      {"a record that is no map", open() + "wR0R1:3R7i2i5h", "entry 2: Update of profile 2 with a record that is an Int"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +190,8 @@ TEST_F(ProfileManagerTest, ADamagedStoreIsKeptAsideAndTheGameStartsAfresh) {
     ASSERT_EQ(kept.size(), 1U);
     EXPECT_NE(line->find(kept[0]), std::string::npos) << *line;
     EXPECT_EQ(Files::readText(folder / kept[0]), c.text);
+    // The name tells the player when it happened, by the machine's clock even in a headless run.
+    EXPECT_NEAR(std::stod(kept[0].substr(std::string("profiles.dat.bad-").size())), secondsNow(), 60.0) << kept[0];
 
     ASSERT_EQ(profileNames(), std::vector<std::string>{"DEBUG"});
     EXPECT_EQ(profiles()[0]->id, 0);
@@ -192,6 +204,162 @@ TEST_F(ProfileManagerTest, ADamagedStoreIsKeptAsideAndTheGameStartsAfresh) {
     EXPECT_EQ(readStore().find("abc"), std::string::npos);
     for (const auto& name : kept) Files::remove(folder / name);
   }
+}
+
+TEST_F(ProfileManagerTest, AWrongFieldCostsThatFieldOnly) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* mended;  // the first mend traced
+    const char* player;  // the name profile 1 has afterwards
+    int firstResult;     // normalModeProgress[0] afterwards
+  } cases[] = {
+      {"fullScreen null, as a player added on a later start was stored",
+       replaced(kStore, "y10:fullScreent", "y10:fullScreenn"),
+       "entry 1: profile 1: fullScreen is null where a Bool belongs; set to false", "abc", 2},
+      {"a String where an Int belongs", replaced(kStore, "normalModeProgressli2zzh", "normalModeProgresslzy1:xzh"),
+       "profile 1: normalModeProgress[1] is a String where an Int belongs; set to 0", "abc", 0},
+      {"a progress that is no list", replaced(kStore, "normalModeProgressli2zzh", "normalModeProgressi2"),
+       "profile 1: normalModeProgress is an Int where a list of Ints belongs; set to no level won", "abc", 0},
+      {"a Bool where the name belongs", replaced(kStore, "y4:nameR9", "y4:namet"),
+       "profile 1: name is a Bool where a String belongs; set to Player 1", "Player 1", 2},
+      {"a profile without a field", replaced(kStore, "y11:soundVolumed0.5", ""),
+       "profile 1: soundVolume is missing; set to 1", "abc", 2},
+      {"an unknown mode", replaced(kStore, "y10:normalMode", "y10:hardorMode"),
+       "profile 1: gameplayMode is \"hardorMode\", which is no gameplay mode; set to normalMode", "abc", 2},
+      // (the configuration keeps an extra key "profile", so the later entries' texts stay where they were)
+      {"a reference to no profile", replaced(kStore, "y5:modely7:profileg", "y5:modelR2gy7:profilez"),
+       "entry 0: config 0: currentProfile refers to model config, not to a profile; set to none", "abc", 2},
+      {"a score that is no number", replaced(kStore, "y3:abci2h", "y3:abcth"),
+       "config 0: scores.abc is a Bool where a number belongs; removed", "abc", 2},
+      {"a profile of wrong fields after valid entries", open() + "wR0R1:3R7i2bR10fhh",
+       "entry 2: profile 2: name is a Bool where a String belongs; set to Player 2", "abc", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    writeStore(c.text);
+    orv::test::TraceCapture trace;
+    start();
+    EXPECT_EQ(linesFrom(trace.lines, "Damaged"), std::vector<std::string>{});
+    EXPECT_EQ(count(trace.lines, "BRANCH >> 1"), 1);
+    const std::vector<std::string> mends = linesFrom(trace.lines, "Mended profile store " + storePath() + ": ");
+    ASSERT_FALSE(mends.empty());
+    EXPECT_NE(mends[0].find(c.mended), std::string::npos) << mends[0];
+
+    // The file as it was is kept beside the store, named in every mend.
+    std::vector<std::string> kept;
+    for (const auto& name : folder.entries())
+      if (name.rfind("profiles.dat.bad-", 0) == 0) kept.push_back(name);
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(Files::readText(folder / kept[0]), c.text);
+    for (const auto& m : mends) EXPECT_NE(m.find("the file as it was is kept as " + (folder / kept[0])), std::string::npos) << m;
+
+    // Everything else of the player is still there.
+    Ref<Profile> first;
+    for (const auto& p : profiles())
+      if (p->id == 1) first = p;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(toString(first->name), c.player);
+    EXPECT_EQ(rt::itemsOf(first->normalModeProgress).at(0).intValue(), c.firstResult);
+    for (const auto& p : profiles()) EXPECT_TRUE(p->fullScreen.isBool()) << toString(p->name);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current(), first.get());
+
+    // The mended store was written at once: the next start finds nothing to mend.
+    std::vector<std::string> names = profileNames();
+    std::sort(names.begin(), names.end());
+    restart(true);
+    orv::test::TraceCapture again;
+    start();
+    EXPECT_EQ(linesFrom(again.lines, "Mended"), std::vector<std::string>{});
+    std::vector<std::string> namesAgain = profileNames();
+    std::sort(namesAgain.begin(), namesAgain.end());
+    EXPECT_EQ(namesAgain, names);
+    for (const auto& name : kept) Files::remove(folder / name);
+  }
+}
+
+TEST_F(ProfileManagerTest, AStoreThatIsNoSmallRegularFileIsKeptAsideAndSavesWork) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::string traced;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a link to /dev/urandom", [](const std::string& p) { fs::create_symlink("/dev/urandom", p); },
+       "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a sparse file beyond the bound",
+       [](const std::string& p) {
+         std::FILE* f = std::fopen(p.c_str(), "w");
+         ASSERT_NE(f, nullptr);
+         ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(services::Storage::kMaxFileBytes) + 1), 0);
+         std::fclose(f);
+       },
+       "it is " + std::to_string(services::Storage::kMaxFileBytes + 1) + " bytes, more than the " +
+           std::to_string(services::Storage::kMaxFileBytes) + " allowed"},
+      {"a link to itself", [](const std::string& p) { fs::create_symlink(p, p); }, "Too many levels of symbolic links"},
+      {"a link to a missing file", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.make(storePath());
+    if (HasFatalFailure()) return;
+    orv::test::TraceCapture trace;
+    start();
+
+    const std::vector<std::string> damaged = linesFrom(trace.lines, "Damaged profile store " + storePath() + ": ");
+    ASSERT_EQ(damaged.size(), 1U);
+    EXPECT_NE(damaged[0].find(c.traced), std::string::npos) << damaged[0];
+    EXPECT_EQ(count(trace.lines, "BRANCH >> 2"), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(storePath())));
+    std::vector<std::string> kept;
+    for (const auto& name : folder.entries())
+      if (name.rfind("profiles.dat.bad-", 0) == 0) kept.push_back(name);
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_NE(damaged[0].find("kept as " + (folder / kept[0])), std::string::npos) << damaged[0];
+
+    // The new store is an ordinary file again, so saves reach the disk.
+    orv::test::TraceCapture saves;
+    Context::call(ORV_SYM("syncProfiles"), Value());
+    program->advance(0.6);
+    EXPECT_EQ(linesFrom(saves.lines, "SYNC FAILED"), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storePath())));
+    EXPECT_EQ(storedEntries(), (std::vector<std::string>{"config 0", "profile 0"}));
+    fs::remove_all(folder / kept[0]);
+  }
+}
+
+TEST_F(ProfileManagerTest, TemporaryFilesOfSavesThatNeverFinishedAreRemovedAtStart) {
+  writeStore(kStore);
+  const std::vector<std::string> left = {".profiles.dat.tmp-a1B2c3", ".profiles.dat.tmp-ZZZZZZ"};
+  // Names no save of the store ever makes.
+  const std::vector<std::string> others = {".profiles.dat.tmp-12345", ".profiles.dat.tmp-1234567",
+                                           ".config.dat.tmp-abcdef", "profiles.dat.tmp-abcdef"};
+  for (const auto& name : left) Files::writeText(folder / name, kStore.substr(0, 40));
+  for (const auto& name : others) Files::writeText(folder / name, "kept");
+  orv::test::TraceCapture trace;
+  start();
+
+  std::vector<std::string> expected = others;
+  expected.push_back("profiles.dat");
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> now = folder.entries();
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, expected);
+  const std::vector<std::string> removed = linesFrom(trace.lines, "Profile store " + storePath() + ": removed ");
+  ASSERT_EQ(removed.size(), 2U);
+  for (const auto& name : left)
+    EXPECT_TRUE(std::any_of(removed.begin(), removed.end(),
+                            [&](const std::string& l) { return l.find(folder / name) != std::string::npos; }))
+        << name;
+  EXPECT_EQ(profileNames(), std::vector<std::string>{"abc"});
+  EXPECT_EQ(readStore(), kStore);
 }
 
 TEST_F(ProfileManagerTest, AStoreWithoutAUsableConfigurationIsRepairedInPlace) {

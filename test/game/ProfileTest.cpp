@@ -60,8 +60,13 @@ TEST_F(PlayerTest, NewAndProvisionalProfiles) {
   EXPECT_EQ(debug.nextLevel.intValue(), 40);
   EXPECT_EQ(ints(debug.noTimeLimitModeProgress), std::vector<int>(40, 1));
 
-  Context::call(ORV_SYM("currentFullScreenState"), Value(false));
-  EXPECT_FALSE(Profile::newProfile(Value("x")).dict()->get(ORV_SYM("fullScreen")).boolValue());
+  for (const Value& state : {Value(false), Value(true), Value()}) {
+    Context::call(ORV_SYM("currentFullScreenState"), state);
+    Value stored = Profile::newProfile(Value("x")).dict()->get(ORV_SYM("fullScreen"));
+    // A state not known (yet) is no choice of the player's, and the store holds a Bool here.
+    EXPECT_TRUE(stored.isBool()) << toString(state);
+    EXPECT_EQ(stored.boolValue(), toBool(state)) << toString(state);
+  }
 }
 
 TEST_F(PlayerTest, BecomingCurrentCopiesTheStoredValuesIntoTheContext) {

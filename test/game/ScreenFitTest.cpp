@@ -58,6 +58,7 @@ class ScreenFitTest : public test::TimedTest {
     root = rt::make<platform::Sprite>();
     program->stage().addChild(root);
     fit.emplace(program->stage(), root);
+    published.clear();  // the start state (see below)
   }
   void TearDown() override {
     fit.reset();
@@ -75,6 +76,20 @@ class ScreenFitTest : public test::TimedTest {
   std::optional<ScreenFit> fit;
   std::vector<bool> published;
 };
+
+TEST_F(ScreenFitTest, TheStateTheWindowStartsInIsKnownAtOnce) {
+  // A player made before any resize takes this state as the choice to store.
+  for (StageDisplayState state : {StageDisplayState::Normal, StageDisplayState::FullScreenInteractive}) {
+    SCOPED_TRACE(std::string(platform::displayStateName(state)));
+    fit.reset();
+    Context::call(ORV_SYM("currentFullScreenState"), Value());
+    program->stage().noteDisplayState(state);
+    published.clear();
+    fit.emplace(program->stage(), root);
+    EXPECT_EQ(published, std::vector<bool>{state == StageDisplayState::FullScreenInteractive});
+  }
+  program->stage().noteDisplayState(StageDisplayState::Normal);
+}
 
 TEST_F(ScreenFitTest, AUserResizePlacesTheRootAndPublishesTheState) {
   struct Case {

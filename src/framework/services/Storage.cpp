@@ -159,13 +159,25 @@ void checkEntry(const Value& entry, size_t index, const std::string& file) {
 bool Storage::syncFirst() {
   Ref<Storage> keep(this);
   ORV_TRACE("SYNC >> 1");
-  if (!platform::Files::exists(fileName)) return false;
+  std::optional<Value> entries = read();
+  if (!entries) return false;
+  replay(*entries);
+  return true;
+}
+
+std::optional<Value> Storage::read() {
+  if (!platform::Files::occupied(fileName)) return std::nullopt;
   ORV_TRACE("SYNC >> 2");
-  std::string text = platform::Files::readText(fileName);
+  // A store is small: a device or a FIFO in its place would be read for ever, a huge file at once.
+  std::string text = platform::Files::readSmallText(fileName, kMaxFileBytes);
   ORV_TRACE("SYNC >> 3");
-  // The whole file is read and checked before anything is replayed, so a damaged file leaves the
-  // models as they were.
-  Value entries = platform::Unserializer::run(text, types(), fileName);
+  return platform::Unserializer::run(text, types(), fileName);
+}
+
+void Storage::replay(const Value& entries) {
+  Ref<Storage> keep(this);
+  // The whole file is checked before anything is replayed, so a damaged file leaves the models as
+  // they were.
   if (!entries.isList()) throw rt::Error("Invalid store " + fileName + ": the content is not a list");
   size_t index = 0;
   for (const Value& entry : entries.list()->items()) checkEntry(entry, index++, fileName);
@@ -173,7 +185,6 @@ bool Storage::syncFirst() {
   std::vector<Value> items(entries.list()->items().begin(), entries.list()->items().end());
   for (const Value& entry : items) rApply(entry);
   ORV_TRACE("SYNC >> 5");
-  return true;
 }
 
 }  // namespace orv::services

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "framework/containers/Hierarchy.h"
@@ -46,6 +48,15 @@ class Storage : public mvscore::Service {
   /// replay's: "Can't create model by another service request", an entry that is no model
   /// message) before anything is replayed: the whole file is read and checked first.
   virtual bool syncFirst();
+  /// The file's entries as read, unchecked; nothing when no file has the name. Throws `rt::Error`
+  /// for a file that cannot be read or parsed, for anything that is no regular file (a FIFO, a
+  /// device, a symbolic link that leads nowhere) and for a file larger than `kMaxFileBytes`.
+  [[nodiscard]] std::optional<Value> read();
+  /// Checks read entries as `syncFirst` does and replays them; throws before replaying any of them.
+  void replay(const Value& entries);
+
+  /// The largest store file read: far beyond any real one, small enough to read at once.
+  static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
   /// The text `sync` writes.
   [[nodiscard]] std::string serialize();

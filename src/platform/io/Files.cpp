@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +147,11 @@ bool Files::exists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+bool Files::occupied(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
 bool Files::isDirectory(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -164,6 +171,39 @@ std::string Files::readText(const std::string& path) { return readWhole<std::str
 
 std::vector<uint8_t> Files::readBytes(const std::string& path) { return readWhole<std::vector<uint8_t>>(path); }
 
+std::string Files::readSmallText(const std::string& path, size_t maxBytes) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer for ever.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) fail("Can't read file", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail("Can't read file", path, errno);
+  auto tooLarge = [&](const std::string& size) {
+    throw rt::Error("Can't read file " + path + ": it is " + size + " bytes, more than the " + std::to_string(maxBytes) +
+                    " allowed");
+  };
+  if (!S_ISREG(st.st_mode)) throw rt::Error("Can't read file " + path + ": not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) tooLarge(std::to_string(st.st_size));
+  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
+  for (;;) {
+    // One byte more than allowed tells a file that grew while it was read.
+    if (used == out.size()) {
+      if (used > maxBytes) tooLarge("over " + std::to_string(maxBytes));
+      out.resize(std::min(out.size() * 2, maxBytes + 1));
+    }
+    ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't read file", path, errno);
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > maxBytes) tooLarge("over " + std::to_string(maxBytes));
+  out.resize(used);
+  return out;
+}
+
 void Files::writeText(const std::string& path, std::string_view content) {
   atomicWrite(path, content.data(), content.size());
 }
@@ -176,6 +216,32 @@ bool Files::remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   fail("Can't remove file", path, errno);
+}
+
+std::vector<std::string> Files::removeUnfinishedWrites(const std::string& path) {
+  fs::path target;
+  try {
+    target = linkTarget(path);
+  } catch (const rt::Error&) {
+    target = path;  // a link in a loop: no write of it ever got as far as a temporary file
+  }
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  // The name atomicWrite gives its temporary file: mkstemp fills the six places with letters and digits.
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  auto unfinished = [&](const std::string& name) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  };
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!unfinished(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path().string());
+  }
+  return removed;
 }
 
 void Files::rename(const std::string& from, const std::string& to) {

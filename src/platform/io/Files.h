@@ -24,6 +24,9 @@ class Files {
 
   /// True when a file or a folder of that name exists.
   [[nodiscard]] static bool exists(const std::string& path);
+  /// True when anything has that name: a file, a folder, a device, or a symbolic link even when it
+  /// leads nowhere (to a missing file, or round in a loop), which `exists` does not see.
+  [[nodiscard]] static bool occupied(const std::string& path);
   /// True when `path` is a folder.
   [[nodiscard]] static bool isDirectory(const std::string& path);
   /// Creates the folder and every missing parent. An existing folder is fine; a file (or anything
@@ -35,6 +38,12 @@ class Files {
   /// The whole file as bytes.
   [[nodiscard]] static std::vector<uint8_t> readBytes(const std::string& path);
 
+  /// The whole file as text, for files that are small by nature (player data): anything that is no
+  /// regular file (a FIFO, a device, a folder) or holds more than `maxBytes` is refused without being
+  /// read ("Can't read file <path>: not a regular file", "... is 5000 bytes, more than the 4096
+  /// allowed"), as is a file that grows past the bound while it is read.
+  [[nodiscard]] static std::string readSmallText(const std::string& path, size_t maxBytes);
+
   /// Replaces the file's whole content atomically: the content goes to a temporary file in the same
   /// folder, which is flushed, synced and then renamed over the target (and the folder synced). A
   /// reader, or a crash at any point, sees either the old content or the new one, never a mix.
@@ -44,6 +53,10 @@ class Files {
 
   /// Removes a file; answers whether there was one to remove.
   static bool remove(const std::string& path);
+  /// Removes the temporary files that atomic writes of `path` left behind when the process was killed
+  /// before their rename (hidden ".<name>.tmp-XXXXXX" files next to it); answers their paths. Call it
+  /// only while nothing else writes `path`.
+  static std::vector<std::string> removeUnfinishedWrites(const std::string& path);
   /// Renames a file, replacing any file at `to` (same file system).
   static void rename(const std::string& from, const std::string& to);
 

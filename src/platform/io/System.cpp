@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -44,6 +45,11 @@ std::function<void(int)> System::setExitHook(std::function<void(int)> hook) {
 
 void System::showError(std::string_view text) {
   std::string message(text);
+  // The box waits in its own loop, where the window system's quit event (all that a handler like
+  // SDL's makes of SIGTERM and SIGINT) is never read: the default action ends the program instead.
+  // Whatever had to be saved was saved before the box.
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
   if (!headlessMode && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr) == 0) return;
   std::fprintf(stderr, "Error: %s\n", message.c_str());
   std::fflush(stderr);

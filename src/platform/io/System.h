@@ -26,7 +26,8 @@ class System {
 
   /// Shows a modal box with the caption "Error", the text and one OK button, owned by no window.
   /// In headless mode, or when no box can be shown (no display), the text goes to standard error
-  /// as "Error: <text>" instead.
+  /// as "Error: <text>" instead. It is the program's last word: SIGTERM and SIGINT get their default
+  /// action back first, so they still end a program whose loop no longer runs behind the box.
   static void showError(std::string_view text);
   /// Headless runs (offscreen back end, tests) print errors instead of opening boxes.
   static void setHeadless(bool headless);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,50 @@ TEST(Files, ExistsTellsFilesAndFoldersApart) {
   EXPECT_TRUE(Files::isDirectory(dir.path()));
   EXPECT_FALSE(Files::exists(dir / "missing"));
   EXPECT_FALSE(Files::exists(""));
+
+  // A symbolic link that leads nowhere exists for no reader, yet it takes the name.
+  ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
+  for (const char* name : {"dangling", "loop"}) {
+    EXPECT_FALSE(Files::exists(dir / name)) << name;
+    EXPECT_TRUE(Files::occupied(dir / name)) << name;
+  }
+  EXPECT_TRUE(Files::occupied(dir / "f"));
+  EXPECT_TRUE(Files::occupied(dir.path()));
+  EXPECT_FALSE(Files::occupied(dir / "missing"));
+  EXPECT_FALSE(Files::occupied(""));
+}
+
+TEST(Files, ReadSmallTextRefusesWhatIsNoSmallRegularFileWithoutReadingIt) {
+  TempFolder dir;
+  Files::writeText(dir / "three", "abc");
+  Files::writeText(dir / "four", "abcd");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  const struct {
+    std::string path;
+    std::string error;  // empty: reads "abc"
+  } cases[] = {
+      {dir / "three", ""},
+      {dir / "four", "it is 4 bytes, more than the 3 allowed"},
+      {dir / "fifo", "not a regular file"},  // would wait for a writer for ever
+      {dir / "zero", "not a regular file"},  // would never end
+      {"/dev/urandom", "not a regular file"},
+      {dir.path(), "not a regular file"},
+      {dir / "missing", "No such file or directory"},
+      {dir / "loop", "Too many levels of symbolic links"},
+      // A regular file whose size says nothing: read to the bound and no further.
+      {"/proc/self/maps", "it is over 3 bytes, more than the 3 allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.error.empty()) {
+      EXPECT_EQ(Files::readSmallText(c.path, 3), "abc");
+    } else {
+      EXPECT_EQ(errorOf([&] { (void)Files::readSmallText(c.path, 3); }), "Can't read file " + c.path + ": " + c.error);
+    }
+  }
 }
 
 TEST(Files, ErrorsNameTheFileAndTheReason) {
@@ -180,6 +226,35 @@ TEST(Files, AStaleTemporaryFileFromACrashDoesNotDisturbTheNextWrite) {
   Files::writeText(path, "new");
   EXPECT_EQ(Files::readText(path), "new");
   EXPECT_EQ(Files::readText(dir / ".profiles.dat.tmp-AAAAAA"), "half-writ");
+}
+
+TEST(Files, TheTemporaryFilesOfUnfinishedWritesAreRemovedAndNothingElse) {
+  TempFolder dir;
+  const std::string path = dir / "profiles.dat";
+  Files::writeText(path, "old");
+  for (const char* name : {".profiles.dat.tmp-AAAAAA", ".profiles.dat.tmp-x9Y8z7", ".profiles.dat.tmp-AAAAA",
+                           ".profiles.dat.tmp-AAAAAAA", ".other.dat.tmp-AAAAAA", "profiles.dat.tmp-AAAAAA"})
+    Files::writeText(dir / name, "half");
+  ASSERT_EQ(::mkdir((dir / ".profiles.dat.tmp-BBBBBB").c_str(), 0700), 0);
+
+  std::vector<std::string> removed = Files::removeUnfinishedWrites(path);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{dir / ".profiles.dat.tmp-AAAAAA", dir / ".profiles.dat.tmp-x9Y8z7"}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{".other.dat.tmp-AAAAAA", ".profiles.dat.tmp-AAAAA",
+                                                     ".profiles.dat.tmp-AAAAAAA", ".profiles.dat.tmp-BBBBBB",
+                                                     "profiles.dat", "profiles.dat.tmp-AAAAAA"}));
+  EXPECT_EQ(Files::readText(path), "old");
+
+  // A write through a link leaves its temporary file beside the file the link leads to.
+  Files::createDirectories(dir / "elsewhere");
+  Files::writeText(dir / "elsewhere/real.dat", "x");
+  Files::writeText(dir / "elsewhere/.real.dat.tmp-CCCCCC", "half");
+  ASSERT_EQ(::symlink((dir / "elsewhere/real.dat").c_str(), (dir / "link.dat").c_str()), 0);
+  EXPECT_EQ(Files::removeUnfinishedWrites(dir / "link.dat"),
+            std::vector<std::string>{dir / "elsewhere/.real.dat.tmp-CCCCCC"});
+  // Nothing to find for a link in a loop, and no error.
+  ASSERT_EQ(::symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
+  EXPECT_EQ(Files::removeUnfinishedWrites(dir / "loop"), std::vector<std::string>{});
 }
 
 }  // namespace

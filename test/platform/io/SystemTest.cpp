@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -90,6 +93,23 @@ TEST(System, ExitRunsTheHookWithTheCode) {
     EXPECT_EQ(e.code, 3);
   }
   System::setExitHook(previous);
+}
+
+TEST(System, TheErrorBoxLeavesTerminationToTheDefaultAction) {
+  // A handler like the window system's, which only queues a quit event no loop reads behind the box.
+  auto queueQuit = [](int) {};
+  for (int sig : {SIGTERM, SIGINT}) std::signal(sig, +queueQuit);
+  System::setHeadless(true);
+  ::testing::internal::CaptureStderr();
+  System::showError("The start failed");
+  (void)::testing::internal::GetCapturedStderr();
+  System::setHeadless(false);
+  for (int sig : {SIGTERM, SIGINT}) {
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    std::signal(sig, SIG_DFL);
+  }
 }
 
 TEST(System, HeadlessErrorBoxGoesToStandardError) {
