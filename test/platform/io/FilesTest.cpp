@@ -68,6 +68,37 @@ TEST(Files, ErrorsNameTheFileAndTheReason) {
             "Can't write file " + noFolder + ": No such file or directory");
 }
 
+TEST(Files, OnlyARegularFileOfBoundedSizeIsRead) {
+  // A device never ends and a FIFO blocks for ever: neither may reach a whole-file read. A huge
+  // (here sparse) file would exhaust memory.
+  TempFolder dir;
+  const std::string zero = dir / "zero", fifo = dir / "fifo", huge = dir / "huge", small = dir / "small";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Files::writeText(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(Files::kMaxReadBytes) + 1), 0);
+  Files::writeText(small, std::string(100, 'x'));
+  const std::string atMost = " are allowed";
+  struct Case {
+    const char* what;
+    std::string path;
+    size_t limit;
+    std::string error;
+  } cases[] = {
+      {"a link to a device", zero, Files::kMaxReadBytes, "Can't read file " + zero + ": not a regular file"},
+      {"a FIFO", fifo, Files::kMaxReadBytes, "Can't read file " + fifo + ": not a regular file"},
+      {"a file over the bound", huge, Files::kMaxReadBytes,
+       "Can't read file " + huge + ": " + std::to_string(Files::kMaxReadBytes + 1) + " bytes; at most " +
+           std::to_string(Files::kMaxReadBytes) + atMost},
+      {"a file over a bound given", small, 99, "Can't read file " + small + ": 100 bytes; at most 99" + atMost},
+      {"a file as large as the bound", small, 100, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(errorOf([&] { (void)Files::readText(c.path, c.limit); }), c.error) << c.what;
+    EXPECT_EQ(errorOf([&] { (void)Files::readBytes(c.path, c.limit); }), c.error) << c.what;
+  }
+}
+
 TEST(Files, CreateDirectoriesMakesParentsAndRefusesAFileInTheWay) {
   TempFolder dir;
   const std::string deep = dir / "Tessavor/Orvathil";
