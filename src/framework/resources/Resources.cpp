@@ -337,7 +337,7 @@ HookRef Resources::tryAsync(const Value& job) {
 }
 
 Value Resources::readFile(const std::string& path, bool text) {
-  if (text) return Value(platform::Files::readText(path));
+  if (text) return Value(platform::Files::readText(path, kMaxTextBytes));
   return Value(platform::ByteArray::make(platform::Files::readBytes(path)));
 }
 
