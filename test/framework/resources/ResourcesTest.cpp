@@ -226,6 +226,20 @@ TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
   EXPECT_NE(orv::test::errorOf([&] { settle(); }).find(prefix() + "worse.webp: not a WebP image"), std::string::npos);
 }
 
+TEST_F(LoaderTest, AJsonFileHoldingNullIsAnsweredWithNull) {
+  // Its waiters used to wait for ever: the loader took the decoded null for "nothing loaded".
+  writeText("nothing.json", "null");
+  auto loader = queued("json");
+  std::vector<Value> got;
+  loader->lookup("nothing", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].isNull());
+  loader->lookup("nothing", collect(got));
+  EXPECT_EQ(got.size(), 2u) << "answered at once from the cache";
+  EXPECT_EQ(loader->reads("nothing.json"), 1);
+}
+
 TEST_F(LoaderTest, AFifoADeviceOrAnOverlongTextIsDamagedNotReadForEver) {
   // Each would block, never end or exhaust memory; each is reported at once with the file's name.
   const std::string fifo = folder / "fifo.json", zero = folder / "zero.webp", big = folder / "big.json";
