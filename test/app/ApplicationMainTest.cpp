@@ -174,6 +174,8 @@ TEST(ApplicationMain, RefusesABadCommandLineWithItsUsage) {
   } cases[] = {
       {{"--window"}, "unknown option \"--window\""},
       {{"--content"}, "--content needs a value"},
+      {{"--content", "/nonexistent"}, "--content names no folder: /nonexistent"},
+      {{"--headless", "--content", "/dev/null"}, "--content names no folder: /dev/null"},
       {{"--headless", "--limit", "soon"}, "--limit needs a positive number of seconds, not \"soon\""},
       {{"--headless", "--limit", "0"}, "--limit needs a positive number of seconds, not \"0\""},
       {{"--profile-folder", "/tmp"}, "--profile-folder and --limit go with --headless"},
