@@ -106,9 +106,6 @@ void BM_RelayoutColumn100x5(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutColumn100x5)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-}  // namespace orv::display
-
 /// Children arriving one write at a time, each with its own zIndex (as map items stacked by their
 /// height do): each is placed among those already there, so the whole costs about linear time.
 void BM_AddChildrenOneByOne(benchmark::State& state) {
@@ -129,5 +126,8 @@ void BM_AddChildrenOneByOne(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_AddChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+}  // namespace orv::display
 
 BENCHMARK_MAIN();
