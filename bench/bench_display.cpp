@@ -2,7 +2,10 @@
 // global position) and of building and re-laying out a column of rows from descriptions.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "framework/Context.h"
+#include "framework/containers/CUpdate.h"
 #include "framework/display/Column.h"
 #include "framework/display/Element.h"
 #include "framework/display/Row.h"
@@ -102,6 +105,27 @@ void BM_RelayoutColumn100x5(benchmark::State& state) {
   column->drop();
 }
 BENCHMARK(BM_RelayoutColumn100x5)->Unit(benchmark::kMicrosecond);
+
+/// Children arriving one write at a time, each with its own zIndex (as map items stacked by their
+/// height do): each is placed among those already there, so the whole costs about linear time.
+void BM_AddChildrenOneByOne(benchmark::State& state) {
+  Scene scene;
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Ref<Element>> kids;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto parent = Entity::create<Element>();
+    kids.clear();
+    for (int i = 0; i < n; ++i) kids.push_back(Entity::create<Element>(record({{"zIndex", (i * 7919) % n}})));
+    state.ResumeTiming();
+    for (const auto& kid : kids) parent->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(kid)})));
+    state.PauseTiming();
+    parent->drop();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_AddChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace orv::display

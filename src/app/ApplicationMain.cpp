@@ -11,6 +11,7 @@
 #include "game/HeadlessStart.h"
 #include "game/MainCPP.h"
 #include "game/Package.h"
+#include "platform/io/Files.h"
 #include "platform/io/System.h"
 #include "runtime/Error.h"
 
@@ -114,6 +115,11 @@ int ApplicationMain::run(const std::vector<std::string>& args, std::ostream& err
       }
       if (a == "--content") {
         content = withSlash(*v);
+        // The folder is the fault, not the first file the game would miss in it.
+        if (!platform::Files::isDirectory(content)) {
+          errors << "orvathil: --content names no folder: " << *v << "\n" << kUsage;
+          return 2;
+        }
       } else if (a == "--profile-folder") {
         start.profileFolder = *v;
       } else {

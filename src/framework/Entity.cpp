@@ -177,23 +177,21 @@ void Entity::forEachTrait(const std::function<bool(Entity&)>& f) {
   if (!traits_) return;
   Ref<Entity> self(this);
   Ref<containers::Collection> traits = traits_;
-  Value list = traits->list();  // dropping this entity forgets the collection's list, not this one
-  auto visit = [&](const Value& item) {
-    Ref<Entity> trait(item.as<Entity>());
-    return !trait || f(*trait);
-  };
-  if (rt::List* l = list.list()) {
-    // Live length: traits added during the walk are visited.
-    for (size_t i = 0; i < l->size() && !dropped_; ++i) {
-      Value item = l->items()[i];
-      if (!visit(item)) return;
-    }
-    return;
-  }
+  // The traits present when the walk starts, each visited at its turn while it is still attached:
+  // one that removes itself (or a neighbour) never makes the walk skip or repeat another.
   std::vector<Value> items;
   traits->forEachItem([&](const Value& v) { items.push_back(v); });
-  for (const auto& item : items)
-    if (dropped_ || !visit(item)) return;
+  auto attached = [&](const Value& item) {
+    if (traits_ != traits) return false;
+    bool found = false;
+    traits->forEachItem([&](const Value& v) { found = found || v.same(item); });
+    return found;
+  };
+  for (size_t i = 0; i < items.size() && !dropped_; ++i) {
+    if (i > 0 && !attached(items[i])) continue;
+    Ref<Entity> trait(items[i].as<Entity>());
+    if (trait && !f(*trait)) return;
+  }
 }
 
 // ---- Construction

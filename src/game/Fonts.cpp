@@ -13,6 +13,7 @@
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/IntHash.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Trace.h"
@@ -25,6 +26,9 @@ using rt::Ref;
 using rt::Sym;
 
 namespace {
+
+/// The tallest glyph a font may have, as tall as the tallest picture.
+constexpr int32_t kMaxGlyphHeight = 16384;
 
 /// The integer at the start of `field`, read like C's strtol with base 0 less octal: blanks, a
 /// sign, then decimal digits or "0x" and hexadecimal digits; anything after them is ignored, and
@@ -147,6 +151,14 @@ Value fontReady(const std::string& name, const Value& descriptor, const Value& s
   if (!sheet.as<platform::BitmapData>()) throw rt::Error("Font " + name + ": " + name + ".png gave no picture");
 
   const Parsed parsed = parse(descriptor.str(), name + "Desc.fh");
+  // A descriptor with no height or no glyph cuts nothing from the sheet: every text would be empty.
+  if (parsed.height < 1 || parsed.height > kMaxGlyphHeight) {
+    throw rt::Error("Font " + name + ": " + name + "Desc.fh: line 1 gives the glyph height " +
+                    std::to_string(parsed.height) + "; it must be 1 to " + std::to_string(kMaxGlyphHeight));
+  }
+  if (Dynamo::get(parsed.description, ORV_SYM("glyphRects")).dict()->size() == 0) {
+    throw rt::Error("Font " + name + ": " + name + "Desc.fh: no line describes a glyph");
+  }
   Value font = display::Text::createFont(parsed.description, sheet, name);
   rt::Dict* glyphs = Dynamo::get(font, ORV_SYM("glyphs")).dict();
   double width = 0, height = 0;
@@ -156,7 +168,7 @@ Value fontReady(const std::string& name, const Value& descriptor, const Value& s
   } else {
     // The space takes its size from "e"; without one, a third of the glyph height is a usual gap.
     // The glyphs' own height is the descriptor's as the sheet allowed it to be cut.
-    height = std::clamp(parsed.height, 1, 16384);
+    height = parsed.height;
     for (const auto& entry : glyphs->entries()) {
       if (auto* glyph = entry.value.as<platform::BitmapData>()) {
         height = glyph->height();
@@ -201,7 +213,12 @@ HookRef loadCodePage(const Value& table, const Value& next) {
   const std::string file = "interface/fonts/" + toString(codePage) + ".txt";
   return loaderNamed("config")->lookup(file, Value(rt::fn([file, next](Value text) {
     // Null only when a listener forgave the missing file: the texts then stay untranslated.
-    if (text.isString()) display::Text::setCodePage(text.str(), file);
+    if (text.isString()) {
+      display::Text::setCodePage(text.str(), file);
+      // Damaged lines are traced one by one; a table with none that reads is no code page at all.
+      const auto* mapping = Context::lookup(ORV_SYM("cpMapping")).as<rt::IntHash>();
+      if (!mapping || mapping->size() == 0) throw rt::Error(file + ": no line maps a byte to a character");
+    }
     if (next.isFunction()) next();
   })));
 }

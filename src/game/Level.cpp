@@ -150,9 +150,10 @@ void Level::reset(const Value& name) {
   rt::Weak<Level> weak(this);
   (void)loader->lookup(file, Value(rt::fn([weak, levelName, canvas](Value raw) {
                          Level* l = weak.get();
-                         if (!l || raw.isNull()) return;
+                         if (!l) return;
                          Ref<Level> hold(l);
-                         // A broken file stops here with one error naming the level, the entry and the key.
+                         // A broken file stops here with one error naming the level, the entry and the key;
+                         // a file holding null too ("document: not an object"), or the loading screen stays.
                          const LevelDocument checked =
                              LevelDocument::check(raw, levelName, Context::lookup(ORV_SYM("gameplay")), l->classMap);
                          const Value document = rt::record({{"graph", checked.graph},

@@ -8,6 +8,7 @@
 
 #include "framework/Dynamo.h"
 #include "framework/graphs/PathIndex.h"
+#include "framework/resources/Resources.h"
 #include "game/mapItems/GRules.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -193,6 +194,7 @@ class Checker {
       }
     }
     std::map<int32_t, size_t> counted;
+    size_t work = 0;
     for (const auto& [i, nodes] : bound) {
       for (int32_t n : nodes) {
         if (n == doc.campNode) continue;
@@ -202,8 +204,19 @@ class Checker {
         }
         auto [it, added] = counted.try_emplace(n, 0);
         if (added) {
+          // The walk may take no more than what is left of the level's budget either.
+          const size_t room = std::min(kStepBudget, LevelDocument::kPathWorkBudget - work);
+          graphs::PathWork done;
           it->second = graphs::countPaths(topology_, static_cast<uint32_t>(doc.campNode), static_cast<uint32_t>(n),
-                                          LevelDocument::kPathBudget, kStepBudget);
+                                          LevelDocument::kPathBudget, room, &done);
+          const bool walkCut = done.walked > room && room < kStepBudget;
+          work += std::min(done.walked, room) + done.listed;
+          if (walkCut || work > LevelDocument::kPathWorkBudget) {
+            fail(at("items", i), "binding",
+                 "the paths from the camp's node " + std::to_string(doc.campNode) + " to node " + std::to_string(n) +
+                     " and the nodes bound before it take more than " +
+                     std::to_string(LevelDocument::kPathWorkBudget) + " steps");
+          }
         }
         if (it->second > LevelDocument::kPathBudget) {
           fail(at("items", i), "binding",
@@ -275,7 +288,7 @@ std::string LevelDocument::fileOf(const std::string& contentRoot, const std::str
 }
 
 LevelDocument LevelDocument::read(const std::string& contentRoot, const std::string& name) {
-  return parse(platform::Files::readText(fileOf(contentRoot, name)), name);
+  return parse(platform::Files::readText(fileOf(contentRoot, name), resources::Resources::kMaxTextBytes), name);
 }
 
 LevelDocument LevelDocument::parse(std::string_view text, const std::string& name) {

@@ -20,6 +20,10 @@ struct LevelDocument {
   /// Most paths the camp may have to one bound node: more would make the level's load (every
   /// path from the camp to every item is listed once) slow and large.
   static constexpr size_t kPathBudget = 10000;
+  /// Most work the paths of the whole level may take, in steps: those the check walks to count
+  /// them and those the load's lists of them hold, over every bound node. Many nodes each under
+  /// `kPathBudget` would otherwise still load for minutes.
+  static constexpr size_t kPathWorkBudget = 8'000'000;
 
   std::string name;
   Value graph;

@@ -160,7 +160,7 @@ void ProfileManager::keepCopy(const std::vector<std::string>& mended) {
   std::string kept;
   try {
     const std::string aside = asideName();
-    Files::writeText(aside, Files::readSmallText(fileName_, services::Storage::kMaxFileBytes));
+    Files::writeText(aside, Files::readText(fileName_, services::Storage::kMaxFileBytes));
     kept = "the file as it was is kept as " + aside;
   } catch (const rt::Error& e) {
     kept = "the file as it was could not be kept (" + toString(e.value()) + ")";

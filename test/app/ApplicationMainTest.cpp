@@ -176,6 +176,8 @@ TEST(ApplicationMain, RefusesABadCommandLineWithItsUsage) {
   } cases[] = {
       {{"--window"}, "unknown option \"--window\""},
       {{"--content"}, "--content needs a value"},
+      {{"--content", "/nonexistent"}, "--content names no folder: /nonexistent"},
+      {{"--headless", "--content", "/dev/null"}, "--content names no folder: /dev/null"},
       {{"--headless", "--limit", "soon"}, "--limit needs a positive number of seconds, not \"soon\""},
       {{"--headless", "--limit", "0"}, "--limit needs a positive number of seconds, not \"0\""},
       {{"--headless", "--limit", "inf"}, "--limit needs a positive number of seconds, not \"inf\""},

@@ -341,6 +341,38 @@ TEST_F(EntityTest, DroppingTheOwnerDuringATraitWalkStopsTheWalk) {
   }
 }
 
+TEST_F(EntityTest, ATraitRemovedDuringACommitNeverCostsAnotherTraitTheValue) {
+  // Three traits hear the owner's commit of "hp"; the one named by `remover` takes `removed` out of
+  // the owner's traits from its listener. Every trait still attached at its turn hears the value once.
+  struct Case {
+    const char* name;
+    int remover;
+    int removed;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"the first removes itself", 0, 0, {"t0", "t1", "t2"}},
+      {"the middle removes itself", 1, 1, {"t0", "t1", "t2"}},
+      {"the first removes the second", 0, 1, {"t0", "t2"}},
+      {"the last removes the first", 2, 0, {"t0", "t1", "t2"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> heard;
+    Ref<Node> owner;
+    std::vector<Ref<Entity>> traits;
+    for (int i = 0; i < 3; ++i) traits.push_back(Entity::create(record({{"traitName", "t" + std::to_string(i)}})));
+    for (int i = 0; i < 3; ++i) {
+      traits[i]->on("hp", Value(fn([&, i](Value) {
+        heard.push_back("t" + std::to_string(i));
+        if (i == c.remover) owner->call("traits", CUpdate::Remove(array({Value(traits[c.removed])})));
+      })));
+    }
+    owner = node(record({{"traits", array({Value(traits[0]), Value(traits[1]), Value(traits[2])})}}));
+    owner->call("hp", 4);
+    EXPECT_EQ(heard, c.heard) << c.name;
+    EXPECT_EQ(owner->hp, 4) << c.name;
+  }
+}
+
 TEST_F(EntityTest, AReentrantDropDoesNothingAndDroppedIsAnnouncedOnce) {
   struct Case {
     const char* name;

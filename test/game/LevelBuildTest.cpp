@@ -18,11 +18,13 @@
 #include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
+#include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
+#include "support/Errors.h"
 #include "support/Headless.h"
 #include "support/StubFrames.h"
 
@@ -191,6 +193,23 @@ TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
   EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);
   EXPECT_TRUE(firstTimer->dropped()) << "the first build's timer went with it";
   EXPECT_EQ(level->mainTasksToDo, 1);
+}
+
+TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
+  // null used to be taken for "nothing loaded": the level stayed on its loading screen for ever.
+  const std::string root = ::testing::TempDir() + "/level-build-not-an-object/";
+  fs::create_directories(root + "maps");
+  Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;
+  int n = 0;
+  for (const char* text : {"null", "42", "[]"}) {
+    const std::string name = "levelN" + std::to_string(n++);
+    platform::Files::writeText(root + "maps/" + name + ".json", text);
+    const std::string error = orv::test::errorOf([&] {
+      level->reset(Value(name));
+      program->frames(3);
+    });
+    EXPECT_EQ(error, name + ": document: not an object") << text;
+  }
 }
 
 }  // namespace

@@ -116,6 +116,42 @@ TEST_F(LevelDocumentTest, RefusesAGraphWithTooManyPathsToAnItem) {
             R"(ladder: items[1] "binding": more than 10000 paths lead from the camp's node 0 to node 31)");
 }
 
+TEST_F(LevelDocumentTest, RefusesALevelWhosePathsTakeTooMuchWorkAltogether) {
+  // A chain of 12 diamonds (4,096 paths through it) and a tail of `piles` nodes, each bound to a
+  // pile: every node is well under the budget of one node, but the load would list 4,096 paths to
+  // each of them.
+  auto level = [](int piles) {
+    std::string nodes, edges, items = R"({"item":"camp","fPos":[0,0],"binding":0})";
+    int count = 0;
+    auto node = [&] {
+      nodes += (count ? "," : "") + ("{\"index\":" + std::to_string(count) + ",\"pos\":[0,0]}");
+      return count++;
+    };
+    auto edge = [&](int a, int b) {
+      edges += (edges.empty() ? "" : ",") + ("[" + std::to_string(a) + "," + std::to_string(b) + "]");
+    };
+    int at = node();
+    for (int d = 0; d < 12; ++d) {
+      const int top = node(), bottom = node(), next = node();
+      edge(at, top), edge(at, bottom), edge(top, next), edge(bottom, next);
+      at = next;
+    }
+    for (int p = 0; p < piles; ++p) {
+      const int pile = node();
+      edge(at, pile);
+      at = pile;
+      items += R"(,{"item":"pile","fPos":[0,0],"binding":)" + std::to_string(pile) + "}";
+    }
+    return R"({"graph":{"nodes":[)" + nodes + R"(],"edges":[)" + edges + R"(]},"items":[)" + items +
+           R"(],"tasks":[],"properties":{}})";
+  };
+  EXPECT_EQ(LevelDocument::parse(level(20), "diamonds").items.array()->size(), 21u) << "20 piles are fine";
+  const std::string error = test::errorOf([&] { (void)LevelDocument::parse(level(60), "diamonds"); });
+  EXPECT_EQ(error.rfind("diamonds: items[", 0), 0u) << error;
+  EXPECT_NE(error.find(R"(] "binding": the paths from the camp's node 0 to node )"), std::string::npos) << error;
+  EXPECT_TRUE(error.ends_with(" and the nodes bound before it take more than 8000000 steps")) << error;
+}
+
 TEST_F(LevelDocumentTest, ReadsTheLevelFileAndNamesAMissingOne) {
   const std::string root = ::testing::TempDir() + "/level-document-test";
   platform::Files::createDirectories(root + "/maps");

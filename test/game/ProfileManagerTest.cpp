@@ -291,7 +291,7 @@ TEST_F(ProfileManagerTest, AStoreThatIsNoSmallRegularFileIsKeptAsideAndSavesWork
       {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
       {"a link to /dev/urandom", [](const std::string& p) { fs::create_symlink("/dev/urandom", p); },
        "not a regular file"},
-      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "Is a directory"},
       {"a sparse file beyond the bound",
        [](const std::string& p) {
          std::FILE* f = std::fopen(p.c_str(), "w");

@@ -196,5 +196,62 @@ TEST_F(StartupLoading, AMissingFileEndsTheLoadingWithAnErrorNamingIt) {
   }
 }
 
+TEST_F(StartupLoading, ADamagedFileEndsTheLoadingWithAnErrorNamingIt) {
+  // Unlike a missing file, one that is there but damaged used to start the game without a word.
+  const std::string root = contentRoot();
+  ASSERT_TRUE(fs::is_directory(root)) << root << " is missing; the build generates it (target orv_content)";
+  const std::string codePageFile =
+      "interface/fonts/" + Dynamo::get(platform::Json::parseFile(root + "localization.json"), Sym("codePage")).str() +
+      ".txt";
+  struct Case {
+    std::string file;
+    std::string content;
+    std::string error;  // the whole error, or its start when it ends in "..."
+  } cases[] = {
+      {"localization.json", "[\"hello\"]", "localization.json: not an object"},
+      {"localization.json", "null", "localization.json: not an object"},
+      {"localization.json", R"({"codePage": 42})", R"(localization.json "codePage": not the name of a code page: 42)"},
+      {"localization.json", R"({"hello": )", "Invalid JSON in ..."},
+      {"story/description.json", "[]", "story/description.json: not an object"},
+      {"story/description.json", R"({"content": "page"})", R"(story/description.json "content": not a list of pages)"},
+      {"story/description.json", R"({"content": [["a"], "b"]})",
+       R"(story/description.json "content"[1]: not a list of lines)"},
+      {"story/description.json", R"({"content": [["a", ["b", 7]]]})",
+       R"(story/description.json "content"[0][1]: not a text or a list of texts)"},
+      {"story/description.json", R"({"content": [], "bindings": {"0": 1}})",
+       R"(story/description.json "bindings": not a list)"},
+      {"story/description.json", R"({"content": [], "bindings": [{"progress": 0}, 3]})",
+       R"(story/description.json "bindings"[1]: not an object)"},
+      {"interface/fonts/taskFontDesc.fh", "", "Font taskFont: taskFontDesc.fh: line 1 gives the glyph height 0; ..."},
+      {"interface/fonts/taskFontDesc.fh", "font 20\n", "Font taskFont: taskFontDesc.fh: no line describes a glyph"},
+      {"interface/fonts/taskFontDesc.fh", "font 99999\n\n101 0 0 0 4",
+       "Font taskFont: taskFontDesc.fh: line 1 gives the glyph height 99999; it must be 1 to 16384"},
+      {"interface/fonts/infoFont.png", "", "...infoFont.png: empty image file"},
+      {codePageFile, "not a table\n", codePageFile + ": no line maps a byte to a character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " holding " + c.content);
+    fontLoader = configLoader = nullptr;
+    program.reset();  // one program at a time
+    program = std::make_unique<test::Headless>();
+    Context::define(Sym("loadingThread"), Value(Entity::create<closures::Async>()));
+    platform::test::TempFolder copy;
+    fs::copy(root + "interface", copy / "interface", fs::copy_options::recursive);
+    fs::copy(root + "story", copy / "story", fs::copy_options::recursive);
+    fs::copy(root + "localization.json", copy / "localization.json");
+    platform::Files::writeText(copy / c.file, c.content);
+    loaders(copy.path() + "/");
+    test::TraceCapture traces;
+    const std::string error = test::errorOf([&] { (void)load(); });
+    if (c.error.starts_with("...")) {
+      EXPECT_TRUE(error.ends_with(c.error.substr(3))) << error;
+    } else if (c.error.ends_with("...")) {
+      EXPECT_TRUE(error.starts_with(c.error.substr(0, c.error.size() - 3))) << error;
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv::game

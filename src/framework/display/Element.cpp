@@ -645,6 +645,37 @@ void Element::restackOne(const Value& child) {
 
 void Element::restack() {
   if (zSorted_.empty()) return;
+  auto* c = display_->asContainer();
+  // Children that arrived since the last restack are the last slots, their displays not shown yet.
+  // When the display list holds exactly the others' (in their order, as every restack and move
+  // leaves it), each arrival is placed by a binary search instead of sorting every child again.
+  if (c) {
+    size_t first = zSorted_.size();
+    while (first > 0) {
+      DisplayObject* d = displayOfChild(zSorted_[first - 1].item);
+      if (!d || d->parent() == c) break;
+      --first;
+    }
+    bool placed = first > 0 && first < zSorted_.size() && c->numChildren() == static_cast<int>(first);
+    for (size_t at = first; placed && at < zSorted_.size(); ++at) {
+      const StackKey mine = StackKey::of(zSorted_[at].item, zSorted_[at].arrival, at);
+      size_t lo = 0;
+      size_t hi = at;
+      while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (mine < StackKey::of(zSorted_[mid].item, zSorted_[mid].arrival, mid)) hi = mid;
+        else lo = mid + 1;
+      }
+      const auto begin = zSorted_.begin();
+      std::rotate(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(at),
+                  begin + static_cast<std::ptrdiff_t>(at) + 1);
+      Ref<DisplayObject> d(displayOfChild(zSorted_[lo].item));
+      c->addChildAt(d.get(), static_cast<int>(lo));
+      // Listeners of the display list may have changed it: the whole restack below sets it right.
+      placed = c->numChildren() == static_cast<int>(at) + 1 && c->getChildAt(static_cast<int>(lo)) == d.get();
+    }
+    if (placed) return;
+  }
   using Key = StackKey;
   std::vector<Key> keys;
   keys.reserve(zSorted_.size());
@@ -655,7 +686,6 @@ void Element::restack() {
   for (const Key& k : keys) sorted.push_back(std::move(zSorted_[k.index]));
   zSorted_ = std::move(sorted);
 
-  auto* c = display_->asContainer();
   if (!c) return;
   std::vector<rt::Ref<DisplayObject>> displays;
   displays.reserve(zSorted_.size());
@@ -663,7 +693,7 @@ void Element::restack() {
     if (DisplayObject* d = displayOfChild(s.item)) displays.emplace_back(d);
   int index = 0;
   for (const auto& d : displays) {
-    if (d->parent() == c && c->getChildIndex(d.get()) == index) {
+    if (index < c->numChildren() && c->getChildAt(index) == d.get()) {
       ++index;
       continue;
     }

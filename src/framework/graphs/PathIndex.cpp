@@ -7,12 +7,12 @@ namespace orv::graphs {
 namespace {
 
 /// The depth-first walk shared by listing and counting. `arrive` is called with the steps of
-/// each path as it is found and answers false to stop the walk.
+/// each path as it is found and answers false to stop the walk. Answers the edges stepped along.
 template <class Arrive>
-void walk(const Topology& graph, uint32_t start, uint32_t destination, std::vector<Step>& chain,
+size_t walk(const Topology& graph, uint32_t start, uint32_t destination, std::vector<Step>& chain,
           size_t stepLimit, Arrive&& arrive) {
   const auto n = static_cast<int32_t>(graph.nodeCount());
-  if (start >= static_cast<uint32_t>(n) || start == destination) return;
+  if (start >= static_cast<uint32_t>(n) || start == destination) return 0;
   struct Frame {
     uint32_t node;
     int64_t entered;  // -1 at the start
@@ -42,17 +42,18 @@ void walk(const Topology& graph, uint32_t start, uint32_t destination, std::vect
     if (!chain.empty() && inChain[static_cast<size_t>(next)]) continue;
     if (++steps > stepLimit) {
       arrive(chain, true);
-      return;
+      return steps;
     }
     chain.push_back({e, static_cast<uint32_t>(next)});
     if (static_cast<uint32_t>(next) == destination) {
-      if (!arrive(chain, false)) return;
+      if (!arrive(chain, false)) return steps;
       chain.pop_back();
       continue;
     }
     inChain[static_cast<size_t>(next)] = 1;
     frames.push_back({static_cast<uint32_t>(next), e, 0});
   }
+  return steps;
 }
 
 }  // namespace
@@ -84,13 +85,17 @@ std::shared_ptr<const PathList> enumeratePaths(const Topology& graph, uint32_t s
   return found;
 }
 
-size_t countPaths(const Topology& graph, uint32_t start, uint32_t destination, size_t limit, size_t stepLimit) {
+size_t countPaths(const Topology& graph, uint32_t start, uint32_t destination, size_t limit, size_t stepLimit,
+                  PathWork* work) {
   size_t count = 0;
+  PathWork done;
   std::vector<Step> chain;
-  walk(graph, start, destination, chain, stepLimit, [&](const std::vector<Step>&, bool overLimit) {
+  done.walked = walk(graph, start, destination, chain, stepLimit, [&](const std::vector<Step>& steps, bool overLimit) {
     count = overLimit ? limit + 1 : count + 1;
+    if (!overLimit) done.listed += steps.size();
     return count <= limit;
   });
+  if (work) *work = done;
   return count;
 }
 

@@ -44,6 +44,27 @@ void framesCheckCount(int64_t n) {
   }
 }
 
+/// Refuses a descriptor no sheet can be cut by: one that is no record, an atlas whose "frames" is
+/// neither a list nor an object, or a grid without a cell (its cells would be endless or negative).
+void framesCheckDescriptor(const Value& d) {
+  if (!d.isTree() && (!d.isObject() || d.isString() || d.isListLike())) {
+    throw rt::Error("A sprite-sheet descriptor must be an object, not " + toString(d));
+  }
+  Value atlas = Dynamo::get(d, ORV_SYM("frames"));
+  if (!atlas.isNull()) {
+    if (!atlas.isListLike() && !atlas.isTree()) {
+      throw rt::Error("A sprite-sheet descriptor's \"frames\" must be a list or an object, not " + toString(atlas));
+    }
+    return;
+  }
+  for (const char* key : {"columns", "rows"}) {
+    const int n = framesInt(Dynamo::get(d, Sym(key)), 1);
+    if (n < 1) {
+      throw rt::Error("A sprite-sheet descriptor has " + std::to_string(n) + " " + key + "; at least 1 is needed");
+    }
+  }
+}
+
 /// The entries of an atlas's "frames": an array in order, an object by byte order of its keys.
 std::vector<Value> framesAtlasEntries(const Value& frames) {
   if (frames.isListLike()) return rt::itemsOf(frames);
@@ -291,12 +312,14 @@ void Frames::construct(const Value& params) {
         rt::record({{"urlPrefix", bitmapResources_->urlPrefix}, {"defaultExtension", "json"}}));
   }
   rt::Weak<Frames> weak(this);
+  // A missing file is no fault (the sequence goes without it); one that is there but cannot be read
+  // or decoded is, and stops the load with the loader's error, which names the file.
   auto listener = [weak](const char* what) {
     return Value(rt::fn([weak, what](Value report) {
-      Frames* f = weak.get();
-      if (!f || !f->traceErrors) return;
       Value error = Dynamo::get(report, ORV_SYM("error"));
-      ORV_TRACE(error.isNull() ? what + toString(Dynamo::get(report, ORV_SYM("fileName"))) : toString(error));
+      if (!error.isNull()) throw rt::Error(toString(error));
+      Frames* f = weak.get();
+      if (f && f->traceErrors) ORV_TRACE(what + toString(Dynamo::get(report, ORV_SYM("fileName"))));
     }));
   };
   if (layoutResources_) layoutResources_->events->on(ORV_SYM("ioError"), listener("Atlas description missing: "));
@@ -458,13 +481,9 @@ Value framesBigTrigger(Value descriptor, Value bytes, int offset, int count, Ref
                        std::string path) {
   return Value(rt::fn([descriptor, bytes, offset, count, frames, webp, path] {
     Ref<BitmapData> image;
+    // A damaged part is an error naming its file; only a missing one leaves its frames empty.
     if (auto* data = bytes.as<platform::ByteArray>()) {
-      try {
-        image = webp ? platform::Webp::decodeARGB(data->bytes(), path) : BitmapData::decode(data->bytes(), path);
-      } catch (const rt::Error& e) {
-        // A damaged part plays like a missing one: its frames stay empty.
-        ORV_TRACE(e.text());
-      }
+      image = webp ? platform::Webp::decodeARGB(data->bytes(), path) : BitmapData::decode(data->bytes(), path);
     }
     Value cut = framesCut(descriptor, Value(image), Dynamo::cutExtension(path));
     auto* list = cut.array();
@@ -610,8 +629,10 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
     out->push(Value(Frame::noCrop(image)));
     return Value(out);
   }
+  framesCheckDescriptor(d);
   Value atlas = Dynamo::get(d, ORV_SYM("frames"));
   if (!atlas.isNull()) {
+    framesCheckCount(framesAtlasSize(atlas));
     for (const Value& e : framesAtlasEntries(atlas)) {
       Value at = Dynamo::get(e, ORV_SYM("frame"));
       Value trim = Dynamo::get(e, ORV_SYM("spriteSourceSize"));
@@ -636,6 +657,12 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
   if (w == 0) w = x1 - x0;
   double h = framesNumber(rect, "height") * sy;
   if (h == 0) h = y1 - y0;
+  // An area of no size, or one turned inside out, cuts frames no picture can show.
+  if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+    throw rt::Error("A sprite-sheet descriptor's grid covers " + rt::formatFloat(w) + " x " + rt::formatFloat(h) +
+                    " pixels of a " + std::to_string(image->width()) + " x " + std::to_string(image->height()) +
+                    " picture; it must cover some");
+  }
   const int columns = framesInt(Dynamo::get(d, ORV_SYM("columns")), 1);
   const int rows = framesInt(Dynamo::get(d, ORV_SYM("rows")), 1);
   // Cells are not rounded: a size that does not divide evenly gives fractional cells.
@@ -670,6 +697,7 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
 
 int Frames::countFrames(const Value& d) {
   if (d.isNull()) return 1;
+  framesCheckDescriptor(d);
   Value atlas = Dynamo::get(d, ORV_SYM("frames"));
   int64_t n = atlas.isNull() ? framesGridCount(d) : framesAtlasSize(atlas);
   framesCheckCount(n);

@@ -44,7 +44,8 @@ class Frames : public rt::Object {
 
   /// Cuts an image into frames by a descriptor (atlas or grid form): an array of `Frame`, one
   /// whole-image frame for a null descriptor, null for a null image. Throws when the descriptor
-  /// asks for more than `kMaxFrames` frames.
+  /// asks for more than `kMaxFrames` frames, is no record, has a "frames" that is neither a list nor
+  /// an object, or a grid with fewer than 1 column or row.
   static Value makeFrames(const Value& description, const Ref<platform::BitmapData>& bitmap);
   /// The number of frames `makeFrames` cuts by a descriptor.
   static int countFrames(const Value& description);
@@ -54,7 +55,8 @@ class Frames : public rt::Object {
   /// The most image files one sequence may have.
   static constexpr int kMaxParts = 4096;
 
-  /// When true, missing descriptors and images are traced.
+  /// When true, missing descriptors and images are traced. A descriptor or image that is there but
+  /// damaged is always an error naming its file.
   bool traceErrors = false;
 
  private:

@@ -356,7 +356,7 @@ HookRef Resources::tryAsync(const Value& job) {
 }
 
 Value Resources::readFile(const std::string& path, bool text) {
-  if (text) return Value(platform::Files::readText(path));
+  if (text) return Value(platform::Files::readText(path, kMaxTextBytes));
   return Value(platform::ByteArray::make(platform::Files::readBytes(path)));
 }
 
@@ -401,7 +401,10 @@ void Resources::postForFile(const std::string& name, const std::string& fileName
   std::vector<Value> values;
   for (const std::string& n : names) {
     try {
-      values.push_back(transform.isFunction() ? transform(content, Value(n)) : content);
+      Value decoded = transform.isFunction() ? transform(content, Value(n)) : content;
+      // A file that decodes to null (JSON holding null) is still an answer: its waiters hear null.
+      if (decoded.isNull()) decoded = Value(Pin::make(Value(), Value(false)));
+      values.push_back(decoded);
     } catch (const rt::Error& e) {
       for (const Value& v : values) IHook::dropValue(v);
       reportDamaged(name, fileName, e.text());

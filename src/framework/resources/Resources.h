@@ -94,6 +94,10 @@ class Resources : public rt::Object {
   virtual HookRef loadBitmapAsset(const std::string& fileName, const std::string& name);
   virtual HookRef loadSoundAsset(const std::string& fileName, const std::string& name);
 
+  /// The most bytes a text or JSON file may have: many times any table or descriptor of the game,
+  /// and well below what the readers' working copies would take to exhaust memory.
+  static constexpr size_t kMaxTextBytes = size_t{16} << 20;
+
   /// Context name of the loading queue; null loads at once.
   Value asyncName;
   /// File-name ending → load operation; the last ending (in insertion order) that a file name ends with wins.
@@ -110,7 +114,8 @@ class Resources : public rt::Object {
   Ref<Events> events;
 
  protected:
-  /// Reads a whole file, as a String or as a `platform::ByteArray`; throws naming the file.
+  /// Reads a whole file, as a String (at most `kMaxTextBytes`) or as a `platform::ByteArray`; throws
+  /// naming the file.
   virtual Value readFile(const std::string& path, bool text);
 
  private:

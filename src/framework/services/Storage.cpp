@@ -169,7 +169,7 @@ std::optional<Value> Storage::read() {
   if (!platform::Files::occupied(fileName)) return std::nullopt;
   ORV_TRACE("SYNC >> 2");
   // A store is small: a device or a FIFO in its place would be read for ever, a huge file at once.
-  std::string text = platform::Files::readSmallText(fileName, kMaxFileBytes);
+  std::string text = platform::Files::readText(fileName, kMaxFileBytes);
   ORV_TRACE("SYNC >> 3");
   return platform::Unserializer::run(text, types(), fileName);
 }

@@ -55,6 +55,8 @@ DisplayObjectContainer::~DisplayObjectContainer() {
 }
 
 int DisplayObjectContainer::indexOf(const DisplayObject* child) const {
+  // A stranger is known at once, without a walk over every child.
+  if (!child || child->parent_ != this) return -1;
   for (size_t i = 0; i < children_.size(); ++i) {
     if (children_[i].get() == child) return static_cast<int>(i);
   }

@@ -18,8 +18,8 @@ struct Letterbox {
   double x = 0;
   double y = 0;
 
-  /// The letterbox for a window of `width` × `height` pixels. A window with no area (minimised)
-  /// gives scale 1 at the origin; callers keep their last letterbox instead.
+  /// The letterbox for a window of `width` × `height` pixels. A window with no area (minimised),
+  /// or a size that is not a finite number, gives scale 1 at the origin; callers keep their last letterbox instead.
   [[nodiscard]] static Letterbox fit(double width, double height);
   [[nodiscard]] Point toLogical(Point window) const { return {(window.x - x) / scale, (window.y - y) / scale}; }
   [[nodiscard]] Point toWindow(Point logical) const { return {logical.x * scale + x, logical.y * scale + y}; }

@@ -45,18 +45,30 @@ class Fd {
 };
 
 template <class Buffer>
-Buffer readWhole(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Buffer readWhole(const std::string& path, size_t limit) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) fail("Can't read file", path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) fail("Can't read file", path, errno);
   if (S_ISDIR(st.st_mode)) fail("Can't read file", path, EISDIR);
+  // A device (/dev/zero), a FIFO or a socket never ends or may block: none is a file to read whole.
+  if (!S_ISREG(st.st_mode)) throw rt::Error("Can't read file " + path + ": not a regular file");
+  auto tooLarge = [&](uint64_t size) {
+    throw rt::Error("Can't read file " + path + ": " + std::to_string(size) + " bytes; at most " +
+                    std::to_string(limit) + " are allowed");
+  };
+  if (static_cast<uint64_t>(st.st_size) > limit) tooLarge(static_cast<uint64_t>(st.st_size));
   Buffer out;
-  // The size is a hint only: a file that grows or shrinks while read is still read to its end.
-  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 4096);
+  // The size is a hint only: a file that grows or shrinks while read is still read to its end, as
+  // far as the limit.
+  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : std::min<size_t>(4096, limit + 1));
   size_t used = 0;
   for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
+    if (used == out.size()) {
+      if (used > limit) tooLarge(used);
+      out.resize(std::min(out.size() * 2, limit + 1));
+    }
     ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -65,6 +77,7 @@ Buffer readWhole(const std::string& path) {
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
+  if (used > limit) tooLarge(used);
   out.resize(used);
   return out;
 }
@@ -167,41 +180,10 @@ void Files::createDirectories(const std::string& path) {
   throw rt::Error("Could not create directory:" + path + ": " + reason);
 }
 
-std::string Files::readText(const std::string& path) { return readWhole<std::string>(path); }
+std::string Files::readText(const std::string& path, size_t limit) { return readWhole<std::string>(path, limit); }
 
-std::vector<uint8_t> Files::readBytes(const std::string& path) { return readWhole<std::vector<uint8_t>>(path); }
-
-std::string Files::readSmallText(const std::string& path, size_t maxBytes) {
-  // Without O_NONBLOCK the open of a FIFO would wait for a writer for ever.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) fail("Can't read file", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) fail("Can't read file", path, errno);
-  auto tooLarge = [&](const std::string& size) {
-    throw rt::Error("Can't read file " + path + ": it is " + size + " bytes, more than the " + std::to_string(maxBytes) +
-                    " allowed");
-  };
-  if (!S_ISREG(st.st_mode)) throw rt::Error("Can't read file " + path + ": not a regular file");
-  if (static_cast<uintmax_t>(st.st_size) > maxBytes) tooLarge(std::to_string(st.st_size));
-  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t used = 0;
-  for (;;) {
-    // One byte more than allowed tells a file that grew while it was read.
-    if (used == out.size()) {
-      if (used > maxBytes) tooLarge("over " + std::to_string(maxBytes));
-      out.resize(std::min(out.size() * 2, maxBytes + 1));
-    }
-    ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("Can't read file", path, errno);
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  if (used > maxBytes) tooLarge("over " + std::to_string(maxBytes));
-  out.resize(used);
-  return out;
+std::vector<uint8_t> Files::readBytes(const std::string& path, size_t limit) {
+  return readWhole<std::vector<uint8_t>>(path, limit);
 }
 
 void Files::writeText(const std::string& path, std::string_view content) {

@@ -33,16 +33,16 @@ class Files {
   /// else that is no folder) in the way throws "Could not create directory:<path>: <reason>".
   static void createDirectories(const std::string& path);
 
-  /// The whole file as text (bytes as they are; no decoding).
-  [[nodiscard]] static std::string readText(const std::string& path);
-  /// The whole file as bytes.
-  [[nodiscard]] static std::vector<uint8_t> readBytes(const std::string& path);
+  /// The most a whole-file read takes unless told otherwise: far more than any picture, sound or
+  /// table the program reads, far less than what would exhaust memory.
+  static constexpr size_t kMaxReadBytes = size_t{256} << 20;
 
-  /// The whole file as text, for files that are small by nature (player data): anything that is no
-  /// regular file (a FIFO, a device, a folder) or holds more than `maxBytes` is refused without being
-  /// read ("Can't read file <path>: not a regular file", "... is 5000 bytes, more than the 4096
-  /// allowed"), as is a file that grows past the bound while it is read.
-  [[nodiscard]] static std::string readSmallText(const std::string& path, size_t maxBytes);
+  /// The whole file as text (bytes as they are; no decoding). Only a regular file is read: a
+  /// device, FIFO or socket throws "Can't read file <path>: not a regular file", and a file of more
+  /// than `limit` bytes "Can't read file <path>: <size> bytes; at most <limit> are allowed".
+  [[nodiscard]] static std::string readText(const std::string& path, size_t limit = kMaxReadBytes);
+  /// The whole file as bytes, on the terms of `readText`.
+  [[nodiscard]] static std::vector<uint8_t> readBytes(const std::string& path, size_t limit = kMaxReadBytes);
 
   /// Replaces the file's whole content atomically: the content goes to a temporary file in the same
   /// folder, which is flushed, synced and then renamed over the target (and the folder synced). A

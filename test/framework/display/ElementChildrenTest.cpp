@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/Context.h"
 #include "DisplayFixture.h"
@@ -72,6 +76,41 @@ TEST_F(ElementChildrenTest, StackingByZIndexWithTiesInOrderOfArrival) {
   parent->display()->asContainer()->addChildAt(extra.get(), 0);
   c->call("zIndex", 9);
   EXPECT_EQ(parent->display()->asContainer()->getChildAt(3), extra.get());
+}
+
+TEST_F(ElementChildrenTest, ChildrenArrivingOneWriteAtATimeStackInOrder) {
+  // Arrivals are placed one by one among the children already in order; whatever the mix of keys,
+  // removals and moves between them, the display list ends as a whole sort would leave it.
+  auto parent = element();
+  std::vector<Ref<Element>> kids;
+  std::vector<std::pair<int, int>> expected;  // (key, arrival) of the children still there
+  for (int i = 0; i < 240; ++i) {
+    const int z = (i * 37) % 101;
+    auto kid = named(std::to_string(i).c_str(), i % 7 == 3 ? Value() : record({{"zIndex", z}}));
+    kids.push_back(kid);
+    parent->call("children", CUpdate::Append(array({Value(kid)})));
+    if (i % 7 == 3) {
+      EXPECT_EQ(kid->zIndex().intValue(), static_cast<int>(expected.size())) << "no key: the count below it";
+    }
+    expected.emplace_back(kid->zIndex().intValue(), i);
+    if (i % 11 == 10) {
+      // One leaves and one moves between arrivals.
+      const int gone = i - 5, moved = i - 9;
+      parent->call("children", CUpdate::Remove(array({Value(kids[static_cast<size_t>(gone)])})));
+      std::erase_if(expected, [&](const auto& e) { return e.second == gone; });
+      kids[static_cast<size_t>(moved)]->call("zIndex", 50);
+      for (auto& e : expected)
+        if (e.second == moved) e.first = 50;
+    }
+  }
+  std::stable_sort(expected.begin(), expected.end());
+  auto* c = parent->display()->asContainer();
+  ASSERT_EQ(c->numChildren(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& kid = kids[static_cast<size_t>(expected[i].second)];
+    ASSERT_EQ(c->getChildAt(static_cast<int>(i)), kid->display()) << "place " << i;
+    EXPECT_EQ(c->getChildIndex(kid->display()), static_cast<int>(i));
+  }
 }
 
 TEST_F(ElementChildrenTest, NamesAreKeysAndRemovalDetaches) {

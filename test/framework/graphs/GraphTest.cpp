@@ -142,6 +142,16 @@ TEST(PathIndex, CountStopsAtItsLimits) {
   EXPECT_EQ(countPaths(ladder, 0, 2 * n - 1, 100000, SIZE_MAX), all);
   EXPECT_EQ(countPaths(ladder, 0, 2 * n - 1, 100, SIZE_MAX), 101u);
   EXPECT_EQ(countPaths(ladder, 0, 2 * n - 1, 100000, 50), 100001u);
+
+  // What the count cost: the listed steps are those a list of the paths holds; a cut walk reports
+  // one step past its limit.
+  const auto list = enumeratePaths(ladder, 0, 2 * n - 1);
+  PathWork work;
+  (void)countPaths(ladder, 0, 2 * n - 1, 100000, SIZE_MAX, &work);
+  EXPECT_EQ(work.listed, list->steps.size());
+  EXPECT_GE(work.walked, 2 * n - 1);
+  (void)countPaths(ladder, 0, 2 * n - 1, 100000, 50, &work);
+  EXPECT_EQ(work.walked, 51u);
 }
 
 }  // namespace

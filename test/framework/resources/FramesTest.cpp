@@ -92,6 +92,32 @@ TEST(FramesCutting, GridAndAtlasDescriptors) {
             "A sprite-sheet descriptor cuts 1000000 frames; at most 65536 are allowed");
 }
 
+TEST(FramesCutting, ADescriptorNoSheetCanBeCutByIsAnError) {
+  auto image = rt::make<BitmapData>(100, 50);
+  struct Case {
+    const char* what;
+    Value descriptor;
+    const char* error;
+  } cases[] = {
+      {"a list", rt::array({1, 2}), "A sprite-sheet descriptor must be an object, not "},
+      {"a text", Value("grid"), "A sprite-sheet descriptor must be an object, not grid"},
+      {"an atlas of a number", rt::record({{"frames", 3}}),
+       "A sprite-sheet descriptor's \"frames\" must be a list or an object, not 3"},
+      {"no columns", rt::record({{"columns", 0}}), "A sprite-sheet descriptor has 0 columns; at least 1 is needed"},
+      {"negative rows", rt::record({{"rows", -2}}), "A sprite-sheet descriptor has -2 rows; at least 1 is needed"},
+      {"a negative width", rt::record({{"rect", rt::record({{"width", -10}})}}),
+       "A sprite-sheet descriptor's grid covers -10 x 50 pixels of a 100 x 50 picture; it must cover some"},
+      {"a left edge past the right one", rt::record({{"rect", rt::record({{"left", 120}})}}),
+       "A sprite-sheet descriptor's grid covers -20 x 50 pixels of a 100 x 50 picture; it must cover some"},
+      {"a top edge at the bottom", rt::record({{"rect", rt::record({{"top", 50}})}}),
+       "A sprite-sheet descriptor's grid covers 100 x 0 pixels of a 100 x 50 picture; it must cover some"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = orv::test::errorOf([&] { Frames::makeFrames(c.descriptor, image); });
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.what;
+  }
+}
+
 class LibraryTest : public ResourcesTest {
  protected:
   void SetUp() override {
@@ -187,17 +213,66 @@ TEST_F(LibraryTest, ADroppedFirstCallerLeavesNoEntryStuckLoading) {
 
 TEST_F(LibraryTest, MissingFilesGiveEmptyOrWholeImageSequences) {
   writeWebp("nodesc.webp", 6, 6);
-  writeText("broken.json", "{\"columns\": ");
-  writeWebp("broken.webp", 6, 6);
   auto frames = library(rt::record());
   frames->traceErrors = true;
   orv::test::TraceCapture traces;
   EXPECT_EQ(load(*frames, "absent")->get_length(), 0) << "no image: no frames";
-  EXPECT_EQ(load(*frames, "broken")->get_length(), 1) << "a descriptor that is not JSON cuts one frame";
-  EXPECT_EQ(traces.lines.size(), 3u);
-  EXPECT_EQ(traces.lines[0], "Atlas description missing: absent.json");
-  EXPECT_EQ(traces.lines[1], "Bitmap missing: absent.webp");
-  EXPECT_NE(traces.lines[2].find(prefix() + "broken.json"), std::string::npos);
+  EXPECT_EQ(load(*frames, "nodesc")->get_length(), 1) << "no descriptor: one whole-image frame";
+  EXPECT_EQ(traces.lines,
+            (std::vector<std::string>{"Atlas description missing: absent.json", "Bitmap missing: absent.webp",
+                                      "Atlas description missing: nodesc.json"}));
+}
+
+TEST_F(LibraryTest, ADamagedDescriptorOrPictureIsAnErrorNamingIt) {
+  // Each case is one sequence "s<i>": a descriptor (none when null) beside a good picture, or a
+  // picture of the bytes given. The error names the file and what is wrong with it.
+  struct Case {
+    const char* what;
+    const char* descriptor;
+    const char* picture;  // null: a good 6 x 6 picture; "<half>": its first half
+    const char* error;    // a part of the error, after the file's name
+  } cases[] = {
+      {"a descriptor cut short", "{\"columns\": ", nullptr, ".json"},
+      {"a descriptor that is a list", "[2, 3]", nullptr, ": A sprite-sheet descriptor must be an object"},
+      {"a descriptor that is a number", "7", nullptr, ": A sprite-sheet descriptor must be an object"},
+      {"an atlas of a number", R"({"frames": 5})", nullptr, R"(: A sprite-sheet descriptor's "frames" must be)"},
+      {"no columns", R"({"columns": 0})", nullptr, ": A sprite-sheet descriptor has 0 columns; at least 1 is needed"},
+      {"columns of a word", R"({"columns": "two"})", nullptr, ": A sprite-sheet descriptor has 0 columns"},
+      {"negative rows", R"({"rows": -3})", nullptr, ": A sprite-sheet descriptor has -3 rows; at least 1 is needed"},
+      {"an empty picture", nullptr, "", ".webp: "},
+      {"a picture cut short", nullptr, "<half>", ".webp: "},
+      {"a picture that is no picture", nullptr, "hello, world", ".webp: "},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "s" + std::to_string(i++);
+    if (c.descriptor) writeText(name + ".json", c.descriptor);
+    if (c.picture && std::string(c.picture) == "<half>") {
+      std::vector<uint8_t> bytes = platform::Webp::encode(BitmapData(6, 6, true, 0xFF336699), 90, true);
+      bytes.resize(bytes.size() / 2);
+      platform::Files::writeBytes(folder / (name + ".webp"), bytes);
+    } else if (c.picture) {
+      writeText(name + ".webp", c.picture);
+    } else {
+      writeWebp(name + ".webp", 6, 6);
+    }
+    auto frames = library(rt::record());
+    const std::string error = orv::test::errorOf([&] {
+      HookRef hold = frames->lookup(name, Value());
+      settle();
+    });
+    EXPECT_NE(error.find(name + c.error), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST_F(LibraryTest, AnAtlasOfTooManyFramesIsRefused) {
+  auto image = rt::make<BitmapData>(4, 4);
+  auto entries = rt::Array::make();
+  for (int i = 0; i <= Frames::kMaxFrames; ++i) entries->push(rt::record());
+  const Value atlas = rt::record({{"frames", Value(entries)}});
+  const std::string error = "A sprite-sheet descriptor cuts 65537 frames; at most 65536 are allowed";
+  EXPECT_EQ(orv::test::errorOf([&] { Frames::makeFrames(atlas, image); }), error);
+  EXPECT_EQ(orv::test::errorOf([&] { Frames::countFrames(atlas); }), error);
 }
 
 TEST_F(LibraryTest, AliasesAndComposedSequences) {

@@ -1,6 +1,8 @@
 #include "framework/resources/Resources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/closures/Pin.h"
 #include "framework/resources/EAbsent.h"
@@ -250,6 +252,45 @@ TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
   writeText("worse.webp", "not an image");
   plain->lookup("worse", Value());
   EXPECT_NE(orv::test::errorOf([&] { settle(); }).find(prefix() + "worse.webp: not a WebP image"), std::string::npos);
+}
+
+TEST_F(LoaderTest, AJsonFileHoldingNullIsAnsweredWithNull) {
+  // Its waiters used to wait for ever: the loader took the decoded null for "nothing loaded".
+  writeText("nothing.json", "null");
+  auto loader = queued("json");
+  std::vector<Value> got;
+  loader->lookup("nothing", collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].isNull());
+  loader->lookup("nothing", collect(got));
+  EXPECT_EQ(got.size(), 2u) << "answered at once from the cache";
+  EXPECT_EQ(loader->reads("nothing.json"), 1);
+}
+
+TEST_F(LoaderTest, AFifoADeviceOrAnOverlongTextIsDamagedNotReadForEver) {
+  // Each would block, never end or exhaust memory; each is reported at once with the file's name.
+  const std::string fifo = folder / "fifo.json", zero = folder / "zero.webp", big = folder / "big.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  writeText("big.json", "");
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(Resources::kMaxTextBytes) + 1), 0);
+  auto loader = queued("json", rt::record({{"on", rt::record({{"ioError", listener()}})}}));
+  std::vector<Value> got;
+  for (const char* name : {"fifo", "zero.webp", "big"}) loader->lookup(name, collect(got));
+  settle();
+  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(reports.size(), 3u);
+  const std::string errors[] = {
+      "Can't read file " + fifo + ": not a regular file",
+      "Can't read file " + zero + ": not a regular file",
+      "Can't read file " + big + ": " + std::to_string(Resources::kMaxTextBytes + 1) + " bytes; at most " +
+          std::to_string(Resources::kMaxTextBytes) + " are allowed",
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(got[i].isNull()) << i;
+    EXPECT_EQ(toString(Dynamo::get(reports[i], "error")), errors[i]);
+  }
 }
 
 TEST_F(LoaderTest, BytesAndPngImages) {

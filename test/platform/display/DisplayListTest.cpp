@@ -63,6 +63,24 @@ TEST(DisplayList, ChildOrderFollowsAddRemoveAndIndexCalls) {
   EXPECT_EQ(a->parent(), nullptr);
 }
 
+TEST(DisplayList, EveryChildsIndexHoldsThroughInsertionsRemovalsAndMoves) {
+  // A child is looked for where it last stood; whatever moved it since, its index is where it is.
+  auto p = named("p");
+  std::vector<rt::Ref<Sprite>> kids;
+  for (int i = 0; i < 60; ++i) kids.push_back(named(std::to_string(i)));
+  for (int i = 0; i < 60; ++i) p->addChildAt(kids[static_cast<size_t>(i)], (i * 7) % (p->numChildren() + 1));
+  for (int i = 0; i < 20; ++i) {
+    p->setChildIndex(kids[static_cast<size_t>(i * 3)].get(), (i * 13) % p->numChildren());
+    p->swapChildrenAt(i, p->numChildren() - 1 - i);
+  }
+  for (int i = 0; i < 10; ++i) p->removeChild(kids[static_cast<size_t>(i * 5 + 1)].get());
+  for (int i = 0; i < p->numChildren(); ++i) EXPECT_EQ(p->getChildIndex(p->getChildAt(i)), i);
+  auto other = named("o");
+  other->addChild(kids[1]);  // removed from p above
+  EXPECT_THROW((void)p->getChildIndex(kids[1].get()), rt::Error) << "a child of another";
+  EXPECT_EQ(other->getChildIndex(kids[1].get()), 0);
+}
+
 TEST(DisplayList, BadChildCallsThrowAndChangeNothing) {
   auto p = named("p"), a = named("a"), stranger = named("s");
   p->addChild(a);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ TEST(Letterbox, FitsTheLogicalStageByHeightOrWidthAndCentresIt) {
       {"one pixel wider: half-pixel bars", 1025, 768, 1, 0.5, 0},
       {"minimised", 0, 0, 1, 0, 0},  // the caller keeps its last letterbox
       {"no height", 640, 0, 1, 0, 0},
+      {"no width", std::nan(""), 768, 1, 0, 0},
+      {"endless width", HUGE_VAL, 768, 1, 0, 0},
+      {"endless height", 1024, HUGE_VAL, 1, 0, 0},
+      {"endless both ways", HUGE_VAL, HUGE_VAL, 1, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

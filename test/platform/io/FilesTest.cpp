@@ -71,7 +71,7 @@ TEST(Files, ExistsTellsFilesAndFoldersApart) {
   EXPECT_FALSE(Files::occupied(""));
 }
 
-TEST(Files, ReadSmallTextRefusesWhatIsNoSmallRegularFileWithoutReadingIt) {
+TEST(Files, AReadWithABoundRefusesWhatIsNoSmallRegularFileWithoutReadingIt) {
   TempFolder dir;
   Files::writeText(dir / "three", "abc");
   Files::writeText(dir / "four", "abcd");
@@ -83,22 +83,22 @@ TEST(Files, ReadSmallTextRefusesWhatIsNoSmallRegularFileWithoutReadingIt) {
     std::string error;  // empty: reads "abc"
   } cases[] = {
       {dir / "three", ""},
-      {dir / "four", "it is 4 bytes, more than the 3 allowed"},
+      {dir / "four", "4 bytes; at most 3 are allowed"},
       {dir / "fifo", "not a regular file"},  // would wait for a writer for ever
       {dir / "zero", "not a regular file"},  // would never end
       {"/dev/urandom", "not a regular file"},
-      {dir.path(), "not a regular file"},
+      {dir.path(), "Is a directory"},
       {dir / "missing", "No such file or directory"},
       {dir / "loop", "Too many levels of symbolic links"},
       // A regular file whose size says nothing: read to the bound and no further.
-      {"/proc/self/maps", "it is over 3 bytes, more than the 3 allowed"},
+      {"/proc/self/maps", "4 bytes; at most 3 are allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     if (c.error.empty()) {
-      EXPECT_EQ(Files::readSmallText(c.path, 3), "abc");
+      EXPECT_EQ(Files::readText(c.path, 3), "abc");
     } else {
-      EXPECT_EQ(errorOf([&] { (void)Files::readSmallText(c.path, 3); }), "Can't read file " + c.path + ": " + c.error);
+      EXPECT_EQ(errorOf([&] { (void)Files::readText(c.path, 3); }), "Can't read file " + c.path + ": " + c.error);
     }
   }
 }
@@ -112,6 +112,37 @@ TEST(Files, ErrorsNameTheFileAndTheReason) {
   const std::string noFolder = dir / "no/such/folder/x.dat";
   EXPECT_EQ(errorOf([&] { Files::writeText(noFolder, "x"); }),
             "Can't write file " + noFolder + ": No such file or directory");
+}
+
+TEST(Files, OnlyARegularFileOfBoundedSizeIsRead) {
+  // A device never ends and a FIFO blocks for ever: neither may reach a whole-file read. A huge
+  // (here sparse) file would exhaust memory.
+  TempFolder dir;
+  const std::string zero = dir / "zero", fifo = dir / "fifo", huge = dir / "huge", small = dir / "small";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Files::writeText(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(Files::kMaxReadBytes) + 1), 0);
+  Files::writeText(small, std::string(100, 'x'));
+  const std::string atMost = " are allowed";
+  struct Case {
+    const char* what;
+    std::string path;
+    size_t limit;
+    std::string error;
+  } cases[] = {
+      {"a link to a device", zero, Files::kMaxReadBytes, "Can't read file " + zero + ": not a regular file"},
+      {"a FIFO", fifo, Files::kMaxReadBytes, "Can't read file " + fifo + ": not a regular file"},
+      {"a file over the bound", huge, Files::kMaxReadBytes,
+       "Can't read file " + huge + ": " + std::to_string(Files::kMaxReadBytes + 1) + " bytes; at most " +
+           std::to_string(Files::kMaxReadBytes) + atMost},
+      {"a file over a bound given", small, 99, "Can't read file " + small + ": 100 bytes; at most 99" + atMost},
+      {"a file as large as the bound", small, 100, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(errorOf([&] { (void)Files::readText(c.path, c.limit); }), c.error) << c.what;
+    EXPECT_EQ(errorOf([&] { (void)Files::readBytes(c.path, c.limit); }), c.error) << c.what;
+  }
 }
 
 TEST(Files, CreateDirectoriesMakesParentsAndRefusesAFileInTheWay) {
