@@ -583,8 +583,10 @@ class WindowPlay : public ::testing::Test {
     window_->click(kExit[0], kExit[1]);
     // Inside the back's frame, whose light edge would count as a label.
     const Box row{kCentre[0] - kDialogBack[0] / 2 + 20, buttonRow(kDialogBack) - 10, kDialogBack[0] - 40, 20};
-    if (!waitFor([&](const Picture& p) { return dialogShows(p) && p.labels(row).size() == 2; }, 30))
+    if (!waitFor([&](const Picture& p) { return dialogShows(p) && p.labels(row).size() == 2; }, 30)) {
+      shot(run + "-no-confirmation");
       return ::testing::AssertionFailure() << run << ": no confirmation with two buttons after the exit button";
+    }
     shot(run + "-confirm-quit");
     window_->click(last_.labels(row).front(), buttonRow(kDialogBack));
     const std::optional<int> code = game_->waitFor(60);

@@ -70,7 +70,7 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"cancel", "Cancel"},
     {"apply", "Apply"},
     // The main menu asks it before the game closes and the pause menu before the level ends.
-    {"exitConfirmation", "Leave? A level ends unfinished and you go back to the map; from the main menu, the game closes."},
+    {"exitConfirmation", "Leave? A level returns to the map; the main menu closes the game."},
     {"restartConfirmation", "Start this level again from the beginning?"},
     {"deleteConfirmation", "Delete player"},
     {"areYouSure", "Are you sure?"},
