@@ -336,18 +336,22 @@ void Main::defineLoaders(const std::string& path) {
   ORV_TRACE("HERE >>> 6");
 }
 
+const std::vector<std::string>& Main::taskIcons() {
+  static const std::vector<std::string> names = {
+      "altar",      "cyclops",  "elephant",   "hydra",    "zeus",          "persianWarrior", "greekWarrior",
+      "lion",       "centaur",  "city",       "foodDepots", "goldenPalm",  "datePalm",       "griffin",
+      "palace",     "acropolis", "poseidon",  "colossus", "dionysus",      "mechHands",      "dragon",
+      "dragonGate", "raft",     "village",    "rushmore", "thor",          "cerberus",       "furtherPath",
+      "charonBoat", "phoenix",  "prophecyStone", "firePillars", "octopus", "nereid",         "zevuz"};
+  return names;
+}
+
 void Main::defineTables() {
   GameplayModes::define();
   Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
   Context::define(ORV_SYM("classMap"), mapItems::GRules::classMap());
   auto icons = rt::Array::make();
-  for (const char* icon : {"altar",       "cyclops",    "elephant",    "hydra",       "zeus",        "persianWarrior",
-                           "greekWarrior", "lion",       "centaur",     "city",        "foodDepots",  "goldenPalm",
-                           "datePalm",    "griffin",    "palace",      "acropolis",   "poseidon",    "colossus",
-                           "dionysus",    "mechHands",  "dragon",      "dragonGate",  "raft",        "village",
-                           "rushmore",    "thor",       "cerberus",    "furtherPath", "charonBoat",  "phoenix",
-                           "prophecyStone", "firePillars", "octopus",  "nereid",      "zevuz"})
-    icons->push(Value(icon));
+  for (const std::string& icon : taskIcons()) icons->push(Value(icon));
   Context::define(ORV_SYM("taskIcons"), Value(icons));
   const std::pair<const char*, int> blabla[] = {{"blabla", 6},   {"blabla2", 8},  {"blabla3", 12}, {"blabla4", 15},
                                                 {"blabla5", 20}, {"blabla6", 24}, {"blabla7", 26}, {"blabla8", 28}};

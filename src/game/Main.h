@@ -40,6 +40,10 @@ class Main : public rt::Object {
   /// The text of a key of the localisation table (`localisation::loc`).
   static Value loc(const Value& key);
 
+  /// The names of the task pictures, in the order of the context list "taskIcons"; a level's task
+  /// names one of them as its icon.
+  [[nodiscard]] static const std::vector<std::string>& taskIcons();
+
   /// The classes of the components (and of the loading screen and the level) that are still built
   /// as placeholders, each once, in the order they are built.
   [[nodiscard]] static std::vector<std::string> placeholders();

@@ -144,18 +144,18 @@ std::vector<std::string> environment(const std::vector<std::string>& set) {
   return vars;
 }
 
-/// A virtual X screen of its own, the size of the game's window. Without a window manager a
-/// full-screen switch (a new player's choice) lets the window system keep the window's size while
-/// the game takes the screen's; on a screen of the window's size both agree. It does not reset when
-/// its last client leaves: between the two starts nobody is connected, and a resetting server
-/// refuses connections for a moment.
+/// A virtual X screen of its own, without a window manager, by default the size of the game's
+/// window. There a full-screen switch (a new player's choice) is carried out by nobody: the window
+/// keeps its size, which on a larger screen is not the screen's. It does not reset when its last
+/// client leaves: between the two starts nobody is connected, and a resetting server refuses
+/// connections for a moment.
 class VirtualScreen {
  public:
-  explicit VirtualScreen(const std::string& log) {
+  explicit VirtualScreen(const std::string& log, const std::string& size = "1024x768") {
     int fds[2];
     if (::pipe(fds) != 0) return;
     server_ = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24",
                                  "-nolisten", "tcp", "-noreset"},
         environment({}), log, fds[1]);
     ::close(fds[1]);
@@ -583,8 +583,10 @@ class WindowPlay : public ::testing::Test {
     window_->click(kExit[0], kExit[1]);
     // Inside the back's frame, whose light edge would count as a label.
     const Box row{kCentre[0] - kDialogBack[0] / 2 + 20, buttonRow(kDialogBack) - 10, kDialogBack[0] - 40, 20};
-    if (!waitFor([&](const Picture& p) { return dialogShows(p) && p.labels(row).size() == 2; }, 30))
+    if (!waitFor([&](const Picture& p) { return dialogShows(p) && p.labels(row).size() == 2; }, 30)) {
+      shot(run + "-no-confirmation");
       return ::testing::AssertionFailure() << run << ": no confirmation with two buttons after the exit button";
+    }
     shot(run + "-confirm-quit");
     window_->click(last_.labels(row).front(), buttonRow(kDialogBack));
     const std::optional<int> code = game_->waitFor(60);
@@ -619,6 +621,32 @@ bool haveXvfb() {
   const char* require = std::getenv("ORV_REQUIRE_DISPLAY");
   if (!have && require && std::string(require) == "1") ADD_FAILURE() << "Xvfb is required";
   return have;
+}
+
+// A screen larger than the window and no window manager to carry out a new player's full-screen
+// switch: the game must lay out for, and take clicks through, the window it really has.
+TEST_F(WindowPlay, AFirstStartOnALargerScreenWithoutAWindowManagerTakesClicksWhereItDraws) {
+  if (!haveXvfb()) {
+    if (!HasFailure()) GTEST_SKIP() << "no Xvfb";
+    return;
+  }
+  screen_ = std::make_unique<VirtualScreen>(shots_ + "/xvfb.txt", "1280x1024");
+  ASSERT_FALSE(screen_->display().empty()) << "Xvfb did not start:\n" << Files::readText(shots_ + "/xvfb.txt");
+  platform::test::TempFolder appData;
+  ASSERT_TRUE(start(appData.path(), "large"));
+  ASSERT_TRUE(waitFor([](const Picture& p) { return dialogShows(p) && !shows(p, kDifficultyFace); }, 120))
+      << "larger screen: no dialog for a new player where the window shows it";
+  pause(1);
+  shot("large-new-player");
+  window_->key(XK_Return);
+  ASSERT_TRUE(waitFor(kDifficultyFace, true, 30)) << "larger screen: the difficulty dialog did not follow";
+  pause(0.5);
+  shot("large-difficulty");
+  ASSERT_TRUE(clickAway(kCentre[0], buttonRow(kOptionsBack), kDifficultyFace))
+      << "larger screen: the difficulty's OK does not take the click where it is drawn";
+  ASSERT_TRUE(waitFor(kMenuGrass, true, 30)) << "larger screen: no main menu after the dialogs";
+  shot("large-main-menu");
+  ASSERT_TRUE(quit("large"));
 }
 
 TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsIt) {

@@ -7,6 +7,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,8 @@
 #include "runtime/Error.h"
 #include "game/AnimationLayouts.h"
 #include "game/LevelDocument.h"
+#include "game/Main.h"
+#include "game/interfaces/LevelPicker.h"
 #include "game/Map.h"
 #include "game/mapItems/GRules.h"
 #include "support/BuildFolder.h"
@@ -321,6 +324,29 @@ TEST_F(Content, LevelsPassTheLevelCheckAndStayUnderThePathBudget) {
   }
 }
 
+TEST_F(Content, EveryTaskShowsATaskPictureThatExists) {
+  const std::vector<std::string>& icons = game::Main::taskIcons();
+  ASSERT_EQ(icons.size(), 35u);
+  for (const std::string& icon : icons)
+    EXPECT_TRUE(Files::exists(path("webp/interface/taskIcons/" + icon + ".webp"))) << icon << " has no picture";
+  EXPECT_TRUE(Files::exists(path("webp/interface/taskIcons/goldenWool.webp"))) << "the bonus task's picture";
+  int tasks = 0;
+  for (const auto& f : fs::directory_iterator(path("maps"))) {
+    if (f.path().extension() != ".json") continue;
+    const std::string level = f.path().stem().string();
+    std::set<std::string> shown;
+    const Value tasksOfLevel = get(Json::parseFile(f.path().string()), "tasks");
+    for (const Value& task : tasksOfLevel.array()->items()) {
+      const std::string icon = get(task, "icon").isString() ? get(task, "icon").str() : "";
+      EXPECT_NE(std::find(icons.begin(), icons.end(), icon), icons.end())
+          << level << ": the task of " << get(task, "item").str() << " shows \"" << icon << "\", no task picture";
+      EXPECT_TRUE(shown.insert(icon).second) << level << ": two tasks show " << icon;
+      ++tasks;
+    }
+  }
+  EXPECT_GT(tasks, 40);
+}
+
 TEST_F(Content, FontsCoverTheirCodePage) {
   const Value loc = json("localization.json");
   ASSERT_TRUE(get(loc, "codePage").isString());
@@ -366,6 +392,107 @@ TEST_F(Content, FontsCoverTheirCodePage) {
       }
     }
   }
+}
+
+TEST_F(Content, EveryGlyphKeepsItsInkInsideItsCell) {
+  // A cell's first and last columns hold nothing but the faint marks that keep its width: ink there
+  // is a neighbour's outline reaching over, a stray mark beside the letter when drawn.
+  for (const char* font : kFonts) {
+    SCOPED_TRACE(font);
+    const std::string text = Files::readText(path(std::string("interface/fonts/") + font + "Desc.fh"));
+    const auto sheet = platform::BitmapData::load(path(std::string("interface/fonts/") + font + ".png"));
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::vector<std::string> spills;
+    while (std::getline(in, line)) {
+      int code = 0, x = 0, y = 0, h = 0, w = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %d", &code, &x, &y, &h, &w), 5) << line;
+      for (const int column : {x, x + w - 1}) {
+        int ink = 0;
+        for (int row = 0; row < sheet->height(); ++row) ink = std::max(ink, static_cast<int>(sheet->getPixel32(column, row) >> 24));
+        if (ink > 1) spills.push_back(std::to_string(code) + (column == x ? " (left)" : " (right)"));
+      }
+    }
+    EXPECT_TRUE(spills.empty()) << "ink at the edge of the cells of the glyphs " << [&] {
+      std::string all;
+      for (const std::string& s : spills) all += s + " ";
+      return all;
+    }();
+  }
+}
+
+// The level picker lays its dark water tiles under the map's back picture, whose sea lets them
+// shimmer through; a cell without a tile would show as a hard-edged patch of another blue.
+TEST_F(Content, ThePickersSeaIsSeeThroughOnlyOverItsWaterTiles) {
+  const auto back = platform::BitmapData::load(path("webp/globalMap/back.webp"));
+  const Value tileSheet = json("webp/animations/custom/water/globalDark.json");
+  const auto tiles = platform::BitmapData::load(path("webp/animations/custom/water/globalDark.webp"));
+  const int tile = tiles->width() / get(tileSheet, "columns").intValue();
+  const int overlap = game::interfaces::LevelPicker::kWaterOverlap;
+  std::vector<bool> underTile(static_cast<size_t>(back->width()) * back->height(), false);
+  for (const auto& [c, r] : game::interfaces::LevelPicker::waterCells()) {
+    const int x0 = c * (tile - 2 * overlap) - overlap, y0 = r * (tile - 2 * overlap) - overlap;
+    for (int y = std::max(0, y0); y < std::min(back->height(), y0 + tile); ++y)
+      for (int x = std::max(0, x0); x < std::min(back->width(), x0 + tile); ++x)
+        underTile[static_cast<size_t>(y) * back->width() + x] = true;
+  }
+  int seeThrough = 0, bare = 0;
+  for (int y = 0; y < back->height(); ++y)
+    for (int x = 0; x < back->width(); ++x) {
+      if ((back->getPixel32(x, y) >> 24) == 255) continue;
+      ++seeThrough;
+      bare += underTile[static_cast<size_t>(y) * back->width() + x] ? 0 : 1;
+    }
+  EXPECT_GT(seeThrough, 0) << "the water tiles never show through";
+  EXPECT_EQ(bare, 0) << "pixels of the map's sea are see-through where no water tile lies under them";
+}
+
+// A drawn shape that reaches a picture's edge is cut flat there when the picture is shown.
+TEST_F(Content, TheMainMenusCloudsStayInsideTheirPictures) {
+  for (const char* cloud : {"cloud1", "cloud2", "cloud3"}) {
+    SCOPED_TRACE(cloud);
+    const auto p = platform::BitmapData::load(path(std::string("webp/mainMenu/") + cloud + ".webp"));
+    int edge = 0;
+    for (int x = 0; x < p->width(); ++x) edge += (p->getPixel32(x, 0) >> 24) > 8 ? 1 : 0;
+    for (int x = 0; x < p->width(); ++x) edge += (p->getPixel32(x, p->height() - 1) >> 24) > 8 ? 1 : 0;
+    for (int y = 0; y < p->height(); ++y) edge += (p->getPixel32(0, y) >> 24) > 8 ? 1 : 0;
+    for (int y = 0; y < p->height(); ++y) edge += (p->getPixel32(p->width() - 1, y) >> 24) > 8 ? 1 : 0;
+    EXPECT_EQ(edge, 0) << "pixels of the cloud on its picture's edge";
+  }
+}
+
+// The level's panels stand where the interface puts them: the top bar's timer with its right edge at
+// x 200 and its middle at y 20, the first counter's number centred at (203, 13) under the timer's
+// edge; the task panels hanging 80 px in from the right edge, their icon's middle 20 px from it,
+// sliding 220 px further to show their message; the bonus panel's icon 20 px from the left edge.
+TEST_F(Content, TheLevelsPanelsFitTheScreenWhereTheyStand) {
+  struct Size {
+    int w, h;
+  };
+  auto frame = [&](const std::string& name) {
+    const auto image = platform::BitmapData::load(path("webp/" + name + ".webp"));
+    const Value d = json("webp/" + name + ".json");
+    const int columns = get(d, "columns").isNull() ? 1 : get(d, "columns").intValue();
+    const int rows = get(d, "rows").isNull() ? 1 : get(d, "rows").intValue();
+    return Size{image->width() / columns, image->height() / rows};
+  };
+  const Size timer = frame("interface/timerPanel");
+  EXPECT_LE(timer.w, 200) << "the timer is cut by the left edge";
+  EXPECT_LE(timer.h, 40) << "the timer is cut by the top edge";
+  const auto timerPicture = platform::BitmapData::load(path("webp/interface/timerPanel.webp"));
+  int overNumber = 0;
+  for (int x = std::max(0, timer.w - 10); x < timer.w; ++x)
+    for (int y = 0; y < timer.h; ++y) overNumber += (timerPicture->getPixel32(x, y) >> 24) > 8 ? 1 : 0;
+  EXPECT_EQ(overNumber, 0) << "the timer covers the first counter's number";
+  EXPECT_LE(frame("interface/arrowPanel").h, 40) << "a counter is cut by the top edge";
+  const Size task = frame("interface/taskPanel");
+  EXPECT_GE(task.w, 300) << "a task panel slid out to its message ends before the right edge";
+  EXPECT_LE(task.h, 60) << "the task panels, 60 px apart, overlap";
+  for (const std::string& icon : game::Main::taskIcons())
+    EXPECT_LE(frame("interface/taskIcons/" + icon).w, 40) << icon << " is cut by the right edge";
+  EXPECT_LE(frame("interface/taskIcons/goldenWool").w, 40) << "the bonus icon is cut by the left edge";
 }
 
 TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
@@ -425,11 +552,14 @@ TEST_F(Content, StoryPicturesAndBindingsAreWhereTheBookLooks) {
   ASSERT_NE(bindings, nullptr);
   ASSERT_EQ(bindings->size(), 41u);
   EXPECT_EQ(get(bindings->get(0), "progress").intValue(), 0);
+  // The book offers pages as new when the binding's progress passes the last one, and always on
+  // page 0: a later binding on page 0 would offer the first page as new again.
   int previous = 0;
-  for (const Value& b : bindings->items()) {
-    const int p = get(b, "progress").intValue();
-    EXPECT_GE(p, previous);
+  for (size_t level = 0; level < bindings->size(); ++level) {
+    const int p = get(bindings->get(level), "progress").intValue();
+    EXPECT_GE(p, previous) << "level " << level;
     EXPECT_LT(p, static_cast<int>(pages->size()));
+    if (level > 0) EXPECT_GT(p, 0) << "level " << level << " offers the first page as new again";
     previous = p;
   }
   EXPECT_EQ(previous, static_cast<int>(pages->size()) - 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,9 @@
 #include "game/LevelDocument.h"
 #include "game/LevelTable.h"
 #include "game/mapItems/GRules.h"
+#include "GroundArt.h"
+#include "Picture.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/Webp.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -151,6 +155,41 @@ void heroNames(Wanted& w, const std::string& hero, const std::string& from) {
     for (const std::string& d : directions) want(w, "animations/workers/" + hero + "_" + mode + (d.empty() ? "" : "_" + d), from);
 }
 
+/// Every picture the generated levels, their items, heroes and effects ask for, with where from.
+Wanted levelPictures(const std::string& root) {
+  const Value waterTable = game::AnimationLayouts::water();
+  const Value birds = game::AnimationLayouts::birds();
+  const Value setups = game::AnimationLayouts::birdSetups();
+  Wanted wanted;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string name = l.name;
+    const game::LevelDocument doc = game::LevelDocument::read(root, name);
+    want(wanted, "maps/" + name, name);
+    std::vector<Value> entries = items(doc.items);
+    const Value theme = get(birds, name.c_str());
+    if (!theme.isNull()) {
+      Value flocks = get(setups, text(theme).c_str());
+      if (flocks.isFunction()) flocks = flocks();
+      for (const Value& f : items(flocks)) entries.push_back(f);
+    }
+    for (const Value& e : entries) entryNames(wanted, e, name);
+    std::vector<std::string> heroes;
+    for (const Value& h : items(Json::parse("[" + text(get(doc.properties, "workers")) + "]"))) heroes.push_back(h.str());
+    if (heroes.empty()) heroes = {"Dirivo", "Deradi", "Zevuz"};
+    for (const std::string& h : heroes) heroNames(wanted, h, name);
+    for (const Value& set : items(get(waterTable, name.c_str()))) {
+      const std::string type = get(set, "type").isString() ? get(set, "type").str() : "seaWater";
+      want(wanted, "animations/custom/water/" + type, name);
+    }
+  }
+  // Dust and extra effects come with any worker's jobs.
+  for (int i = 1; i <= 6; ++i) want(wanted, "fx/runDust" + std::to_string(i), "workers");
+  for (const char* n : {"fx/buildDust", "fx/boostDust0", "fx/boostDust1", "animations/effects/charm", "animations/effects/turmoil",
+                        "animations/effects/rain", "animations/effects/lightning", "animations/effects/boostSparkles"})
+    want(wanted, n, "effects");
+  return wanted;
+}
+
 class PictureNames : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -187,42 +226,16 @@ class PictureNames : public ::testing::Test {
 };
 
 TEST_F(PictureNames, EveryPictureALevelOrItsItemsAskForIsStored) {
-  const Value waterTable = game::AnimationLayouts::water();
-  const Value birds = game::AnimationLayouts::birds();
-  const Value setups = game::AnimationLayouts::birdSetups();
-  Wanted wanted;
   int levels = 0;
   for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
-    const std::string name = l.name;
     game::LevelDocument doc;
-    ASSERT_NO_THROW(doc = game::LevelDocument::read(root_, name)) << name;
+    ASSERT_NO_THROW(doc = game::LevelDocument::read(root_, l.name)) << l.name;
     ++levels;
     // The ground shows only when the level asks for its picture.
-    EXPECT_TRUE(get(doc.properties, "loadBack").isBool() && get(doc.properties, "loadBack").boolValue()) << name;
-    want(wanted, "maps/" + name, name);
-    std::vector<Value> entries = items(doc.items);
-    const Value theme = get(birds, name.c_str());
-    if (!theme.isNull()) {
-      Value flocks = get(setups, text(theme).c_str());
-      if (flocks.isFunction()) flocks = flocks();
-      for (const Value& f : items(flocks)) entries.push_back(f);
-    }
-    for (const Value& e : entries) entryNames(wanted, e, name);
-    std::vector<std::string> heroes;
-    for (const Value& h : items(Json::parse("[" + text(get(doc.properties, "workers")) + "]"))) heroes.push_back(h.str());
-    if (heroes.empty()) heroes = {"Dirivo", "Deradi", "Zevuz"};
-    for (const std::string& h : heroes) heroNames(wanted, h, name);
-    for (const Value& set : items(get(waterTable, name.c_str()))) {
-      const std::string type = get(set, "type").isString() ? get(set, "type").str() : "seaWater";
-      want(wanted, "animations/custom/water/" + type, name);
-    }
+    EXPECT_TRUE(get(doc.properties, "loadBack").isBool() && get(doc.properties, "loadBack").boolValue()) << l.name;
   }
   EXPECT_EQ(levels, 40);
-  // Dust and extra effects come with any worker's jobs.
-  for (int i = 1; i <= 6; ++i) want(wanted, "fx/runDust" + std::to_string(i), "workers");
-  for (const char* n : {"fx/buildDust", "fx/boostDust0", "fx/boostDust1", "animations/effects/charm", "animations/effects/turmoil",
-                        "animations/effects/rain", "animations/effects/lightning", "animations/effects/boostSparkles"})
-    want(wanted, n, "effects");
+  const Wanted wanted = levelPictures(root_);
 
   std::string missing;
   int count = 0;
@@ -256,6 +269,77 @@ TEST_F(PictureNames, EveryLevelHasItsOwnGroundOfTheStageSize) {
     grounds.insert(bytes);
   }
   EXPECT_EQ(grounds.size(), game::LevelTable::levels().size());
+}
+
+// Heroes walk the roads: where one crosses water the ground shows a bridge's deck under them.
+TEST_F(PictureNames, EveryRoadOverWaterIsABridgeOnTheGround) {
+  const tools::content::Color wood = tools::content::kBridgeWood;
+  const int want[3] = {static_cast<int>(wood.r * 255), static_cast<int>(wood.g * 255), static_cast<int>(wood.b * 255)};
+  int crossings = 0;
+  std::string wading;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string name = l.name;
+    const tools::content::GroundPlan plan =
+        tools::content::groundPlan(name, l.episode, Files::readText(root_ + "/maps/" + name + ".json"));
+    if (plan.water.empty()) continue;
+    const auto ground = platform::BitmapData::load(root_ + "/webp/maps/" + name + ".webp");
+    auto inWater = [&](double x, double y) {
+      for (const auto& w : plan.water)
+        if (x > w.x + 2 && x < w.x + w.size - 2 && y > w.y + 2 && y < w.y + w.size - 2) return true;
+      return false;
+    };
+    // An item's trodden patch (a camp's is the widest, 100 x 48 px) is drawn over the road.
+    auto nearItem = [&](double x, double y) {
+      for (const auto& s : plan.items)
+        if (std::hypot((x - s.x) / 110, (y - s.y) / 56) < 1) return true;
+      return false;
+    };
+    int bad = 0;
+    for (const auto& [a, b] : plan.roads) {
+      const auto [ax, ay] = plan.nodes[static_cast<size_t>(a)];
+      const auto [bx, by] = plan.nodes[static_cast<size_t>(b)];
+      const double len = std::hypot(bx - ax, by - ay);
+      for (double d = 0; d < len; d += 4) {
+        const double x = ax + (bx - ax) * d / len, y = ay + (by - ay) * d / len;
+        if (!inWater(x, y) || nearItem(x, y) || x < 1 || y < 1 || x >= ground->width() - 1 || y >= ground->height() - 1)
+          continue;
+        ++crossings;
+        int sum[3] = {0, 0, 0};
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const uint32_t c = ground->getPixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+            sum[0] += static_cast<int>(c >> 16 & 255);
+            sum[1] += static_cast<int>(c >> 8 & 255);
+            sum[2] += static_cast<int>(c & 255);
+          }
+        bool deck = true;
+        for (int i = 0; i < 3; ++i) deck = deck && std::abs(sum[i] / 9 - want[i]) <= 40;
+        bad += deck ? 0 : 1;
+      }
+    }
+    if (bad > 0) wading += "\n  " + name + ": " + std::to_string(bad) + " points of road on water without a deck";
+  }
+  EXPECT_GT(crossings, 0) << "no road crosses water: the check sees nothing";
+  EXPECT_TRUE(wading.empty()) << "roads on water:" << wading;
+}
+
+// A labelled box is what the generator draws for a picture it has no shape for: fine on a contact
+// sheet, a debug mark in a level.
+TEST_F(PictureNames, NoPictureALevelShowsIsALabelledPlaceholderBox) {
+  std::map<std::string, tools::content::Picture> drawn;
+  for (tools::content::Picture& p : tools::content::catalogue()) drawn.emplace(p.name, std::move(p));
+  const Value proxies = game::AnimationLayouts::frameProxies();
+  std::string boxes;
+  for (const auto& [requested, from] : levelPictures(root_)) {
+    const Value alias = get(proxies, requested.c_str());
+    const auto p = drawn.find(alias.isString() ? alias.str() : requested);
+    if (p == drawn.end()) continue;
+    const tools::content::Picture& picture = p->second;
+    const bool drawnOtherwise = picture.painter || picture.custom || !picture.cells.empty();
+    if (!drawnOtherwise && picture.art.look == tools::content::Look::Label)
+      boxes += "\n  " + requested + " (" + from + "): \"" + picture.art.label + "\"";
+  }
+  EXPECT_TRUE(boxes.empty()) << "pictures of the levels drawn as labelled boxes:" << boxes;
 }
 
 }  // namespace

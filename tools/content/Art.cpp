@@ -1,6 +1,7 @@
 #include "Art.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -800,8 +801,22 @@ void taskIcon(cairo_t* cr, const Art& a, double w, double h, double t) {
   ellipse(cr, w / 2, h / 2, w / 2 - 6, h / 2 - 6);
   set(cr, a.color.shade(0.35));
   cairo_fill(cr);
-  const std::string initials = a.label.substr(0, 3);
-  draw::fittedText(cr, initials, w / 2, h / 2 + h * 0.14, h * 0.38, w - 12, Color::hex(0xFFFFFF), Face::SansBold, 2.5);
+  // The whole name, its camel-case words on two lines at most: a cut name reads as nothing.
+  std::string first, rest;
+  for (char c : a.label) {
+    if (!first.empty() && (rest.size() > 0 || std::isupper(static_cast<unsigned char>(c)))) {
+      rest += rest.empty() ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+    } else {
+      first += c;
+    }
+  }
+  const Color white = Color::hex(0xFFFFFF);
+  if (rest.empty()) {
+    draw::fittedText(cr, first, w / 2, h / 2 + h * 0.12, h * 0.34, w - 12, white, Face::SansBold, 2.5);
+  } else {
+    draw::fittedText(cr, first, w / 2, h / 2 - h * 0.02, h * 0.27, w - 12, white, Face::SansBold, 2);
+    draw::fittedText(cr, rest, w / 2, h / 2 + h * 0.26, h * 0.27, w - 12, white, Face::SansBold, 2);
+  }
   (void)t;
 }
 
@@ -848,6 +863,38 @@ void strip(cairo_t* cr, const Art& a, double w, double h) {
   line(cr, 0, 2.5, w, 2.5, 3, kOutline);
   line(cr, 0, h - 2.5, w, h - 2.5, 3, kOutline);
   line(cr, 0, 6, w, 6, 1, Color::hex(0xF5D77A, 0.7));
+}
+
+void roof(cairo_t* cr, const Art& a, double w, double h) {
+  cairo_move_to(cr, 4, h - 3);
+  cairo_line_to(cr, w * 0.22, 3);
+  cairo_line_to(cr, w * 0.78, 3);
+  cairo_line_to(cr, w - 4, h - 3);
+  cairo_close_path(cr);
+  draw::fillGradient(cr, a.color.shade(0.15), a.color.shade(-0.2), 0, h, 2);
+  for (int row = 1; row < 3; ++row) {
+    const double y = 3 + row * (h - 6) / 3;
+    const double inset = w * 0.22 * (1 - (y - 3) / (h - 6));
+    line(cr, inset + 4, y, w - inset - 4, y, 1.5, a.color.shade(-0.35));
+  }
+}
+
+void grille(cairo_t* cr, const Art& a, double w, double h) {
+  const double lift = a.variant == 1 ? h * 0.45 : 0;
+  for (int i = 0; i < 7; ++i) {
+    const double x = 6 + i * (w - 12) / 6;
+    line(cr, x, 4, x, h - 4 - lift, 4, a.color.shade(-0.3));
+    line(cr, x, 4, x, h - 4 - lift, 2, a.color.shade(0.25));
+  }
+  for (const double y : {10.0, (h - lift) * 0.55}) line(cr, 3, y, w - 3, y, 4, a.color.shade(-0.1));
+}
+
+void counter(cairo_t* cr, const Art& a, double w, double h) {
+  // The rim stays at the edge: the number sits high on the plaque. Variant 1 ends short of its
+  // right edge, where the next plaque begins.
+  const double right = a.variant == 1 ? w - 14 : w - 1;
+  roundedRect(cr, 1, 1, right - 1, h - 2, std::min(10.0, h / 3));
+  draw::fillGradient(cr, a.color.shade(0.18), a.color.shade(-0.15), 0, h, 2);
 }
 
 void bar(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -1045,8 +1092,9 @@ void water(cairo_t* cr, const Art& a, double w, double h, double t) {
 }
 
 void cloud(cairo_t* cr, const Art& a, double w, double h, double t) {
+  // Every puff inside the picture: one running past its edge would be cut flat.
   for (int i = 0; i < 5; ++i) {
-    ellipse(cr, w * (0.2 + 0.15 * i), h * (0.6 - 0.2 * std::sin(i * 1.3)), w * 0.16, h * 0.3);
+    ellipse(cr, w * (0.2 + 0.15 * i), h * (0.5 - 0.15 * std::sin(i * 1.3)), w * 0.16, h * 0.32);
     set(cr, a.color.withAlpha(0.9));
     cairo_fill(cr);
   }
@@ -1283,6 +1331,9 @@ void paintArt(cairo_t* cr, const Art& a, double w, double h, double t) {
     case Look::Icon: icon(cr, a, w, h, t); break;
     case Look::TaskIcon: taskIcon(cr, a, w, h, t); break;
     case Look::Panel: panel(cr, a, w, h, t); break;
+    case Look::Roof: roof(cr, a, w, h); break;
+    case Look::Grille: grille(cr, a, w, h); break;
+    case Look::Counter: counter(cr, a, w, h); break;
     case Look::Brink: brink(cr, a, w, h); break;
     case Look::Strip: strip(cr, a, w, h); break;
     case Look::Bar: bar(cr, a, w, h, t); break;

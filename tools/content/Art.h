@@ -65,6 +65,9 @@ enum class Look {
   Plate,
   Eyes,
   Mask,
+  Roof,       ///< a tiled roof seen from the front
+  Grille,     ///< iron bars in a frame; variant 1 raised
+  Counter,    ///< a plaque with a thin rim, for a number on it; variant 1 leaves its right end clear
   Label,      ///< a labelled rounded box: anything without a shape of its own
 };
 

@@ -153,7 +153,7 @@ Style styleFor(const std::string& name) {
   // ---- Map items
   if (startsWith(name, "animations/buildings/")) {
     if (last == "camp") return style(Look::Building, 0xC0402A, "camp", 150, 130, 4);
-    if (last == "campRoof") return style(Look::Label, 0xC0402A, "roof", 100, 40, 1);
+    if (last == "campRoof") return style(Look::Roof, 0xC0402A, "", 100, 40, 1);
     const bool broken = endsWith(last, "Broken");
     std::string kind = last;
     for (const char* suffix : {"Broken", "Boost", "Field"})
@@ -286,7 +286,10 @@ Style styleFor(const std::string& name) {
     if (kind == "candle") return style(Look::Fire, 0xF59A1E, "", 24, 40, 8);
     if (kind == "sparks") return style(Look::Sparkles, 0xFF9A2A, "", 48, 48, 8);
     if (kind == "emerging") return style(Look::Rocks, 0x6A8A9A, "", 80, 64, 4, 3);
-    if (kind == "grille") return style(Look::Label, 0x5A5A5A, "grille", 96, 64, 2);
+    if (kind == "grille") return style(Look::Grille, 0x5A5A5A, "", 96, 64, 2, last == "grille1" ? 1 : 0);
+    if (kind == "scenery") return style(Look::Rocks, 0x8A7A6A, "", 80, 64, 1, 3);
+    // A patch of soft light laid over the ground.
+    if (kind == "alphaLayer") return style(Look::Glow, 0xFFF3C0, "", 160, 120, 1);
     if (kind == "sceneryHouse") return style(Look::Building, 0x9A6A4A, "", 96, 84, 1);
     if (contains(name, "/parts/")) {
       if (contains(name, "kraken") || contains(name, "clif")) {
@@ -345,7 +348,10 @@ Style styleFor(const std::string& name) {
       return style(Look::TaskIcon, 0x8A6A4A, last, 32, 32, 1);
     return style(Look::Icon, resourceColor(last), last, 32, 32, 8);
   }
-  if (startsWith(name, "interface/taskIcons/")) return style(Look::TaskIcon, 0x4A6A9A, last, 48, 48, 1);
+  // The bonus task's wool shows as the golden sheep it comes from.
+  // 40 px: a task panel shows 80 px, with the icon's middle 20 px from the edge.
+  if (name == "interface/taskIcons/goldenWool") return style(Look::Sheep, 0xF2C230, "", 40, 36, 1);
+  if (startsWith(name, "interface/taskIcons/")) return style(Look::TaskIcon, 0x4A6A9A, last, 40, 40, 1);
   if (startsWith(name, "interface/gm")) {
     const uint32_t c = contains(last, "Red") ? 0xE04030 : contains(last, "Green") ? 0x40C040 : 0x4080F0;
     const int w = endsWith(last, "Big") ? 130 : endsWith(last, "Medium") ? 96 : 64;
@@ -424,11 +430,17 @@ Style styleFor(const std::string& name) {
       {"interface/merchantPlate", Look::Plate, 0xB08A5A, 48, 32, 1, 0},
       {"interface/scoreStar", Look::Star, 0xF2C230, 40, 40, 8, 0},
       {"interface/fronton", Look::Temple, 0xB04A3A, 520, 200, 1, 2},
+      // The top bar: the timer's right edge at x 200 and its middle at y 20, the counters 80
+      // apart from x 210 with their pivot at 65 % of their width, each over the next and the
+      // timer over the first; the numbers sit 7 px above the middle. Nothing reaches past the
+      // screen's edges, and the timer ends short of its right edge, so the first number shows.
       {"interface/topBackPanel", Look::Strip, 0x6A4A2A, 1024, 44, 1, 0},
-      {"interface/arrowPanel", Look::Panel, 0x6A4A2A, 84, 40, 1, 0},
-      {"interface/timerPanel", Look::Panel, 0x6A4A2A, 220, 52, 1, 0},
-      {"interface/taskPanel", Look::Panel, 0x7A5A3A, 240, 56, 1, 0},
-      {"interface/bonusTaskPanel", Look::Panel, 0x9A7A2A, 200, 56, 1, 0},
+      {"interface/arrowPanel", Look::Counter, 0x6A4A2A, 84, 40, 1, 0},
+      {"interface/timerPanel", Look::Counter, 0x6A4A2A, 200, 40, 1, 1},
+      // The task panels hang from the right edge 80 px in, the bonus panel from the left edge
+      // 20 px in; a task panel slides 220 px out to show its message.
+      {"interface/taskPanel", Look::Panel, 0x7A5A3A, 320, 56, 1, 0},
+      {"interface/bonusTaskPanel", Look::Panel, 0x9A7A2A, 84, 56, 1, 0},
       {"interface/progressBarSmall", Look::Bar, 0x5ACF4A, 100, 12, 1, 0},
       {"interface/progressBarBig", Look::Bar, 0x5ACF4A, 500, 24, 1, 0},
       {"interface/headerBack", Look::Panel, 0x8A2A2A, 340, 64, 1, 0},

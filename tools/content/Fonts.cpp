@@ -57,26 +57,41 @@ std::vector<int> glyphBytes() {
 void writeFont(const FontStyle& st, Output& out) {
   const std::vector<int> bytes = glyphBytes();
   const auto& cp = Fonts::codePage();
-  // Measure with a scratch surface.
+  // Measure with a scratch surface, under the options the glyphs are drawn with.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* m = cairo_create(scratch);
   cairo_set_font_face(m, draw::face(st.face));
   cairo_set_font_size(m, st.size);
+  cairo_set_font_options(m, options);
   cairo_font_extents_t fe;
   cairo_font_extents(m, &fe);
   // Room for the outline on the left; on the right the glyph's own side bearing usually covers it.
   const int pad = static_cast<int>(std::ceil(st.outline / 2));
   const int height = static_cast<int>(std::ceil(fe.ascent + fe.descent)) + 2 * pad;
   const double baseline = std::ceil(fe.ascent) + pad;
+  // Each cell holds its glyph's whole ink, the outline's half width included, with a clear column
+  // at either end: ink past the cell would show as a stray mark beside the next letter.
   std::vector<int> widths;
+  std::vector<int> origins;
   int total = 0;
   for (int b : bytes) {
     // A soft hyphen draws as a hyphen; a no-break space as nothing of the width of a space.
     const int shown = cp[static_cast<size_t>(b)] == 0xAD ? '-' : cp[static_cast<size_t>(b)];
     cairo_text_extents_t ext;
     cairo_text_extents(m, utf8(shown).c_str(), &ext);
-    const int w = std::max(2, static_cast<int>(std::ceil(ext.x_advance)) + pad);
+    int origin = pad;
+    int w = std::max(2, static_cast<int>(std::ceil(ext.x_advance)) + pad);
+    if (ext.width > 0) {
+      const double inkLeft = ext.x_bearing - st.outline / 2, inkRight = ext.x_bearing + ext.width + st.outline / 2;
+      origin = std::max(pad, static_cast<int>(std::ceil(-inkLeft)) + 1);
+      w = std::max(w, static_cast<int>(std::ceil(origin + inkRight)) + 1);
+    }
     widths.push_back(w);
+    origins.push_back(origin);
     total += w;
   }
   cairo_destroy(m);
@@ -86,10 +101,6 @@ void writeFont(const FontStyle& st, Output& out) {
   cairo_t* cr = cairo_create(s);
   cairo_set_font_face(cr, draw::face(st.face));
   cairo_set_font_size(cr, st.size);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
   std::string desc = std::string(st.name) + " " + std::to_string(height) + " base " + std::to_string(static_cast<int>(baseline)) + "\n";
@@ -103,7 +114,7 @@ void writeFont(const FontStyle& st, Output& out) {
     const int w = widths[i];
     const int shown = cp[static_cast<size_t>(b)] == 0xAD ? '-' : cp[static_cast<size_t>(b)];
     if (shown != 0xA0 && shown != ' ') {
-      cairo_move_to(cr, x + pad, baseline);
+      cairo_move_to(cr, x + origins[i], baseline);
       cairo_text_path(cr, utf8(shown).c_str());
       draw::set(cr, draw::kOutline);
       cairo_set_line_width(cr, st.outline);

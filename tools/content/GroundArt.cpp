@@ -225,6 +225,66 @@ void roads(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
   cairo_fill(cr);
 }
 
+/// Whether (x, y) lies on the drawn water: a tile's square and the blue band around it.
+bool wet(const GroundPlan& p, double x, double y) {
+  for (const GroundPlan::WaterCell& w : p.water) {
+    if (x >= w.x - 4 && x <= w.x + w.size + 4 && y >= w.y - 4 && y <= w.y + w.size + 4) return true;
+  }
+  return false;
+}
+
+void bridges(cairo_t* cr, const GroundPlan& p) {
+  // A plank bridge over every stretch of road on the water, reaching onto the shore on both sides.
+  constexpr double kOntoShore = 14;
+  struct Span {
+    double x0, y0, x1, y1, ux, uy, length;
+  };
+  std::vector<Span> spans;
+  for (const auto& [a, b] : p.roads) {
+    const auto& A = p.nodes[static_cast<size_t>(a)];
+    const auto& B = p.nodes[static_cast<size_t>(b)];
+    const double len = std::hypot(B.first - A.first, B.second - A.second);
+    if (len <= 0) continue;
+    const double ux = (B.first - A.first) / len, uy = (B.second - A.second) / len;
+    auto wetAt = [&](double d) { return wet(p, A.first + ux * d, A.second + uy * d); };
+    for (double d = 0; d <= len; d += 1) {
+      if (!wetAt(d)) continue;
+      double end = d;
+      while (end + 1 <= len && wetAt(end + 1)) end += 1;
+      const double from = std::max(0.0, d - kOntoShore), to = std::min(len, end + kOntoShore);
+      spans.push_back({A.first + ux * from, A.second + uy * from, A.first + ux * to, A.second + uy * to, ux, uy, to - from});
+      d = end + 1;
+    }
+  }
+  // Rims, decks, seams: each one over every span, so bridges that meet on the water join.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const struct {
+    double width;
+    Color color;
+  } layers[] = {{36, Color::hex(0x4A321C)}, {28, kBridgeWood}};
+  for (const auto& layer : layers) {
+    for (const Span& sp : spans) {
+      cairo_move_to(cr, sp.x0, sp.y0);
+      cairo_line_to(cr, sp.x1, sp.y1);
+    }
+    draw::set(cr, layer.color);
+    cairo_set_line_width(cr, layer.width);
+    cairo_stroke(cr);
+  }
+  for (const Span& sp : spans) {
+    for (double k = 6; k < sp.length - 2; k += 8) {
+      const double px = sp.x0 + sp.ux * k, py = sp.y0 + sp.uy * k;
+      cairo_move_to(cr, px - sp.uy * 12, py + sp.ux * 12);
+      cairo_line_to(cr, px + sp.uy * 12, py - sp.ux * 12);
+    }
+  }
+  draw::set(cr, Color::hex(0x84592F));
+  cairo_set_line_width(cr, 1.2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_stroke(cr);
+}
+
 void pads(cairo_t* cr, const GroundPlan& p, const Theme& th) {
   for (const GroundPlan::Spot& s : p.items) {
     const auto [rx, ry] = padOf(s.cls);
@@ -404,6 +464,7 @@ void paintGround(cairo_t* cr, const GroundPlan& plan) {
   shores(cr, plan, th);
   scenery(cr, plan, th, dice);
   roads(cr, plan, th, dice);
+  bridges(cr, plan);
   pads(cr, plan, th);
 }
 

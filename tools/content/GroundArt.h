@@ -29,12 +29,16 @@ struct GroundPlan {
   std::vector<WaterCell> water;
 };
 
+/// The deck of the bridges the ground draws where a road crosses water.
+inline const Color kBridgeWood = Color::hex(0x9A6A3A);
+
 /// Reads a level file's text and the level's water tiles into a plan. Throws `rt::Error` naming the
 /// level when its text is not a level.
 [[nodiscard]] GroundPlan groundPlan(const std::string& level, int episode, const std::string& text);
 
-/// Paints the ground of a level at its size: the episode's soil, the roads between its nodes, a
-/// trodden patch under each item, shores around its water and scenery away from all of them.
+/// Paints the ground of a level at its size: the episode's soil, the roads between its nodes with a
+/// bridge where one crosses water, a trodden patch under each item, shores around its water and
+/// scenery away from all of them.
 void paintGround(cairo_t* cr, const GroundPlan& plan);
 
 /// Adds the ground picture "maps/<name>" of every generated level.

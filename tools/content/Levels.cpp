@@ -14,6 +14,7 @@
 #include "game/AnimationLayouts.h"
 #include "game/LevelDocument.h"
 #include "game/LevelTable.h"
+#include "game/Main.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -116,6 +117,23 @@ std::string taskGroupOf(const std::string& kind) {
   if (classOf(kind) == "Altar") return "altar";
   const Value g = field(kindRecord(kind), "taskGroup");
   return g.isString() ? g.str() : kind;
+}
+
+/// The task picture a group of goals shows on its task panel: the nearest of the game's task
+/// pictures, so the panel shows what to build.
+std::string taskIconOf(const std::string& group) {
+  static const std::map<std::string, std::string> icons = {
+      {"altar", "altar"},           {"aphrodite", "nereid"},       {"hermes", "zeus"},
+      {"dionysus", "dionysus"},     {"entrance", "dragonGate"},    {"goldenPalm", "goldenPalm"},
+      {"dateGarden", "datePalm"},   {"grainFarm", "foodDepots"},   {"sheepFarm", "village"},
+      {"oliveGarden", "goldenPalm"}, {"greekHouse", "city"},       {"persianHouse", "city"},
+      {"hyperHouse", "thor"},       {"hyperRushmore", "rushmore"}, {"logger", "raft"},
+      {"quarry", "acropolis"},      {"palace", "palace"},          {"prophecyStone", "prophecyStone"}};
+  const auto icon = icons.find(group);
+  const std::vector<std::string>& known = game::Main::taskIcons();
+  if (icon == icons.end() || std::find(known.begin(), known.end(), icon->second) == known.end())
+    throw rt::Error("levels: the task group \"" + group + "\" has no task picture");
+  return icon->second;
 }
 
 struct Point {
@@ -619,7 +637,7 @@ Built build(const LevelPlan& plan, size_t index) {
     const std::string group = taskGroupOf(kind);
     auto t = std::find_if(b.tasks.begin(), b.tasks.end(), [&](const auto& x) { return x.first == group; });
     if (t == b.tasks.end()) {
-      b.tasks.push_back({group, {1, kind}});
+      b.tasks.push_back({group, {1, taskIconOf(group)}});
     } else {
       ++t->second.first;
     }

@@ -332,15 +332,34 @@ void decorate(cairo_t* cr, const std::vector<Island>& all) {
 
 // ---- The map
 
+/// The dark water tiles' size ("animations/custom/water/globalDark").
+constexpr double kWaterTile = 148;
+
 void sea(cairo_t* cr, double w, double h) {
-  // Not quite opaque: the animated water under the picture shimmers through.
+  // Not quite opaque over the animated water tiles, so they shimmer through; elsewhere opaque, in
+  // the colour the sea takes over the tiles, so the cells without a tile do not show.
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgba(g, 0, 0.09, 0.42, 0.56, 0.84);
-  cairo_pattern_add_color_stop_rgba(g, 1, 0.05, 0.30, 0.45, 0.88);
+  cairo_pattern_add_color_stop_rgba(g, 0, 0.095, 0.392, 0.540, 1);
+  cairo_pattern_add_color_stop_rgba(g, 1, 0.059, 0.294, 0.448, 1);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
+  cairo_save(cr);
+  const double overlap = LevelPicker::kWaterOverlap;
+  for (const auto& [c, r] : LevelPicker::waterCells()) {
+    const double step = kWaterTile - 2 * overlap;
+    cairo_rectangle(cr, c * step - overlap, r * step - overlap, kWaterTile, kWaterTile);
+  }
+  cairo_clip(cr);
+  g = cairo_pattern_create_linear(0, 0, 0, h);
+  cairo_pattern_add_color_stop_rgba(g, 0, 0.09, 0.42, 0.56, 0.84);
+  cairo_pattern_add_color_stop_rgba(g, 1, 0.05, 0.30, 0.45, 0.88);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, g);
+  cairo_paint(cr);
+  cairo_pattern_destroy(g);
+  cairo_restore(cr);
   Dice dice(77);
   cairo_set_line_width(cr, 1.6);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

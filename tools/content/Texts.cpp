@@ -69,7 +69,8 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"ok", "OK"},
     {"cancel", "Cancel"},
     {"apply", "Apply"},
-    {"exitConfirmation", "Do you really want to leave the game?"},
+    // The main menu asks it before the game closes and the pause menu before the level ends.
+    {"exitConfirmation", "Leave? A level returns to the map; the main menu closes the game."},
     {"restartConfirmation", "Start this level again from the beginning?"},
     {"deleteConfirmation", "Delete player"},
     {"areYouSure", "Are you sure?"},
@@ -230,11 +231,12 @@ void Texts::write(Output& out) {
   }
   story.endArray();
   // One binding per next playable level, 0 to 40: the readable pages grow with the levels won,
-  // and the book opens on the newest page.
+  // and the book opens on the newest page. Only the first binding stays on page 0: the book takes
+  // page 0 for something new every time.
   story.key("bindings").beginArray();
   const int last = static_cast<int>(pages.size()) - 1;
   for (int level = 0; level <= 40; ++level) {
-    const int progress = level == 40 ? last : level * (last - 1) / 39;
+    const int progress = level == 0 ? 0 : 1 + (level - 1) * (last - 1) / 39;
     story.beginObject().key("progress").value(progress).endObject();
   }
   story.endArray();

@@ -33,15 +33,14 @@ constexpr Point kFirstRouteOrigin{-45, 40};
 constexpr Point kFirstRoute[8] = {{100, 200}, {90, 260}, {115, 310}, {165, 320},
                                   {215, 305}, {255, 280}, {280, 240}, {250, 200}};
 
-/// The sea cells of the dark water under the map, as [column, row].
-constexpr int kWaterCells[][2] = {{0, 0}, {6, 0}, {7, 0}, {0, 1}, {1, 1}, {2, 1}, {5, 1}, {6, 1}, {7, 1}, {2, 2},
-                                  {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3},
-                                  {5, 3}, {6, 3}, {7, 3}, {0, 4}, {1, 4}, {3, 4}, {4, 4}, {3, 5}, {4, 5}};
-
 Value water() {
   auto cells = rt::Array::make();
-  for (const auto& c : kWaterCells) cells->push(array({c[0], c[1]}));
-  Value tiles = array({record({{"type", "globalDark"}, {"reverse", true}, {"slowdown", 3}, {"overlap", 5}, {"list", Value(cells)}})});
+  for (const auto& c : LevelPicker::waterCells()) cells->push(array({c[0], c[1]}));
+  Value tiles = array({record({{"type", "globalDark"},
+                               {"reverse", true},
+                               {"slowdown", 3},
+                               {"overlap", LevelPicker::kWaterOverlap},
+                               {"list", Value(cells)}})});
   return createByPath(kWaterClass, record({{"tiles", tiles}, {"wires", record({{"paused", Value(Wire::not_(Value("parent.visible")))}})}}));
 }
 
@@ -78,6 +77,13 @@ const std::array<LevelPicker::Mark, 40>& LevelPicker::marks() {
     return t;
   }();
   return table;
+}
+
+const std::vector<std::array<int, 2>>& LevelPicker::waterCells() {
+  static const std::vector<std::array<int, 2>> cells = {
+      {0, 0}, {6, 0}, {7, 0}, {0, 1}, {1, 1}, {2, 1}, {5, 1}, {6, 1}, {7, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2},
+      {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {0, 4}, {1, 4}, {3, 4}, {4, 4}, {3, 5}, {4, 5}};
+  return cells;
 }
 
 const std::array<LevelPicker::Figure, 3>& LevelPicker::figures() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "framework/display/Element.h"
 
@@ -41,6 +42,11 @@ class LevelPicker : public display::Element {
   };
   /// The three figures in the order they join the map layer.
   [[nodiscard]] static const std::array<Figure, 3>& figures();
+
+  /// The sea under the map: tiles of "animations/custom/water/globalDark" at these [column, row]
+  /// cells, each tile overlapping its neighbours by `kWaterOverlap` on every side.
+  [[nodiscard]] static const std::vector<std::array<int, 2>>& waterCells();
+  static constexpr int kWaterOverlap = 5;
 };
 
 }  // namespace orv::game::interfaces

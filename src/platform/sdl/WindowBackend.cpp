@@ -6,7 +6,35 @@
 #include "platform/sdl/SdlEvents.h"
 #include "runtime/Error.h"
 
+// Last: with X11, Xlib defines macros (None, Bool, Status) that other headers must not see.
+#include <SDL_syswm.h>
+
 namespace orv::platform::sdl {
+
+namespace {
+
+/// How long a window manager gets to carry out a full-screen switch before it counts as refused.
+constexpr Uint32 kSwitchWaitMs = 300;
+
+/// The size the window system really gave the window, in window units. SDL takes a full-screen
+/// switch for done at once and reports the desktop's size from then on; on X11 without a window
+/// manager nobody carries the switch out, so the X server is asked.
+SDL_Point systemWindowSize(SDL_Window* window) {
+  SDL_Point size{0, 0};
+  SDL_GetWindowSize(window, &size.x, &size.y);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  XWindowAttributes attributes;
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+    size = {attributes.width, attributes.height};
+  }
+#endif
+  return size;
+}
+
+}  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -95,6 +123,26 @@ Point WindowBackend::applyDisplayState(StageDisplayState state) {
   SDL_SetWindowFullscreen(window_, mode);
   // Let the window system answer, so the size read below is the new one where it can be.
   SDL_PumpEvents();
+  SDL_Point believed{0, 0};
+  SDL_GetWindowSize(window_, &believed.x, &believed.y);
+  SDL_Point real = systemWindowSize(window_);
+  for (Uint32 start = SDL_GetTicks(); (real.x != believed.x || real.y != believed.y) &&
+                                      SDL_GetTicks() - start < kSwitchWaitMs;) {
+    SDL_Delay(5);
+    SDL_PumpEvents();
+    SDL_GetWindowSize(window_, &believed.x, &believed.y);
+    real = systemWindowSize(window_);
+  }
+  if (real.x != believed.x || real.y != believed.y) {
+    // Nobody carried the switch out: a window that stays windowed is told so, and SDL is given the
+    // size the window has, which the renderer and the pointer mapping then follow.
+    if (mode != 0) {
+      SDL_SetWindowFullscreen(window_, 0);
+      stage().noteDisplayState(StageDisplayState::Normal);
+    }
+    SDL_SetWindowSize(window_, real.x, real.y);
+    SDL_PumpEvents();
+  }
   return drawableSize();
 }
 
