@@ -1,7 +1,6 @@
 #include "game/AnimationLayouts.h"
 
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
+#include "framework/Maths.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv::game {
@@ -219,12 +219,6 @@ void tileSet(Dict& t, const char* level, int number, const Value& type, const Va
 
 // ---- Birds
 
-/// Uniform in [0, 1): the top 53 bits of a 64-bit draw, so 1 is never reached.
-double random01() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  return static_cast<double>(engine() >> 11) * 0x1.0p-53;
-}
-
 struct Flock {
   const char* image;
   bool mirror;
@@ -305,9 +299,11 @@ Value AnimationLayouts::birds() {
 }
 
 Value AnimationLayouts::birdSetups() {
-  // Around the map's centre, each axis offset by 100 × (2r − 1).
+  // Around the map's centre, each axis offset by 100 × (2r − 1), drawn from the program's source
+  // so that a seeded run places its flocks the same way every time.
   const Value position(rt::fn([]() {
-    return rt::array({512 + 100 * (2 * random01() - 1), 384 + 100 * (2 * random01() - 1)});
+    const rt::Point offset = Maths::randomPoint(Value(rt::Point{100, 100})).pointValue();
+    return rt::array({512 + offset.x, 384 + offset.y});
   }));
   auto t = Dict::makeRecord();
   t->set("seaShore", flockFunction(position, {{"seagull", false}, {"seagull", false}, {"seagull", true}, {"smallBirds", false}}));

@@ -271,8 +271,10 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
   const Value image = Dynamo::get(config, ORV_SYM("image"));
   const std::string path =
       (prefix.isNull() ? std::string("animations/") : toString(prefix)) + (image.isNull() ? kindName : toString(image));
-  config =
-      Dynamo::m(config, rt::record({{"path", Value(path)}, {"mapBinding", binding}, {"owned", rt::array({owned})}}));
+  // Set, not merged: an entry's own "owned" or "mapBinding" list would otherwise be joined with these.
+  Dynamo::set(config, ORV_SYM("path"), Value(path));
+  Dynamo::set(config, ORV_SYM("mapBinding"), binding);
+  Dynamo::set(config, ORV_SYM("owned"), rt::array({owned}));
   auto* at = pos.as<rt::Array>();
   Dynamo::set(config, ORV_SYM("pos"),
               at ? Value(rt::Point{at->get(0).floatValue(), at->get(1).floatValue()}) : Value(pos.pointValue()));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Maths.h"
 #include "runtime/Array.h"
 #include "runtime/ClassInfo.h"
 #include "runtime/Dict.h"
@@ -449,6 +450,23 @@ TEST(AnimationLayouts, FlockFunctionsPlaceNewFlocksAroundTheMapCentre) {
   }
   // Drawn independently: repeats among hundreds of uniform draws would mean a stuck source.
   EXPECT_GT(positions.size(), static_cast<size_t>(placed) * 9 / 10);
+}
+
+TEST(AnimationLayouts, FlocksDrawFromTheProgramsRandomSource) {
+  const Value plains = *entry(AnimationLayouts::birdSetups(), "plains");
+  auto positions = [&] {
+    std::vector<std::string> out;
+    for (const Value& r : rt::itemsOf(plains())) out.push_back(rt::toString(r.dict()->get("fPos")));
+    return out;
+  };
+  // Every draw 0.75: each axis 100 × (2 × 0.75 − 1) = 50 from the centre.
+  Maths::setRandomSource([] { return 0.75; });
+  EXPECT_EQ(positions(), (std::vector<std::string>(3, "[562,434]")));
+  Maths::seed(20261215);
+  const std::vector<std::string> first = positions();
+  Maths::seed(20261215);
+  EXPECT_EQ(positions(), first) << "a seeded run places its flocks the same way every time";
+  Maths::setRandomSource(nullptr);
 }
 
 // ---- Registration

@@ -13,6 +13,7 @@
 #include "game/AnimationLayouts.h"
 #include "game/Level.h"
 #include "game/LevelFixture.h"
+#include "game/Map.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/YOrdered.h"
@@ -58,8 +59,10 @@ class LevelBuildTest : public orv::test::FrameworkTest {
             rt::record({{"urlPrefix", contentRoot()}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     auto* made = &created;
-    const Value make = Value(rt::fn([made](Value config) {
+    auto* records = &configs;
+    const Value make = Value(rt::fn([made, records](Value config) {
       made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
+      records->push_back(config);
       return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
     }));
     Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
@@ -111,6 +114,8 @@ class LevelBuildTest : public orv::test::FrameworkTest {
 
   Ref<Level> level;
   std::vector<std::string> created;
+  /// The record each item was made from, in creation order.
+  std::vector<Value> configs;
 };
 
 TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPaused) {
@@ -163,6 +168,71 @@ TEST_F(LevelBuildTest, TheLevelsWiringsConnectItsItems) {
   EXPECT_TRUE(scene->lookup(ORV_SYM("hitRightLeg")).isNull()) << "each wire hears its own event";
   pile->call(ORV_SYM("gone"), Value(8));
   EXPECT_EQ(rt::numericValue(scene->lookup(ORV_SYM("hitRightLeg"))), 8);
+}
+
+// How one entry becomes an item's record, and the level properties' odd values.
+TEST_F(LevelBuildTest, EachItemsRecordIsBuiltFromItsKindAndEntry) {
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
+              {"item": "pile", "fPos": [300, 380], "binding": 1, "owned": 1, "path": "mine/own"},
+              {"item": "pile", "pos": [320, 390], "binding": [1], "owned": 7},
+              {"item": "logger", "fPos": [310, 370], "pos": [1, 1], "image": "ownLogger"},
+              {"item": "dateGarden", "fPos": [0, 0]},
+              {"item": "goldenSheep", "fPos": [50, 60]},
+              {"item": "goldenSheep", "fPos": [70, 80]}],
+    "tasks": [],
+    "properties": {"workers": "", "basicTime": 90.5, "bonusTime": 10}
+  })");
+  LevelTestAccess::build(*level, "records", Value(rt::make<platform::Sprite>()), document);
+  ASSERT_GT(framesToPause(), 0);
+  ASSERT_EQ(configs.size(), 7u);
+  auto key = [&](size_t i, const char* k) { return toString(Dynamo::get(configs[i], Sym(k))); };
+  const struct {
+    size_t item;
+    const char* path;
+    rt::Point pos;
+    bool ownsNode1;
+  } cases[] = {
+      {0, "animations/buildings/camp", {100, 400}, false},
+      {1, "animations/blockages/pile", {300, 380}, true},  // an entry's own "path" is replaced
+      {2, "animations/blockages/pile", {320, 390}, false},  // "pos" without "fPos"; an owned node past the table
+      {3, "animations/buildings/ownLogger", {310, 370}, false},  // "fPos" wins over "pos"; the entry's image
+      {4, "animations/buildings/persian/dateGarden", {0, 0}, false},  // the kind's image
+  };
+  const Value nodes = level->map.as<Map>()->nodes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(key(c.item, "path"), c.path);
+    EXPECT_EQ(Dynamo::get(configs[c.item], Sym("pos")).pointValue(), c.pos);
+    const Value owned = Dynamo::get(configs[c.item], Sym("owned"));
+    ASSERT_EQ(rt::itemsOf(owned).size(), 1u) << "always a list of one";
+    if (c.ownsNode1) {
+      EXPECT_TRUE(rt::itemsOf(owned)[0].same(nodes.array()->get(1)));
+    } else {
+      EXPECT_TRUE(rt::itemsOf(owned)[0].isNull());
+    }
+  }
+
+  // Every producer of a resource is listed under it, and every golden sheep among the bonus items.
+  const auto& items = *level->items.as<rt::Array>();
+  const auto producers = rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("materials")));
+  ASSERT_EQ(producers.size(), 3u);
+  EXPECT_TRUE(producers[0].same(items.get(1)) && producers[1].same(items.get(2)) && producers[2].same(items.get(3)));
+  ASSERT_EQ(rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("dates"))).size(), 1u);
+  const auto sheep = rt::itemsOf(level->bonusItems);
+  ASSERT_EQ(sheep.size(), 2u);
+  EXPECT_TRUE(sheep[0].same(items.get(5)) && sheep[1].same(items.get(6)));
+
+  // "workers" as an empty text: the three heroes. "basicTime" 90.5 counts as 90: 90 + 10 + the
+  // normal mode's 90, a second gone.
+  auto* values = level->level.as<Entity>();
+  ASSERT_NE(values, nullptr);
+  for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
+  EXPECT_EQ(Dynamo::keyList(level->workers).size(), 3u);
+  Context::define(ORV_SYM("paused"), Value(false));
+  program->advance(1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 189, 0.01);
 }
 
 TEST_F(LevelBuildTest, ALevelWithABirdThemeGetsTheFlocksItsSetupPlaces) {

@@ -5,12 +5,15 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Async.h"
+#include "framework/closures/ProxyHook.h"
 #include "framework/nme/installer/Assets.h"
 #include "framework/resources/EAbsent.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/Loader.h"
 #include "platform/io/ByteArray.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "platform/io/URLLoader.h"
 #include "platform/media/Sound.h"
 #include "platform/display/Webp.h"
 #include "runtime/Array.h"
@@ -66,6 +69,30 @@ const Sym& resourcesIoError() {
   static const Sym s("ioError");
   return s;
 }
+
+/// The three listeners of one engine load, dropped together; then `letGo` runs once on the
+/// engine object, which the group holds until then.
+struct EngineLoadGroup final : rt::Object {
+  HookRef listeners;
+  Ref<rt::Object> engine;
+  // Not `release`: that name is the object's own reference count.
+  std::function<void(rt::Object&)> letGo;
+  bool ended = false;
+
+  void end() {
+    if (ended) return;
+    ended = true;
+    if (HookRef l = std::move(listeners)) l->drop();
+    Ref<rt::Object> e = std::move(engine);
+    if (auto r = std::move(letGo); r && e) r(*e);
+  }
+};
+
+/// Ends an engine load's group however its listener leaves.
+struct EndsGroup {
+  EngineLoadGroup& group;
+  ~EndsGroup() { group.end(); }
+};
 
 bool resourcesEndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -134,6 +161,12 @@ ORV_DEFINE_CLASS(Resources, "resources.Resources") {
       })
       .method("lookForResource", [](Resources& r, std::string name) { return r.lookForResource(name); })
       .method("extendedFilename", [](Resources& r, std::string name) { return r.extendedFilename(name); })
+      .method("useURLLoader", [](Resources& r, std::string name, std::string file, Value t, Value format) {
+        return Value(r.useURLLoader(name, file, t, format));
+      })
+      .method("useLoader", [](Resources& r, std::string name, std::string file, Value t, Value context) {
+        return Value(r.useLoader(name, file, t, context));
+      })
       .method("loadAsset", [](Resources& r, Value getter, std::string name, std::string file, Value t) {
         return Value(r.loadAsset(getter, name, file, t));
       })
@@ -504,6 +537,96 @@ HookRef Resources::loadBitmapAsset(const std::string& fileName, const std::strin
 HookRef Resources::loadSoundAsset(const std::string& fileName, const std::string& name) {
   Value getter = Value(rt::fn([](std::string id) { return Value(nme::installer::Assets::getSound(id)); }));
   return loadAsset(getter, name, fileName, Value());
+}
+
+// ---- Engine loaders
+
+Ref<platform::URLLoader> Resources::makeURLLoader() { return platform::URLLoader::make(); }
+
+Ref<platform::Loader> Resources::makeLoader() { return platform::Loader::make(); }
+
+HookRef Resources::listenToEngineLoad(const std::string& name, const std::string& fileName, const Value& transform,
+                                      const Ref<rt::Object>& engine, platform::EventDispatcher& target,
+                                      std::function<Value()> received, std::function<void(rt::Object&)> release,
+                                      std::function<void()> start) {
+  auto group = rt::make<EngineLoadGroup>();
+  group->engine = engine;
+  group->letGo = std::move(release);
+  // The listeners hold the group and the loader weakly: the hook this answers keeps them.
+  rt::Weak<EngineLoadGroup> weakGroup(group.get());
+  rt::Weak<Resources> weak(this);
+  Ref<platform::EventDispatcher> dispatcher(&target);
+  auto listener = [weakGroup, weak](std::function<void(Resources&, EngineLoadGroup&, const Value&)> handle) {
+    return Value(rt::fn([weakGroup, weak, handle](Value evt) {
+      Ref<EngineLoadGroup> g = weakGroup.lock();
+      Ref<Resources> self = weak.lock();
+      if (g && self && !g->ended) handle(*self, *g, evt);
+    }));
+  };
+  auto failed = [fileName, name](Resources& self, const Value& evt, const char* event, const std::string& error) {
+    if (self.events->emit(Sym(event), rt::record({{"fileName", fileName}, {"evt", evt}})) == 0) throw rt::Error(error);
+    self.postResource(name, EAbsent::Absent());
+  };
+  Value complete = listener([name, transform, received](Resources& self, EngineLoadGroup& g, const Value&) {
+    EndsGroup ends{g};
+    self.postResource(name, received(), transform);
+  });
+  Value ioError = listener([fileName, failed](Resources& self, EngineLoadGroup& g, const Value& evt) {
+    EndsGroup ends{g};
+    failed(self, evt, "ioError", "Can't load requested resource: " + fileName + "- I/O Error");
+  });
+  Value httpStatus = listener([fileName, failed](Resources& self, EngineLoadGroup& g, const Value& evt) {
+    const int status = static_cast<int>(Dynamo::get(evt, Sym("status")).floatValue());
+    if (status == 200 || status == 0) return;
+    EndsGroup ends{g};
+    failed(self, evt, "httpError",
+           "HTTP server returned error status while loading " + fileName + ". Status:" + std::to_string(status));
+  });
+  group->listeners = closures::ProxyHook::multi(rt::array({
+      Value(closures::ProxyHook::native(dispatcher, "complete", complete)),
+      Value(closures::ProxyHook::native(dispatcher, "ioError", ioError)),
+      Value(closures::ProxyHook::native(dispatcher, "httpStatus", httpStatus)),
+  }));
+  HookRef job = tryAsync(Value(rt::fn([weakGroup, start] {
+    if (Ref<EngineLoadGroup> g = weakGroup.lock(); g && !g->ended) start();
+  })));
+  return closures::ProxyHook::make(Value(rt::fn([group, job] {
+                                     group->end();
+                                     if (job) job->drop();
+                                   })),
+                                   Value(rt::fn([group] { return group->ended; })));
+}
+
+HookRef Resources::useURLLoader(const std::string& name, const std::string& fileName, const Value& transform,
+                                const Value&) {
+  Ref<platform::URLLoader> loader = makeURLLoader();
+  rt::Weak<platform::URLLoader> weakLoader(loader.get());
+  const std::string path = urlPrefix + fileName;
+  return listenToEngineLoad(
+      name, fileName, transform, loader, *loader,
+      [weakLoader] {
+        Ref<platform::URLLoader> l = weakLoader.lock();
+        return l ? l->data : Value();
+      },
+      [](rt::Object&) {},
+      [weakLoader, path] {
+        if (Ref<platform::URLLoader> l = weakLoader.lock()) l->load(path);
+      });
+}
+
+HookRef Resources::useLoader(const std::string& name, const std::string& fileName, const Value& transform,
+                             const Value&) {
+  Ref<platform::Loader> loader = makeLoader();
+  rt::Weak<platform::Loader> weakLoader(loader.get());
+  Ref<platform::LoaderInfo> info = loader->contentLoaderInfo();
+  rt::Weak<platform::LoaderInfo> weakInfo(info.get());
+  const std::string path = urlPrefix + fileName;
+  return listenToEngineLoad(
+      name, fileName, transform, loader, *info, [weakInfo] { return Value(weakInfo.lock()); },
+      [](rt::Object& l) { static_cast<platform::Loader&>(l).unload(); },
+      [weakLoader, path] {
+        if (Ref<platform::Loader> l = weakLoader.lock()) l->load(path);
+      });
 }
 
 }  // namespace orv::resources

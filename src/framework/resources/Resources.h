@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,12 @@
 #include "framework/Events.h"
 #include "framework/closures/Pin.h"
 #include "runtime/Dict.h"
+
+namespace orv::platform {
+class EventDispatcher;
+class Loader;
+class URLLoader;
+}  // namespace orv::platform
 
 namespace orv::resources {
 
@@ -82,6 +89,20 @@ class Resources : public rt::Object {
   virtual HookRef loadAsset(const Value& getter, const std::string& name, const std::string& fileName,
                             const Value& transform);
 
+  /// Loads `urlPrefix` + file name through the engine's URL loader, started in a job, and posts
+  /// its data (after `transform`) under the name when it completes. Its three listeners (completion,
+  /// I/O error, HTTP status) are one group: whichever ends the load drops all three. An I/O error is
+  /// reported as "ioError" and an HTTP status other than 200 and 0 as "httpError" ({fileName, evt});
+  /// with no listener either is raised as an error, otherwise the name is cached as absent. The data
+  /// format is accepted and not applied. Dropping the hook drops the listeners and the job.
+  virtual HookRef useURLLoader(const std::string& name, const std::string& fileName, const Value& transform,
+                               const Value& dataFormat);
+  /// The same through the engine's display loader: the posted value is its content-loader
+  /// information, which holds the decoded picture; the loader is unloaded when the load ends. The
+  /// loader context is accepted and not applied.
+  virtual HookRef useLoader(const std::string& name, const std::string& fileName, const Value& transform,
+                            const Value& loaderContext);
+
   // The load operations, each called as (file name, resource name).
   virtual HookRef loadText(const std::string& fileName, const std::string& name);
   virtual HookRef loadJSON(const std::string& fileName, const std::string& name);
@@ -117,6 +138,9 @@ class Resources : public rt::Object {
   /// Reads a whole file, as a String (at most `kMaxTextBytes`) or as a `platform::ByteArray`; throws
   /// naming the file.
   virtual Value readFile(const std::string& path, bool text);
+  /// The engine loaders `useURLLoader` and `useLoader` make.
+  virtual Ref<platform::URLLoader> makeURLLoader();
+  virtual Ref<platform::Loader> makeLoader();
 
  private:
   friend class ResourceLookup;
@@ -131,6 +155,13 @@ class Resources : public rt::Object {
   void postForFile(const std::string& name, const std::string& fileName, const Value& content,
                    const Value& transform);
   void reportMissing(const std::string& name, const std::string& fileName);
+  /// Listens to the three events of an engine loader on `target` as one group, as `useURLLoader`
+  /// describes: `received` reads what completion delivers; the group holds `engine` until it is
+  /// dropped, then runs `release` on it.
+  HookRef listenToEngineLoad(const std::string& name, const std::string& fileName, const Value& transform,
+                             const Ref<rt::Object>& engine, platform::EventDispatcher& target,
+                             std::function<Value()> received, std::function<void(rt::Object&)> release,
+                             std::function<void()> start);
   void reportDamaged(const std::string& name, const std::string& fileName, const std::string& error);
   /// The names of `name`'s file: `name` first, then those of other waiting lookups of the same file.
   std::vector<std::string> namesOfFile(const std::string& name, const std::string& fileName) const;

@@ -137,17 +137,41 @@ void Backend::injectWheel(int notches) {
 
 void Backend::injectPointerLeave() { stage_->pointerLeave(); }
 
-void Backend::injectKeyDown(int keyCode, KeyModifiers mods) {
+void Backend::injectKeyDown(int keyCode, KeyModifiers mods, std::string_view typed) {
   mods_ = mods;
-  stage_->keyEvent(true, keyCode, keyCharCode(keyCode), mods);
+  const std::vector<int32_t> chars = typed.empty() ? std::vector<int32_t>{} : typedCodePoints(typed);
+  const bool oneChar = chars.size() == 1;
+  const int charCode = oneChar ? chars[0] : keyCharCode(keyCode);
+  auto held = std::find_if(heldChars_.begin(), heldChars_.end(), [&](const auto& h) { return h.first == keyCode; });
+  if (oneChar) {
+    if (held != heldChars_.end()) {
+      held->second = charCode;
+    } else {
+      heldChars_.emplace_back(keyCode, charCode);
+    }
+  } else if (held != heldChars_.end()) {
+    heldChars_.erase(held);
+  }
+  stage_->keyEvent(true, keyCode, charCode, mods);
+  if (oneChar) {
+    stage_->textInput(typed);
+  } else if (!typed.empty()) {
+    injectTextInput(typed);
+  }
 }
 
 void Backend::injectKeyUp(int keyCode, KeyModifiers mods) {
   mods_ = mods;
-  stage_->keyEvent(false, keyCode, keyCharCode(keyCode), mods);
+  int charCode = keyCharCode(keyCode);
+  auto held = std::find_if(heldChars_.begin(), heldChars_.end(), [&](const auto& h) { return h.first == keyCode; });
+  if (held != heldChars_.end()) {
+    charCode = held->second;
+    heldChars_.erase(held);
+  }
+  stage_->keyEvent(false, keyCode, charCode, mods);
 }
 
-void Backend::injectTextInput(const std::string& utf8) {
+void Backend::injectTextInput(std::string_view utf8) {
   std::string_view rest(utf8);
   while (!rest.empty()) {
     size_t n = std::min(rest.size(), kTextPiece);

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Canvas.h"
@@ -65,16 +68,21 @@ class Backend : public StageHost {
   /// Notches, positive away from the user; 0 is no event.
   void injectWheel(int notches);
   void injectPointerLeave();
-  /// `keyCode` is one of the engine's key codes (`platform/events/KeyCodes.h`). A key carries no
-  /// character code except Backspace (8): characters come only from typed text, so Escape, arrows
-  /// and the like never type. The modifiers stay in force for the pointer events that follow.
-  void injectKeyDown(int keyCode, KeyModifiers mods = {});
+  /// A key press, with the text it typed (the OS reports that text right after the key; the window
+  /// back end pairs the two). `keyCode` is one of the engine's key codes (`platform/events/KeyCodes.h`).
+  /// When the key typed one character, the press carries it as its character code, the key's release
+  /// carries it again, and the focused field takes it as typed text. Without text a key carries no
+  /// character code except Backspace (8), so Escape, arrows and the like never type; text of several
+  /// characters (an input method's) follows the press as `injectTextInput`. The modifiers stay in
+  /// force for the pointer events that follow.
+  void injectKeyDown(int keyCode, KeyModifiers mods = {}, std::string_view typed = {});
+  /// A key release; it carries the character its press typed.
   void injectKeyUp(int keyCode, KeyModifiers mods = {});
-  /// Typed text, delivered in the pieces of at most `kTextPiece` bytes the OS would send, cut on
-  /// character boundaries. Each character also goes out as a key press and release with key code 0
-  /// and its code point as the character code; control characters, non-characters and broken
-  /// UTF-8 type nothing.
-  void injectTextInput(const std::string& utf8);
+  /// Text that came without a key (an input method's), delivered in the pieces of at most
+  /// `kTextPiece` bytes the OS would send, cut on character boundaries. Each character also goes out
+  /// as a key press and release with key code 0 and its code point as the character code; control
+  /// characters, non-characters and broken UTF-8 type nothing.
+  void injectTextInput(std::string_view utf8);
   /// The window gained or lost the focus (a restored window gains it, a minimised one loses it).
   void injectFocus(bool gained);
   /// The window's size changed to (width, height) window units.
@@ -111,6 +119,8 @@ class Backend : public StageHost {
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<Canvas> canvas_;
   KeyModifiers mods_;
+  /// The character each held key typed, for its release: (key code, character code).
+  std::vector<std::pair<int, int>> heldChars_;
   bool closeRequested_ = false;
   // The change count when the last frame was drawn; a fresh back end draws its first frame.
   uint64_t shownChanges_ = 0;

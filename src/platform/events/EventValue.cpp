@@ -1,6 +1,7 @@
 #include "platform/events/EventValue.h"
 
 #include "platform/events/EventDispatcher.h"
+#include "platform/events/HTTPStatusEvent.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "runtime/Dict.h"
@@ -29,6 +30,8 @@ rt::Value eventValue(Event& e) {
     r->set("ctrlKey", k->ctrlKey);
     r->set("altKey", k->altKey);
     r->set("shiftKey", k->shiftKey);
+  } else if (auto* h = dynamic_cast<HTTPStatusEvent*>(&e)) {
+    r->set("status", h->status);
   }
   return rt::Value(r);
 }

@@ -48,6 +48,11 @@ void translateWindowEvent(Backend& backend, const SDL_WindowEvent& e) {
   }
 }
 
+void translateKeyDown(Backend& backend, const SDL_KeyboardEvent& e, const char* typed) {
+  const SDL_Keysym& k = e.keysym;
+  backend.injectKeyDown(Keyboard::keyCode(k.sym, k.scancode), modifiers(k.mod), typed ? typed : "");
+}
+
 }  // namespace
 
 void translateEvent(Backend& backend, const SDL_Event& e) {
@@ -73,14 +78,11 @@ void translateEvent(Backend& backend, const SDL_Event& e) {
       backend.injectWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       break;
     case SDL_KEYDOWN:
+      translateKeyDown(backend, e.key, {});
+      break;
     case SDL_KEYUP: {
       const SDL_Keysym& k = e.key.keysym;
-      int code = Keyboard::keyCode(k.sym, k.scancode);
-      if (e.type == SDL_KEYDOWN) {
-        backend.injectKeyDown(code, modifiers(k.mod));
-      } else {
-        backend.injectKeyUp(code, modifiers(k.mod));
-      }
+      backend.injectKeyUp(Keyboard::keyCode(k.sym, k.scancode), modifiers(k.mod));
       break;
     }
     case SDL_TEXTINPUT:
@@ -92,6 +94,40 @@ void translateEvent(Backend& backend, const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void translateEvents(Backend& backend, const std::function<bool(SDL_Event&)>& next) {
+  SDL_Event e;
+  SDL_Event motion;
+  SDL_Event ahead;
+  bool moved = false;
+  bool hasAhead = false;
+  auto take = [&](SDL_Event& out) {
+    if (!hasAhead) return next(out);
+    out = ahead;
+    hasAhead = false;
+    return true;
+  };
+  while (take(e)) {
+    if (e.type == SDL_MOUSEMOTION) {
+      motion = e;
+      moved = true;
+      continue;
+    }
+    if (moved) {
+      translateEvent(backend, motion);
+      moved = false;
+    }
+    if (e.type == SDL_KEYDOWN && next(ahead)) {
+      if (ahead.type == SDL_TEXTINPUT) {
+        translateKeyDown(backend, e.key, ahead.text.text);
+        continue;
+      }
+      hasAhead = true;
+    }
+    translateEvent(backend, e);
+  }
+  if (moved) translateEvent(backend, motion);
 }
 
 }  // namespace orv::platform::sdl

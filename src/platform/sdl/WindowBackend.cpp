@@ -82,25 +82,7 @@ WindowBackend::~WindowBackend() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void WindowBackend::pumpEvents() {
-  // Motion events are merged: only the last position before another event is translated.
-  SDL_Event e;
-  SDL_Event motion;
-  bool moved = false;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_MOUSEMOTION) {
-      motion = e;
-      moved = true;
-      continue;
-    }
-    if (moved) {
-      translateEvent(*this, motion);
-      moved = false;
-    }
-    translateEvent(*this, e);
-  }
-  if (moved) translateEvent(*this, motion);
-}
+void WindowBackend::pumpEvents() { translateEvents(*this, [](SDL_Event& e) { return SDL_PollEvent(&e) != 0; }); }
 
 void WindowBackend::present() { SDL_RenderPresent(device().renderer()); }
 

@@ -7,7 +7,9 @@
 #include "framework/closures/Pin.h"
 #include "framework/resources/EAbsent.h"
 #include "framework/resources/ResourcesFixture.h"
+#include "platform/display/Loader.h"
 #include "platform/io/ByteArray.h"
+#include "platform/io/URLLoader.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
@@ -322,6 +324,187 @@ TEST_F(LoaderTest, ANullCallbackStillLoadsAndHolds) {
   hold->drop();
   EXPECT_TRUE(image->disposed());
   EXPECT_TRUE(loader->lookForResource("s").isNull());
+}
+
+// ---- Engine loaders
+
+/// The engine's URL loader answering every request with `code`, as a web server would.
+class StatusURLLoader : public platform::URLLoader {
+ public:
+  explicit StatusURLLoader(int code) : code_(code) {}
+
+ protected:
+  int status(const std::string&) const override { return code_; }
+
+ private:
+  int code_;
+};
+
+class StatusLoader : public platform::Loader {
+ public:
+  explicit StatusLoader(int code) : code_(code) {}
+
+ protected:
+  int status(const std::string&) const override { return code_; }
+
+ private:
+  int code_;
+};
+
+/// A loader of the test's folder whose engine loaders answer with `status` (0, as for local files,
+/// unless told) and stay in view, weakly, for the test.
+class EngineResources : public Resources {
+ public:
+  static Ref<EngineResources> make(const Value& params, int status = 0) {
+    auto r = rt::make<EngineResources>();
+    r->status_ = status;
+    r->construct(params);
+    return r;
+  }
+  rt::Weak<platform::URLLoader> urlLoader;
+  rt::Weak<platform::Loader> loader;
+
+ protected:
+  Ref<platform::URLLoader> makeURLLoader() override {
+    Ref<platform::URLLoader> l = rt::make<StatusURLLoader>(status_);
+    urlLoader = l;
+    return l;
+  }
+  Ref<platform::Loader> makeLoader() override {
+    Ref<platform::Loader> l = rt::make<StatusLoader>(status_);
+    loader = l;
+    return l;
+  }
+
+ private:
+  int status_ = 0;
+};
+
+class EngineLoaderTest : public LoaderTest {
+ protected:
+  /// On the loading queue unless `queued` is false; the type "wait" makes a lookup wait without a load.
+  Ref<EngineResources> engine(int status = 0, bool listening = true, bool queued = true) {
+    Value wait = Value(rt::fn([](Value, Value) { return Value(); }));
+    Value params = rt::record({{"urlPrefix", prefix()}, {"types", rt::record({{"wait", wait}})}});
+    if (queued) Dynamo::merge(params, rt::record({{"asyncName", "loadingThread"}}));
+    if (listening) {
+      Dynamo::merge(params, rt::record({{"on", rt::record({{"ioError", listener()}, {"httpError", listener()}})}}));
+    }
+    return EngineResources::make(params, status);
+  }
+  /// Whether the engine object still has any of the three listeners.
+  static bool listened(platform::EventDispatcher* d) {
+    if (!d) return false;
+    for (const char* type : {"complete", "ioError", "httpStatus"}) {
+      if (d->hasListener(type)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(EngineLoaderTest, AFileComesThroughTheUrlLoaderOnALaterFrameAndTheGroupIsDropped) {
+  writeText("note.txt", "hello");
+  // Local files answer with status 0 and a web server's OK with 200; neither is an error.
+  for (int status : {0, 200}) {
+    SCOPED_TRACE(status);
+    auto loader = engine(status);
+    const Value upper = Value(rt::fn([](Value v, Value name) { return Value(toString(v) + " " + toString(name)); }));
+    HookRef load = loader->useURLLoader("note", "note.txt", upper, Value("text"));
+    EXPECT_TRUE(loader->lookForResource("note").isNull()) << "nothing arrives inside the call";
+    settle();
+    EXPECT_EQ(toString(loader->lookForResource("note")), "hello note");
+    EXPECT_EQ(loader->urlLoader.get(), nullptr) << "the group's release lets the engine loader go";
+    EXPECT_TRUE(load->dropped());
+    EXPECT_TRUE(reports.empty());
+  }
+}
+
+TEST_F(EngineLoaderTest, ErrorsAreReportedOrRaisedAndCachedAsAbsent) {
+  writeText("there.txt", "x");
+  const struct {
+    const char* name;
+    const char* file;
+    int status;
+    const char* event;  // the type of the engine event reported
+    int reportedStatus;
+    const char* error;  // raised without a listener
+  } cases[] = {
+      {"a missing file", "gone.txt", 0, "ioError", -1, "Can't load requested resource: gone.txt- I/O Error"},
+      {"a server's error status", "there.txt", 404, "httpStatus", 404,
+       "HTTP server returned error status while loading there.txt. Status:404"},
+      {"a missing file behind an odd status", "gone.txt", 500, "httpStatus", 500,
+       "HTTP server returned error status while loading gone.txt. Status:500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    auto loader = engine(c.status);
+    std::vector<Value> got;
+    HookRef waiting = loader->lookup("r", collect(got), "wait");
+    HookRef load = loader->useURLLoader("r", c.file, Value(), Value());
+    settle();
+    ASSERT_EQ(reports.size(), 1u) << "one report; the group's other listeners are gone";
+    EXPECT_EQ(toString(Dynamo::get(reports[0], "fileName")), c.file);
+    const Value evt = Dynamo::get(reports[0], "evt");
+    EXPECT_EQ(toString(Dynamo::get(evt, "type")), c.event);
+    if (c.reportedStatus >= 0) EXPECT_EQ(toString(Dynamo::get(evt, "status")), std::to_string(c.reportedStatus));
+    EXPECT_TRUE(EAbsent::is(loader->lookForResource("r")));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].isNull()) << "the waiting lookup is answered with null";
+    // The report's event still names the engine loader; its listeners are gone.
+    EXPECT_FALSE(listened(loader->urlLoader.get()));
+
+    auto unheard = engine(c.status, false);
+    HookRef unheardLoad = unheard->useURLLoader("r", c.file, Value(), Value());
+    EXPECT_EQ(orv::test::errorOf([&] { settle(); }), c.error);
+  }
+}
+
+TEST_F(EngineLoaderTest, DroppingTheHookBeforeTheFileArrivesDropsTheListenersAndTheJob) {
+  writeText("note.txt", "hello");
+  auto loader = engine();
+  HookRef load = loader->useURLLoader("note", "note.txt", Value(), Value());
+  load->drop();
+  settle();
+  EXPECT_TRUE(loader->lookForResource("note").isNull());
+  EXPECT_EQ(loader->urlLoader.get(), nullptr);
+
+  // Without a loading queue the engine load starts at once and its file comes on a later frame.
+  auto direct = engine(0, true, false);
+  HookRef started = direct->useURLLoader("note", "note.txt", Value(), Value());
+  ASSERT_TRUE(listened(direct->urlLoader.get()));
+  Ref<platform::URLLoader> engineLoader = direct->urlLoader.lock();
+  started->drop();
+  EXPECT_FALSE(listened(engineLoader.get())) << "all three listeners go together";
+  settle();
+  EXPECT_TRUE(direct->lookForResource("note").isNull());
+}
+
+TEST_F(EngineLoaderTest, APictureComesThroughTheDisplayLoadersInformation) {
+  BitmapData picture(3, 2, true, 0xFF112233);
+  picture.savePng(folder / "p.png");
+  writeText("broken.png", "not a picture");
+  auto loader = engine();
+  HookRef good = loader->useLoader("p", "p.png", Value(), Value());
+  HookRef bad = loader->useLoader("broken", "broken.png", Value(), Value());
+  EXPECT_TRUE(loader->lookForResource("p").isNull());
+  settle();
+  auto* info = loader->lookForResource("p").as<platform::LoaderInfo>();
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(info->content);
+  EXPECT_EQ(info->content->getPixel32(2, 1), 0xFF112233u);
+  EXPECT_EQ(info->url, prefix() + "p.png");
+  EXPECT_EQ(loader->loader.get(), nullptr) << "unloaded and let go";
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(toString(Dynamo::get(reports[0], "fileName")), "broken.png");
+  EXPECT_TRUE(EAbsent::is(loader->lookForResource("broken")));
+
+  auto refused = engine(403);
+  HookRef refusedLoad = refused->useLoader("p", "p.png", Value(), Value());
+  settle();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(toString(Dynamo::get(Dynamo::get(reports[1], "evt"), "status")), "403");
+  EXPECT_TRUE(EAbsent::is(refused->lookForResource("p")));
 }
 
 }  // namespace

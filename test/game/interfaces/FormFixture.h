@@ -56,9 +56,9 @@ class FormTest : public ProfileTest {
     ProfileTest::TearDown();
   }
 
-  /// A key pressed and released through the back end, as a player types it.
-  void key(int code, platform::KeyModifiers mods = {}) {
-    program->backend->injectKeyDown(code, mods);
+  /// A key pressed and released through the back end, as a player types it, with the text it typed.
+  void key(int code, platform::KeyModifiers mods = {}, const std::string& typed = "") {
+    program->backend->injectKeyDown(code, mods, typed);
     program->backend->injectKeyUp(code, mods);
   }
   /// Text typed through the back end, as the window system delivers it.

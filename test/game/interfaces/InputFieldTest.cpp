@@ -31,8 +31,8 @@ class InputFieldTest : public FormTest {
   }
 };
 
-/// One step of a script: a key of the keyboard table (with shift), typed text, or a bare character
-/// code.
+/// One step of a script: a key of the keyboard table (with shift, and the text it typed, if any),
+/// typed text with no key, or a bare character code.
 struct Step {
   int keyCode = 0;
   bool shift = false;
@@ -40,6 +40,7 @@ struct Step {
   const char* text = nullptr;
 };
 Step k(int code, bool shift = false) { return {code, shift, 0, nullptr}; }
+Step kt(int code, const char* typed, bool shift = false) { return {code, shift, 0, typed}; }
 Step c(int code) { return {0, false, code, nullptr}; }
 Step t(const char* text) { return {0, false, 0, text}; }
 
@@ -61,6 +62,9 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
       {"typing text", "", 0, {t("A"), t("nn")}, "Ann", 3},
       {"typing in the middle", "Ann", 1, {t("x")}, "Axnn", 2},
       {"space and hyphen are taken", "A", 1, {t(" "), t("-")}, "A -", 3},
+      {"keys type the text they typed", "", 0,
+       {kt(key::A, "A", true), kt(key::letter('n'), "n"), kt(key::Space, " "), kt(key::digit(7), "7")}, "An 7", 4},
+      {"a key's refused character types nothing", "Ann", 3, {kt(key::Period, "."), kt(key::Slash, "?", true)}, "Ann", 3},
       {"keys type nothing without their text", "Ann", 3,
        {k(key::letter('x')), k(key::A, true), k(key::digit(1)), k(key::Space)}, "Ann", 3},
       {"Backspace takes the character before the caret", "Ann", 2, {k(key::Backspace)}, "An", 1},
@@ -86,7 +90,7 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
     auto f = field(tc.text, tc.caret);
     for (const Step& s : tc.steps) {
       if (s.keyCode) {
-        key(s.keyCode, {.shift = s.shift});
+        key(s.keyCode, {.shift = s.shift}, s.text ? s.text : "");
       } else if (s.text) {
         type(s.text);
       } else {

@@ -8,9 +8,10 @@
 #include "ScreenFixture.h"
 #include "framework/Dynamo.h"
 #include "framework/Entity.h"
-#include "framework/closures/Call.h"
 #include "framework/containers/Pool.h"
 #include "framework/display/Element.h"
+#include "game/interfaces/MapInterface.h"
+#include "runtime/Registry.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Reflect.h"
 
@@ -48,25 +49,24 @@ class MarkTest : public ScreenTest {
   }
   [[nodiscard]] static size_t layerSize(const char* name) { return layer(name).children()->size(); }
 
-  /// The collected-resources sequence as the map overlay runs it: one emission per positive
-  /// amount from `pool`, each 0.45 s after the one before, with a sound request in step.
-  static void emit(containers::Pool& pool, const Value& resources, const Value& pos, bool sound) {
-    double delay = 0;
-    Ref<containers::Pool> keep(&pool);
-    for (const Sym r : Dynamo::keyList(resources)) {
-      const Value amount = Dynamo::get(resources, r);
-      if (amount.floatValue() <= 0) continue;
-      const Value shown = rt::record({{"resource", Value(r.str())}, {"amount", amount}, {"pos", pos}});
-      closures::Call::delayed(Value(rt::fn([keep, shown] {
-                                keep->allocate(rt::record({{"show", shown}}));
-                              })),
-                              Value(delay));
-      if (sound)
-        Context::call(Sym("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
-      delay += 0.45;
-    }
+  void TearDown() override {
+    emitter = nullptr;
+    ScreenTest::TearDown();
   }
 
+  /// The collected-resources sequence as the map overlay runs it (`MapInterface::showEmission`):
+  /// one emission per positive amount from `pool`, each 0.45 s after the one before, with a sound
+  /// request in step when `sound` is true.
+  void emit(containers::Pool& pool, const Value& resources, const Value& pos, bool sound) {
+    if (!emitter) {
+      emitter = rt::refCast<MapInterface>(rt::Registry::instance().create("tests.orvathil.interfaces.MapInterface"));
+    }
+    emitter->emissionsPool = Value(Ref<containers::Pool>(&pool));
+    emitter->showEmission(rt::record({{"resources", resources}, {"pos", pos}, {"sound", sound}}));
+  }
+
+  /// The map overlay that shows the emissions.
+  Ref<MapInterface> emitter;
   std::vector<SoundRequest> soundRequests;
 };
 

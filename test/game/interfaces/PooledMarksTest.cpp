@@ -246,6 +246,27 @@ TEST_F(MarkTest, EmissionsShownTogetherEachTakeTheirOwnObject) {
 namespace orv::game::interfaces::test {
 namespace {
 
+TEST_F(MarkTest, AMarkMadeBeforeItsLayerJoinsItWhenItComes) {
+  const struct {
+    const rt::ClassInfo* cls;
+    const char* layer;
+  } cases[] = {{&JobMark::staticClass(), "jobMarks"},       {&TaskMark::staticClass(), "taskMarks"},
+               {&BlockerMark::staticClass(), "jobMarks"},   {&ResourceMark::staticClass(), "jobMarks"},
+               {&ResourceEmission::staticClass(), "emissions"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls->path());
+    Context::define(Sym(c.layer), Value());
+    Ref<rt::Object> mark = c.cls->create({});
+    auto later = Entity::create<Element>(rt::record({{"name", c.layer}}));
+    Context::define(Sym(c.layer), Value(later));
+    ASSERT_EQ(later->children()->size(), 1u);
+    EXPECT_EQ(later->stackingOrder()[0].as<rt::Object>(), mark.get());
+    auto another = Entity::create<Element>(rt::record({{"name", c.layer}}));
+    Context::define(Sym(c.layer), Value(another));
+    EXPECT_EQ(another->children()->size(), 0u) << "a mark joins one layer, once";
+  }
+}
+
 TEST_F(MarkTest, AMarkMadeWithoutItsLayerIsFreedWithItsLastReference) {
   // Outside a level there is no layer to join: the mark must not wait for one and outlive its use.
   for (const char* name : {"jobMarks", "taskMarks", "emissions"}) Context::define(Sym(name), Value());

@@ -314,6 +314,58 @@ TEST(KeyInput, TypedTextBecomesOneCharacterKeyPressEachAndRefusesWhatCannotBeTyp
   }
 }
 
+// A key that typed a character carries it on its press and again on its release, whatever the
+// modifiers are by then; the focused field gets the text.
+TEST(KeyInput, AKeyThatTypedACharacterCarriesItUntilItsRelease) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> presses;  // key, the text it typed
+    std::vector<int> releases;
+    std::vector<std::string> expected;  // type, key code, character code
+    std::string text;                   // what the focused field took
+  } cases[] = {
+      {"a", {{key::A, "a"}}, {key::A}, {"down 65 97", "up 65 97"}, "a"},
+      {"shift a, shift let go first",
+       {{key::Shift, ""}, {key::A, "A"}},
+       {key::Shift, key::A},
+       {"down 16 0", "down 65 65", "up 16 0", "up 65 65"},
+       "A"},
+      {"a key without text", {{key::Escape, ""}}, {key::Escape}, {"down 27 0", "up 27 0"}, ""},
+      {"two keys held at once",
+       {{key::A, "a"}, {key::letter('b'), "b"}},
+       {key::letter('b'), key::A},
+       {"down 65 97", "down 66 98", "up 66 98", "up 65 97"},
+       "ab"},
+      {"a key repeating", {{key::A, "a"}, {key::A, "a"}}, {key::A}, {"down 65 97", "down 65 97", "up 65 97"}, "aa"},
+      {"a key of a non-Latin layout", {{key::letter('q'), "\xD0\xB9"}}, {key::letter('q')}, {"down 81 1081", "up 81 1081"}, "\xD0\xB9"},
+      {"a release after the character was forgotten", {{key::A, "a"}}, {key::A, key::A}, {"down 65 97", "up 65 97", "up 65 0"}, "a"},
+      {"an input method's text after a key",
+       {{key::Enter, "\xE4\xBD\xA0\xE5\xA5\xBD"}},
+       {key::Enter},
+       {"down 13 0", "down 0 20320", "up 0 20320", "down 0 22909", "up 0 22909", "up 13 0"},
+       "\xE4\xBD\xA0\xE5\xA5\xBD"},
+  };
+  for (const auto& c : cases) {
+    offscreen::OffscreenBackend backend(100, 100);
+    auto field = rt::make<TextField>();
+    field->setType(TextFieldType::Input);
+    backend.stage().addChild(field);
+    backend.stage().setFocus(field.get());
+    std::vector<std::string> seen;
+    for (EventType t : {events::keyDown, events::keyUp}) {
+      backend.stage().on(t, [&seen, t](Event& e) {
+        const auto& k = e.as<KeyboardEvent>();
+        seen.push_back(std::string(t == events::keyDown ? "down " : "up ") + std::to_string(k.keyCode) + " " +
+                       std::to_string(k.charCode));
+      });
+    }
+    for (const auto& [code, text] : c.presses) backend.injectKeyDown(code, {.shift = code == key::Shift}, text);
+    for (int code : c.releases) backend.injectKeyUp(code);
+    EXPECT_EQ(seen, c.expected) << c.name;
+    EXPECT_EQ(field->text(), c.text) << c.name;
+  }
+}
+
 class TextInput : public ::testing::Test {
  protected:
   TextInput() : backend(300, 100) {

@@ -107,6 +107,70 @@ TEST(SdlKeys, TextEventsTypeTheirCharacters) {
   EXPECT_EQ(typed, (std::vector<int>{0x439, '!'}));
 }
 
+SDL_Event text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+SDL_Event motion(int x, int y);
+
+// SDL reports a key press and the text it typed as two events in a row; the queue's translation
+// makes them one press carrying both codes, and the release carries the character too.
+TEST(SdlKeys, AKeyPressAndTheTextItTypedBecomeOneEvent) {
+  const struct {
+    const char* name;
+    std::vector<SDL_Event> queue;
+    Lines expected;
+  } cases[] = {
+      {"a", {keyEvent(SDL_KEYDOWN, SDLK_a, 0), text("a"), keyEvent(SDL_KEYUP, SDLK_a, 0)}, {"down 65 97", "up 65 97"}},
+      {"shift a",
+       {keyEvent(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT), keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT), text("A"),
+        keyEvent(SDL_KEYUP, SDLK_LSHIFT, 0), keyEvent(SDL_KEYUP, SDLK_a, 0)},
+       {"down 16 0", "down 65 65", "up 16 0", "up 65 65"}},
+      {"a key of a non-Latin layout",
+       {keyEvent(SDL_KEYDOWN, 0x0439, 0, SDL_SCANCODE_Q), text("\xD0\xB9"), keyEvent(SDL_KEYUP, 0x0439, 0, SDL_SCANCODE_Q)},
+       {"down 81 1081", "up 81 1081"}},
+      {"a key that types nothing, then motion",
+       {keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0), motion(5, 5), keyEvent(SDL_KEYUP, SDLK_ESCAPE, 0)},
+       {"down 27 0", "move", "up 27 0"}},
+      {"the last event is a key", {keyEvent(SDL_KEYDOWN, SDLK_b, 0)}, {"down 66 0"}},
+      {"text without a key", {text("x")}, {"down 0 120", "up 0 120"}},
+      {"text after a key's release is not the key's",
+       {keyEvent(SDL_KEYDOWN, SDLK_c, 0), keyEvent(SDL_KEYUP, SDLK_c, 0), text("c")},
+       {"down 67 0", "up 67 0", "down 0 99", "up 0 99"}},
+  };
+  for (const auto& c : cases) {
+    offscreen::OffscreenBackend backend(10, 10);
+    auto field = rt::make<TextField>();
+    field->setType(TextFieldType::Input);
+    backend.stage().addChild(field);
+    backend.stage().setFocus(field.get());
+    Lines seen;
+    for (EventType t : {events::keyDown, events::keyUp}) {
+      backend.stage().on(t, [&seen, t](Event& e) {
+        const auto& k = e.as<KeyboardEvent>();
+        seen.push_back(std::string(t == events::keyDown ? "down " : "up ") + std::to_string(k.keyCode) + " " +
+                       std::to_string(k.charCode));
+      });
+    }
+    backend.stage().on(events::mouseMove, [&seen](Event&) { seen.push_back("move"); });
+    size_t at = 0;
+    sdl::translateEvents(backend, [&](SDL_Event& e) {
+      if (at == c.queue.size()) return false;
+      e = c.queue[at++];
+      return true;
+    });
+    EXPECT_EQ(seen, c.expected) << c.name;
+    std::string typed;
+    for (const SDL_Event& e : c.queue) {
+      if (e.type == SDL_TEXTINPUT) typed += e.text.text;
+    }
+    EXPECT_EQ(field->text(), typed) << c.name << ": the field takes the text either way";
+  }
+}
+
 SDL_Event motion(int x, int y) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;

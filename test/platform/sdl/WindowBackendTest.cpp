@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/TestScene.h"
 #include "platform/events/KeyboardEvent.h"
@@ -100,6 +102,22 @@ TEST(WindowBackend, PumpsQueuedOsEventsThroughTheTranslation) {
   window->pumpEvents();
   EXPECT_EQ(escape, 27);
   EXPECT_TRUE(window->closeRequested());
+
+  // A key press and the text it typed come as one event.
+  std::vector<std::pair<int, int>> keys;
+  window->stage().on(events::keyDown, [&](Event& e) {
+    keys.emplace_back(e.as<KeyboardEvent>().keyCode, e.as<KeyboardEvent>().charCode);
+  });
+  key.key.keysym.sym = SDLK_a;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = key.key.windowID;
+  text.text.text[0] = 'a';
+  SDL_PushEvent(&text);
+  window->pumpEvents();
+  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 97}}));
 }
 
 }  // namespace

@@ -291,9 +291,28 @@ TEST_F(LayerTest, KeysArePublishedInPressedAndAsContextEvents) {
   EXPECT_EQ(pressed("keyCode"), "65") << "the last key pressed";
   EXPECT_EQ(keys, (Lines{"down:65", "up:65"}));
 
-  // The character comes with the text the key typed, pressed and released at once.
+  // The A key typing "a": one press with both codes, the character held until the key comes up.
   Lines chars;
   Context::on(Sym("pressed.charCode97"), Value(rt::fn([&](Value v) { chars.push_back(toString(v)); })));
+  keys.clear();
+  program->backend->injectKeyDown(platform::key::A, {}, "a");
+  program->frames(1);
+  EXPECT_EQ(keys, (Lines{"down:65"}));
+  EXPECT_EQ(pressed("keyCode"), "65");
+  EXPECT_EQ(pressed("keyCode65"), "true");
+  EXPECT_EQ(pressed("charCode"), "97");
+  EXPECT_EQ(pressed("charCode97"), "true");
+  EXPECT_EQ(pressed("char_a"), "true");
+  program->backend->injectKeyUp(platform::key::A);
+  program->frames(1);
+  EXPECT_EQ(pressed("keyCode65"), "false");
+  EXPECT_EQ(pressed("charCode97"), "false");
+  EXPECT_EQ(pressed("char_a"), "false");
+  EXPECT_EQ(keys, (Lines{"down:65", "up:65"}));
+  EXPECT_EQ(chars, (Lines{"true", "false"}));
+
+  // Text with no key (an input method's) is pressed and released at once, with key code 0.
+  chars.clear();
   program->backend->injectTextInput("a");
   program->frames(1);
   EXPECT_EQ(pressed("charCode"), "97");
