@@ -17,7 +17,9 @@ stage() { echo "== $1 (at ${SECONDS}s)"; }
 
 run_display() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-    ORV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    # -noreset: the server would reset each time its last client leaves, refusing the next window
+    # a test opens right after another test closed its own.
+    ORV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
   else
     "$@"
   fi

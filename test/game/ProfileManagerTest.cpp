@@ -299,8 +299,8 @@ TEST_F(ProfileManagerTest, AStoreThatIsNoSmallRegularFileIsKeptAsideAndSavesWork
          ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(services::Storage::kMaxFileBytes) + 1), 0);
          std::fclose(f);
        },
-       "it is " + std::to_string(services::Storage::kMaxFileBytes + 1) + " bytes, more than the " +
-           std::to_string(services::Storage::kMaxFileBytes) + " allowed"},
+       std::to_string(services::Storage::kMaxFileBytes + 1) + " bytes; at most " +
+           std::to_string(services::Storage::kMaxFileBytes) + " are allowed"},
       {"a link to itself", [](const std::string& p) { fs::create_symlink(p, p); }, "Too many levels of symbolic links"},
       {"a link to a missing file", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
        "No such file or directory"},

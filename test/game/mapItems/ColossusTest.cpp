@@ -15,7 +15,10 @@ namespace {
 
 using mapItems::Colossus;
 
-TEST(ColossusPaths, PrefixedGivesAPathForANameAndAMapForAList) {
+// The class answers by name once the program has registered the game's packages.
+class ColossusPaths : public SceneTest {};
+
+TEST_F(ColossusPaths, PrefixedGivesAPathForANameAndAMapForAList) {
   const rt::ClassInfo* info = rt::Registry::instance().findClass("tests.orvathil.mapItems.Colossus");
   ASSERT_NE(info, nullptr);
   const Value prefixed = rt::getField(info->value(), "prefixed");
