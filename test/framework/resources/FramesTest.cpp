@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <set>
 
+#include "framework/Context.h"
 #include "framework/resources/ResourcesFixture.h"
+#include "platform/display/Bitmap.h"
 #include "runtime/Dict.h"
 #include "runtime/IntHash.h"
 #include "support/Errors.h"
@@ -371,6 +374,151 @@ TEST_F(LibraryTest, AProxyOfABigSequenceTakesItsPlaceholders) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->get_length(), 1);
   EXPECT_EQ(copy->frame(0), nullptr);
+}
+
+TEST_F(LibraryTest, TheLayoutRecordChoosesTheFilesAndTheirDescriptors) {
+  // Each case loads the sequence "walk" from a folder of its own, holding the files given: a
+  // picture (w x 10, WebP or PNG by its extension) or, for a ".json" name, a descriptor.
+  struct File {
+    const char* name;
+    int width = 0;
+    const char* json = nullptr;
+  };
+  struct Case {
+    const char* what;
+    Value record;  // the layout record of "walk", or null for none
+    Value table;   // further entries of the layout table
+    std::vector<File> files;
+    std::vector<Box> frames;
+    const char* walkAfter = nullptr;  // the table's "walk" entry after the load, when checked
+    const char* unread = nullptr;     // a picture that is there but is not the sequence's
+  } cases[] = {
+      {"three parts in part order, each cut by its own descriptor: the table's, its file's, none",
+       rt::record({{"parts", 3}}), rt::record({{"walkPart0", rt::record({{"columns", 2}})}}),
+       {{"walkPart0.webp", 20}, {"walkPart1.webp", 30}, {"walkPart1.json", 0, R"({"columns": 3})"}, {"walkPart2.webp", 7}},
+       {cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(20, 0, 10, 10),
+        cell(0, 0, 7, 10)}},
+      {"a part without a picture adds no frames", rt::record({{"parts", 3}}), rt::record(),
+       {{"walkPart0.webp", 4}, {"walkPart2.webp", 6}}, {cell(0, 0, 4, 10), cell(0, 0, 6, 10)}},
+      {"\"bitmap\" names the picture and its descriptor", rt::record({{"bitmap", "sheet"}, {"columns", 5}}),
+       rt::record({{"sheet", rt::record({{"columns", 2}})}}), {{"sheet.webp", 40}, {"walk.webp", 90}},
+       {cell(0, 0, 20, 10), cell(20, 0, 20, 10)}, nullptr, "walk.webp"},
+      {"\"bitmap\" with parts", rt::record({{"bitmap", "sheet"}, {"parts", 2}}), rt::record(),
+       {{"sheetPart0.webp", 3}, {"sheetPart1.webp", 5}, {"walkPart0.webp", 90}},
+       {cell(0, 0, 3, 10), cell(0, 0, 5, 10)}, nullptr, "walkPart0.webp"},
+      {"\"fileType\" picks the picture's file; the descriptor's name never carries it",
+       rt::record({{"bitmap", "sheet"}, {"fileType", "png"}}), rt::record(),
+       {{"sheet.png", 30}, {"sheet.webp", 90}, {"sheet.json", 0, R"({"columns": 3})"}},
+       {cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(20, 0, 10, 10)}, nullptr, "sheet.webp"},
+      {"\"fileType\" on every part", rt::record({{"fileType", "png"}, {"parts", 2}}), rt::record(),
+       {{"walkPart0.png", 2}, {"walkPart1.png", 4}}, {cell(0, 0, 2, 10), cell(0, 0, 4, 10)}},
+      {"without \"loadDescription\" the record is its own descriptor", rt::record({{"columns", 2}}), rt::record(),
+       {{"walk.webp", 40}, {"walk.json", 0, R"({"columns": 4})"}}, {cell(0, 0, 20, 10), cell(20, 0, 20, 10)},
+       "{columns: 2}"},
+      {"\"loadDescription\" reads the file over the table's record and keeps it there",
+       rt::record({{"columns", 2}, {"loadDescription", true}}), rt::record(),
+       {{"walk.webp", 40}, {"walk.json", 0, R"({"columns": 4})"}},
+       {cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(20, 0, 10, 10), cell(30, 0, 10, 10)}, "{columns: 4}"},
+      {"\"loadDescription\" over a part's table entry", rt::record({{"parts", 2}, {"loadDescription", 1}}),
+       rt::record({{"walkPart0", rt::record({{"columns", 4}})}, {"walkPart1", rt::record({{"columns", 4}})}}),
+       {{"walkPart0.webp", 20}, {"walkPart0.json", 0, R"({"columns": 2})"}, {"walkPart1.webp", 8}},
+       {cell(0, 0, 10, 10), cell(10, 0, 10, 10), cell(0, 0, 8, 10)}},
+      {"\"loadDescription\" 0 counts as false", rt::record({{"columns", 2}, {"loadDescription", 0}}), rt::record(),
+       {{"walk.webp", 40}, {"walk.json", 0, R"({"columns": 4})"}}, {cell(0, 0, 20, 10), cell(20, 0, 20, 10)}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string sub = "c" + std::to_string(i++);
+    std::filesystem::create_directories(folder / sub);
+    for (const File& f : c.files) {
+      const std::string name = sub + "/" + f.name;
+      if (f.json) {
+        writeText(name, f.json);
+      } else if (std::string(f.name).ends_with(".png")) {
+        BitmapData(f.width, 10, true, 0xFF336699).savePng(folder / name);
+      } else {
+        writeWebp(name, f.width, 10);
+      }
+    }
+    auto loader = CountingResources::make(
+        rt::record({{"urlPrefix", prefix() + sub + "/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
+    Value layouts = rt::record();
+    Dynamo::merge(layouts, c.table);
+    if (!c.record.isNull()) Dynamo::set(layouts, ORV_SYM("walk"), c.record);
+    auto frames = Frames::make(rt::record({{"resources", Value(loader)}, {"layouts", layouts}}));
+    Ref<FrameSequence> seq = load(*frames, "walk");
+    ASSERT_TRUE(seq) << c.what;
+    EXPECT_EQ(boxes(Value(seq->frames)), c.frames) << c.what;
+    if (c.walkAfter) EXPECT_EQ(toString(Dynamo::get(layouts, "walk")), c.walkAfter) << c.what;
+    if (c.unread) EXPECT_EQ(loader->reads(c.unread), 0) << c.what;
+  }
+}
+
+TEST_F(LibraryTest, KeepBitsFalseReleasesThePixelCopyOnceDrawn) {
+  // A headless picture keeps its pixels until a renderer holds it as a texture; dumping them then
+  // frees the memory copy, which is what "keepBits" false is for.
+  struct Case {
+    const char* what;
+    Value keepBits;
+    bool kept;
+  } cases[] = {
+      {"absent: kept", Value(), true},
+      {"true: kept", Value(true), true},
+      {"false: released", Value(false), false},
+      {"0: released", Value(0), false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "k" + std::to_string(i++);
+    writeWebp(name + ".webp", 6, 6);
+    Value record = rt::record({{"parts", 1}});
+    if (!c.keepBits.isNull()) Dynamo::set(record, ORV_SYM("keepBits"), c.keepBits);
+    auto frames = library(rt::record({{Sym(name), record}}));
+    Ref<FrameSequence> seq = load(*frames, name);
+    ASSERT_TRUE(seq && seq->get_length() == 1) << c.what;
+    Ref<BitmapData> image = seq->frame(0)->bitmapData;
+    EXPECT_FALSE(image->pixels().empty()) << c.what << ": nothing is released before the texture exists";
+    auto shown = rt::make<platform::Bitmap>(image);
+    program->stage().addChild(shown.get());
+    program->backend->render();
+    program->stage().removeChild(shown.get());
+    EXPECT_EQ(!image->pixels().empty(), c.kept) << c.what;
+  }
+}
+
+TEST_F(LibraryTest, BigSequencesSkipEveryOtherPartByTheGraphicsChipDefault) {
+  // Four parts of 2 frames each; the triggers sit at the offsets of the parts kept.
+  struct Case {
+    const char* what;
+    Value skipEven;  // null: not in the record
+    Value g31_33;    // null: not set
+    std::vector<int> offsets;
+  } cases[] = {
+      {"neither set: every part", Value(), Value(), {0, 2, 4, 6}},
+      {"\"g31_33\" set: parts 0 and 2", Value(), Value(true), {0, 2}},
+      {"\"g31_33\" false: every part", Value(), Value(false), {0, 2, 4, 6}},
+      {"the record's false wins over \"g31_33\"", Value(false), Value(true), {0, 2, 4, 6}},
+      {"the record's 0 wins over \"g31_33\"", Value(0), Value(true), {0, 2, 4, 6}},
+      {"the record's true alone", Value(true), Value(), {0, 2}},
+  };
+  for (int p = 0; p < 4; ++p) writeWebp("hugePart" + std::to_string(p) + ".webp", 10 + p, 4);
+  for (const Case& c : cases) {
+    Context::define(ORV_SYM("g31_33"), c.g31_33);
+    Value record = rt::record({{"parts", 4}, {"big", true}});
+    if (!c.skipEven.isNull()) Dynamo::set(record, ORV_SYM("skipEven"), c.skipEven);
+    Value layouts = rt::record({{"huge", record}});
+    for (int p = 0; p < 4; ++p) Dynamo::set(layouts, Sym("hugePart" + std::to_string(p)), rt::record({{"columns", 2}}));
+    auto frames = library(layouts);
+    Ref<FrameSequence> seq = load(*frames, "huge");
+    auto* big = dynamic_cast<FrameSequenceBig*>(seq.get());
+    ASSERT_TRUE(big) << c.what;
+    EXPECT_EQ(big->get_length(), static_cast<int>(2 * c.offsets.size())) << c.what;
+    EXPECT_EQ(big->triggers->size(), c.offsets.size()) << c.what;
+    for (int offset : c.offsets) EXPECT_TRUE(big->triggers->exists(offset)) << c.what << ": " << offset;
+    // The last part kept is part 2 when skipping, part 3 otherwise.
+    const int lastOffset = c.offsets.back();
+    EXPECT_EQ(big->frame(lastOffset)->bitmapData->width(), c.offsets.size() == 2 ? 12 : 13) << c.what;
+  }
 }
 
 TEST(FrameSequences, FramesByIndex) {
