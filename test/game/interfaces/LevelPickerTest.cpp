@@ -192,6 +192,35 @@ TEST_F(LevelPickerFlow, HoveringAMarkLightsItsFlamesAndHoldsItsBadgeUntilThePoin
   EXPECT_EQ(played.size(), 1u);
 }
 
+TEST_F(LevelPickerFlow, BothGlowsPlayTheAnimationTheFigureStarts) {
+  build();
+  // The figures pick their animations at random, so each row makes every figure start one by
+  // force (after its current one has run to its end) and checks on every frame meanwhile that
+  // both glows play what the figure plays, whichever of them shows.
+  struct Case {
+    int nextLevel;  // 0: small glows, 40: big glows
+    const char* anim;
+  } cases[] = {{0, "anim1"}, {0, "anim2"}, {0, "anim0"}, {40, "anim1"}, {40, "anim2"}, {40, "anim0"}, {0, "anim1"}};
+  for (const Case& c : cases) {
+    Context::call(Sym("currentProfile.nextLevel"), Value(c.nextLevel));
+    for (const char* f : kFigures) {
+      const std::string figure = std::string("mapItems.") + f;
+      SCOPED_TRACE(figure + " " + c.anim + (c.nextLevel ? " big" : " small"));
+      picker->call(Sym(figure + ".atlant.force"), Value(c.anim));
+      for (int frame = 0; frame < 600; ++frame) {
+        const std::string playing = toString(at(figure + ".atlant.frameSet"));
+        ASSERT_EQ(toString(at(figure + ".thing.frameSet")), playing) << "frame " << frame;
+        ASSERT_EQ(toString(at(figure + ".thingBig.frameSet")), playing) << "frame " << frame;
+        if (playing == c.anim) break;
+        program->frames(1);
+      }
+      EXPECT_EQ(toString(at(figure + ".atlant.frameSet")), c.anim);
+      EXPECT_EQ(shown(figure + ".thingBig"), c.nextLevel > 31);
+      EXPECT_EQ(shown(figure + ".thing"), c.nextLevel <= 31);
+    }
+  }
+}
+
 TEST_F(LevelPickerFlow, AHiddenMapStandsStillButFollowsTheProfile) {
   build();
   picker->call(Sym("visible"), Value(false));
