@@ -39,6 +39,7 @@
 #include "runtime/Trace.h"
 #include "support/AllocationCount.h"
 #include "support/BenchProgram.h"
+#include "support/BenchFolder.h"
 #include "support/LevelBench.h"
 
 
@@ -55,29 +56,8 @@ constexpr double kFrame = 1.0 / 60.0;
 /// Frames a step of the screen flow may take before it counts as stuck (30 s of game time).
 constexpr int kStepFrames = 30 * 60;
 
-/// A fresh folder, removed at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orv-bench-game-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string path;
-};
-
-/// Resident memory of the process in bytes.
-double residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+using bench::residentBytes;
+using bench::TempFolder;
 
 std::string controllerState() { return toString(Context::lookup(ORV_SYM("interfaceController.state"))); }
 
@@ -231,7 +211,7 @@ bool haveContent(benchmark::State& state) {
 void BM_StartToMainMenu(benchmark::State& state) {
   if (!haveContent(state)) return;
   auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
-  TempFolder appData;
+  TempFolder appData("game");
   {
     // The first start makes the player; the measured ones find it.
     Game first(appData.path);
@@ -275,7 +255,7 @@ BENCHMARK(BM_StartToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_GameFrameBusiestLevel(benchmark::State& state) {
   if (!haveContent(state)) return;
   auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
-  TempFolder appData;
+  TempFolder appData("game");
   Game game(appData.path);
   if (!game.enterLevel(kBusiest)) {
     state.SkipWithError("the level could not be entered");
@@ -362,7 +342,7 @@ void BM_Restart100(benchmark::State& state) {
   auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
   double first = 0, last = 0;
   for (auto _ : state) {
-    TempFolder appData;
+    TempFolder appData("game");
     Game game(appData.path);
     if (!game.enterLevel(kBusiest)) {
       state.SkipWithError("the level could not be entered");

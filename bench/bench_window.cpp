@@ -43,6 +43,7 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "support/BenchFolder.h"
 #include "support/LevelBench.h"
 
 namespace orv::game {
@@ -60,28 +61,8 @@ constexpr int kStepFrames = 30 * 60;
 /// How long the main loop runs a screen once it is up.
 constexpr double kMeasureSeconds = 10.0;
 
-/// A fresh folder, removed at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orv-bench-window-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string path;
-};
-
-double residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+using bench::residentBytes;
+using bench::TempFolder;
 
 double cpuSeconds(clockid_t which) {
   timespec t{};
@@ -270,7 +251,7 @@ void runScreen(benchmark::State& state, Screen screen) {
   if (!ready(state)) return;
   auto quiet = rt::setTraceSink([](std::string_view, int, std::string_view) {});
   for (auto _ : state) {
-    TempFolder appData;
+    TempFolder appData("window");
     std::unique_ptr<WindowGame> game;
     try {
       game = std::make_unique<WindowGame>(appData.path);
