@@ -41,6 +41,7 @@
 #include "support/BenchProgram.h"
 #include "support/BenchFolder.h"
 #include "support/LevelBench.h"
+#include "support/ShellSteps.h"
 
 
 namespace orv::game {
@@ -53,29 +54,24 @@ using rt::Value;
 
 constexpr const char* kBusiest = "levelA7";
 constexpr double kFrame = 1.0 / 60.0;
-/// Frames a step of the screen flow may take before it counts as stuck (30 s of game time).
-constexpr int kStepFrames = 30 * 60;
-
+using bench::controllerState;
+using bench::kStepFrames;
 using bench::residentBytes;
 using bench::TempFolder;
-
-std::string controllerState() { return toString(Context::lookup(ORV_SYM("interfaceController.state"))); }
 
 /// The shell as the executable builds it, on a 1024 × 768 offscreen stage with a manual clock:
 /// the per-user folder below `appData`, the random source seeded. Frames are not drawn unless
 /// asked (`draw`).
-class Game {
+class Game : public bench::ShellSteps {
  public:
   explicit Game(const std::string& appData) {
     ::setenv("APPDATA", appData.c_str(), 1);
     program_ = std::make_unique<Program>(Program::Headless{.packages = {&game::registerPackage}});
     Maths::seed(1);
-    Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([this](Value v) {
-                  if (!toBool(v)) ++hides;
-                })));
+    countHides();
     shell_ = MainCPP::main(program_->stage(), contentRoot());
   }
-  ~Game() {
+  ~Game() override {
     // The shell before the program that holds its context.
     shell_->close();
     shell_ = nullptr;
@@ -85,61 +81,19 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  void frames(int n) {
+  void frames(int n) override {
     program_->frames(n);
     played += n;
   }
+  [[nodiscard]] platform::Backend& input() override { return program_->backend(); }
   void draw() { program_->backend().render(); }
   [[nodiscard]] platform::ManualClock& clock() const { return *program_->manualClock(); }
-  bool waitUntil(const std::function<bool()>& condition, int maxFrames = kStepFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (condition()) return true;
-      frames(1);
-    }
-    return condition();
-  }
-  /// Waits for the loading screen to go away after `before` hides; false when it stays.
-  bool waitHidden(int before) {
-    return waitUntil([this, before] { return hides > before; });
-  }
-  bool waitState(const char* wanted) {
-    return waitUntil([wanted] { return controllerState() == wanted; });
-  }
-  /// Writes a context key the way a screen reports a choice, and lets a frame pass.
-  void report(const std::string& path, const Value& value) {
-    Context::call(Sym(path), value);
-    frames(1);
-  }
-
   /// From the start (a first one or not) to the level `name` in play in the normal mode, its
   /// start button pressed; false when a step does not get through.
   bool enterLevel(const std::string& name) {
     if (!waitHidden(0)) return false;
-    if (controllerState() == "addProfile") {
-      report("newPlayer.addPlayer", Value("Bencher"));
-      if (!waitState("pickDifficulty")) return false;
-      report("pickDifficulty.content.normalMode.label.click", Value(true));
-      report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
-    }
-    if (!waitState("mainMenu")) return false;
-    report("mainMenu.playBtn.click", Value(true));
-    if (!waitState("levelPicker")) return false;
-    int index = 0, found = -1;
-    rt::forEachItem(Context::lookup(ORV_SYM("levelMap")), [&](const Value& row) {
-      if (found < 0 && toString(Dynamo::get(row, ORV_SYM("name"))) == name) found = index;
-      ++index;
-    });
-    if (found < 0) return false;
-    const int before = hides;
-    report("levelPicked", Value(found));
-    if (controllerState() == "nextStory") report("story.nextLevel", Value(true));
-    if (!waitState("levelStart") || !waitHidden(before)) return false;
-    return start();
-  }
-  /// Presses the start overlay of a built level; false when the level does not begin.
-  bool start() {
-    report("levelStartButton.click", Value(true));
-    return waitState("gameplay");
+    if (controllerState() == "addProfile" && !addPlayer()) return false;
+    return waitState("mainMenu") && openLevel(name);
   }
   /// Restarts the level in play as a player does (the menu button, restart, yes), then starts it
   /// again; false when it is not built again.
@@ -153,32 +107,7 @@ class Game {
     return waitState("levelStart") && waitHidden(before) && start();
   }
 
-  /// Moves the pointer over the map item `uid` until it takes it as hovered, then presses and
-  /// releases there, as a player's mouse would; false when no point of the item takes the pointer.
-  bool click(const std::string& uid) {
-    auto* target = Context::lookup(Sym("level.level." + uid)).as<display::Element>();
-    if (!target) return false;
-    auto* area = target->lookup(ORV_SYM("button")).as<display::Element>();
-    const platform::Rectangle r = (area ? *area : *target).globalBounds();
-    auto* input = program_->offscreen();
-    for (int gy = 0; gy < 8; ++gy)
-      for (int gx = 0; gx < 8; ++gx) {
-        const double x = r.x + r.width * (gx == 0 ? 4 : gx) / 8, y = r.y + r.height * (gy == 0 ? 4 : gy) / 8;
-        input->injectPointerMove(x, y);
-        frames(1);
-        if (!toBool(target->lookup(ORV_SYM("button.mouseOverFlag")))) continue;
-        input->injectPointerDown(x, y);
-        frames(1);
-        input->injectPointerUp(x, y);
-        frames(1);
-        return true;
-      }
-    return false;
-  }
 
-  int hides = 0;
-  /// Frames played since the start.
-  int played = 0;
 
  private:
   std::unique_ptr<Program> program_;
@@ -216,11 +145,7 @@ void BM_StartToMainMenu(benchmark::State& state) {
     // The first start makes the player; the measured ones find it.
     Game first(appData.path);
     if (!first.waitHidden(0) || controllerState() != "addProfile") state.SkipWithError("the first start did not ask for a player");
-    first.report("newPlayer.addPlayer", Value("Bencher"));
-    first.waitState("pickDifficulty");
-    first.report("pickDifficulty.content.normalMode.label.click", Value(true));
-    first.report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
-    if (!first.waitState("mainMenu")) state.SkipWithError("the player was not made");
+    if (!first.addPlayer()) state.SkipWithError("the player was not made");
   }
   int frames = 0;
   for (auto _ : state) {

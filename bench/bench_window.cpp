@@ -45,6 +45,7 @@
 #include "runtime/Trace.h"
 #include "support/BenchFolder.h"
 #include "support/LevelBench.h"
+#include "support/ShellSteps.h"
 
 namespace orv::game {
 namespace {
@@ -56,8 +57,6 @@ using rt::Value;
 
 constexpr const char* kBusiest = "levelA7";
 constexpr double kFrame = 1.0 / 60.0;
-/// Frames a step of the screen flow may take before it counts as stuck (30 s).
-constexpr int kStepFrames = 30 * 60;
 /// How long the main loop runs a screen once it is up.
 constexpr double kMeasureSeconds = 10.0;
 
@@ -70,10 +69,10 @@ double cpuSeconds(clockid_t which) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::string controllerState() { return toString(Context::lookup(ORV_SYM("interfaceController.state"))); }
+using bench::controllerState;
 
 /// The shell as the executable builds it, in its window on the system clock.
-class WindowGame {
+class WindowGame : public bench::ShellSteps {
  public:
   explicit WindowGame(const std::string& appData) {
     ::setenv("APPDATA", appData.c_str(), 1);
@@ -91,13 +90,11 @@ class WindowGame {
     stage.setAlign("TOP_LEFT");
     stage.setScaleMode("NO_SCALE");
     Maths::seed(1);
-    Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([this](Value v) {
-                  if (!toBool(v)) ++hides;
-                })));
+    countHides();
     shell_ = MainCPP::main(stage, contentRoot());
     next_ = std::chrono::steady_clock::now();
   }
-  ~WindowGame() {
+  ~WindowGame() override {
     shell_->close();
     shell_ = nullptr;
     program_.reset();
@@ -107,7 +104,7 @@ class WindowGame {
   WindowGame& operator=(const WindowGame&) = delete;
 
   /// `n` frames of the real loop, paced to 60 per second as a player's screen would see them.
-  void frames(int n) {
+  void frames(int n) override {
     for (int i = 0; i < n; ++i) {
       program_->frame();
       ++played;
@@ -120,67 +117,7 @@ class WindowGame {
       }
     }
   }
-  bool waitUntil(const std::function<bool()>& condition, int maxFrames = kStepFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (condition()) return true;
-      frames(1);
-    }
-    return condition();
-  }
-  bool waitHidden(int before) {
-    return waitUntil([this, before] { return hides > before; });
-  }
-  bool waitState(const char* wanted) {
-    return waitUntil([wanted] { return controllerState() == wanted; });
-  }
-  void report(const std::string& path, const Value& value) {
-    Context::call(Sym(path), value);
-    frames(1);
-  }
-  bool addPlayer() {
-    report("newPlayer.addPlayer", Value("Bencher"));
-    if (!waitState("pickDifficulty")) return false;
-    report("pickDifficulty.content.normalMode.label.click", Value(true));
-    report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
-    return waitState("mainMenu");
-  }
-  bool enterLevel(const std::string& name) {
-    report("mainMenu.playBtn.click", Value(true));
-    if (!waitState("levelPicker")) return false;
-    int index = 0, found = -1;
-    rt::forEachItem(Context::lookup(ORV_SYM("levelMap")), [&](const Value& row) {
-      if (found < 0 && toString(Dynamo::get(row, ORV_SYM("name"))) == name) found = index;
-      ++index;
-    });
-    if (found < 0) return false;
-    const int before = hides;
-    report("levelPicked", Value(found));
-    if (controllerState() == "nextStory") report("story.nextLevel", Value(true));
-    if (!waitState("levelStart") || !waitHidden(before)) return false;
-    report("levelStartButton.click", Value(true));
-    return waitState("gameplay");
-  }
-  /// Hovers the map item `uid` until it takes the pointer, then presses and releases there.
-  bool click(const std::string& uid) {
-    auto* target = Context::lookup(Sym("level.level." + uid)).as<display::Element>();
-    if (!target) return false;
-    auto* area = target->lookup(ORV_SYM("button")).as<display::Element>();
-    const platform::Rectangle r = (area ? *area : *target).globalBounds();
-    platform::Backend& input = program_->backend();
-    for (int gy = 0; gy < 8; ++gy)
-      for (int gx = 0; gx < 8; ++gx) {
-        const double x = r.x + r.width * (gx == 0 ? 4 : gx) / 8, y = r.y + r.height * (gy == 0 ? 4 : gy) / 8;
-        input.injectPointerMove(x, y);
-        frames(1);
-        if (!toBool(target->lookup(ORV_SYM("button.mouseOverFlag")))) continue;
-        input.injectPointerDown(x, y);
-        frames(1);
-        input.injectPointerUp(x, y);
-        frames(1);
-        return true;
-      }
-    return false;
-  }
+  [[nodiscard]] platform::Backend& input() override { return program_->backend(); }
 
   /// Runs the real main loop for `seconds` and reports what it cost.
   void measure(benchmark::State& state, double seconds) {
@@ -211,8 +148,6 @@ class WindowGame {
     state.counters["load1"] = load1;
   }
 
-  int hides = 0;
-  int played = 0;
 
  private:
   std::unique_ptr<Program> program_;
@@ -263,7 +198,7 @@ void runScreen(benchmark::State& state, Screen screen) {
     if (up && screen != Screen::NewPlayer) up = game->addPlayer();
     int missed = 0;
     if (up && screen == Screen::BusiestLevel) {
-      up = game->enterLevel(kBusiest);
+      up = game->openLevel(kBusiest);
       const int started = game->played;
       for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
         if (!up) break;

@@ -64,6 +64,17 @@ class StartupLoading : public test::TimedTest {
     Context::define(Sym("loadingThread"), Value(Entity::create<closures::Async>()));
   }
 
+  /// A fresh program (one at a time), and in `copy` the texts, fonts and story of the content
+  /// folder `root`, for a case to remove or damage one file before `loaders`.
+  void restartWithACopy(const std::string& root, const platform::test::TempFolder& copy) {
+    fontLoader = configLoader = nullptr;
+    program.reset();
+    program = std::make_unique<test::Headless>();
+    Context::define(Sym("loadingThread"), Value(Entity::create<closures::Async>()));
+    fs::copy(root + "interface", copy / "interface", fs::copy_options::recursive);
+    fs::copy(root + "story", copy / "story", fs::copy_options::recursive);
+    fs::copy(root + "localization.json", copy / "localization.json");
+  }
   /// The two loaders the steps use, set up as the game sets them up, on the content folder `root`.
   void loaders(const std::string& root) {
     fontLoader = RecordingResources::make(rt::record({{"urlPrefix", root + "interface/fonts/"},
@@ -182,14 +193,8 @@ TEST_F(StartupLoading, AMissingFileEndsTheLoadingWithAnErrorNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
-    fontLoader = configLoader = nullptr;
-    program.reset();  // one program at a time
-    program = std::make_unique<test::Headless>();
-    Context::define(Sym("loadingThread"), Value(Entity::create<closures::Async>()));
     platform::test::TempFolder copy;
-    fs::copy(root + "interface", copy / "interface", fs::copy_options::recursive);
-    fs::copy(root + "story", copy / "story", fs::copy_options::recursive);
-    fs::copy(root + "localization.json", copy / "localization.json");
+    restartWithACopy(root, copy);
     fs::remove(copy / c.removed);
     loaders(copy.path() + "/");
     EXPECT_EQ(test::errorOf([&] { (void)load(); }), "Can't load requested resource: " + c.named + "- I/O Error");
@@ -231,14 +236,8 @@ TEST_F(StartupLoading, ADamagedFileEndsTheLoadingWithAnErrorNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " holding " + c.content);
-    fontLoader = configLoader = nullptr;
-    program.reset();  // one program at a time
-    program = std::make_unique<test::Headless>();
-    Context::define(Sym("loadingThread"), Value(Entity::create<closures::Async>()));
     platform::test::TempFolder copy;
-    fs::copy(root + "interface", copy / "interface", fs::copy_options::recursive);
-    fs::copy(root + "story", copy / "story", fs::copy_options::recursive);
-    fs::copy(root + "localization.json", copy / "localization.json");
+    restartWithACopy(root, copy);
     platform::Files::writeText(copy / c.file, c.content);
     loaders(copy.path() + "/");
     test::TraceCapture traces;
