@@ -20,9 +20,11 @@
 #include "game/WorkerAction.h"
 #include "platform/display/Sprite.h"
 #include "platform/io/Json.h"
+#include "runtime/CreateByPath.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Trace.h"
@@ -104,9 +106,7 @@ void forEach(const Value& list, F&& f) {
 }  // namespace
 
 void Level::construct(const Value& params) {
-  // The overlay's class comes with the in-level interface; until it is there the level runs without one.
-  if (rt::Registry::instance().findClass(kMapInterfaceClass))
-    mapInterface = Value(rt::Registry::instance().create(kMapInterfaceClass));
+  mapInterface = rt::createByPath(kMapInterfaceClass, Value());
   extraEffects = Value(effects::ExtraEffects::make());
   classMap = Context::lookup(ORV_SYM("classMap"));
   Entity::construct(params);
@@ -361,10 +361,9 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
   }
   call(ORV_SYM("context.water.killChildren"), Value());
   const Value tiles = Dynamo::get(Context::lookup(ORV_SYM("waterTiles")), Sym(name));
-  if (!tiles.isNull() && rt::Registry::instance().findClass(kWaterClass)) {
+  if (!tiles.isNull()) {
     const Value params = rt::record({{"tiles", tiles}, {"wires", rt::record({{"paused", "context.paused"}})}});
-    call(ORV_SYM("context.water.children"),
-         rt::array({Value(rt::Registry::instance().create(kWaterClass, rt::Args(&params, 1)))}));
+    call(ORV_SYM("context.water.children"), rt::array({rt::createByPath(kWaterClass, params)}));
   }
   if (auto* frames = Context::lookup(ORV_SYM("frames")).as<resources::Frames>()) frames->compact();
   if (auto* music = Context::lookup(ORV_SYM("music")).as<resources::Sounds>()) music->compact();

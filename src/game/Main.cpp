@@ -25,6 +25,7 @@
 #include "game/SoundSetup.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
+#include "runtime/CreateByPath.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Registry.h"
@@ -53,7 +54,7 @@ namespace {
 constexpr const char* kLoadingScreenClass = "tests.orvathil.interfaces.LoadingScreen";
 constexpr const char* kLevelClass = "tests.orvathil.Level";
 
-/// One component of a construction group: its context name (null: not registered), its class and
+/// One component of a construction group: its context name (null: kept out of the context), its class and
 /// the parameters it is created with (computed when its job runs, so that texts are in by then).
 struct Component {
   const char* name;
@@ -147,26 +148,16 @@ const std::vector<Component>& gameGroup() {
 constexpr const char* kNoMarkClass = "tests.orvathil.interfaces.NoMark";
 constexpr const char* kCampMarkClass = "tests.orvathil.interfaces.CampMark";
 
-bool registered(const char* classPath) { return rt::Registry::instance().findClass(classPath) != nullptr; }
-
-/// Creates an instance of `classPath`, or, while that class is not written yet, an empty element
-/// named `name` in its place.
-Value create(const char* classPath, const Value& params, const char* name) {
-  if (registered(classPath)) return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-  Value named = rt::record({{"name", name ? name : classPath}});
-  return Value(Entity::create<display::Element>(params.isNull() ? named : Dynamo::m(named, params)));
-}
-
 /// The component of one job; job "jobMarks" also creates and registers its two marks, the camp
 /// arrow first, and holds them as its children.
 Value build(const Component& row) {
   Value params = row.params ? row.params() : Value();
   if (row.name && std::string_view(row.name) == "jobMarks") {
-    Value camp = Context::define(ORV_SYM("campMark"), create(kCampMarkClass, Value(), "campMark"));
-    Value no = Context::define(ORV_SYM("noMark"), create(kNoMarkClass, Value(), "noMark"));
+    Value camp = Context::define(ORV_SYM("campMark"), rt::createByPath(kCampMarkClass, Value()));
+    Value no = Context::define(ORV_SYM("noMark"), rt::createByPath(kNoMarkClass, Value()));
     params = rt::record({{"children", rt::array({no, camp})}});
   }
-  Value component = create(row.classPath, params, row.name);
+  Value component = rt::createByPath(row.classPath, params);
   return row.name ? Context::define(Sym(row.name), component) : component;
 }
 
@@ -201,7 +192,7 @@ Value finalStep() {
   return Value(rt::fn([](Value) {
     loadingThread().addJob(Value(rt::fn([] {
       ORV_TRACE("LEVEL CREATION START >>");
-      Context::define(ORV_SYM("level"), create(kLevelClass, Value(), "level"));
+      Context::define(ORV_SYM("level"), rt::createByPath(kLevelClass, Value()));
       ORV_TRACE("LEVEL CREATION FINISH >>");
     })));
     screenFlow::start();
@@ -252,10 +243,10 @@ Main::~Main() {
 
 Value Main::loc(const Value& key) { return localisation::loc(key); }
 
-std::vector<std::string> Main::placeholders() {
+std::vector<std::string> Main::requiredClasses() {
   std::vector<std::string> out;
   auto note = [&out](const char* classPath) {
-    if (!registered(classPath) && std::find(out.begin(), out.end(), classPath) == out.end()) out.emplace_back(classPath);
+    if (std::find(out.begin(), out.end(), classPath) == out.end()) out.emplace_back(classPath);
   };
   note(kLoadingScreenClass);
   for (const Component& row : interfaceGroup()) note(row.classPath);
@@ -270,7 +261,16 @@ std::vector<std::string> Main::placeholders() {
   return out;
 }
 
+void Main::checkClasses(const rt::Registry& registry) {
+  for (const std::string& classPath : requiredClasses())
+    if (!registry.findClass(classPath))
+      throw rt::Error(Value("The game cannot start: class " + classPath + " is not registered"));
+}
+
 void Main::construct(const std::string& path) {
+  // Checked before anything is defined, so that a missing class stops the start at once instead of
+  // half-way behind the loading screen.
+  checkClasses(rt::Registry::instance());
   ORV_TRACE("HERE >>> 1");
   sprite_ = rt::make<platform::Sprite>();
   // The runtime has no collector to switch off while the loading screen shows.
@@ -375,25 +375,28 @@ void Main::defineLayers() {
   Value game = Context::define(ORV_SYM("gameLayer"), Value(layer("gameLayer")));
   Value interface = Context::define(ORV_SYM("interfaceLayer"), Value(layer("interfaceLayer")));
 
-  auto& registry = rt::Registry::instance();
-  auto make = [&registry](const char* path, const Value& params) { return Value(registry.create(path, std::span<const Value>(&params, 1))); };
+  using rt::createByPath;
   const Value band(rt::Point{1280, 400});
   Value side = Value(layer(
       "sideScreen",
-      rt::array({make("display.Shape", rt::record({{"rect", band},
-                                                   {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Bottom())},
-                                                   {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
-                 make("display.Shape", rt::record({{"rect", band},
-                                                   {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())},
-                                                   {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Bottom())}})),
-                 make("display.Clip", rt::record({{"frames", "interface/side.jpg"},
-                                                  {"pivot", Alignment::B(Horizontal::Right(), Vertical::VCenter())},
-                                                  {"alignment", Alignment::B(Horizontal::Left(), Vertical::VCenter())}})),
-                 make("display.Clip", rt::record({{"frames", "interface/side.jpg"},
-                                                  {"mirror", true},
-                                                  {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())},
-                                                  {"alignment", Alignment::B(Horizontal::Right(), Vertical::VCenter())}}))})));
-  Value screen = Context::define(ORV_SYM("loadingScreen"), create(kLoadingScreenClass, Value(), "loadingScreen"));
+      rt::array({createByPath("display.Shape",
+                              rt::record({{"rect", band},
+                                          {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Bottom())},
+                                          {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
+                 createByPath("display.Shape",
+                              rt::record({{"rect", band},
+                                          {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())},
+                                          {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Bottom())}})),
+                 createByPath("display.Clip",
+                              rt::record({{"frames", "interface/side.jpg"},
+                                          {"pivot", Alignment::B(Horizontal::Right(), Vertical::VCenter())},
+                                          {"alignment", Alignment::B(Horizontal::Left(), Vertical::VCenter())}})),
+                 createByPath("display.Clip",
+                              rt::record({{"frames", "interface/side.jpg"},
+                                          {"mirror", true},
+                                          {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())},
+                                          {"alignment", Alignment::B(Horizontal::Right(), Vertical::VCenter())}}))})));
+  Value screen = Context::define(ORV_SYM("loadingScreen"), rt::createByPath(kLoadingScreenClass, Value()));
   Value loadingLayer = Value(layer("loadingScreenLayer", rt::array({screen})));
   Layer::init(Value(sprite_), rt::array({side, loadingLayer, interface, game}));
 }

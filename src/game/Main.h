@@ -10,6 +10,10 @@
 #include "runtime/Object.h"
 #include "runtime/Value.h"
 
+namespace orv::rt {
+class Registry;
+}  // namespace orv::rt
+
 namespace orv::game {
 
 using rt::Ref;
@@ -21,8 +25,8 @@ using rt::Value;
 /// localisation table and the story description together, then the interface components and the
 /// map layers, one job of "loadingThread" each, and the final step that creates the level.
 ///
-/// Components whose classes are not registered yet are built as placeholders: an empty
-/// `display.Element` named after the component (`placeholders` lists those classes).
+/// Every component is made by its class path; a class that is not registered stops the start
+/// before anything is defined (`checkClasses`).
 ///
 /// Ownership: the controller keeps the sprite the layers live under, the profile manager and the
 /// loading-screen control for the whole run, and the construction chain while it runs; everything
@@ -44,9 +48,12 @@ class Main : public rt::Object {
   /// names one of them as its icon.
   [[nodiscard]] static const std::vector<std::string>& taskIcons();
 
-  /// The classes of the components (and of the loading screen and the level) that are still built
-  /// as placeholders, each once, in the order they are built.
-  [[nodiscard]] static std::vector<std::string> placeholders();
+  /// The classes of the components, of the loading screen and of the level, each once, in the
+  /// order they are built.
+  [[nodiscard]] static std::vector<std::string> requiredClasses();
+  /// Throws "The game cannot start: class <path> is not registered" for the first class of
+  /// `requiredClasses` that `registry` lacks.
+  static void checkClasses(const rt::Registry& registry);
 
   /// The root of the input layers; the shell puts it on the stage.
   [[nodiscard]] const Ref<platform::Sprite>& sprite() const { return sprite_; }

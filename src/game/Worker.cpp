@@ -29,6 +29,7 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
+#include "runtime/CreateByPath.h"
 #include "runtime/Trace.h"
 
 namespace orv::game {
@@ -245,11 +246,7 @@ void Worker::construct(const Value& params) {
   });
   Value wires = rt::record({{"dropped", "context.level.levelComplete"}, {"paused", "context.paused"}});
 
-  Value dustEmitter;
-  if (rt::Registry::instance().findClass(kDustClass)) {
-    Value description = dustDescription();
-    dustEmitter = Value(rt::Registry::instance().create(kDustClass, std::span<const Value>(&description, 1)));
-  }
+  const Value dustEmitter = rt::createByPath(kDustClass, dustDescription());
 
   Value defaults = rt::record({
       {"soundModes", defaultSoundModes()},

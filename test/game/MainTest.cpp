@@ -254,9 +254,29 @@ TEST_F(MainStart, ASecondLayerSetUpIsRefused) {
             "Layers already initialized!");
 }
 
-TEST(MainPlaceholders, EveryComponentHasItsClassSoNothingIsStoodInFor) {
+TEST(MainClasses, EveryClassTheStartMakesIsRegisteredByTheGamePackage) {
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
-  EXPECT_EQ(Main::placeholders(), std::vector<std::string>{});
+  EXPECT_NO_THROW(Main::checkClasses(rt::Registry::instance()));
+  const std::vector<std::string> required = Main::requiredClasses();
+  for (const char* path : {"tests.orvathil.interfaces.LoadingScreen", "tests.orvathil.interfaces.CampMark",
+                           "tests.orvathil.interfaces.NoMark", "tests.orvathil.Level"})
+    EXPECT_NE(std::find(required.begin(), required.end(), path), required.end()) << path;
+}
+
+// A registry holding every game class but one: the start names the missing one before it defines
+// anything, instead of failing half-way behind the loading screen.
+TEST(MainClasses, AMissingClassStopsTheStartNamingIt) {
+  orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
+  for (const char* missing :
+       {"tests.orvathil.interfaces.LoadingScreen", "tests.orvathil.interfaces.MiniHint",
+        "tests.orvathil.interfaces.NoMark", "tests.orvathil.mapItems.YOrdered", "tests.orvathil.Level"}) {
+    SCOPED_TRACE(missing);
+    rt::Registry partial;
+    for (const std::string& path : rt::Registry::instance().classPaths())
+      if (path != missing) partial.add(*rt::Registry::instance().findClass(path));
+    EXPECT_EQ(orv::test::errorOf([&] { Main::checkClasses(partial); }),
+              "The game cannot start: class " + std::string(missing) + " is not registered");
+  }
 }
 
 }  // namespace

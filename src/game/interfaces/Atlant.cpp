@@ -7,6 +7,7 @@
 #include "game/interfaces/LevelPickerKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -19,7 +20,7 @@ ORV_DEFINE_CLASS(Atlant, "tests.orvathil.interfaces.Atlant") {
 
 void Atlant::construct(const Value& params) {
   const Value followParent = record({{"paused", "parent.paused"}});
-  auto decor = [&followParent](Value keys) { return createByPath(kDecorClass, Dynamo::m(keys, record({{"wires", followParent}}))); };
+  auto decor = [&followParent](Value keys) { return rt::createByPath(kDecorClass, Dynamo::m(keys, record({{"wires", followParent}}))); };
   const std::string figure = "globalMap/atlants/" + toString(Dynamo::get(params, ORV_SYM("name"))) + "Atlant";
   Value children = array({
       decor(record({{"name", "thingBig"}, {"path", "globalMap/atlants/atlantManaBig"}, {"count", 3}, {"slowdown", 4}, {"visible", false}})),

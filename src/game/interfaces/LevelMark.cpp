@@ -19,6 +19,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/List.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -53,7 +54,7 @@ Value entryAt(const Value& list, int i) {
 }
 
 Value star(const char* name, Point pos) {
-  return createByPath(kDecorClass, record({{"name", name},
+  return rt::createByPath(kDecorClass, record({{"name", name},
                                           {"rounded", false},
                                           {"path", "globalMap/star"},
                                           {"dice", array({6, 3, 1, 1})},
@@ -72,7 +73,7 @@ Value innerBody() {
       RTAction::Twn(Value("y"), Tween::FromTo(Value(3), Value(-3), record({{"rate", up}}))),
       RTAction::Repeat(Value(0)),
   })));
-  Value flames = createByPath(kDecorClass, record({{"name", "flames"},
+  Value flames = rt::createByPath(kDecorClass, record({{"name", "flames"},
                                                    {"path", "globalMap/globalMark"},
                                                    {"slowdown", 2},
                                                    {"alpha", 0},

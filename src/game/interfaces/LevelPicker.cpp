@@ -12,6 +12,7 @@
 #include "game/interfaces/LevelPickerKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -41,7 +42,7 @@ Value water() {
                                {"slowdown", 3},
                                {"overlap", LevelPicker::kWaterOverlap},
                                {"list", Value(cells)}})});
-  return createByPath(kWaterClass, record({{"tiles", tiles}, {"wires", record({{"paused", Value(Wire::not_(Value("parent.visible")))}})}}));
+  return rt::createByPath(kWaterClass, record({{"tiles", tiles}, {"wires", record({{"paused", Value(Wire::not_(Value("parent.visible")))}})}}));
 }
 
 Value mapItems() {
@@ -51,7 +52,7 @@ Value mapItems() {
   for (const LevelPicker::Mark& m : LevelPicker::marks())
     items->push(Value(Entity::create<LevelMark>(
         record({{"x", m.x}, {"y", m.y}, {"level", m.level}, {"episode", m.episode}, {"index", m.index}}))));
-  return createByPath(kYOrderedClass, record({{"name", "mapItems"}, {"children", Value(items)}}));
+  return rt::createByPath(kYOrderedClass, record({{"name", "mapItems"}, {"children", Value(items)}}));
 }
 
 }  // namespace
@@ -99,11 +100,11 @@ void LevelPicker::construct(const Value& params) {
       Value(Entity::create<display::Clip>(record({{"frames", "globalMap/back"}, {"pivot", Value()}}))),
       mapItems(),
       Value(Entity::create<display::Clip>(record({{"frames", "interface/globalMapFrame"}, {"pivot", topCentre}, {"alignment", topCentre}}))),
-      createByPath(kMenuButtonClass, record({{"name", "menuBtn"},
+      rt::createByPath(kMenuButtonClass, record({{"name", "menuBtn"},
                                              {"alignment", Alignment::B(Horizontal::A(Value(40)), Vertical::A(Value(-1)))},
                                              {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())},
                                              {"label", localisation::loc(Value("menu"))}})),
-      createByPath(kMenuButtonClass, record({{"name", "bookBtn"},
+      rt::createByPath(kMenuButtonClass, record({{"name", "bookBtn"},
                                              {"alignment", Alignment::B(Horizontal::Z(Value(40)), Vertical::A(Value(-1)))},
                                              {"pivot", Alignment::B(Horizontal::Right(), Vertical::Top())},
                                              {"label", localisation::loc(Value("book"))}})),

@@ -3,24 +3,22 @@
 #include <string>
 
 #include "framework/Dynamo.h"
-#include "framework/Maths.h"
 #include "framework/RTAction.h"
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "framework/Wire.h"
 #include "framework/display/Clip.h"
-#include "framework/display/PlayMode.h"
 #include "runtime/Array.h"
 #include "game/Localisation.h"
 #include "game/interfaces/Eyes.h"
+#include "game/interfaces/LevelPickerKit.h"
 #include "game/interfaces/MenuButton.h"
 #include "runtime/Function.h"
-#include "runtime/Registry.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
 using display::Clip;
-using display::PlayMode;
 using rt::Point;
 
 ORV_DEFINE_CLASS(MainMenu, "tests.orvathil.interfaces.MainMenu") {
@@ -35,51 +33,17 @@ const std::array<const char*, 11>& MainMenu::figureKeys() {
 
 namespace {
 
-constexpr const char* kWaterClass = "tests.orvathil.mapItems.Water";
-
 Value clip(Value params) { return Value(Entity::create<Clip>(std::move(params))); }
 
 /// Holds while the menu is hidden.
 Value pausedWhileHidden() { return Value(Wire::not_(Value("parent.visible"))); }
 
-/// One tile of the lake, placed from its own size once its picture is in: column c, row r of tiles
-/// that overlap their neighbours by 2 × 10 pixels, shifted by (0, -50), playing backwards from a
-/// random frame.
-Value waterTile(int column, int row) {
-  constexpr double overlap = 10;
-  const Point shift{0, -50};
-  Value place = Value(Wire::make(Value("dimensions"), Value(rt::fn([column, row, shift](Value args) {
-                                   const Value d = Dynamo::get(args, ORV_SYM("p0"));
-                                   const Point size = d.isPoint() ? d.pointValue() : Point{};
-                                   return Value(Point{column * size.x - (2 * column + 1) * overlap + shift.x,
-                                                      row * size.y - (2 * row + 1) * overlap + shift.y});
-                                 }))));
-  const int k = Maths::dice(Value(10));
-  Value loop = PlayMode::Frames(Value("default"), Tween::FromTo(Value(-1), Value(0), rt::record({{"loop", true}})));
-  Value first = PlayMode::Frames(Value("default"),
-                                 Tween::FromTo(Value(k), Value(0), rt::record({{"complete", rt::record({{"frame", loop}})}})));
-  return clip(rt::record({{"frames", "animations/custom/water/mmWater"},
-                          {"pivot", Value()},
-                          {"slowdown", 2},
-                          {"wires", rt::record({{"pos", place}, {"paused", "parent.paused"}})},
-                          {"frame", first}}));
-}
-
-/// The lake: the map items' water element when the game has it, else the same four tiles laid
-/// out here, so the menu looks the same either way.
+/// The lake: four tiles of the map items' water element.
 Value water() {
   Value cells = rt::array({rt::array({0, 2}), rt::array({1, 2}), rt::array({2, 2}), rt::array({3, 2})});
   Value tiles = rt::array({rt::record({{"type", "mmWater"}, {"shift", Value(Point{0, -50})}, {"reverse", true}, {"list", cells}})});
-  Value wires = rt::record({{"paused", pausedWhileHidden()}});
-  auto& registry = rt::Registry::instance();
-  if (registry.findClass(kWaterClass)) {
-    const Value params = rt::record({{"tiles", tiles}, {"wires", wires}});
-    return Value(registry.create(kWaterClass, std::span<const Value>(&params, 1)));
-  }
-  auto list = rt::Array::make();
-  for (int c = 0; c < 4; ++c) list->push(waterTile(c, 2));
-  return Value(Entity::create<display::Element>(
-      rt::record({{"name", "water"}, {"strict", false}, {"paused", false}, {"wires", wires}, {"children", Value(list)}})));
+  const Value params = rt::record({{"tiles", tiles}, {"wires", rt::record({{"paused", pausedWhileHidden()}})}});
+  return rt::createByPath(kWaterClass, params);
 }
 
 /// A cloud drifting right at `rate` pixels per second from `start` to 1500, then from -500 back

@@ -6,6 +6,7 @@
 #include "framework/Dynamo.h"
 #include "framework/closures/Call.h"
 #include "game/interfaces/LevelPickerKit.h"
+#include "runtime/CreateByPath.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -21,10 +22,9 @@ constexpr const char* kResourceMarkClass = "tests.orvathil.interfaces.ResourceMa
 constexpr const char* kBlockerMarkClass = "tests.orvathil.interfaces.BlockerMark";
 constexpr const char* kEmissionClass = "tests.orvathil.interfaces.ResourceEmission";
 
-/// A pool of `classPath`; its objects are created when first needed, so a class registered after
-/// the overlay is still the one pooled (and a plain element stands in while it is not).
+/// A pool of `classPath`; its objects are created when first needed.
 Value poolOf(const char* classPath) {
-  return Value(containers::Pool::make(Value(rt::fn([classPath]() { return createByPath(classPath, Value()); }))));
+  return Value(containers::Pool::make(Value(rt::fn([classPath]() { return rt::createByPath(classPath, Value()); }))));
 }
 
 /// Calls the operation `name` of `target` with `arg`: a member of its class, else a key write.
