@@ -4,13 +4,11 @@
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
-#include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
-#include "framework/display/Row.h"
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
 #include "game/Localisation.h"
-#include "game/interfaces/LevelMenu.h"
+#include "game/interfaces/DialogKit.h"
 #include "runtime/Array.h"
 
 namespace orv::game::interfaces {
@@ -38,23 +36,9 @@ void ConfirmationDialog::construct(const Value& params) {
                               {"textAlign", Alignment::Center()},
                               {"pivot", Alignment::Center()},
                               {"multiline", true}})));
-  auto buttons = Entity::create<display::Row>(
-      record({{"name", "btns"},
-              {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(66))},
-              {"pivot", Alignment::Center()},
-              {"gap", 150},
-              {"children", array({LevelMenu::menuButton(record({{"name", "applyBtn"}, {"label", localisation::loc("ok")}})),
-                                  LevelMenu::menuButton(record({{"name", "cancelBtn"}, {"label", localisation::loc("cancel")}}))})}}));
-  auto title = Entity::create<display::Glyphs>(Dynamo::m(
-      font, record({{"pivot", Alignment::Center()}, {"alignment", Alignment::Center()}, {"lines", array({localisation::loc("areYouSure")})}})));
-  auto header = Entity::create<display::Element>(record(
-      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(20))},
-       {"pivot", Alignment::Center()},
-       {"wires", record({{"dimensions", "back.dimensions"}})},
-       {"children", array({Value(Entity::create<display::Clip>(record({{"name", "back"},
-                                                                       {"alignment", Alignment::Center()},
-                                                                       {"frames", "interface/headerBack"}}))),
-                           Value(title)})}}));
+  Value buttons = dialogFooter("btns", array({dialogButton("applyBtn", localisation::loc("ok")),
+                                              dialogButton("cancelBtn", localisation::loc("cancel"))}));
+  Value header = dialogHeader(font, localisation::loc("areYouSure"));
 
   auto answer = [this](bool yes) {
     return bound([yes](Element& e, const Value&) { e.call(ORV_SYM("confirmation"), Value(yes)); });
@@ -65,11 +49,12 @@ void ConfirmationDialog::construct(const Value& params) {
       {"visible", false},
       {"pivot", Alignment::Center()},
       {"alignment", Alignment::Center()},
-      {"children", array({Value(back), Value(text), Value(buttons), Value(header)})},
+      {"children", array({Value(back), Value(text), buttons, header})},
       {"wires", record({{"text.text", "message"}, {"dimensions", "back.dimensions"}})},
-      {"on", record({{"btns.applyBtn.click", answer(true)},
-                     {"btns.cancelBtn.click", answer(false)},
-                     {"confirmation", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })}})},
+      {"on",
+       record({{"btns.applyBtn.click", answer(true)},
+               {"btns.cancelBtn.click", answer(false)},
+               {"confirmation", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })}})},
   });
   Element::construct(Dynamo::m(defaults, params, Value(true)));
 }

@@ -13,6 +13,7 @@
 #include "game/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -48,9 +49,7 @@ Value LevelMenu::sinkTween(const Value& complete) {
                        record({{"duration", kMotion}, {"easing", "easeOutCubic"}, {"complete", complete}}));
 }
 
-Value LevelMenu::menuButton(const Value& params) {
-  return Value(rt::Registry::instance().create(kMenuButton, std::span<const Value>(&params, 1)));
-}
+Value LevelMenu::menuButton(const Value& params) { return rt::createByPath(kMenuButton, params); }
 
 void LevelMenu::construct(const Value& params) {
   Ref<LevelMenu> self(this);

@@ -1,7 +1,5 @@
 #include "game/interfaces/NewPlayer.h"
 
-#include <span>
-
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
@@ -11,15 +9,14 @@
 #include "framework/display/Filters.h"
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
-#include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/mvscore/Models.h"
 #include "game/Localisation.h"
+#include "game/interfaces/DialogKit.h"
 #include "game/interfaces/InputField.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "runtime/Registry.h"
 
 namespace orv::game::interfaces {
 
@@ -33,13 +30,6 @@ ORV_DEFINE_CLASS(NewPlayer, "tests.orvathil.interfaces.NewPlayer") {
 }
 
 namespace {
-
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
-
-/// A widget made by its class path from its parameter record.
-Value widget(const char* classPath, const Value& params) {
-  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-}
 
 /// What the field's text is as a name: nothing yet, free or taken.
 enum class Name { None, Free, Taken };
@@ -89,25 +79,9 @@ void NewPlayer::construct(const Value& params) {
                   {"filterStrength", 4},
                   {"filterQuality", 4},
                   {"blur", Value(Point{5, 5})}}))));
-  Value btns = Value(Entity::create<display::Row>(rt::record(
-      {{"name", "btns"},
-       {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(66)))},
-       {"pivot", Alignment::Center()},
-       {"gap", 150},
-       {"children", rt::array({widget(kMenuButton, rt::record({{"name", "applyBtn"}, {"label", localisation::loc(Value("ok"))}})),
-                               widget(kMenuButton, rt::record({{"name", "cancelBtn"},
-                                                               {"label", localisation::loc(Value("cancel"))}}))})}})));
-  Value header = Value(Entity::create<display::Element>(rt::record(
-      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(Value(20)))},
-       {"pivot", Alignment::Center()},
-       {"wires", rt::record({{"dimensions", "back.dimensions"}})},
-       {"children",
-        rt::array({Value(Entity::create<display::Clip>(rt::record(
-                       {{"name", "back"}, {"alignment", Alignment::Center()}, {"frames", "interface/headerBack"}}))),
-                   Value(Entity::create<display::Glyphs>(
-                       Dynamo::m(comics, rt::record({{"pivot", Alignment::Center()},
-                                                     {"alignment", Alignment::Center()},
-                                                     {"lines", rt::array({localisation::loc(Value("pickAName"))})}}))))})}})));
+  Value btns = dialogFooter("btns", rt::array({dialogButton("applyBtn", localisation::loc(Value("ok"))),
+                                               dialogButton("cancelBtn", localisation::loc(Value("cancel")))}));
+  Value header = dialogHeader(comics, localisation::loc(Value("pickAName")));
 
   Value on = rt::record({
       {"show", bound([defaultName](Element& e, const Value&) {

@@ -1,6 +1,5 @@
 #include "game/interfaces/PickDifficulty.h"
 
-#include <span>
 #include <string>
 
 #include "framework/Context.h"
@@ -10,10 +9,10 @@
 #include "framework/display/Column.h"
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
-#include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "game/Main.h"
+#include "game/interfaces/DialogKit.h"
 #include "game/interfaces/RadioBox.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -32,12 +31,6 @@ ORV_DEFINE_CLASS(PickDifficulty, "tests.orvathil.interfaces.PickDifficulty") {
 
 namespace {
 
-/// A menu button made by its class path, as every screen makes it.
-Value menuButton(const Value& params) {
-  return Value(
-      rt::Registry::instance().create("tests.orvathil.interfaces.MenuButton", std::span<const Value>(&params, 1)));
-}
-
 Sym radioBoxKey(const Value& mode, const char* key) { return Sym("content." + toString(mode) + ".radioBox." + key); }
 
 }  // namespace
@@ -53,22 +46,8 @@ Value PickDifficulty::frame(const char* titleFont, const Value& title, const Val
                   {"alignment", Alignment::Center()},
                   // No handler: the face only stops the pointer reaching what lies under the dialog.
                   {"traits", rt::array({Value(Entity::create<display::ui::Button>())})}})));
-  Value header = Value(Entity::create<display::Element>(rt::record(
-      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(Value(20)))},
-       {"pivot", Alignment::Center()},
-       {"wires", rt::record({{"dimensions", "back.dimensions"}})},
-       {"children",
-        rt::array({Value(Entity::create<display::Clip>(rt::record(
-                       {{"name", "back"}, {"frames", "interface/headerBack"}, {"alignment", Alignment::Center()}}))),
-                   glyphs(titleFont, rt::record({{"pivot", Alignment::Center()},
-                                                 {"alignment", Alignment::Center()},
-                                                 {"lines", rt::array({title})}}))})}})));
-  Value closeBtns = Value(Entity::create<display::Row>(
-      rt::record({{"name", "closeBtns"},
-                  {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(66)))},
-                  {"pivot", Alignment::Center()},
-                  {"gap", 150},
-                  {"children", rt::array({menuButton(rt::record({{"name", "applyBtn"}, {"label", applyLabel}}))})}})));
+  Value header = dialogHeader(Context::lookup(Sym(titleFont)), title);
+  Value closeBtns = dialogFooter("closeBtns", rt::array({dialogButton("applyBtn", applyLabel)}));
   return rt::record({{"visible", false},
                      {"pivot", Alignment::Center()},
                      {"alignment", Alignment::Center()},

@@ -1,22 +1,19 @@
 #include "game/interfaces/PickPlayer.h"
 
-#include <span>
-
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
 #include "framework/display/Column.h"
-#include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
-#include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "game/Localisation.h"
+#include "game/interfaces/DialogKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "runtime/Registry.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -32,11 +29,6 @@ namespace {
 
 constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 
-/// A widget made by its class path from its parameter record.
-Value widget(const char* classPath, const Value& params) {
-  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-}
-
 }  // namespace
 
 void PickPlayer::construct(const Value& params) {
@@ -46,26 +38,10 @@ void PickPlayer::construct(const Value& params) {
        {"gap", 15},
        {"children",
         rt::array({Value(Entity::create<display::Column>(rt::record({{"name", "players"}, {"gap", 15}}))),
-                   widget(kMenuButton, rt::record({{"name", "addBtn"}, {"label", localisation::loc(Value("new"))}}))})}})));
-  Value closeBtns = Value(Entity::create<display::Row>(rt::record(
-      {{"name", "closeBtns"},
-       {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(66)))},
-       {"pivot", Alignment::Center()},
-       {"gap", 150},
-       {"children",
-        rt::array({widget(kMenuButton, rt::record({{"name", "applyBtn"}, {"label", localisation::loc(Value("ok"))}}))})}})));
-  Value header = Value(Entity::create<display::Element>(rt::record(
-      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(Value(20)))},
-       {"pivot", Alignment::Center()},
-       {"wires", rt::record({{"dimensions", "back.dimensions"}})},
-       {"children",
-        rt::array({Value(Entity::create<display::Clip>(rt::record(
-                       {{"name", "back"}, {"alignment", Alignment::Center()}, {"frames", "interface/headerBack"}}))),
-                   Value(Entity::create<display::Glyphs>(
-                       Dynamo::m(Context::lookup(ORV_SYM("comicsFont")),
-                                 rt::record({{"pivot", Alignment::Center()},
-                                             {"alignment", Alignment::Center()},
-                                             {"lines", rt::array({localisation::loc(Value("choosePlayer"))})}}))))})}})));
+                   rt::createByPath(kMenuButton, rt::record({{"name", "addBtn"},
+                                                             {"label", localisation::loc(Value("new"))}}))})}})));
+  Value closeBtns = dialogFooter("closeBtns", rt::array({dialogButton("applyBtn", localisation::loc(Value("ok")))}));
+  Value header = dialogHeader(Context::lookup(ORV_SYM("comicsFont")), localisation::loc(Value("choosePlayer")));
   // The panel is a pointer target of its layer, so clicks on it do not reach what lies below.
   Value back = Value(Entity::create<display::Clip>(rt::record({{"name", "back"},
                                                                {"alignment", Alignment::Center()},

@@ -1,6 +1,5 @@
 #include "game/interfaces/PlayerProfile.h"
 
-#include <span>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -16,7 +15,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "runtime/Registry.h"
+#include "runtime/CreateByPath.h"
 
 namespace orv::game::interfaces {
 
@@ -34,11 +33,6 @@ namespace {
 constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 /// The context's list of rows made before the player list.
 rt::Sym waitingKey() { return ORV_SYM("_playerRowsWaiting"); }
-
-/// A widget made by its class path from its parameter record.
-Value widget(const char* classPath, const Value& params) {
-  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-}
 
 Value p(const Value& args, int i) { return Dynamo::get(args, rt::Sym("p" + std::to_string(i))); }
 
@@ -100,7 +94,7 @@ void PlayerProfile::construct(const Value& params) {
 
 void PlayerProfile::addChildren(const Value& loaded) {
   if (!toBool(loaded) || children_->size() > 0) return;
-  Value name = widget(kMenuButton, rt::record({{"name", "playerName"}, {"alignment", Alignment::Center()}, {"minWidth", 250}, {"back", "big"}}));
+  Value name = rt::createByPath(kMenuButton, rt::record({{"name", "playerName"}, {"alignment", Alignment::Center()}, {"minWidth", 250}, {"back", "big"}}));
   Value kill = Value(Entity::create<display::Clip>(rt::record({{"name", "killBtn"},
                                                                {"frames", "interface/noMark"},
                                                                {"frame", "default#18"},

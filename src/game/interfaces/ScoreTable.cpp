@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <span>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -12,13 +11,12 @@
 #include "framework/display/Column.h"
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
-#include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "game/Localisation.h"
+#include "game/interfaces/DialogKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "runtime/Registry.h"
 
 namespace orv::game::interfaces {
 
@@ -37,13 +35,6 @@ ORV_DEFINE_CLASS(ScoreTable, "tests.orvathil.interfaces.ScoreTable") {
 }
 
 namespace {
-
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
-
-/// A widget made by its class path from its parameter record.
-Value widget(const char* classPath, const Value& params) {
-  return Value(rt::Registry::instance().create(classPath, std::span<const Value>(&params, 1)));
-}
 
 /// A stored score as a whole number; a value that is none counts as 0.
 int scoreOf(const Value& v) {
@@ -85,24 +76,8 @@ void ScoreTable::construct(const Value& params) {
                                                                  {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(Value(100)))},
                                                                  {"gap", 55},
                                                                  {"children", Value(rows)}})));
-  Value btns = Value(Entity::create<display::Row>(rt::record(
-      {{"name", "btns"},
-       {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(66)))},
-       {"pivot", Alignment::Center()},
-       {"gap", 150},
-       {"children",
-        rt::array({widget(kMenuButton, rt::record({{"name", "applyBtn"}, {"label", localisation::loc(Value("ok"))}}))})}})));
-  Value header = Value(Entity::create<display::Element>(rt::record(
-      {{"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(Value(20)))},
-       {"pivot", Alignment::Center()},
-       {"wires", rt::record({{"dimensions", "back.dimensions"}})},
-       {"children",
-        rt::array({Value(Entity::create<display::Clip>(rt::record(
-                       {{"name", "back"}, {"alignment", Alignment::Center()}, {"frames", "interface/headerBack"}}))),
-                   Value(Entity::create<display::Glyphs>(
-                       Dynamo::m(comics, rt::record({{"pivot", Alignment::Center()},
-                                                     {"alignment", Alignment::Center()},
-                                                     {"lines", rt::array({localisation::loc(Value("scores"))})}}))))})}})));
+  Value btns = dialogFooter("btns", rt::array({dialogButton("applyBtn", localisation::loc(Value("ok")))}));
+  Value header = dialogHeader(comics, localisation::loc(Value("scores")));
   Value back = Value(Entity::create<display::Clip>(
       rt::record({{"name", "back"}, {"frames", "interface/scoreTableBack"}, {"alignment", Alignment::Center()}})));
 
