@@ -1,16 +1,12 @@
 #pragma once
 
-#include "framework/display/Element.h"
+#include "game/editor/RoundBtn.h"
 
 namespace orv::game::editor {
 
-using rt::Value;
-
-/// A round button with a red cross ("tests.orvathil.editor.CloseBtn"): a circle of radius 12 (or, when the
-/// context's "btnStyle" gives a `rect`, a rectangle with corners of radius 12) holding the mark,
-/// sized by that body and hit by its pixels. Its pointer events are its interface.
-class CloseBtn : public display::Element {
-  ORV_CLASS(CloseBtn, display::Element)
+/// A round button with a red cross ("tests.orvathil.editor.CloseBtn"); see `RoundBtn`.
+class CloseBtn : public RoundBtn {
+  ORV_CLASS(CloseBtn, RoundBtn)
 
  public:
   void construct(const Value& params) override;
