@@ -23,24 +23,20 @@ using rt::array;
 using rt::record;
 
 ORV_DEFINE_CLASS(AltarIndicator, "tests.orvathil.interfaces.AltarIndicator") {
-  c.field("active", &AltarIndicator::active_)
-      .field("tailPos", &AltarIndicator::tailPos_)
-      .field("headPos", &AltarIndicator::headPos_)
-      .field("step", &AltarIndicator::step_);
+  describeRow(c);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<AltarIndicator>(rt::arg(a, 0))); });
 }
 
 namespace {
 
 constexpr double kActiveShift = 120;
+constexpr double kStep = 120;
 
 }  // namespace
 
 void AltarIndicator::construct(const Value& params) {
   Ref<AltarIndicator> self(this);
-  active_ = false;
-  tailPos_ = headPos_ = 0;
-  step_ = 120;
+  resetRow(kStep);
   altar_ = toString(Dynamo::get(params, ORV_SYM("altar")));
 
   Value back = Value(Entity::create<display::Clip>(record({{"name", "back"},
@@ -67,29 +63,15 @@ void AltarIndicator::construct(const Value& params) {
       {"name", Value(altar_)},
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", wires},
-      {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).showHint(); })},
-                     {"back.mouseOut", bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).hideHint(); })}})},
+      {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) {
+                        auto& self = static_cast<AltarIndicator&>(e);
+                        self.showHint(ORV_SYM("back"), {0, -30}, localisation::loc(Value(self.altar_ + "Effect")));
+                      })},
+                     {"back.mouseOut",
+                      bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).hideHint(); })}})},
       {"children", array({back, body, shards})},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"altar"}))));
-}
-
-void AltarIndicator::drop() {
-  hideHint();
-  Element::drop();
-}
-
-void AltarIndicator::showHint() {
-  hideHint();
-  if (!active_) return;
-  auto* back = children() ? children()->lookup(ORV_SYM("back")).as<display::Element>() : nullptr;
-  if (!back) return;
-  const Value hook = showMapHint(Value(back->globalPos() + rt::Point{0, -30}), localisation::loc(Value(altar_ + "Effect")));
-  hintHook_ = Ref<closures::IHook>(hook.as<closures::IHook>());
-}
-
-void AltarIndicator::hideHint() {
-  if (HookRef hook = std::move(hintHook_)) hook->drop();
 }
 
 }  // namespace orv::game::interfaces

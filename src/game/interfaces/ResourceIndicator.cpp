@@ -26,16 +26,14 @@ using rt::array;
 using rt::record;
 
 ORV_DEFINE_CLASS(ResourceIndicator, "tests.orvathil.interfaces.ResourceIndicator") {
-  c.field("active", &ResourceIndicator::active_)
-      .field("tailPos", &ResourceIndicator::tailPos_)
-      .field("headPos", &ResourceIndicator::headPos_)
-      .field("step", &ResourceIndicator::step_);
+  describeRow(c);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<ResourceIndicator>(rt::arg(a, 0))); });
 }
 
 namespace {
 
 constexpr double kActiveShift = 70;
+constexpr double kStep = 80;
 constexpr double kRowY = 20;
 constexpr int kTestModeGift = 30;
 
@@ -50,9 +48,7 @@ bool listHolds(const Value& list, const std::string& name) {
 
 void ResourceIndicator::construct(const Value& params) {
   Ref<ResourceIndicator> self(this);
-  active_ = false;
-  tailPos_ = headPos_ = 0;
-  step_ = 80;
+  resetRow(kStep);
   const Value resource = Dynamo::get(params, ORV_SYM("resource"));
   resource_ = resource.isNull() ? std::string() : toString(resource);
 
@@ -80,21 +76,21 @@ void ResourceIndicator::construct(const Value& params) {
   Value defaults = record({
       {"name", Value(resource_)},
       {"traits", array({Value(Entity::create<Realtime>())})},
-      {"on", record({{"reset", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).reset(); })},
-                     {"amount", bound([](Element& e, const Value& a) { static_cast<ResourceIndicator&>(e).amount(a); })},
-                     {"icon.mouseOver", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).showHint(); })},
-                     {"icon.mouseOut", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).hideHint(); })},
-                     {"icon.click", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).testClick(); })}})},
+      {"on",
+       record(
+           {{"reset", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).reset(); })},
+            {"amount", bound([](Element& e, const Value& a) { static_cast<ResourceIndicator&>(e).amount(a); })},
+            {"icon.mouseOver", bound([](Element& e, const Value&) {
+               auto& self = static_cast<ResourceIndicator&>(e);
+               self.showHint(ORV_SYM("icon"), {0, 30}, localisation::loc(Value(self.resource_)));
+             })},
+            {"icon.mouseOut", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).hideHint(); })},
+            {"icon.click", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).testClick(); })}})},
       {"wires", wires},
       {"children", array({back, icon, value})},
       {"icon.frame", Value(resource_)},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"resource"}))));
-}
-
-void ResourceIndicator::drop() {
-  hideHint();
-  Element::drop();
 }
 
 void ResourceIndicator::reset() {
@@ -109,19 +105,6 @@ void ResourceIndicator::amount(const Value& amount) {
   }
   const Value spare = Context::lookup(ORV_SYM("rSpareIndicators"));
   if (listHolds(spare, resource_)) call(ORV_SYM("active"), Value(false));
-}
-
-void ResourceIndicator::showHint() {
-  hideHint();
-  if (!active_) return;
-  auto* icon = children() ? children()->lookup(ORV_SYM("icon")).as<display::Element>() : nullptr;
-  if (!icon) return;
-  const Value hook = showMapHint(Value(icon->globalPos() + rt::Point{0, 30}), localisation::loc(Value(resource_)));
-  hintHook_ = Ref<closures::IHook>(hook.as<closures::IHook>());
-}
-
-void ResourceIndicator::hideHint() {
-  if (HookRef hook = std::move(hintHook_)) hook->drop();
 }
 
 void ResourceIndicator::testClick() {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/display/Element.h"
+#include "game/interfaces/IndicatorRowMember.h"
 
 namespace orv::game::interfaces {
 
@@ -16,31 +16,18 @@ namespace orv::game::interfaces {
 /// of "rBasicIndicators". Row mechanics: see `rowMemberWires` (an active counter stands 70 pixels
 /// right of its `headPos`, at y 20, and takes 80). Hovering the icon of an active counter shows the
 /// resource's name as a hint; in test mode a click on it gives the level 30 units.
-class ResourceIndicator : public display::Element {
-  ORV_CLASS(ResourceIndicator, display::Element)
+class ResourceIndicator : public IndicatorRowMember {
+  ORV_CLASS(ResourceIndicator, IndicatorRowMember)
 
  public:
   void construct(const Value& params) override;
-  /// Drops the hint it shows, then the element.
-  void drop() override;
-
-  [[nodiscard]] bool active() const { return active_; }
-  [[nodiscard]] double headPos() const { return headPos_; }
-  [[nodiscard]] double tailPos() const { return tailPos_; }
 
  private:
   void reset();
   void amount(const Value& amount);
-  void showHint();
-  void hideHint();
   void testClick();
 
-  bool active_ = false;
-  double tailPos_ = 0;
-  double headPos_ = 0;
-  double step_ = 80;
   std::string resource_;
-  HookRef hintHook_;
 };
 
 }  // namespace orv::game::interfaces
