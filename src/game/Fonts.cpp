@@ -7,6 +7,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Call.h"
+#include "framework/display/BitmapFont.h"
 #include "framework/display/Text.h"
 #include "framework/display/Utils.h"
 #include "framework/resources/Resources.h"
@@ -81,25 +82,10 @@ int32_t fieldInt(const std::vector<std::string_view>& fields, size_t number) {
 
 /// The glyph key of a character code, or "" when the code is no character.
 std::string keyOf(int32_t code) {
-  std::string s;
-  if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return s;
-  if (code < 0x100) {
-    // Bitmap texts convert their text to code-page bytes and look glyphs up by the byte.
-    s += static_cast<char>(code);
-  } else if (code < 0x800) {
-    s += static_cast<char>(0xC0 | (code >> 6));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    s += static_cast<char>(0xE0 | (code >> 12));
-    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (code >> 18));
-    s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return s;
+  if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  // Bitmap texts convert their text to code-page bytes and look glyphs up by the byte.
+  if (code < 0x100) return std::string(1, static_cast<char>(code));
+  return display::bitmapfont::encodeUtf8(code);
 }
 
 struct Parsed {

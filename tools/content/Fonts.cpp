@@ -7,6 +7,7 @@
 
 #include "Draw.h"
 #include "Sheets.h"
+#include "framework/display/BitmapFont.h"
 
 namespace orv::tools::content {
 
@@ -29,21 +30,6 @@ const FontStyle kStyles[] = {
     {"taskFont", Face::CondensedBold, 16, Color::hex(0xFFF4D6), Color::hex(0xE8D8B0), 2.5},
     {"infoFont", Face::SansBold, 14, Color::hex(0xFFFFFF), Color::hex(0xF0F0F0), 2},
 };
-
-std::string utf8(int cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
 
 /// The glyphs a font holds: every printable byte of the code page.
 std::vector<int> glyphBytes() {
@@ -82,7 +68,7 @@ void writeFont(const FontStyle& st, Output& out) {
     // A soft hyphen draws as a hyphen; a no-break space as nothing of the width of a space.
     const int shown = cp[static_cast<size_t>(b)] == 0xAD ? '-' : cp[static_cast<size_t>(b)];
     cairo_text_extents_t ext;
-    cairo_text_extents(m, utf8(shown).c_str(), &ext);
+    cairo_text_extents(m, orv::display::bitmapfont::encodeUtf8(shown).c_str(), &ext);
     int origin = pad;
     int w = std::max(2, static_cast<int>(std::ceil(ext.x_advance)) + pad);
     if (ext.width > 0) {
@@ -115,7 +101,7 @@ void writeFont(const FontStyle& st, Output& out) {
     const int shown = cp[static_cast<size_t>(b)] == 0xAD ? '-' : cp[static_cast<size_t>(b)];
     if (shown != 0xA0 && shown != ' ') {
       cairo_move_to(cr, x + origins[i], baseline);
-      cairo_text_path(cr, utf8(shown).c_str());
+      cairo_text_path(cr, orv::display::bitmapfont::encodeUtf8(shown).c_str());
       draw::set(cr, draw::kOutline);
       cairo_set_line_width(cr, st.outline);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

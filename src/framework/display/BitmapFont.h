@@ -33,6 +33,9 @@ void setInputMap(std::string_view text, std::string_view source = "input map");
 /// byte, a truncated or overlong sequence, a surrogate, a value past U+10FFFF) counts as one
 /// character U+FFFD per byte it skips; nothing is read past the end.
 void decodeUtf8(std::string_view text, std::vector<int32_t>& out);
+/// The UTF-8 bytes of the code point `code`. A value that is no character (negative, a surrogate,
+/// past U+10FFFF) gives U+FFFD, the character `decodeUtf8` reads in its place.
+std::string encodeUtf8(int32_t code);
 /// One byte per character through `table` (unknown characters become 0); `text` unchanged without a table.
 std::string toCodePage(std::string_view text, const rt::IntHash* table);
 /// `toCodePage` through the context's "cpMapping".

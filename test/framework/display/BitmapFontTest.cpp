@@ -172,6 +172,26 @@ TEST_F(BitmapFontTest, MalformedUtf8IsOneCharacterPerBadByte) {
             (std::vector<std::string>{"a?? ", "a?"}));
 }
 
+// Each length's first and last code point, and the values that are no character.
+TEST_F(BitmapFontTest, EncodedUtf8TakesTheShortestFormAndReadsBackAsTheSameCode) {
+  struct Case {
+    int32_t code;
+    std::string bytes;
+  } cases[] = {
+      {0, std::string(1, '\0')},      {0x7F, "\x7F"},           {0x80, "\xC2\x80"},       {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},        {0x2116, "\xE2\x84\x96"}, {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"}, {-1, "\xEF\xBF\xBD"},     {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"},
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encodeUtf8(c.code), c.bytes) << c.code;
+    std::vector<int32_t> back;
+    decodeUtf8(c.bytes, back);
+    const bool character = c.code >= 0 && c.code <= 0x10FFFF && (c.code < 0xD800 || c.code > 0xDFFF);
+    EXPECT_EQ(back, std::vector<int32_t>{character ? c.code : 0xFFFD}) << c.code;
+  }
+}
+
 TEST_F(BitmapFontTest, CreateFontTrimsEmptyColumnsAndKeepsTheCellHeight) {
   auto sheet = rt::make<BitmapData>(40, 12, true, 0);
   sheet->fillRect({12, 3, 4, 2}, 0xFFFFFFFF);  // cell (10, 0, 8, 12): columns 2 to 5

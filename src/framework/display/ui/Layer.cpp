@@ -9,6 +9,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
+#include "framework/display/BitmapFont.h"
 #include "framework/display/Element.h"
 #include "framework/display/Spatial.h"
 #include "framework/display/Utils.h"
@@ -129,24 +130,7 @@ uint32_t lowerCase(uint32_t c) {
 }
 
 std::string utf8Of(int code) {
-  std::string out;
-  uint32_t c = lowerCase(static_cast<uint32_t>(code));
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  return bitmapfont::encodeUtf8(static_cast<int32_t>(lowerCase(static_cast<uint32_t>(code))));
 }
 
 platform::KeyboardEvent keyboardEventOf(const Value& record) {
