@@ -82,53 +82,9 @@ Value backToLevelMenu(const char* tag) {
   }));
 }
 
-}  // namespace
-
-Value mainStageDescription() {
-  auto stage = [](bool mainMenu, bool picker, bool story, bool discard) {
-    auto values = rt::Dict::makeRecord();
-    if (discard) values->set(ORV_SYM("context.level.discarded"), Value());
-    values->set(ORV_SYM("context.mainMenu.visible"), Value(mainMenu));
-    values->set(ORV_SYM("context.levelPicker.visible"), Value(picker));
-    values->set(ORV_SYM("context.story.visible"), Value(story));
-    return record({{"apply", Value(values)}});
-  };
-  Value playMenuMusic = record(
-      {{"on", stateOr("context.appActive")}, {"pass", Value(fn([](Value args) {
-                                               return Value(toString(Dynamo::get(args, ORV_SYM("s"))) != "gameplay" &&
-                                                            isTrue("appActive"));
-                                             }))}});
-  return record({{"strict", false},
-                 {"wires", record({{"context.playMenuMusic", playMenuMusic}})},
-                 {"states", record({{"menu", stage(true, false, false, false)},
-                                    {"gameplay", stage(false, false, false, false)},
-                                    {"picker", stage(false, true, false, true)},
-                                    {"book", stage(false, false, true, true)}})}});
-}
-
-Value interfaceControllerDescription() {
-  const Value exitText = localisation::loc(Value("exitConfirmation"));
-  const Value restartText = localisation::loc(Value("restartConfirmation"));
-  Value total = Context::lookup(ORV_SYM("totalLevels"));
-  const Value lastLevel(static_cast<int>((total.isNull() ? 0 : total.intValue()) - 1));
-
-  Value paused = record(
-      {{"on", stateOr("context.level.level.tutorialPause")}, {"pass", Value(fn([](Value args) {
-         return Value(toString(Dynamo::get(args, ORV_SYM("s"))) != "gameplay" || isTrue("level.level.tutorialPause"));
-       }))}});
-  Value startButton = record({{"on", "state"}, {"pass", Value(fn([](Value args) {
-                                return Value(toString(Dynamo::get(args, ORV_SYM("p0"))) == "levelStart");
-                              }))}});
-
-  // A transition from several events is a handler per event: a trigger made of alternatives would
-  // also fire on a stale value of the other events. The results dialog, opened over the level menu
-  // (a test-mode result button), hides the menu at once, before the state leaves it.
-  Value levelMenuOn = record({{"context.levelStatistics.show", Value(fn([](Value) {
-                                 Context::call(ORV_SYM("levelMenu.visible"), Value(false));
-                                 Context::call(ORV_SYM("interfaceController.state"), Value("levelStatistics"));
-                               }))}});
-
-  Value states = record({
+/// The menu's states: the main menu and the dialogs it opens.
+Value menuStates(const Value& exitText) {
+  return record({
       {"mainMenu",
        record({{"apply", entry("menu", "hidden")},
                {"triggers", record({{"mainMenuOptions", "context.mainMenu.optionsBtn.click"},
@@ -168,6 +124,13 @@ Value interfaceControllerDescription() {
                                                  {"context.confirmationDialog.visible", true}})},
                {"triggers", record({{"mainMenu", WireIn::Match("context.confirmationDialog.confirmation", false)}})},
                {"on", record({{"context.confirmationDialog.confirmation", writeWhen(Value(true), "exit", Value())}})}})},
+  });
+}
+
+/// The level picker's state: the next level goes through its story page when the book has
+/// something new, any other level starts at once.
+Value levelPickerState() {
+  return record({
       {"levelPicker",
        record({{"apply", entry("picker", "hidden", {{"context.dropGlContext", Value()}})},
                {"triggers",
@@ -185,6 +148,19 @@ Value interfaceControllerDescription() {
                                  ORV_TRACE("SOMETHING NEW >>>>>>>>>> " +
                                            toString(Context::lookup(ORV_SYM("story.somethingNew"))));
                                }))}})}})},
+  });
+}
+
+/// The states around a level: its start screen, play, the level menu and what it asks, the results.
+Value levelStates(const Value& exitText, const Value& restartText, const Value& lastLevel) {
+  // A transition from several events is a handler per event: a trigger made of alternatives would
+  // also fire on a stale value of the other events. The results dialog, opened over the level menu
+  // (a test-mode result button), hides the menu at once, before the state leaves it.
+  Value levelMenuOn = record({{"context.levelStatistics.show", Value(fn([](Value) {
+                                 Context::call(ORV_SYM("levelMenu.visible"), Value(false));
+                                 Context::call(ORV_SYM("interfaceController.state"), Value("levelStatistics"));
+                               }))}});
+  return record({
       {"levelStart",
        record({{"apply", entry("gameplay", "light")},
                {"triggers", record({{"gameplay", "context.levelStartButton.click"}})},
@@ -234,6 +210,12 @@ Value interfaceControllerDescription() {
                         {"levelStart", "context.levelStatistics.restart"}})},
                {"on", record({{"context.keyDown", writeWhen(Value(27), "levelStatistics.close", Value("continue"))},
                               {"context.levelStatistics.restart", follow("levelRestart")}})}})},
+  });
+}
+
+/// The story book between levels and the pass-through states that start the next or the picked level.
+Value storyStates() {
+  return record({
       {"nextStory",
        record({{"apply", entry("book", "hidden")},
                {"triggers",
@@ -248,7 +230,55 @@ Value interfaceControllerDescription() {
       {"prevLevel", record({{"apply", record({{"context.levelStart", contextValue("levelPicked")}})},
                             {"triggers", record({{"levelStart", "context.levelStart"}})}})},
   });
+}
 
+/// `groups`' states in order, one record.
+Value joined(std::initializer_list<Value> groups) {
+  auto states = rt::Dict::makeRecord();
+  for (const Value& group : groups) Dynamo::iterate(group, [&states](Sym k, const Value& v) { states->set(k, v); });
+  return Value(states);
+}
+
+}  // namespace
+
+Value mainStageDescription() {
+  auto stage = [](bool mainMenu, bool picker, bool story, bool discard) {
+    auto values = rt::Dict::makeRecord();
+    if (discard) values->set(ORV_SYM("context.level.discarded"), Value());
+    values->set(ORV_SYM("context.mainMenu.visible"), Value(mainMenu));
+    values->set(ORV_SYM("context.levelPicker.visible"), Value(picker));
+    values->set(ORV_SYM("context.story.visible"), Value(story));
+    return record({{"apply", Value(values)}});
+  };
+  Value playMenuMusic = record(
+      {{"on", stateOr("context.appActive")}, {"pass", Value(fn([](Value args) {
+                                               return Value(toString(Dynamo::get(args, ORV_SYM("s"))) != "gameplay" &&
+                                                            isTrue("appActive"));
+                                             }))}});
+  return record({{"strict", false},
+                 {"wires", record({{"context.playMenuMusic", playMenuMusic}})},
+                 {"states", record({{"menu", stage(true, false, false, false)},
+                                    {"gameplay", stage(false, false, false, false)},
+                                    {"picker", stage(false, true, false, true)},
+                                    {"book", stage(false, false, true, true)}})}});
+}
+
+Value interfaceControllerDescription() {
+  const Value exitText = localisation::loc(Value("exitConfirmation"));
+  const Value restartText = localisation::loc(Value("restartConfirmation"));
+  Value total = Context::lookup(ORV_SYM("totalLevels"));
+  const Value lastLevel(static_cast<int>((total.isNull() ? 0 : total.intValue()) - 1));
+
+  Value paused = record(
+      {{"on", stateOr("context.level.level.tutorialPause")}, {"pass", Value(fn([](Value args) {
+         return Value(toString(Dynamo::get(args, ORV_SYM("s"))) != "gameplay" || isTrue("level.level.tutorialPause"));
+       }))}});
+  Value startButton = record({{"on", "state"}, {"pass", Value(fn([](Value args) {
+                                return Value(toString(Dynamo::get(args, ORV_SYM("p0"))) == "levelStart");
+                              }))}});
+
+  const Value states = joined({menuStates(exitText), levelPickerState(), levelStates(exitText, restartText, lastLevel),
+                               storyStates()});
   return record({{"strict", false},
                  {"wires", record({{"context.paused", paused},
                                    {"context.interfaceLayer.modal", "context.paused"},

@@ -11,6 +11,7 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "framework/display/Alignment.h"
+#include "framework/display/BitmapFont.h"
 #include "framework/display/Clip.h"
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
@@ -75,32 +76,66 @@ bool validUtf8(const std::string& s) {
   return true;
 }
 
-std::string utf8Of(uint32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string sub(const std::string& s, int pos, const Value& len = Value()) {
   return Dynamo::substrUtf8(s, std::max(pos, 0), len);
 }
 
 /// Codes the layer may deliver for keys that type nothing in a name.
 bool ignoredRawCode(int c) { return c == 9 || c == 10 || c == 13 || c == 92 || c == 96 || c == 127; }
+
+
+/// The wires that lay the field out: the text before the caret in "left", the rest in "right" from
+/// the caret on, and the field as wide as both.
+Value layoutWires() {
+  auto line = [](const Value& args, bool before) {
+    const Value t = Dynamo::get(args, ORV_SYM("p0"));
+    const std::string s = t.isString() ? t.str() : std::string();
+    const int pos = static_cast<int>(numericValue(Dynamo::get(args, ORV_SYM("p1"))));
+    return rt::array({Value(before ? sub(s, 0, Value(pos)) : sub(s, pos))});
+  };
+  auto x = [](const Value& args, Sym key) {
+    const Value d = Dynamo::get(args, key);
+    return d.isPoint() ? d.pointValue().x : 0.0;
+  };
+  return rt::record({
+      {"left.lines", rt::record({{"on", rt::array({"text", "cursorPos"})},
+                                 {"pass", rt::fn([line](Value args) { return line(args, true); })}})},
+      {"right.lines", rt::record({{"on", rt::array({"text", "cursorPos"})},
+                                  {"pass", rt::fn([line](Value args) { return line(args, false); })}})},
+      {"cursor.pos", rt::record({{"on", "left.dimensions"}, {"pass", rt::fn([x](Value args) {
+                                   return Value(Point{x(args, ORV_SYM("p0")), 0});
+                                 })}})},
+      {"right.pos", "cursor.pos"},
+      {"dimensions", rt::record({{"on", rt::array({"left.dimensions", "right.dimensions"})},
+                                 {"pass", rt::fn([x](Value args) {
+                                   return Value(Point{x(args, ORV_SYM("p0")) + x(args, ORV_SYM("p1")), 0});
+                                 })}})},
+  });
+}
+
+/// One side of the text in `font`, named `name`, growing right from its left edge; `placed` also
+/// aligns it to the field's left edge.
+Value textPart(const Value& font, const char* name, bool placed) {
+  const Value leftEdge = Alignment::B(Horizontal::Left(), Vertical::VCenter());
+  Value keys = rt::record({{"name", name}, {"pivot", leftEdge}, {"multiAlign", Horizontal::Left()}});
+  if (placed) keys = Dynamo::m(keys, rt::record({{"alignment", leftEdge}}));
+  return Value(Entity::create<display::Glyphs>(Dynamo::m(font, keys)));
+}
+
+/// The blinking caret: a mark above and one below the line.
+Value caret() {
+  const Value blink = Tween::Now(Realtime::chain(
+      rt::array({RTAction::Twn(Value("alpha"), Tween::FromTo(Value(0.2), Value(1), rt::record({{"duration", 0.5}}))),
+                 RTAction::Twn(Value("alpha"), Tween::FromTo(Value(1), Value(0.2), rt::record({{"duration", 0.5}}))),
+                 RTAction::Repeat(Value(0))})));
+  return Value(Entity::create<display::Element>(rt::record(
+      {{"name", "cursor"},
+       {"traits", rt::array({Value(Entity::create<Realtime>())})},
+       {"tween", blink},
+       {"children", rt::array({Value(Entity::create<display::Clip>(rt::record({{"frames", "interface/caretUp"}, {"y", 20}}))),
+                               Value(Entity::create<display::Clip>(
+                                   rt::record({{"frames", "interface/caretDn"}, {"y", -20}})))})}})));
+}
 
 }  // namespace
 
@@ -121,7 +156,7 @@ bool InputField::acceptsCodePoint(int code) {
   if (code < 32 || (code >= 0x7F && code < 0xA0)) return false;  // C0, DEL and C1 controls
   if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
   if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) return false;
-  return !isRefused(utf8Of(static_cast<uint32_t>(code)));
+  return !isRefused(display::bitmapfont::encodeUtf8(code));
 }
 
 std::string InputField::currentText() const { return text.isNull() ? std::string() : toString(text); }
@@ -130,9 +165,22 @@ void InputField::construct(const Value& params) {
   Value fontName = Dynamo::get(params, ORV_SYM("font"));
   if (fontName.isNull()) fontName = Value("comicsFont");
   const Value font = Context::lookup(fontName.sym());
+  const Value cursor = caret();
+  Value description = rt::record({{"enabled", false},
+                                  {"maxChars", MAX_CHARS},
+                                  {"cursorPos", 0},
+                                  {"text", ""},
+                                  {"pivot", Alignment::Center()},
+                                  {"guards", guards()},
+                                  {"wires", layoutWires()},
+                                  {"on", handlers()},
+                                  {"children", rt::array({textPart(font, "left", true), cursor, textPart(font, "right", false)})}});
+  display::Element::construct(Dynamo::exclude(Dynamo::m(description, params), rt::array({"font"})));
+}
 
+Value InputField::guards() {
   Weak<InputField> weak(this);
-  Value guards = rt::record({
+  return rt::record({
       {"cursorPos", rt::fn([weak](Value v) {
          InputField* f = weak.get();
          const int len = f ? length(f->currentText()) : 0;
@@ -148,38 +196,16 @@ void InputField::construct(const Value& params) {
          return GResult::Valid();
        })},
   });
+}
 
-  auto line = [](const Value& args, bool before) {
-    const Value t = Dynamo::get(args, ORV_SYM("p0"));
-    const std::string s = t.isString() ? t.str() : std::string();
-    const int pos = static_cast<int>(numericValue(Dynamo::get(args, ORV_SYM("p1"))));
-    return rt::array({Value(before ? sub(s, 0, Value(pos)) : sub(s, pos))});
-  };
-  auto x = [](const Value& args, Sym key) {
-    const Value d = Dynamo::get(args, key);
-    return d.isPoint() ? d.pointValue().x : 0.0;
-  };
-  Value wires = rt::record({
-      {"left.lines", rt::record({{"on", rt::array({"text", "cursorPos"})},
-                                 {"pass", rt::fn([line](Value args) { return line(args, true); })}})},
-      {"right.lines", rt::record({{"on", rt::array({"text", "cursorPos"})},
-                                  {"pass", rt::fn([line](Value args) { return line(args, false); })}})},
-      {"cursor.pos", rt::record({{"on", "left.dimensions"}, {"pass", rt::fn([x](Value args) {
-                                   return Value(Point{x(args, ORV_SYM("p0")), 0});
-                                 })}})},
-      {"right.pos", "cursor.pos"},
-      {"dimensions", rt::record({{"on", rt::array({"left.dimensions", "right.dimensions"})},
-                                 {"pass", rt::fn([x](Value args) {
-                                   return Value(Point{x(args, ORV_SYM("p0")) + x(args, ORV_SYM("p1")), 0});
-                                 })}})},
-  });
+Value InputField::handlers() {
   // The window sends typed text only while asked, and the field holds no focus that would ask for it:
   // it asks itself while it takes keys.
   auto askForText = [](Element& e, bool on) {
     platform::Stage* stage = e.display() ? e.display()->stage() : nullptr;
     if (stage && stage->host()) stage->host()->setTextInput(on);
   };
-  Value on = rt::record({
+  return rt::record({
       {"reset", bound([](Element& e, const Value& v) { static_cast<InputField&>(e).reset(v); })},
       {"enabled", bound([askForText](Element& e, const Value& v) { askForText(e, toBool(v)); })},
       {"stage", bound([askForText](Element& e, const Value& v) {
@@ -190,35 +216,6 @@ void InputField::construct(const Value& params) {
       {"context.pressed.charCode",
        bound([](Element& e, const Value& c) { static_cast<InputField&>(e).typeChar(static_cast<int>(numericValue(c))); })},
   });
-
-  const Value leftEdge = Alignment::B(Horizontal::Left(), Vertical::VCenter());
-  auto glyphs = [&](const char* name, bool placed) {
-    Value keys = rt::record({{"name", name}, {"pivot", leftEdge}, {"multiAlign", Horizontal::Left()}});
-    if (placed) keys = Dynamo::m(keys, rt::record({{"alignment", leftEdge}}));
-    return Value(Entity::create<display::Glyphs>(Dynamo::m(font, keys)));
-  };
-  const Value blink = Tween::Now(Realtime::chain(
-      rt::array({RTAction::Twn(Value("alpha"), Tween::FromTo(Value(0.2), Value(1), rt::record({{"duration", 0.5}}))),
-                 RTAction::Twn(Value("alpha"), Tween::FromTo(Value(1), Value(0.2), rt::record({{"duration", 0.5}}))),
-                 RTAction::Repeat(Value(0))})));
-  Value cursor = Value(Entity::create<display::Element>(rt::record(
-      {{"name", "cursor"},
-       {"traits", rt::array({Value(Entity::create<Realtime>())})},
-       {"tween", blink},
-       {"children", rt::array({Value(Entity::create<display::Clip>(rt::record({{"frames", "interface/caretUp"}, {"y", 20}}))),
-                               Value(Entity::create<display::Clip>(
-                                   rt::record({{"frames", "interface/caretDn"}, {"y", -20}})))})}})));
-
-  Value description = rt::record({{"enabled", false},
-                                  {"maxChars", MAX_CHARS},
-                                  {"cursorPos", 0},
-                                  {"text", ""},
-                                  {"pivot", Alignment::Center()},
-                                  {"guards", guards},
-                                  {"wires", wires},
-                                  {"on", on},
-                                  {"children", rt::array({glyphs("left", true), cursor, glyphs("right", false)})}});
-  display::Element::construct(Dynamo::exclude(Dynamo::m(description, params), rt::array({"font"})));
 }
 
 bool InputField::writeText(const std::string& t) {
@@ -264,7 +261,7 @@ void InputField::typeChar(int charCode) {
   const int mapped = display::Text::englishToUnicode(charCode);
   if (!acceptsCodePoint(mapped)) return;
   // The caret follows only a text that was taken: a full field keeps both.
-  if (!writeText(sub(t, 0, Value(cp)) + utf8Of(static_cast<uint32_t>(mapped)) + sub(t, cp))) return;
+  if (!writeText(sub(t, 0, Value(cp)) + display::bitmapfont::encodeUtf8(mapped) + sub(t, cp))) return;
   call(ORV_SYM("cursorPos"), Value(cp + 1));
 }
 

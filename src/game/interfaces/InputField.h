@@ -45,6 +45,10 @@ class InputField : public display::Element {
   Value text{""};
 
  private:
+  /// The checks of `cursorPos` (clamped to the text) and `text` (UTF-8, at most `maxChars`).
+  Value guards();
+  /// The field's handlers by key: reset, the text input it asks for, keys and typed characters.
+  Value handlers();
   void reset(const Value& v);
   void editKey(int keyCode);
   void typeChar(int charCode);

@@ -97,6 +97,36 @@ Value text(const std::string& item) {
                                                                {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())}}))));
 }
 
+/// The book, bottom first: its back, the masked column of the page's rows, its frame and the
+/// three buttons along its top edge.
+Value book() {
+  auto clip = [](Value keys) { return Value(Entity::create<display::Clip>(std::move(keys))); };
+  const Value top = Vertical::A(-1);
+  return array({
+      clip(record({{"frames", "interface/storyBack"}, {"alignment", Alignment::Center()}})),
+      Value(Entity::create<display::Element>(record(
+          {{"name", "contentMask"},
+           {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(400))},
+           {"children", array({Value(Entity::create<display::Column>(
+                            record({{"name", "content"}, {"pivot", Alignment::Center()}, {"gap", StoryViewer::kGap}})))})}}))),
+      clip(record({{"frames", "interface/storyFrame"},
+                   {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Top())},
+                   {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
+      LevelMenu::menuButton(record({{"name", "prevBtn"},
+                                    {"label", localisation::loc("back")},
+                                    {"alignment", Alignment::B(Horizontal::A(40), top)},
+                                    {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())}})),
+      LevelMenu::menuButton(record({{"name", "upBtn"},
+                                    {"label", localisation::loc("menu")},
+                                    {"alignment", Alignment::B(Horizontal::HCenter(), top)},
+                                    {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
+      LevelMenu::menuButton(record({{"name", "nextBtn"},
+                                    {"label", localisation::loc("next")},
+                                    {"alignment", Alignment::B(Horizontal::Z(40), top)},
+                                    {"pivot", Alignment::B(Horizontal::Right(), Vertical::Top())}})),
+  });
+}
+
 }  // namespace
 
 Value StoryViewer::row(const Value& line) {
@@ -160,35 +190,22 @@ void StoryViewer::construct(const Value& params) {
   Ref<StoryViewer> self(this);
   progress = -1;
   pageIndex = 0;
-  auto clip = [](Value keys) { return Value(Entity::create<display::Clip>(std::move(keys))); };
-  const Value top = Vertical::A(-1);
-  Value children = array({
-      clip(record({{"frames", "interface/storyBack"}, {"alignment", Alignment::Center()}})),
-      Value(Entity::create<display::Element>(record(
-          {{"name", "contentMask"},
-           {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::A(400))},
-           {"children", array({Value(Entity::create<display::Column>(
-                            record({{"name", "content"}, {"pivot", Alignment::Center()}, {"gap", kGap}})))})}}))),
-      clip(record({{"frames", "interface/storyFrame"},
-                   {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Top())},
-                   {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
-      LevelMenu::menuButton(record({{"name", "prevBtn"},
-                                    {"label", localisation::loc("back")},
-                                    {"alignment", Alignment::B(Horizontal::A(40), top)},
-                                    {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())}})),
-      LevelMenu::menuButton(record({{"name", "upBtn"},
-                                    {"label", localisation::loc("menu")},
-                                    {"alignment", Alignment::B(Horizontal::HCenter(), top)},
-                                    {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Top())}})),
-      LevelMenu::menuButton(record({{"name", "nextBtn"},
-                                    {"label", localisation::loc("next")},
-                                    {"alignment", Alignment::B(Horizontal::Z(40), top)},
-                                    {"pivot", Alignment::B(Horizontal::Right(), Vertical::Top())}})),
+  Value defaults = record({
+      {"pivot", Value()},
+      {"dimensions", Value(Point{1024, 768})},
+      {"children", book()},
+      {"guards", guards()},
+      {"wires", record({{"pages", "context.storyDescription"}, {"bindings", "context.storyBindings"}})},
+      {"on", handlers()},
   });
+  Element::construct(Dynamo::m(defaults, params));
+  remember(lookFor(ORV_SYM("context.currentProfile.nextLevel"),
+                   rt::whileAlive<StoryViewer>(this, [](StoryViewer& s, const Value& n) { s.open(n); })));
+}
 
-  auto self_ = [this](auto f) { return rt::whileAlive<StoryViewer>(this, f); };
+Value StoryViewer::guards() {
   Weak<StoryViewer> weak(this);
-  Value guards = record({
+  return record({
       {"pageIndex", Value(rt::fn([weak](Value v) {
          StoryViewer* s = weak.get();
          if (!s || !v.isNumber() || v.floatValue() < 0 || v.floatValue() > s->progress) return GResult::Invalid("range");
@@ -202,43 +219,37 @@ void StoryViewer::construct(const Value& params) {
          return kept == given && v.isNumber() ? GResult::Valid() : GResult::Constrained(Value(static_cast<int>(kept)), "range");
        }))},
   });
+}
 
-  Value defaults = record({
-      {"pivot", Value()},
-      {"dimensions", Value(Point{1024, 768})},
-      {"children", children},
-      {"guards", guards},
-      {"wires", record({{"pages", "context.storyDescription"}, {"bindings", "context.storyBindings"}})},
-      {"on", record({
-                 {"pageIndex", self_([](StoryViewer& s, const Value&) { s.updateContent(); })},
-                 {"visible", self_([](StoryViewer& s, const Value& v) {
-                    if (toBool(v)) {
-                      s.updateContent();
-                    } else {
-                      s.empty();
-                    }
-                  })},
-                 {"hide", self_([](StoryViewer& s, const Value&) {
-                    s.empty();
-                    s.call(ORV_SYM("visible"), Value(false));
-                  })},
-                 // Keys reach the book only while it is shown; a hidden book keeps its page.
-                 {"context.keyDown", self_([](StoryViewer& s, const Value& code) {
-                    if (!s.visible() || !code.isNumber()) return;
-                    switch (code.intValue()) {
-                      case kLeft: s.prev(); break;
-                      case kRight: s.next(); break;
-                      case kEscape: s.call(ORV_SYM("nextLevel"), Value()); break;
-                      default: break;
-                    }
-                  })},
-                 {"prevBtn.click", self_([](StoryViewer& s, const Value&) { s.prev(); })},
-                 {"nextBtn.click", self_([](StoryViewer& s, const Value&) { s.next(); })},
-                 {"upBtn.click", self_([](StoryViewer& s, const Value&) { s.call(ORV_SYM("hide"), Value()); })},
-             })},
+Value StoryViewer::handlers() {
+  auto self_ = [this](auto f) { return rt::whileAlive<StoryViewer>(this, f); };
+  return record({
+      {"pageIndex", self_([](StoryViewer& s, const Value&) { s.updateContent(); })},
+      {"visible", self_([](StoryViewer& s, const Value& v) {
+         if (toBool(v)) {
+           s.updateContent();
+         } else {
+           s.empty();
+         }
+       })},
+      {"hide", self_([](StoryViewer& s, const Value&) {
+         s.empty();
+         s.call(ORV_SYM("visible"), Value(false));
+       })},
+      // Keys reach the book only while it is shown; a hidden book keeps its page.
+      {"context.keyDown", self_([](StoryViewer& s, const Value& code) {
+         if (!s.visible() || !code.isNumber()) return;
+         switch (code.intValue()) {
+           case kLeft: s.prev(); break;
+           case kRight: s.next(); break;
+           case kEscape: s.call(ORV_SYM("nextLevel"), Value()); break;
+           default: break;
+         }
+       })},
+      {"prevBtn.click", self_([](StoryViewer& s, const Value&) { s.prev(); })},
+      {"nextBtn.click", self_([](StoryViewer& s, const Value&) { s.next(); })},
+      {"upBtn.click", self_([](StoryViewer& s, const Value&) { s.call(ORV_SYM("hide"), Value()); })},
   });
-  Element::construct(Dynamo::m(defaults, params));
-  remember(lookFor(ORV_SYM("context.currentProfile.nextLevel"), self_([](StoryViewer& s, const Value& n) { s.open(n); })));
 }
 
 int StoryViewer::pageCount() const { return countOf(pages); }

@@ -57,6 +57,10 @@ class StoryViewer : public display::Element {
   Value pages;
 
  private:
+  /// The checks of `pageIndex` (a page read so far) and `progress` (clamped to the pages).
+  Value guards();
+  /// The book's handlers by key: the page shown, hiding, the arrow keys and its buttons.
+  Value handlers();
   void empty();
 };
 

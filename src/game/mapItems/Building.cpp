@@ -62,54 +62,12 @@ std::string Building::coreState() const {
   return toString(core->state());
 }
 
-void Building::construct(const Value& params) {
-  Ref<Building> self(this);
-  const std::string path = toString(Dynamo::get(params, ORV_SYM("path")));
-  Value first = Dynamo::get(params, ORV_SYM("state"));
-  if (first.isNull()) first = Value("broken");
-  jobs_ = rt::record({});
-  for (const char* job : kJobs) Dynamo::set(jobs_, Sym(job), Dynamo::get(params, Sym(job)));
-  const Value own = Dynamo::exclude(params, rt::array({"repair", "upgrade", "extinguish", "boost", "state"}));
+namespace {
 
-  // The core enters its first state only once the pictures exist (below).
-  Value coreStates = rt::record({});
-  for (const char* name : kCoreStates) {
-    const std::string state = name;
-    Dynamo::set(coreStates, Sym(state),
-                rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [state](Building& b, const Value&) {
-                                                     b.enterCore(state);
-                                                   })}})}}));
-  }
-  core = Entity::create<Machine>(rt::record({{"states", coreStates}}));
-  core->call(ORV_SYM("master"), Value(this));
-
-  // Added to the job controller's own states, never in their place.
-  const Value controllerStates = rt::record({
-      {"ready", rt::record({{"on", rt::record({
-                                       {"upgradeButton.mouseOverFlag",
-                                        rt::whileAlive(this,
-                                                       [](Building& b, const Value& over) {
-                                                         // The arrow is offered only while working; a
-                                                         // stray flag must not make a broken building boost.
-                                                         if (b.isWorking())
-                                                           b.call(ORV_SYM("nextCoreState"),
-                                                                  Value(toBool(over) ? "upgrade" : "boost"));
-                                                         b.call(ORV_SYM("button.mouseOverFlag"), over);
-                                                       })},
-                                       {"upgradeButton.mouseDown", rt::whileAlive(this,
-                                                                                  [](Building& b, const Value&) {
-                                                                                    b.call(ORV_SYM("button.mouseDown"),
-                                                                                           Value());
-                                                                                  })},
-                                   })}})},
-      {"busy", rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [](Building& b, const Value&) {
-                                                    b.jobStarted();
-                                                  })}})},
-                           {"on", rt::record({{"complete", rt::array({rt::whileAlive(
-                                                               this, [](Building& b, const Value&) { b.jobEnded(); })})}})}})},
-  });
-  const Value controller = Value(MapItem::create(rt::record({{"states", controllerStates}})));
-
+/// The building's own pictures, bottom first: the button holding the broken and the whole figure,
+/// the field, the fire, the boost button on its back, the upgrade arrow and the upgrade stars.
+/// `own` is the item's description without the job keys.
+Value figure(const std::string& path, const Value& own) {
   const Value lessPos = Dynamo::exclude(own, rt::array({"pos"}));
   const Value lessPosAndVisible = Dynamo::exclude(own, rt::array({"pos", "visible"}));
   const Value paused = rt::record({{"paused", "context.paused"}});
@@ -161,48 +119,97 @@ void Building::construct(const Value& params) {
                                  {"wires", paused}})));
   const Value indicator = Value(Entity::create<display::Row>(rt::record(
       {{"name", "upgradeIndicator"}, {"pivot", Alignment::Center()}, {"y", -35}, {"gap", -10}, {"children", Value(stars)}})));
+  return rt::array({button, field, fire, boostBack, boost, upgrade, indicator});
+}
 
-  auto refresh = [](Building& b, const Value&) { b.refreshButtons(); };
+}  // namespace
+
+void Building::construct(const Value& params) {
+  Ref<Building> self(this);
+  const std::string path = toString(Dynamo::get(params, ORV_SYM("path")));
+  Value first = Dynamo::get(params, ORV_SYM("state"));
+  if (first.isNull()) first = Value("broken");
+  jobs_ = rt::record({});
+  for (const char* job : kJobs) Dynamo::set(jobs_, Sym(job), Dynamo::get(params, Sym(job)));
+  const Value own = Dynamo::exclude(params, rt::array({"repair", "upgrade", "extinguish", "boost", "state"}));
+
+  makeCore();
+  const Value controller = Value(MapItem::create(rt::record({{"states", controllerStates()}})));
+  const Value children = figure(path, own);
   const Value description = rt::record({
       {"traits", rt::array({Value(Entity::create<Realtime>()), controller})},
-      {"children", rt::array({button, field, fire, boostBack, boost, upgrade, indicator})},
-      {"on", rt::record({
-                 {"nextCoreState", rt::whileAlive(this, &Building::describeJob)},
-                 {"button.rollOver", rt::whileAlive(this, [](Building& b, const Value&) {
-                    b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(true));
-                  })},
-                 {"button.rollOut", rt::whileAlive(this, [](Building& b, const Value&) {
-                    b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(false));
-                  })},
-                 {"maxUpgrade2", rt::whileAlive(this, [](Building& b, const Value&) {
-                    b.call(ORV_SYM("maxUpgradeLevel"), Value(2));
-                  })},
-                 {"context.level.doEmit", rt::whileAlive(this, [](Building& b, const Value&) { b.produce(); })},
-                 {"progress", rt::whileAlive(this, [](Building& b, const Value& p) {
-                    if (b.coreState() != "repair" || !p.isNumber()) return;
-                    const double t = p.floatValue();
-                    b.showAlphas(Transitions::progress(Sym("easeOutCubic"), 1 - t),
-                                 Transitions::progress(Sym("easeOutCubic"), t));
-                  })},
-                 {"upgradeLevel", rt::whileAlive(this, refresh)},
-                 {"maxUpgradeLevel", rt::whileAlive(this, refresh)},
-                 // Heard before the controller takes the new state.
-                 {"state", rt::whileAlive(this, [](Building& b, const Value& s) {
-                    b.controllerState_ = s;
-                    b.refreshButtons();
-                  })},
-                 {"upgradeButton.wrapper.visible", rt::whileAlive(this, refresh)},
-                 // "over" also while the building's button is pressed: the pointer is on it.
-                 {"button.state", rt::whileAlive(this, [](Building& b, const Value& s) {
-                    b.call(ORV_SYM("boostButton.frame"), Value(s.isNull() || toString(s) == "up" ? "up" : "over"));
-                  })},
-             })},
+      {"children", children},
+      {"on", handlers()},
       {"wires", rt::record({{"button.normal.paused", "paused"}, {"boostButtonBack.pos", "boostButton.pos"}})},
   });
   Element::construct(Dynamo::m(description, own));
   controllerState_ = lookup(ORV_SYM("state"));
   call(ORV_SYM("upgradeButton.wrapper.visible"), Value(false));
+  // The core enters its first state only once the pictures exist.
   core->call(ORV_SYM("state"), first);
+}
+
+void Building::makeCore() {
+  Value coreStates = rt::record({});
+  for (const char* name : kCoreStates) {
+    const std::string state = name;
+    Dynamo::set(coreStates, Sym(state),
+                rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [state](Building& b, const Value&) {
+                                                     b.enterCore(state);
+                                                   })}})}}));
+  }
+  core = Entity::create<Machine>(rt::record({{"states", coreStates}}));
+  core->call(ORV_SYM("master"), Value(this));
+}
+
+Value Building::controllerStates() {
+  // Added to the job controller's own states, never in their place.
+  const Value ready = rt::record({{"on", rt::record({
+      {"upgradeButton.mouseOverFlag", rt::whileAlive(this, [](Building& b, const Value& over) {
+         // The arrow is offered only while working; a stray flag must not make a broken building boost.
+         if (b.isWorking()) b.call(ORV_SYM("nextCoreState"), Value(toBool(over) ? "upgrade" : "boost"));
+         b.call(ORV_SYM("button.mouseOverFlag"), over);
+       })},
+      {"upgradeButton.mouseDown",
+       rt::whileAlive(this, [](Building& b, const Value&) { b.call(ORV_SYM("button.mouseDown"), Value()); })},
+  })}});
+  const Value busy = rt::record({
+      {"apply", rt::record({{"_", rt::whileAlive(this, [](Building& b, const Value&) { b.jobStarted(); })}})},
+      {"on", rt::record({{"complete", rt::array({rt::whileAlive(this, [](Building& b, const Value&) { b.jobEnded(); })})}})},
+  });
+  return rt::record({{"ready", ready}, {"busy", busy}});
+}
+
+Value Building::handlers() {
+  auto refresh = [](Building& b, const Value&) { b.refreshButtons(); };
+  return rt::record({
+      {"nextCoreState", rt::whileAlive(this, &Building::describeJob)},
+      {"button.rollOver", rt::whileAlive(this, [](Building& b, const Value&) {
+         b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(true));
+       })},
+      {"button.rollOut", rt::whileAlive(this, [](Building& b, const Value&) {
+         b.call(ORV_SYM("upgradeButton.wrapper.visible"), Value(false));
+       })},
+      {"maxUpgrade2", rt::whileAlive(this, [](Building& b, const Value&) { b.call(ORV_SYM("maxUpgradeLevel"), Value(2)); })},
+      {"context.level.doEmit", rt::whileAlive(this, [](Building& b, const Value&) { b.produce(); })},
+      {"progress", rt::whileAlive(this, [](Building& b, const Value& p) {
+         if (b.coreState() != "repair" || !p.isNumber()) return;
+         const double t = p.floatValue();
+         b.showAlphas(Transitions::progress(Sym("easeOutCubic"), 1 - t), Transitions::progress(Sym("easeOutCubic"), t));
+       })},
+      {"upgradeLevel", rt::whileAlive(this, refresh)},
+      {"maxUpgradeLevel", rt::whileAlive(this, refresh)},
+      // Heard before the controller takes the new state.
+      {"state", rt::whileAlive(this, [](Building& b, const Value& s) {
+         b.controllerState_ = s;
+         b.refreshButtons();
+       })},
+      {"upgradeButton.wrapper.visible", rt::whileAlive(this, refresh)},
+      // "over" also while the building's button is pressed: the pointer is on it.
+      {"button.state", rt::whileAlive(this, [](Building& b, const Value& s) {
+         b.call(ORV_SYM("boostButton.frame"), Value(s.isNull() || toString(s) == "up" ? "up" : "over"));
+       })},
+  });
 }
 
 void Building::enterCore(const std::string& name) {

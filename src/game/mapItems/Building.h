@@ -44,6 +44,12 @@ class Building : public display::Element {
 
  private:
   [[nodiscard]] std::string coreState() const;
+  /// The machine of the building's own states (`kCoreStates`), each entered by `enterCore`.
+  void makeCore();
+  /// What the building adds to its job controller's "ready" and "busy" states.
+  Value controllerStates();
+  /// The building's handlers by key.
+  Value handlers();
   void enterCore(const std::string& name);
   void describeJob(const Value& name);
   void jobStarted();

@@ -74,33 +74,9 @@ Value arrowPivot(const std::string& side) {
   return Value();
 }
 
-}  // namespace
-
-ORV_DEFINE_CLASS(Hint, "tests.orvathil.mapItems.Hint") {
-  c.field("freeze", &Hint::freeze).field("uid", &Hint::uid).field("zLayer", &Hint::zLayer);
-  c.staticConstant("MARGIN", Hint::MARGIN);
-  c.staticMethod("create", [](Value params) { return Value(Hint::create(params)); });
-  c.constructor([](rt::Args a) { return Ref<Object>(Hint::create(rt::arg(a, 0))); });
-}
-
-Ref<Hint> Hint::create(const Value& params) { return Entity::create<Hint>(params); }
-
-void Hint::construct(const Value& params) {
-  Ref<Hint> self(this);
-  auto read = [&](const char* key, const Value& otherwise) {
-    const Value v = Dynamo::get(params, Sym(key));
-    return v.isNull() ? otherwise : v;
-  };
-  const Value text = read("text", Value("hint"));
-  align_ = Dynamo::get(params, ORV_SYM("align"));
-  target_ = read("target", rt::array({512, 384}));
-  hShift_ = pointOf(Dynamo::get(params, ORV_SYM("hShift")), Point{0, 0});
-  size_ = read("size", Value("small"));
-  noMove_ = toBool(Dynamo::get(params, ORV_SYM("noMove")));
-  noFade_ = toBool(Dynamo::get(params, ORV_SYM("noFade")));
-  duration_ = rt::numericValue(read("duration", Value(0)));
-  delay_ = rt::numericValue(read("delay", Value(0)));
-
+/// The arrow pointing from the bubble at its target, one picture per side; its place follows the
+/// side it shows.
+Value sideArrow() {
   auto frames = rt::Dict::makeRecord();
   for (const Side& s : kSides) frames->set(Sym(s.name), Value(s.picture));
   const Value arrow = clip(rt::record({
@@ -109,7 +85,6 @@ void Hint::construct(const Value& params) {
       {"frames", Value(frames)},
       {"wires", rt::record({{"paused", "context.paused"}})},
   }));
-  // The arrow's place follows the side it shows.
   if (auto* a = arrow.as<Entity>()) {
     Weak<Entity> weak(a);
     a->on(ORV_SYM("frame"), Value(rt::fn([weak](Value side) {
@@ -118,12 +93,18 @@ void Hint::construct(const Value& params) {
             e->apply(rt::record({{"alignment", arrowAlignment(side.str())}, {"pivot", arrowPivot(side.str())}}));
           })));
   }
+  return arrow;
+}
+
+/// The bubble's parts, bottom first: its three pictures, the message, the blinking "click to
+/// continue" mark, `arrow` and the close button.
+Value bubble(const Value& arrow) {
   const Value blink = Tween::Now(Realtime::chain(rt::array({
       RTAction::Twn(Value("alpha"), Tween::To(Value(0.9), rt::record({{"duration", 1}}))),
       RTAction::Twn(Value("alpha"), Tween::To(Value(0.1), rt::record({{"duration", 1}}))),
       RTAction::Repeat(Value(0)),
   })));
-  const Value children = rt::array({
+  return rt::array({
       clip(rt::record({{"frames", "interface/hintCenter"}, {"pivot", Alignment::Center()}, {"alignment", Alignment::Center()}})),
       clip(rt::record({{"frames", "interface/hintBottom"},
                        {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(5)))},
@@ -152,6 +133,23 @@ void Hint::construct(const Value& params) {
                        {"alignment", Alignment::B(Horizontal::Right(), Vertical::Top())},
                        {"pivot", Alignment::B(Horizontal::Right(), Vertical::Top())}})),
   });
+}
+
+}  // namespace
+
+ORV_DEFINE_CLASS(Hint, "tests.orvathil.mapItems.Hint") {
+  c.field("freeze", &Hint::freeze).field("uid", &Hint::uid).field("zLayer", &Hint::zLayer);
+  c.staticConstant("MARGIN", Hint::MARGIN);
+  c.staticMethod("create", [](Value params) { return Value(Hint::create(params)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Hint::create(rt::arg(a, 0))); });
+}
+
+Ref<Hint> Hint::create(const Value& params) { return Entity::create<Hint>(params); }
+
+void Hint::construct(const Value& params) {
+  Ref<Hint> self(this);
+  const Value text = readParams(params);
+  const Value children = bubble(sideArrow());
   const Value bubbleSize = Value(rt::fn([](Value args) {
     const Point drawn = Dynamo::get(args, ORV_SYM("p0")).pointValue();
     return Value(Point{260, std::max(drawn.y + 60, 90.0)});
@@ -178,6 +176,22 @@ void Hint::construct(const Value& params) {
   });
   static const Value own = rt::array({"text", "align", "target", "hShift", "size", "noMove", "noFade", "duration", "delay"});
   Element::construct(Dynamo::m(description, Dynamo::exclude(params, own)));
+}
+
+Value Hint::readParams(const Value& params) {
+  auto read = [&](const char* key, const Value& otherwise) {
+    const Value v = Dynamo::get(params, Sym(key));
+    return v.isNull() ? otherwise : v;
+  };
+  align_ = Dynamo::get(params, ORV_SYM("align"));
+  target_ = read("target", rt::array({512, 384}));
+  hShift_ = pointOf(Dynamo::get(params, ORV_SYM("hShift")), Point{0, 0});
+  size_ = read("size", Value("small"));
+  noMove_ = toBool(Dynamo::get(params, ORV_SYM("noMove")));
+  noFade_ = toBool(Dynamo::get(params, ORV_SYM("noFade")));
+  duration_ = rt::numericValue(read("duration", Value(0)));
+  delay_ = rt::numericValue(read("delay", Value(0)));
+  return read("text", Value("hint"));
 }
 
 void Hint::own(Ref<FrameRoutine> routine) {

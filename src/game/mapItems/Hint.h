@@ -32,6 +32,8 @@ class Hint : public display::Element {
   std::string zLayer = "hints";
 
  private:
+  /// Takes the hint's own parameters into its fields and answers its text key.
+  Value readParams(const Value& params);
   void show();
   void appear();
   void hide();
