@@ -509,7 +509,10 @@ void Element::onChildren(const Value& notice) {
     for (const Value& c : arrived) enter(c, c);
     for (const auto& [k, v] : names) call(k, v);
   }
-  restack();
+  // A null notice is a child's report that its own children changed: this stack is as it was,
+  // unless its display list no longer holds exactly the children.
+  auto* c = display_->asContainer();
+  if (!notice.isNull() || !c || c->numChildren() != static_cast<int>(zSorted_.size())) restack();
   if (Entity* p = parent_.get()) {
     Ref<Entity> keep(p);
     p->call(ORV_SYM("children"), Value());
