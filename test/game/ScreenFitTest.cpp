@@ -195,7 +195,9 @@ TEST_F(ScreenFitTest, AUserSwitchWhileTheProgramsIsPendingIsReported) {
   // Before the size arrives, the user takes the window out of full screen through the window system.
   program->stage().noteDisplayState(StageDisplayState::Normal);
   program->stage().resize(1280, 720);
-  EXPECT_EQ(published, std::vector<bool>{false});
+  // The switch said where it was going; the user's resize is the user's.
+  EXPECT_EQ(published, (std::vector<bool>{true, false}));
+  EXPECT_EQ(own, (std::vector<bool>{true, false}));
   EXPECT_FALSE(fit->switchPending());
 }
 
@@ -207,7 +209,8 @@ TEST_F(ScreenFitTest, ASwitchWhoseSizeNeverComesStopsWaitingForIt) {
   program->advance(ScreenFit::kPendingFor + 0.5);
   // The window system's later resize in the same state is the user's now.
   program->stage().resize(1600, 900);
-  EXPECT_EQ(published, std::vector<bool>{true});
+  EXPECT_EQ(published, (std::vector<bool>{true, true}));
+  EXPECT_EQ(own, (std::vector<bool>{true, false}));
   expectPlaced(900.0 / 768, 200, 0);
 }
 
