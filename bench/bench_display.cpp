@@ -125,7 +125,7 @@ void BM_AddChildrenOneByOne(benchmark::State& state) {
   }
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_AddChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_AddChildrenOneByOne)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace orv::display

@@ -1,6 +1,7 @@
 // The level: building the generated first level from its file (what a start or a restart costs
-// before the player sees the map), and one frame of it in play. Goals: a load under 150 ms, a
-// frame's update under 2 ms.
+// before the player sees the map), the same level crowded with scenery, and one frame of it in
+// play. Goals: a load under 150 ms, a frame's update under 2 ms, a crowded load in about linear
+// time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,6 +26,8 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
+#include "platform/io/Files.h"
+#include "support/BenchFolder.h"
 #include "support/BenchProgram.h"
 #include "support/LevelBench.h"
 
@@ -63,6 +66,42 @@ void BM_LevelLoad(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
+/// The first level with `n` more trees of scenery bound to no node, in a content folder that is
+/// the generated one but for its levels.
+void BM_LevelLoadScenery(benchmark::State& state) {
+  if (!haveContent(state)) return;
+  const int n = static_cast<int>(state.range(0));
+  bench::TempFolder folder("scenery");
+  const std::string root = folder.path + "/";
+  for (const auto& entry : fs::directory_iterator(contentRoot())) {
+    if (entry.path().filename() != "maps") fs::create_symlink(entry.path(), root + entry.path().filename().string());
+  }
+  std::string level = platform::Files::readText(contentRoot() + "maps/" + kLevel + ".json");
+  std::string trees;
+  for (int i = 0; i < n; ++i) {
+    trees += R"({"item": "sceneryTree", "fPos": [)" + std::to_string(i % 1000) + ", " + std::to_string(100 + i / 20) + "]},";
+  }
+  const size_t at = level.find(R"("items": [)");
+  if (at == std::string::npos) {
+    state.SkipWithError("the level has no list of items");
+    return;
+  }
+  level.insert(at + std::string_view(R"("items": [)").size(), trees);
+  platform::Files::createDirectories(root + "maps");
+  platform::Files::writeText(root + "maps/crowded.json", level);
+  bench::Program program;
+  LevelBench bench("crowded", root);
+  if (!bench.load(program, 100000)) {  // fills the picture cache, as a restart finds it
+    state.SkipWithError("the level never finished building");
+    return;
+  }
+  for (auto _ : state) {
+    if (!bench.load(program, 100000)) state.SkipWithError("the level never finished building");
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LevelLoadScenery)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// The level in play: its timer and production cycle running, the three heroes running between
 /// the camp and the far end of the road, the water animating.

@@ -40,10 +40,10 @@ inline std::string contentRoot() {
 /// item classes as they come.
 class LevelBench {
  public:
-  explicit LevelBench(std::string level) : name_(std::move(level)) {
+  /// `root`: another content folder to read (ending in "/").
+  explicit LevelBench(std::string level, const std::string& root = contentRoot()) : name_(std::move(level)) {
     game::registerPackage();
     Maths::seed(7);
-    const std::string root = contentRoot();
     Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
     Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
                                            {{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
@@ -80,11 +80,11 @@ class LevelBench {
   }
 
   /// Resets the level and runs frames until its build has ended (the level pauses itself then);
-  /// false when it never does.
-  bool load(bench::Program& program) {
+  /// false when it never does within `frames`.
+  bool load(bench::Program& program, int frames = 600) {
     Context::define(ORV_SYM("paused"), Value(false));
     level_->reset(Value(name_));
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < frames; ++i) {
       program.frame();
       if (rt::toBool(Context::lookup(ORV_SYM("paused")))) return true;
     }

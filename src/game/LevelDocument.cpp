@@ -146,6 +146,10 @@ class Checker {
 
   void items(const Value& list, LevelDocument& doc) {
     const auto& entries = list.array()->items();
+    if (entries.size() > LevelDocument::kMaxItems) {
+      fail("items", "", std::to_string(entries.size()) + " entries; at most " +
+                            std::to_string(LevelDocument::kMaxItems) + " are allowed");
+    }
     std::vector<std::pair<size_t, std::vector<int32_t>>> bound;
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string where = at("items", i);

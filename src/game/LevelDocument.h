@@ -24,6 +24,9 @@ struct LevelDocument {
   /// them and those the load's lists of them hold, over every bound node. Many nodes each under
   /// `kPathBudget` would otherwise still load for minutes.
   static constexpr size_t kPathWorkBudget = 8'000'000;
+  /// Most entries "items" may hold. The game's levels have a few dozen; a level of millions would
+  /// take minutes and gigabytes to build.
+  static constexpr size_t kMaxItems = 10000;
 
   std::string name;
   Value graph;

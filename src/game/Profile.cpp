@@ -2,6 +2,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
+#include "game/ScreenFit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -117,6 +118,8 @@ void Profile::displayStateChanged(const Value& state) {
   // which the display takes up again when they become current.
   if (!Context::lookup(ORV_SYM("userCanToggleFullScreen")).boolValue()) return;
   if (Context::lookup(ORV_SYM("currentProfile")).object() != this) return;
+  // The program's own switch follows the choice; it is no choice of the user's.
+  if (ScreenFit::publishingOwnState()) return;
   call(ORV_SYM("userFullScreen"), state);
 }
 

@@ -15,9 +15,16 @@ ScreenFit::ScreenFit(platform::Stage& stage, rt::Ref<platform::DisplayObject> ro
   place();
 }
 
-void ScreenFit::publishState(const platform::Stage& stage) {
-  Context::call(ORV_SYM("currentFullScreenState"),
-                rt::Value(stage.displayState() == StageDisplayState::FullScreenInteractive));
+void ScreenFit::publishState(const platform::Stage& stage, bool own) {
+  const bool full = stage.displayState() == StageDisplayState::FullScreenInteractive;
+  const rt::Value last = Context::lookup(ORV_SYM("currentFullScreenState"));
+  if (own && last.isBool() && last.boolValue() == full) return;
+  struct Restore {
+    bool was;
+    ~Restore() { publishingOwn_ = was; }
+  } restore{publishingOwn_};
+  publishingOwn_ = own;
+  Context::call(ORV_SYM("currentFullScreenState"), rt::Value(full));
 }
 
 ScreenFit::~ScreenFit() { stage_.off(listener_); }
@@ -36,6 +43,8 @@ void ScreenFit::setFullScreen(bool on) {
   bool changes = stage_.displayState() != target;
   stage_.setDisplayState(target);
   if (resizedWhileSwitching_ || !changes) pending_.reset();
+  // The back end has told the stage by now if the window stayed as it was.
+  publishState(stage_, true);
 }
 
 void ScreenFit::setOwnResize(bool own) {
@@ -51,7 +60,7 @@ void ScreenFit::onResize() {
     pending_.reset();
   }
   if (switching_) resizedWhileSwitching_ = true;
-  if (!own) publishState(stage_);
+  publishState(stage_, own);
   place();
   display::ui::Layer::onResize();
 }

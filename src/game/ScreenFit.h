@@ -13,9 +13,13 @@ namespace orv::game {
 ///
 /// On every stage resize it letterboxes the 1024 × 768 root into the window (`platform::Letterbox`;
 /// a window with no area keeps the last placement), tells the input layers, and publishes the
-/// display state as the context value "currentFullScreenState" -- unless the resize comes from the
-/// program's own switch (`setFullScreen`), which must not be taken for the user's choice. The state
-/// the window starts in is published on construction.
+/// display state as the context value "currentFullScreenState", so that a player made at any time
+/// takes the state the window really is in. The state the window starts in is published on
+/// construction, and the program's own switch (`setFullScreen`) publishes the state it leaves.
+///
+/// A state that comes from the program's own switch or resize must not be taken for the user's
+/// choice: it is published as the program's own (`publishingOwnState`), and only when it differs
+/// from the last one, which the players leave alone.
 ///
 /// A window system may report the size of the program's own switch at once or only later through
 /// its event queue. So the switch stays pending after `setFullScreen` returns when no resize came
@@ -36,7 +40,10 @@ class ScreenFit {
 
   /// Writes "currentFullScreenState" from the stage's display state. A start runs it before any
   /// player is made: a new player takes that value as its choice, and no resize may have come yet.
-  static void publishState(const platform::Stage& stage);
+  /// `own`: the state comes from the program, not the user; it is written only when it changed.
+  static void publishState(const platform::Stage& stage, bool own = false);
+  /// Whether the state being written now is the program's own, which no player records.
+  [[nodiscard]] static bool publishingOwnState() { return publishingOwn_; }
   /// Switches the window to full screen (interactive) or back to normal.
   void setFullScreen(bool on);
   /// Runs on every stage resize: publishes the state unless the resize is the program's own, then
@@ -54,6 +61,8 @@ class ScreenFit {
 
  private:
   void place();
+
+  static inline bool publishingOwn_ = false;
 
   platform::Stage& stage_;
   rt::Ref<platform::DisplayObject> root_;

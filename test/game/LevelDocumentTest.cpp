@@ -51,10 +51,13 @@ TEST_F(LevelDocumentTest, AcceptsAPlayableLevelAndFindsTheCampNode) {
 }
 
 TEST_F(LevelDocumentTest, RefusesABrokenDocumentWithOneErrorNamingLevelEntryAndKey) {
+  // Plain scenery before the level's four entries, one more than a level may hold in all.
+  std::string crowd = R"("items": [)";
+  for (size_t i = 4; i <= LevelDocument::kMaxItems; ++i) crowd += R"({"item":"pile", "pos":[0,0]},)";
   struct Case {
-    const char* from;
-    const char* to;
-    const char* error;
+    std::string from;
+    std::string to;
+    std::string error;
   } cases[] = {
       {R"(, "binding":0})", "}", R"(levelT: items[0] "binding": the camp is bound to no node)"},
       {R"({"item":"logger", "fPos":[750,330], "binding":3})", R"({"item":"logger", "binding":3})",
@@ -77,11 +80,12 @@ TEST_F(LevelDocumentTest, RefusesABrokenDocumentWithOneErrorNamingLevelEntryAndK
       {R"("tasks": [)", R"("tasks": 3, "x": [)", R"(levelT: document "tasks": not an array)"},
       {R"(\"Zevuz\")", R"(\"Zevuz\" ])",
        R"(levelT: properties "workers": not valid inside [])"},
+      {R"("items": [)", crowd, R"(levelT: items: 10001 entries; at most 10000 are allowed)"},
   };
   for (const Case& c : cases) {
     const std::string text = replaced(kLevel, c.from, c.to);
     const std::string error = test::errorOf([&] { (void)LevelDocument::parse(text, "levelT"); });
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.from << " -> " << c.to.substr(0, 80);
   }
   // A kind whose class the class map does not name.
   Value kinds = mapItems::GRules::get();

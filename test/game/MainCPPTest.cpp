@@ -186,7 +186,10 @@ TEST_F(MainCPPTest, EveryPlayerSurvivesThreeStartsWithAPlayerAddedInTheSecond) {
   play([] { Context::call(ORV_SYM("newProfile"), Value("Ann")); });
   if (HasFatalFailure()) return;
   // A returning player: the window was never resized by the user this time.
-  play([] { Context::call(ORV_SYM("newProfile"), Value("Bob")); });
+  play([&] {
+    program->advance(0.2);  // Ann's choice switches the window to full screen
+    Context::call(ORV_SYM("newProfile"), Value("Bob"));
+  });
   if (HasFatalFailure()) return;
   EXPECT_EQ(Files::readText(store).find("fullScreenn"), std::string::npos) << "a profile was stored without its choice";
   std::map<std::string, std::string> choices;  // player -> full-screen choice
@@ -194,8 +197,9 @@ TEST_F(MainCPPTest, EveryPlayerSurvivesThreeStartsWithAPlayerAddedInTheSecond) {
     for (const Value& p : rt::itemsOf(ctx("models").as<mvscore::Models>()->filter("profile")))
       choices[toString(Dynamo::get(p, ORV_SYM("name")))] = toString(Dynamo::get(p, ORV_SYM("fullScreen")));
   });
-  // The first start plays full screen; the second starts in a window, which Bob takes as his choice.
-  EXPECT_EQ(choices, (std::map<std::string, std::string>{{"DEBUG", "true"}, {"Ann", "true"}, {"Bob", "false"}}));
+  // The first start plays full screen; the second starts in a window and switches to Ann's full
+  // screen before Bob is made, who takes the state the window is in.
+  EXPECT_EQ(choices, (std::map<std::string, std::string>{{"DEBUG", "true"}, {"Ann", "true"}, {"Bob", "true"}}));
   for (const auto& line : traces.lines) {
     EXPECT_EQ(line.find("Damaged profile store"), std::string::npos) << line;
     EXPECT_EQ(line.find("Mended profile store"), std::string::npos) << line;

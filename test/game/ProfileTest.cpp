@@ -9,6 +9,7 @@
 #include "framework/Dynamo.h"
 #include "game/Config.h"
 #include "game/ProfileFixture.h"
+#include "game/ScreenFit.h"
 #include "platform/io/Files.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -195,6 +196,16 @@ TEST_F(PlayerTest, TheCurrentPlayerRecordsTheDisplayStateWhileTheUserMayToggleIt
   EXPECT_EQ(saves, 1);
   program->advance(0.6);
   EXPECT_NE(readStore().find("fullScreenf"), std::string::npos);
+
+  // The program's own switch tells where the window is now, for players made later; it is no
+  // choice of this player's.
+  program->stage().noteDisplayState(platform::StageDisplayState::FullScreenInteractive);
+  ScreenFit::publishState(program->stage(), true);
+  program->stage().noteDisplayState(platform::StageDisplayState::Normal);
+  EXPECT_TRUE(ctx("currentFullScreenState").boolValue());
+  EXPECT_FALSE(abc.fullScreen.boolValue());
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(Profile::newProfile(Value("x")).dict()->get(ORV_SYM("fullScreen")).boolValue());
 }
 
 }  // namespace

@@ -48,17 +48,38 @@ class LateSizeHost : public platform::StageHost {
   std::optional<StageDisplayState> late_;
 };
 
+/// A window system that never carries a switch into full screen out: the window stays a window and
+/// says so during the call, as a real one without a window manager does.
+class RefusingHost : public platform::StageHost {
+ public:
+  RefusingHost(platform::Stage& stage, platform::StageHost& real) : stage_(stage), real_(real) {}
+  Point applyDisplayState(StageDisplayState) override {
+    stage_.noteDisplayState(StageDisplayState::Normal);
+    return {static_cast<double>(stage_.stageWidth()), static_cast<double>(stage_.stageHeight())};
+  }
+  void setTextInput(bool active) override { real_.setTextInput(active); }
+  void requestClose() override { real_.requestClose(); }
+
+ private:
+  platform::Stage& stage_;
+  platform::StageHost& real_;
+};
+
 /// The root on the offscreen stage (1024 × 768 window, 1920 × 1080 screen), with every write of
-/// "currentFullScreenState" recorded.
+/// "currentFullScreenState" recorded, and whether it was the program's own.
 class ScreenFitTest : public test::TimedTest {
  protected:
   void SetUp() override {
     TimedTest::SetUp();
-    Context::on(ORV_SYM("currentFullScreenState"), Value(rt::fn([this](Value v) { published.push_back(v.boolValue()); })));
+    Context::on(ORV_SYM("currentFullScreenState"), Value(rt::fn([this](Value v) {
+                  published.push_back(v.boolValue());
+                  own.push_back(ScreenFit::publishingOwnState());
+                })));
     root = rt::make<platform::Sprite>();
     program->stage().addChild(root);
     fit.emplace(program->stage(), root);
     published.clear();  // the start state (see below)
+    own.clear();
   }
   void TearDown() override {
     fit.reset();
@@ -75,6 +96,7 @@ class ScreenFitTest : public test::TimedTest {
   rt::Ref<platform::Sprite> root;
   std::optional<ScreenFit> fit;
   std::vector<bool> published;
+  std::vector<bool> own;
 };
 
 TEST_F(ScreenFitTest, TheStateTheWindowStartsInIsKnownAtOnce) {
@@ -116,30 +138,50 @@ TEST_F(ScreenFitTest, AUserResizePlacesTheRootAndPublishesTheState) {
   expectPlaced(0.78125, 0, 0);
 }
 
-TEST_F(ScreenFitTest, TheProgramsOwnSwitchIsNotTakenForTheUsersChoice) {
+TEST_F(ScreenFitTest, TheProgramsOwnSwitchPublishesTheRealStateAsItsOwn) {
+  // A player made after a switch takes the state the window is in; the players already there do
+  // not take the switch for their user's choice.
+  enum class Host { SizeDuringTheSwitch, SizeLater, Refusing };
   struct Case {
     const char* name;
-    bool sizeComesLater;
+    Host host;
+    std::vector<bool> published;  // by the switch into full screen and back
   };
-  for (const Case c : {Case{"size reported during the switch", false}, Case{"size reported later", true}}) {
+  const Case cases[] = {
+      {"size reported during the switch", Host::SizeDuringTheSwitch, {true, false}},
+      {"size reported later", Host::SizeLater, {true, false}},
+      {"the window stays a window", Host::Refusing, {}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LateSizeHost late(program->stage(), *program->backend);
-    if (c.sizeComesLater) program->stage().setHost(&late);
+    RefusingHost refusing(program->stage(), *program->backend);
+    if (c.host == Host::SizeLater) program->stage().setHost(&late);
+    if (c.host == Host::Refusing) program->stage().setHost(&refusing);
     published.clear();
+    own.clear();
 
     fit->setFullScreen(true);
+    const bool full = c.host != Host::Refusing;
+    EXPECT_EQ(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue(), full) << "before the size came";
     late.deliver();
-    EXPECT_EQ(program->stage().displayState(), StageDisplayState::FullScreenInteractive);
-    expectPlaced(1.40625, 240, 0);
+    EXPECT_EQ(program->stage().displayState(),
+              full ? StageDisplayState::FullScreenInteractive : StageDisplayState::Normal);
+    if (full) expectPlaced(1.40625, 240, 0);
+    EXPECT_EQ(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue(), full);
     fit->setFullScreen(false);
     late.deliver();
     expectPlaced(1, 0, 0);
-    EXPECT_TRUE(published.empty());
+    EXPECT_FALSE(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue());
+    EXPECT_EQ(published, c.published);
+    EXPECT_EQ(own, std::vector<bool>(c.published.size(), true));
     EXPECT_FALSE(fit->switchPending());
 
-    // The user's own resize afterwards is reported.
+    // The user's own resize afterwards is reported as the user's.
+    own.clear();
     program->backend->injectResize(800, 600);
-    EXPECT_EQ(published, std::vector<bool>{false});
+    EXPECT_EQ(own, std::vector<bool>{false});
+    EXPECT_FALSE(ScreenFit::publishingOwnState());
     program->backend->injectResize(1024, 768);
     program->stage().setHost(program->backend);
   }
@@ -153,7 +195,9 @@ TEST_F(ScreenFitTest, AUserSwitchWhileTheProgramsIsPendingIsReported) {
   // Before the size arrives, the user takes the window out of full screen through the window system.
   program->stage().noteDisplayState(StageDisplayState::Normal);
   program->stage().resize(1280, 720);
-  EXPECT_EQ(published, std::vector<bool>{false});
+  // The switch said where it was going; the user's resize is the user's.
+  EXPECT_EQ(published, (std::vector<bool>{true, false}));
+  EXPECT_EQ(own, (std::vector<bool>{true, false}));
   EXPECT_FALSE(fit->switchPending());
 }
 
@@ -165,11 +209,12 @@ TEST_F(ScreenFitTest, ASwitchWhoseSizeNeverComesStopsWaitingForIt) {
   program->advance(ScreenFit::kPendingFor + 0.5);
   // The window system's later resize in the same state is the user's now.
   program->stage().resize(1600, 900);
-  EXPECT_EQ(published, std::vector<bool>{true});
+  EXPECT_EQ(published, (std::vector<bool>{true, true}));
+  EXPECT_EQ(own, (std::vector<bool>{true, false}));
   expectPlaced(900.0 / 768, 200, 0);
 }
 
-TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishNothing) {
+TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishItsRealStateAsTheProgramsOwn) {
   std::unique_ptr<platform::sdl::WindowBackend> window;
   try {
     window = std::make_unique<platform::sdl::WindowBackend>(platform::sdl::WindowOptions{});
@@ -181,7 +226,7 @@ TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishNothing) {
   auto windowRoot = rt::make<platform::Sprite>();
   window->stage().addChild(windowRoot);
   ScreenFit windowFit(window->stage(), windowRoot);
-  published.clear();  // the state the window starts in
+  own.clear();  // the state the window starts in
   // The window system's size events come through the queue, some time after the switch.
   auto pump = [&] {
     for (int i = 0; i < 30; ++i) {
@@ -201,8 +246,10 @@ TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishNothing) {
         platform::Letterbox::fit(window->stage().stageWidth(), window->stage().stageHeight());
     EXPECT_DOUBLE_EQ(windowRoot->scaleX(), expected.scale);
     EXPECT_DOUBLE_EQ(windowRoot->x(), expected.x);
+    EXPECT_EQ(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue(),
+              state == StageDisplayState::FullScreenInteractive);
   }
-  EXPECT_TRUE(published.empty());
+  EXPECT_EQ(own, std::vector<bool>(own.size(), true)) << "a switch of the program's was taken for the user's";
 }
 
 }  // namespace

@@ -23,10 +23,9 @@ ORV_DEFINE_CLASS(Externals, "closures.Externals") {
 
 HookRef Externals::add(HookRef hook) {
   if (!hook) return hook;
-  if (hooks_.size() >= 8) {
-    size_t dead = static_cast<size_t>(std::count_if(hooks_.begin(), hooks_.end(), [](const HookRef& h) { return h->dropped(); }));
-    if (dead * 2 >= hooks_.size())
-      hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const HookRef& h) { return h->dropped(); }), hooks_.end());
+  if (hooks_.size() >= sweepAt_) {
+    std::erase_if(hooks_, [](const HookRef& h) { return h->dropped(); });
+    sweepAt_ = std::max(kFirstSweep, 2 * hooks_.size());
   }
   hooks_.push_back(hook);
   return hook;
@@ -42,6 +41,7 @@ void Externals::drop() {
   // Dropping a hook may add hooks to this bag; they belong to the next use of the bag.
   std::vector<HookRef> taken;
   taken.swap(hooks_);
+  sweepAt_ = kFirstSweep;
   for (const auto& h : taken)
     if (!h->dropped()) h->drop();
 }

@@ -8,8 +8,9 @@ namespace orv::closures {
 
 /// A bag of hooks that an owner drops together.
 ///
-/// `add` forgets hooks that dropped themselves; it compacts only when at least half of the bag is
-/// dead, so adding stays amortised constant time for owners that remember many hooks.
+/// `add` forgets hooks that dropped themselves. It looks for them only when the bag has grown to
+/// twice what was alive at the last look, so adding stays amortised constant time for owners that
+/// remember many hooks, and the bag holds at most about twice its live hooks.
 class Externals : public rt::Object {
   ORV_CLASS(Externals, rt::Object)
 
@@ -23,7 +24,11 @@ class Externals : public rt::Object {
   [[nodiscard]] size_t size() const { return hooks_.size(); }
 
  private:
+  /// The first sweep comes at this size; later ones at twice the hooks alive after the last.
+  static constexpr size_t kFirstSweep = 8;
+
   std::vector<HookRef> hooks_;
+  size_t sweepAt_ = kFirstSweep;
 };
 
 }  // namespace orv::closures

@@ -187,9 +187,25 @@ bool holdsIdentical(const Value& list, const Value& item) {
 }
 }  // namespace
 
+bool Collection::holds(const Value& item) {
+  const rt::Object* o = item.object();
+  auto* l = list_.list();
+  if (!o || !l) return holdsIdentical(list_, item);
+  if (!heldFrom_.same(list_) || held_.size() != l->size()) {
+    held_.clear();
+    heldFrom_ = list_;
+    for (const auto& v : l->items())
+      if (v.object()) held_.insert(v.object());
+  }
+  return held_.contains(o);
+}
+
 void Collection::appendItem(const Value& item) {
   Ref<Collection> keep(this);
-  if (!item.isNull() && !holdsIdentical(list_, item)) Dynamo::push(list_, item);
+  if (!item.isNull() && !holds(item)) {
+    Dynamo::push(list_, item);
+    if (item.object() && heldFrom_.same(list_)) held_.insert(item.object());
+  }
   if (!category.isNull() && !itemOwnerKey.isNull()) {
     Value previous = Dynamo::get(item, itemOwnerKey.sym());
     if (!previous.isNull()) {
@@ -221,6 +237,7 @@ void Collection::removeItem(const Value& item, bool viaOwner) {
     for (auto it = items.begin(); it != items.end(); ++it) {
       if (it->same(item)) {
         items.erase(it);
+        if (heldFrom_.same(list_)) held_.erase(item.object());
         break;
       }
     }

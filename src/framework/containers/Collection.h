@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "framework/IData.h"
 #include "runtime/Dict.h"
 #include "runtime/List.h"
@@ -63,9 +65,15 @@ class Collection : public rt::Object, public IData {
   void registerAlias(const Value& item);
   void recordUpdate(const Value& data, Ref<rt::List>& appended, Ref<rt::List>& removed);
   void forEachDynamic(const std::function<void(const Value&)>& f) const;
+  /// Whether the list already holds this very item.
+  bool holds(const Value& item);
 
   Ref<rt::Dict> aliases_ = rt::Dict::makeHash();
   Value list_ = Value(rt::List::make());
+  // The objects of the list, so that appending one more does not walk them all. Rebuilt when the
+  // list is not the one they were taken from, or its size says it changed behind our back.
+  std::unordered_set<const rt::Object*> held_;
+  Value heldFrom_;
   rt::Weak<rt::Object> ownerObject_;
   Value ownerValue_;
 };

@@ -220,6 +220,7 @@ void Element::construct(const Value& params) {
   rotation_ = 0;
   visible_ = true;
   zSorted_.clear();
+  stacked_.clear();
   children_ = Collection::make(rt::record(
       {{"owner", Value(this)}, {"category", "children"}, {"itemIdKey", "name"}, {"itemOwnerKey", "parent"}}));
 
@@ -459,7 +460,7 @@ platform::DisplayObjectContainer& Element::container() {
 std::vector<Value> Element::stackingOrder() const {
   std::vector<Value> out;
   out.reserve(zSorted_.size());
-  for (const auto& s : zSorted_) out.push_back(s.item);
+  for (const auto& s : zSorted_) out.push_back(s->item);
   return out;
 }
 
@@ -508,7 +509,10 @@ void Element::onChildren(const Value& notice) {
     for (const Value& c : arrived) enter(c, c);
     for (const auto& [k, v] : names) call(k, v);
   }
-  restack();
+  // A null notice is a child's report that its own children changed: this stack is as it was,
+  // unless its display list no longer holds exactly the children.
+  auto* c = display_->asContainer();
+  if (!notice.isNull() || !c || c->numChildren() != static_cast<int>(zSorted_.size())) restack();
   if (Entity* p = parent_.get()) {
     Ref<Entity> keep(p);
     p->call(ORV_SYM("children"), Value());
@@ -516,11 +520,13 @@ void Element::onChildren(const Value& notice) {
 }
 
 void Element::attach(const Value& child) {
-  for (const auto& s : zSorted_)
-    if (s.item.same(child)) return;  // already stacked here
+  if (stacked_.contains(child.object())) return;  // already stacked here
   Entity* e = child.as<Entity>();
   if (!e) {
-    if (child.as<DisplayObject>()) zSorted_.push_back({child, nextChildArrival(), nullptr, nullptr});
+    if (child.as<DisplayObject>()) {
+      zSorted_.push_back(std::make_unique<ChildSlot>(ChildSlot{child, nextChildArrival(), nullptr, nullptr}));
+      stacked_.insert(child.object());
+    }
     return;
   }
   Ref<Entity> keep(e);
@@ -543,17 +549,19 @@ void Element::attach(const Value& child) {
                                         Ref<Element> hold(self);
                                         if (Entity* c = weakChild.get()) self->detach(Value(c));
                                       }))));
-  zSorted_.push_back({child, nextChildArrival(), zHook, parentHook});
+  zSorted_.push_back(std::make_unique<ChildSlot>(ChildSlot{child, nextChildArrival(), zHook, parentHook}));
+  stacked_.insert(child.object());
   if (e->lookup(ORV_SYM("zIndex")).isNull()) e->call(ORV_SYM("zIndex"), Value(int(zSorted_.size()) - 1));
 }
 
 void Element::detach(const Value& child) {
-  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const ChildSlot& s) { return s.item.same(child); });
+  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const std::unique_ptr<ChildSlot>& s) { return s->item.same(child); });
   if (it == zSorted_.end()) return;
-  ChildSlot slot = std::move(*it);
+  std::unique_ptr<ChildSlot> slot = std::move(*it);
   zSorted_.erase(it);
-  if (slot.zIndexHook) slot.zIndexHook->drop();
-  if (slot.parentHook) slot.parentHook->drop();
+  stacked_.erase(child.object());
+  if (slot->zIndexHook) slot->zIndexHook->drop();
+  if (slot->parentHook) slot->parentHook->drop();
   if (DisplayObject* d = displayOfChild(child)) {
     if (d->parent() && d->parent() == display_->asContainer()) container().removeChild(d);
   }
@@ -605,14 +613,14 @@ void Element::restackOne(const Value& child) {
     restack();
     return;
   }
-  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const ChildSlot& s) { return s.item.same(child); });
+  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const std::unique_ptr<ChildSlot>& s) { return s->item.same(child); });
   if (it == zSorted_.end()) return;
   size_t i = static_cast<size_t>(it - zSorted_.begin());
-  auto keyAt = [&](size_t j) { return StackKey::of(zSorted_[j].item, zSorted_[j].arrival, j); };
+  auto keyAt = [&](size_t j) { return StackKey::of(zSorted_[j]->item, zSorted_[j]->arrival, j); };
   StackKey mine = keyAt(i);
   bool inOrder = (i == 0 || keyAt(i - 1) < mine) && (i + 1 == zSorted_.size() || mine < keyAt(i + 1));
   if (inOrder) return;
-  ChildSlot slot = std::move(*it);
+  std::unique_ptr<ChildSlot> slot = std::move(*it);
   zSorted_.erase(it);
   // The others are in order, so a binary search finds the child's new place.
   size_t lo = 0;
@@ -626,21 +634,31 @@ void Element::restackOne(const Value& child) {
 
   DisplayObject* d = displayOfChild(child);
   if (!d || d->parent() != c) return;
+  // The display list mirrors the stack, as every restack leaves it, so each place is first looked
+  // for where the stack says it is: no walk over the list unless something else changed it.
+  auto placeOf = [c](DisplayObject* o, size_t guess) {
+    if (guess < static_cast<size_t>(c->numChildren()) && c->getChildAt(static_cast<int>(guess)) == o) {
+      return static_cast<int>(guess);
+    }
+    return c->getChildIndex(o);
+  };
   DisplayObject* below = nullptr;
+  size_t belowAt = 0;
   for (size_t j = lo; j-- > 0;) {
-    DisplayObject* b = displayOfChild(zSorted_[j].item);
+    DisplayObject* b = displayOfChild(zSorted_[j]->item);
     if (b && b->parent() == c) {
       below = b;
+      belowAt = j < i ? j : j + 1;  // its place before the move
       break;
     }
   }
-  int from = c->getChildIndex(d);
+  int from = placeOf(d, i);
   int to = 0;
   if (below) {
-    int at = c->getChildIndex(below);
+    int at = placeOf(below, belowAt);
     to = from > at ? at + 1 : at;
   }
-  if (to != from) c->setChildIndex(d, to);
+  if (to != from) c->setChildIndexAt(from, to);
 }
 
 void Element::restack() {
@@ -652,24 +670,27 @@ void Element::restack() {
   if (c) {
     size_t first = zSorted_.size();
     while (first > 0) {
-      DisplayObject* d = displayOfChild(zSorted_[first - 1].item);
+      DisplayObject* d = displayOfChild(zSorted_[first - 1]->item);
       if (!d || d->parent() == c) break;
       --first;
     }
     bool placed = first > 0 && first < zSorted_.size() && c->numChildren() == static_cast<int>(first);
     for (size_t at = first; placed && at < zSorted_.size(); ++at) {
-      const StackKey mine = StackKey::of(zSorted_[at].item, zSorted_[at].arrival, at);
+      const StackKey mine = StackKey::of(zSorted_[at]->item, zSorted_[at]->arrival, at);
       size_t lo = 0;
       size_t hi = at;
       while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (mine < StackKey::of(zSorted_[mid].item, zSorted_[mid].arrival, mid)) hi = mid;
+        if (mine < StackKey::of(zSorted_[mid]->item, zSorted_[mid]->arrival, mid)) hi = mid;
         else lo = mid + 1;
       }
+      // One move per slot passed over (a rotation would swap them, three moves each).
       const auto begin = zSorted_.begin();
-      std::rotate(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(at),
-                  begin + static_cast<std::ptrdiff_t>(at) + 1);
-      Ref<DisplayObject> d(displayOfChild(zSorted_[lo].item));
+      std::unique_ptr<ChildSlot> arriving = std::move(zSorted_[at]);
+      std::move_backward(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(at),
+                         begin + static_cast<std::ptrdiff_t>(at) + 1);
+      zSorted_[lo] = std::move(arriving);
+      Ref<DisplayObject> d(displayOfChild(zSorted_[lo]->item));
       c->addChildAt(d.get(), static_cast<int>(lo));
       // Listeners of the display list may have changed it: the whole restack below sets it right.
       placed = c->numChildren() == static_cast<int>(at) + 1 && c->getChildAt(static_cast<int>(lo)) == d.get();
@@ -679,9 +700,9 @@ void Element::restack() {
   using Key = StackKey;
   std::vector<Key> keys;
   keys.reserve(zSorted_.size());
-  for (size_t i = 0; i < zSorted_.size(); ++i) keys.push_back(StackKey::of(zSorted_[i].item, zSorted_[i].arrival, i));
+  for (size_t i = 0; i < zSorted_.size(); ++i) keys.push_back(StackKey::of(zSorted_[i]->item, zSorted_[i]->arrival, i));
   std::sort(keys.begin(), keys.end());
-  std::vector<ChildSlot> sorted;
+  std::vector<std::unique_ptr<ChildSlot>> sorted;
   sorted.reserve(zSorted_.size());
   for (const Key& k : keys) sorted.push_back(std::move(zSorted_[k.index]));
   zSorted_ = std::move(sorted);
@@ -690,7 +711,7 @@ void Element::restack() {
   std::vector<rt::Ref<DisplayObject>> displays;
   displays.reserve(zSorted_.size());
   for (const auto& s : zSorted_)
-    if (DisplayObject* d = displayOfChild(s.item)) displays.emplace_back(d);
+    if (DisplayObject* d = displayOfChild(s->item)) displays.emplace_back(d);
   int index = 0;
   for (const auto& d : displays) {
     if (index < c->numChildren() && c->getChildAt(index) == d.get()) {
@@ -731,6 +752,7 @@ void Element::drop() {
   Entity::drop();
   if (Ref<Collection> c = children_) c->drop(true);
   zSorted_.clear();
+  stacked_.clear();
   alignmentHook_ = nullptr;
 }
 

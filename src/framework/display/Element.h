@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Entity.h"
@@ -166,7 +168,10 @@ class Element : public Entity {
   void restackOne(const Value& child);
   [[nodiscard]] Point computeShift() const;
 
-  std::vector<ChildSlot> zSorted_;
+  // Slots by pointer: placing a child among many shifts pointers, not slots.
+  std::vector<std::unique_ptr<ChildSlot>> zSorted_;
+  /// The children in `zSorted_`, so that attaching one more does not walk them all.
+  std::unordered_set<const rt::Object*> stacked_;
   Value updateGlobalPosFn_;
 };
 

@@ -177,13 +177,18 @@ int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
   return i;
 }
 
-void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
-  int from = getChildIndex(child);
-  if (index < 0 || index >= numChildren()) outOfBounds();
+void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) { setChildIndexAt(getChildIndex(child), index); }
+
+void DisplayObjectContainer::setChildIndexAt(int from, int index) {
+  if (from < 0 || from >= numChildren() || index < 0 || index >= numChildren()) outOfBounds();
   if (from == index) return;
-  rt::Ref<DisplayObject> keep = std::move(children_[static_cast<size_t>(from)]);
-  children_.erase(children_.begin() + from);
-  children_.insert(children_.begin() + index, std::move(keep));
+  // Only the children between the two places shift.
+  const auto first = children_.begin();
+  if (from < index) {
+    std::rotate(first + from, first + from + 1, first + index + 1);
+  } else {
+    std::rotate(first + index, first + from, first + from + 1);
+  }
   touch();
 }
 

@@ -44,6 +44,9 @@ class DisplayObjectContainer : public DisplayObject {
   [[nodiscard]] DisplayObject* getChildByName(std::string_view name) const;
   [[nodiscard]] int getChildIndex(const DisplayObject* child) const;
   void setChildIndex(DisplayObject* child, int index);
+  /// Moves the child at `from` to `index`, as `setChildIndex` does, for a caller that knows where
+  /// the child is: no walk over the children.
+  void setChildIndexAt(int from, int index);
   void swapChildren(DisplayObject* a, DisplayObject* b);
   void swapChildrenAt(int a, int b);
   /// True for the container itself and any of its descendants.

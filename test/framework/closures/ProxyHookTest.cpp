@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/Dynamo.h"
 #include "framework/closures/Externals.h"
 #include "platform/display/MovieClip.h"
@@ -89,21 +91,41 @@ TEST(ProxyHook, ASourceCompletingDuringSetUpStillEndsTheRace) {
   EXPECT_TRUE(race->dropped());
 }
 
-TEST(Externals, AddForgetsDeadHooksAndDropDropsTheLiveOnes) {
+TEST(Externals, DropDropsTheLiveHooksInTheOrderTheyWereAdded) {
   auto bag = rt::make<Externals>();
-  int drops = 0;
+  std::vector<int> dropped;
   std::vector<Ref<ProxyHook>> hooks;
-  for (int i = 0; i < 20; ++i) hooks.push_back(ProxyHook::make(Value(fn([&] { ++drops; }))));
+  for (int i = 0; i < 20; ++i) hooks.push_back(ProxyHook::make(Value(fn([&dropped, i] { dropped.push_back(i); }))));
   for (auto& h : hooks) bag->add(h);
   for (int i = 0; i < 15; ++i) hooks[static_cast<size_t>(i)]->drop();
-  bag->add(ProxyHook::make(Value(fn([&] { ++drops; }))));
-  EXPECT_LE(bag->size(), 6u);
-  drops = 0;
+  bag->add(ProxyHook::make(Value(fn([&] { dropped.push_back(20); }))));
+  dropped.clear();
   bag->drop();
-  EXPECT_EQ(drops, 6);
+  EXPECT_EQ(dropped, (std::vector<int>{15, 16, 17, 18, 19, 20}));
   int seen = 0;
   bag->iterate(Value(fn([&](Value) { ++seen; })));
   EXPECT_EQ(seen, 0);
+}
+
+TEST(Externals, AddingAndDroppingManyHooksKeepsTheBagBounded) {
+  // An owner that keeps remembering short-lived hooks (each dropped soon after it is added) while a
+  // few stay: the dead ones must be forgotten along the way, not only when the owner drops.
+  auto bag = rt::make<Externals>();
+  int liveDrops = 0;
+  size_t live = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto h = bag->add(ProxyHook::make(Value(fn([&liveDrops, i] { liveDrops += i % 100 == 0; }))));
+    if (i % 100 == 0) {
+      ++live;
+    } else {
+      h->drop();
+    }
+    ASSERT_LE(bag->size(), 2 * live + 8) << "after " << i + 1 << " hooks";
+  }
+  liveDrops = 0;
+  bag->drop();
+  EXPECT_EQ(liveDrops, static_cast<int>(live));
+  EXPECT_EQ(bag->size(), 0u);
 }
 
 TEST(Externals, TheContainerIsReadableByNameAndNullWhileEmpty) {

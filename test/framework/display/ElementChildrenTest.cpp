@@ -113,6 +113,35 @@ TEST_F(ElementChildrenTest, ChildrenArrivingOneWriteAtATimeStackInOrder) {
   }
 }
 
+TEST_F(ElementChildrenTest, AChildAppendedAgainStaysOnceInItsPlace) {
+  auto parent = element();
+  auto a = named("a", record({{"zIndex", 1}})), b = named("b", record({{"zIndex", 2}})), c = named("c", record({{"zIndex", 3}}));
+  std::vector<Ref<Element>> kids{a, b, c};
+  auto raw = rt::make<platform::Sprite>();
+  parent->call("children", CUpdate::Append(array({Value(a), Value(b), Value(c), Value(raw)})));
+  auto* list = parent->display()->asContainer();
+  auto expectOnce = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(displayOrder(*parent, kids), "abc");
+    EXPECT_EQ(list->numChildren(), 4);
+    EXPECT_EQ(parent->stackingOrder().size(), 4u);
+    EXPECT_EQ(parent->children()->size(), 4u);
+  };
+  expectOnce("appended");
+  parent->call("children", CUpdate::Append(array({Value(b), Value(raw)})));
+  expectOnce("appended again");
+  // The children in another order, then one of them appended again.
+  parent->call("children", array({Value(c), Value(raw), Value(a), Value(b)}));
+  parent->call("children", CUpdate::Append(array({Value(a)})));
+  expectOnce("rearranged and appended again");
+  // A grandchild arriving leaves the stack as it was.
+  b->call("children", CUpdate::Append(array({Value(named("g"))})));
+  expectOnce("a grandchild arrived");
+  b->call("zIndex", 0);
+  EXPECT_EQ(displayOrder(*parent, kids), "bac");
+  parent->drop();
+}
+
 TEST_F(ElementChildrenTest, NamesAreKeysAndRemovalDetaches) {
   auto parent = element();
   Log log;
