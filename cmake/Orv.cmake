@@ -2,7 +2,8 @@
 
 add_library(orv_options INTERFACE)
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 reports impossible overlaps in inlined std::string concatenation (a known false positive).
   # It also loses track of reference counts and reports deletes that cannot happen, and reports
   # out-of-bounds string copies that cannot happen in inlined std::string code; ASan checks real ones.

@@ -2,14 +2,26 @@
 
 #include "Wire.h"
 #include "framework/containers/Pool.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
 namespace {
-Ref<Entity>& root() {
-  static auto* r = new Ref<Entity>();
-  return *r;
-}
+/// The global context entity of one run; dropped when the run is reset.
+struct Root {
+  Root() = default;
+  Root(const Root&) = delete;
+  Root& operator=(const Root&) = delete;
+  ~Root() {
+    Ref<Entity> old = std::move(entity);
+    if (old) old->drop();
+  }
+  Ref<Entity> entity;
+};
+
+rt::RunLocal<Root> theRoot;
+
+Ref<Entity>& root() { return theRoot->entity; }
 }  // namespace
 
 Ref<Entity> Context::get_bindings() {
@@ -45,11 +57,6 @@ void Context::emit(Sym name, const Value& data) {
     Ref<Events> keep = events;
     keep->emit(name, data);
   }
-}
-
-void Context::reset() {
-  Ref<Entity> old = std::move(root());
-  if (old) old->drop();
 }
 
 const rt::ClassInfo& Context::staticClass() {

@@ -8,8 +8,9 @@ class Pool;
 
 namespace orv {
 
-/// The one global entity, the root of every "context." path. Created on first use with
-/// {context: null, strict: false}, so every key written to it is kept and can be read back.
+/// The one global entity, the root of every "context." path. Created on first use in a run (see
+/// `rt::Run`) with {context: null, strict: false}, so every key written to it is kept and can be read
+/// back; the run's reset drops it.
 class Context {
  public:
   Context() = delete;
@@ -27,9 +28,6 @@ class Context {
   static void wire(Sym path, const Value& spec);
   /// Emits an event on the root's registry without writing a key; nothing happens before anyone listens.
   static void emit(Sym name, const Value& data);
-
-  /// Drops the root so that the next use starts a fresh one (tests and restarts).
-  static void reset();
 
   static const rt::ClassInfo& staticClass();
 };

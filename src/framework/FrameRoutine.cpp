@@ -4,6 +4,7 @@
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
@@ -25,19 +26,26 @@ ORV_DEFINE_CLASS(MultiRoutine, "MultiRoutine") {
   c.constructor([](rt::Args a) { return Ref<Object>(MultiRoutine::make(rt::arg(a, 0))); });
 }
 
-namespace {
-Ref<platform::MovieClip>& generator() {
-  static auto* g = new Ref<platform::MovieClip>();
-  return *g;
-}
-constexpr double kMaxStep = 0.04;
+/// The shared clip of one run; the routines registered on it stop when the run is reset.
+struct FrameRoutine::Generator {
+  Generator() = default;
+  Generator(const Generator&) = delete;
+  Generator& operator=(const Generator&) = delete;
+  ~Generator() { FrameRoutine::unlistAll(); }
 
-/// Function values registered by name with `add`, with their registrations; a function is
-/// registered once however often it is added, as the engine does for one listener of one event.
-std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() {
-  static auto* l = new std::vector<std::pair<Value, platform::ListenerId>>();
-  return *l;
-}
+  Ref<platform::MovieClip> clip;
+  /// Function values registered by name with `add`, with their registrations; a function is
+  /// registered once however often it is added, as the engine does for one listener of one event.
+  std::vector<std::pair<Value, platform::ListenerId>> named;
+};
+
+namespace {
+rt::RunLocal<FrameRoutine::Generator> theGenerator;
+
+Ref<platform::MovieClip>& generator() { return theGenerator->clip; }
+std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() { return theGenerator->named; }
+
+constexpr double kMaxStep = 0.04;
 }  // namespace
 
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
@@ -45,9 +53,13 @@ const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
   return generator();
 }
 
+void FrameRoutine::unlistAll() {
+  while (first_) first_->unlist();
+}
+
 void FrameRoutine::resetEventGenerator() {
   // Routines registered on the old clip stop with it.
-  while (first_) first_->unlist();
+  unlistAll();
   generator() = nullptr;
   namedListeners().clear();
 }

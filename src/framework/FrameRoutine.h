@@ -56,6 +56,9 @@ class FrameRoutine : public closures::IHook {
 
   static inline double DEFAULT_FRAME_DURATION = 1.0 / 60.0;
 
+  /// The shared clip and the listeners added by name, of one run (kept in `rt::Run`).
+  struct Generator;
+
  protected:
   bool paused_ = false;
 
@@ -63,6 +66,7 @@ class FrameRoutine : public closures::IHook {
   void step();
   void enlist();
   void unlist();
+  static void unlistAll();
 
   platform::ListenerId listener_ = 0;
   static inline int64_t registered_ = 0;

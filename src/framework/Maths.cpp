@@ -11,6 +11,7 @@
 #include "runtime/Error.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
@@ -83,10 +84,9 @@ struct RandomState {
   std::function<double()> source;
 };
 
-RandomState& randomState() {
-  static auto* s = new RandomState();
-  return *s;
-}
+rt::RunLocal<RandomState> theRandomState;
+
+RandomState& randomState() { return *theRandomState; }
 
 /// The outcomes `dice` of x can give, when there are few enough to list; used only to tell whether
 /// another throw can differ from a previous result.

@@ -228,6 +228,17 @@ class ClassBuilder {
     return *this;
   }
 
+  /// A static variable kept elsewhere (in the run's state, see `rt::Run`): `where()` answers it.
+  template <class F>
+  ClassBuilder& staticFieldAt(Sym name, F where) {
+    using V = std::remove_reference_t<decltype(where())>;
+    StaticMember m{name, MemberKind::Field};
+    m.get = [where]() { return Conv<V>::to(where()); };
+    m.set = [where](const Value& v) { where() = Conv<V>::from(v); };
+    info_.addStatic(std::move(m));
+    return *this;
+  }
+
   /// A read-only static value.
   ClassBuilder& staticConstant(Sym name, Value value) {
     StaticMember m{name, MemberKind::Field};

@@ -27,6 +27,7 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "support/BuildFolder.h"
+#include "support/EnvGuard.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
 
@@ -39,27 +40,7 @@ namespace fs = std::filesystem;
 using platform::Files;
 using rt::Value;
 
-/// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) set(name, value);
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using orv::test::EnvGuard;
 
 using orv::test::buildDir;
 using orv::test::contentRoot;

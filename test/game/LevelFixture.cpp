@@ -9,38 +9,14 @@ ORV_DEFINE_CLASS(Recorder, "test.game.Recorder") {
   c.method("jobMark", &Recorder::jobMark).method("taskMark", &Recorder::taskMark);
 }
 
-Ref<Recorder> Recorder::make(const Value& data) {
-  auto r = Entity::create<Recorder>(rt::record({{"strict", false}}));
-  if (!data.isNull()) r->apply(data);
-  r->log.clear();
-  return r;
-}
-
-Value Recorder::applySingleKey(Sym key, const Value& value) {
-  log.emplace_back(key.str(), value);
-  return Entity::applySingleKey(key, value);
-}
-
 Value Recorder::jobMark(const Value& pos) {
-  log.emplace_back("jobMark", pos);
+  note("jobMark", pos);
   return Value(closures::ProxyHook::make(Value()));
 }
 
 Value Recorder::taskMark(const Value& where) {
-  log.emplace_back("taskMark", where);
+  note("taskMark", where);
   return Value(closures::ProxyHook::make(Value()));
-}
-
-std::vector<Value> Recorder::said(const std::string& key) const {
-  std::vector<Value> out;
-  for (const auto& [k, v] : log)
-    if (k == key) out.push_back(v);
-  return out;
-}
-
-Value Recorder::last(const std::string& key) const {
-  auto all = said(key);
-  return all.empty() ? Value() : all.back();
 }
 
 void LevelTest::SetUp() {

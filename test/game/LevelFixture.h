@@ -15,6 +15,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
+#include "support/framework/Recorder.h"
 
 namespace orv::game {
 
@@ -36,23 +37,15 @@ class LevelTestAccess {
 
 namespace test {
 
-/// A stand-in that takes any key and remembers every write, in order. `jobMark` and `taskMark`
-/// answer a fresh hook (the calls of the map overlay whose answer the level uses).
-class Recorder : public Entity {
-  ORV_CLASS(Recorder, Entity)
+/// The shared recorder, whose `jobMark` and `taskMark` also answer a fresh hook (the calls of the
+/// map overlay whose answer the level uses).
+class Recorder : public orv::test::Recorder {
+  ORV_CLASS(Recorder, orv::test::Recorder)
 
  public:
-  static Ref<Recorder> make(const Value& data = Value());
-  Value applySingleKey(Sym key, const Value& value) override;
+  static Ref<Recorder> make(const Value& data = Value()) { return orv::test::Recorder::make<Recorder>(data); }
   Value jobMark(const Value& pos);
   Value taskMark(const Value& where);
-
-  /// The values written to `key`, in order.
-  [[nodiscard]] std::vector<Value> said(const std::string& key) const;
-  /// The last value written to `key` (null when never written).
-  [[nodiscard]] Value last(const std::string& key) const;
-
-  std::vector<std::pair<std::string, Value>> log;
 };
 
 /// A level on a headless program with recording stand-ins for the map overlay (`overlay`, its

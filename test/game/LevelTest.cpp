@@ -15,6 +15,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
+#include "support/framework/Recorder.h"
 #include "support/StubFrames.h"
 
 namespace orv::game {
@@ -22,28 +23,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-/// An entity that accepts any key and logs every plain write as "owner.key=value".
-class LevelRecorder : public Entity {
-  ORV_CLASS(LevelRecorder, Entity)
-
- public:
-  static Ref<LevelRecorder> make(std::string name, std::vector<std::string>* log) {
-    auto r = Entity::create<LevelRecorder>(rt::record({{"strict", false}}));
-    r->name_ = std::move(name);
-    r->log_ = log;
-    return r;
-  }
-  Value call(Sym key, const Value& value) override {
-    if (!key.hasDot() && log_) log_->push_back(name_ + "." + key.str() + "=" + toString(value));
-    return Entity::call(key, value);
-  }
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_ = nullptr;
-};
-
-ORV_DEFINE_CLASS(LevelRecorder, "test.LevelRecorder") {}
+using orv::test::Recorder;
 
 /// A level with a fresh values entity and recording stand-ins for the sound player and the
 /// current profile; the program's clock is driven frame by frame.
@@ -52,8 +32,8 @@ class LevelRunTest : public test::FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     game::registerPackage();
-    Context::define(ORV_SYM("gameSounds"), Value(LevelRecorder::make("sounds", &log)));
-    Context::define(ORV_SYM("currentProfile"), Value(LevelRecorder::make("profile", &log)));
+    Context::define(ORV_SYM("gameSounds"), Value(Recorder::make("sounds", &log)));
+    Context::define(ORV_SYM("currentProfile"), Value(Recorder::make("profile", &log)));
     Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
     // Every picture the level's effects ask for is one tiny frame.
     Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
@@ -247,7 +227,7 @@ class LevelQueueTest : public LevelRunTest {
     level->workers = rt::record({});
     for (const auto& [name, x] :
          std::vector<std::pair<const char*, double>>{{"Dirivo", 100}, {"Deradi", 100}, {"Zevuz", 50}}) {
-      auto worker = LevelRecorder::make(name, &log);
+      auto worker = Recorder::make(name, &log);
       worker->apply(rt::record({{"name", name}, {"busy", false}, {"pos", Value(rt::Point{x, 0})}}));
       Dynamo::set(level->workers, Sym(name), Value(worker));
     }

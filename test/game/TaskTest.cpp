@@ -10,32 +10,12 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/Headless.h"
+#include "support/framework/Recorder.h"
 
 namespace orv::game {
 namespace {
 
-/// An entity that accepts any key and logs every plain write "owner.key=value".
-class Recorder : public Entity {
-  ORV_CLASS(Recorder, Entity)
-
- public:
-  static Ref<Recorder> make(std::string name, std::vector<std::string>* log) {
-    auto r = Entity::create<Recorder>(rt::record({{"strict", false}}));
-    r->name_ = std::move(name);
-    r->log_ = log;
-    return r;
-  }
-  Value call(Sym key, const Value& value) override {
-    if (!key.hasDot() && log_) log_->push_back(name_ + "." + key.str() + "=" + toString(value));
-    return Entity::call(key, value);
-  }
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_ = nullptr;
-};
-
-ORV_DEFINE_CLASS(Recorder, "test.TaskRecorder") {}
+using orv::test::Recorder;
 
 /// The level's side of a task: a level that logs "taskAdded" and "taskComplete", its values
 /// entity, the two kinds of panels, the sound player and a localisation table.

@@ -9,14 +9,26 @@
 #include "runtime/Array.h"
 #include "runtime/Iterator.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 
 namespace orv::closures {
 
 namespace {
-Value& deferredQueue() {
-  static auto* q = new Value();
-  return *q;
-}
+/// The deferred-call queue of one run; dropped, with the calls it still holds, when the run is reset.
+struct DeferredQueue {
+  DeferredQueue() = default;
+  DeferredQueue(const DeferredQueue&) = delete;
+  DeferredQueue& operator=(const DeferredQueue&) = delete;
+  ~DeferredQueue() {
+    Value q = std::move(queue);
+    if (auto* a = q.as<Async>()) a->drop();
+  }
+  Value queue;
+};
+
+rt::RunLocal<DeferredQueue> theQueue;
+
+Value& deferredQueue() { return theQueue->queue; }
 
 std::vector<Value> argumentsOf(const Value& args) {
   if (args.isNull()) return {};
@@ -75,12 +87,6 @@ struct TimerSlot : rt::Object {
 const Value& Call::deferredBlocks() {
   if (deferredQueue().isNull()) deferredQueue() = Value(Entity::create<Async>());
   return deferredQueue();
-}
-
-void Call::resetDeferredBlocks() {
-  Value q = std::move(deferredQueue());
-  deferredQueue() = Value();
-  if (auto* a = q.as<Async>()) a->drop();
 }
 
 HookRef Call::later(const Value& f) { return deferredBlocks().as<Async>()->addJob(f); }

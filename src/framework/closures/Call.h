@@ -20,7 +20,7 @@ class Call : public IHook {
   /// Calls `f` with `args` when it is a function; answers its result, else null.
   static Value call(const Value& f, rt::Args args = {});
 
-  /// Queues `f` on the process-wide deferred-call queue; it runs in a later frame.
+  /// Queues `f` on the run's deferred-call queue; it runs in a later frame.
   static HookRef later(const Value& f);
   /// Calls `f`(args) once after `seconds` of real time (at least 20 ms); a delay that is not
   /// positive calls it at once and answers null.
@@ -36,10 +36,8 @@ class Call : public IHook {
   static HookRef sequence(const Value& items, const Value& step, const Value& onComplete);
   /// A chain of functions, each handing a value on to the next through its continuation.
   static HookRef cps(const Value& functions, const Value& loop, const Value& initial);
-  /// The process-wide deferred-call queue (created on first use).
+  /// The run's deferred-call queue (created on first use; see `rt::Run`).
   static const Value& deferredBlocks();
-  /// Drops and forgets the deferred-call queue (tests).
-  static void resetDeferredBlocks();
 
   /// The wrapped function value; null once dropped.
   Value closure;

@@ -2,11 +2,8 @@
 
 #include "framework/resources/Package.h"
 
-#include "framework/Context.h"
 #include "framework/FrameRoutine.h"
-#include "framework/Maths.h"
 #include "framework/Package.h"
-#include "framework/closures/Call.h"
 #include "framework/closures/Package.h"
 #include "framework/containers/Package.h"
 #include "framework/display/Package.h"
@@ -14,15 +11,14 @@
 #include "framework/display/ui/Package.h"
 #include "framework/mvscore/Package.h"
 #include "framework/graphs/Package.h"
-#include "framework/scaffolding/Clicker.h"
 #include "framework/scaffolding/Package.h"
 #include "framework/services/Package.h"
 #include "platform/io/System.h"
 #include "platform/media/Package.h"
 #include "platform/offscreen/SoundMixerOffscreen.h"
 #include "platform/sdl/SoundMixerSdl.h"
-#include "platform/time/Timer.h"
 #include "runtime/Error.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
@@ -64,6 +60,7 @@ Program::~Program() { shutdown(); }
 void Program::claim() {
   if (runningProgram()) throw rt::Error("A program is already running");
   runningProgram() = this;
+  rt::Run::install(&run_);
   wasHeadless_ = platform::System::headless();
   platform::System::setHeadless(headless());
   // Installed before anything is built, so the first frame and every object made from now on
@@ -83,13 +80,14 @@ void Program::shutdown() {
   if (loop_) reset();
   if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
   clip_ = nullptr;
-  FrameRoutine::resetEventGenerator();
   // Sounds of a window's device must not outlive it; the offscreen mixer needs none.
   platform::SoundMixer::install(nullptr);
   loop_.reset();
   backend_.reset();
   platform::System::setHeadless(wasHeadless_);
-  platform::setClock(nullptr);
+  // What the run still holds (the frame clip, the clock) goes last: the back end read it until now.
+  run_.clear();
+  rt::Run::install(nullptr);
   runningProgram() = nullptr;
 }
 
@@ -119,16 +117,13 @@ std::unique_ptr<platform::SoundMixer> Program::makeMixer() const {
 }
 
 void Program::reset() {
-  // The layers go first: they hold the stage's listeners, a timer and elements of the context.
+  // The layers go first: they take their sprites and listeners off the stage, which outlives the run.
   display::ui::Layer::reset();
-  closures::Call::resetDeferredBlocks();
-  Context::reset();
-  scaffolding::Clicker::reset();
-  platform::Timer::stopAll();
-  Maths::setRandomSource(nullptr);
-  // A fresh frame clip: routines registered on the old one stop with it.
   if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
-  FrameRoutine::resetEventGenerator();
+  clip_ = nullptr;
+  // Everything else of the run goes at once: the context, the deferred calls, the timers, the frame
+  // clip with its routines, the random source, the counts, the clock and what the game keeps.
+  run_.clear();
   clip_ = FrameRoutine::eventGenerator();
   stage().addChild(clip_.get());
   platform::SoundMixer::install(makeMixer());

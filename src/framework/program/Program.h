@@ -12,6 +12,7 @@
 #include "platform/sdl/WindowBackend.h"
 #include "platform/time/Clock.h"
 #include "platform/display/MainLoop.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
@@ -29,10 +30,12 @@ namespace orv {
 ///   frames not drawn unless asked, errors printed instead of shown in a box. `advance` and
 ///   `frames` move time on; tests, benchmarks and scripted runs use it.
 ///
-/// `reset` puts every piece of process-wide state back as it was at start: the context, the input
-/// layers, the deferred-call queue, the frame clip, the running timers, the sound mixer, the clock,
-/// the random source and the instance counters. The destructor resets too, so nothing made during
-/// a run outlives its program. One program exists at a time.
+/// The process-wide state lives in the program's `rt::Run`: the context, the input layers, the
+/// deferred-call queue, the frame clip and its routines, the running timers, the clock, the random
+/// source, the instance counts and what the game keeps per run. `reset` takes the layers off the
+/// stage, clears the run (so every piece is made afresh on its next use, none can be left out) and
+/// puts the frame clip, a fresh sound mixer and the clock back. The destructor resets too, so
+/// nothing made during a run outlives its program. One program exists at a time.
 class Program {
  public:
   /// A package's registration function (see each package's `registerPackage`).
@@ -65,8 +68,8 @@ class Program {
   /// more than once; the constructor calls it.
   static void registerFramework();
 
-  /// Resets every piece of process-wide state (see the class comment); the back end, the loop and
-  /// the clock's time stay.
+  /// Rebuilds the process-wide state (see the class comment); the back end, the loop and the
+  /// clock's time stay.
   void reset();
 
   /// Windowed: frames paced to the stage's frame rate until the window is asked to close.
@@ -108,6 +111,8 @@ class Program {
   std::unique_ptr<platform::MainLoop> loop_;
   rt::Ref<platform::MovieClip> clip_;
   bool wasHeadless_ = false;
+  // The process-wide state of this run: every `rt::RunLocal` value, installed from `claim` on.
+  rt::Run run_;
 };
 
 }  // namespace orv

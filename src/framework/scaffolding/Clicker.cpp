@@ -2,18 +2,21 @@
 
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 
 namespace orv::scaffolding {
 
 namespace {
-rt::Ref<rt::Dict>& createdCounts() {
-  static auto* d = new rt::Ref<rt::Dict>();
-  return *d;
-}
-rt::Ref<rt::Dict>& deletedCounts() {
-  static auto* d = new rt::Ref<rt::Dict>();
-  return *d;
-}
+/// The counts of one run.
+struct Counts {
+  rt::Ref<rt::Dict> created;
+  rt::Ref<rt::Dict> deleted;
+};
+
+rt::RunLocal<Counts> theCounts;
+
+rt::Ref<rt::Dict>& createdCounts() { return theCounts->created; }
+rt::Ref<rt::Dict>& deletedCounts() { return theCounts->deleted; }
 
 rt::Sym nameOf(const Value& obj) {
   if (obj.isString()) return obj.sym();

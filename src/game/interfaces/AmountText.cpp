@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/Array.h"
+#include "runtime/Run.h"
 
 namespace orv::game::interfaces {
 
@@ -11,10 +12,17 @@ namespace {
 
 constexpr int kShared = 10000;
 
+/// The shared lists of one run (see `rt::Run`). Int and Float keep apart tables: their text forms
+/// may differ.
+struct Tables {
+  std::vector<Value> ints, floats;
+};
+
+rt::RunLocal<Tables> theTables;
+
 Value oneLine(const Value& amount) { return rt::array({Value(toString(amount))}); }
 
-/// The shared list of `index` in `table`, made on first use. Int and Float keep apart tables: their
-/// text forms may differ.
+/// The shared list of `index` in `table`, made on first use.
 Value shared(std::vector<Value>& table, size_t index, const Value& amount) {
   if (table.empty()) table.resize(kShared);
   Value& slot = table[index];
@@ -25,13 +33,13 @@ Value shared(std::vector<Value>& table, size_t index, const Value& amount) {
 }  // namespace
 
 Value amountLines(const Value& amount) {
-  static std::vector<Value> ints, floats;
+  Tables& t = *theTables;
   if (amount.kind() == rt::Kind::Int) {
     const int32_t i = amount.intValue();
-    if (i >= 0 && i < kShared) return shared(ints, static_cast<size_t>(i), amount);
+    if (i >= 0 && i < kShared) return shared(t.ints, static_cast<size_t>(i), amount);
   } else if (amount.kind() == rt::Kind::Float) {
     const double f = amount.floatValue();
-    if (!std::signbit(f) && f < kShared && std::floor(f) == f) return shared(floats, static_cast<size_t>(f), amount);
+    if (!std::signbit(f) && f < kShared && std::floor(f) == f) return shared(t.floats, static_cast<size_t>(f), amount);
   }
   return oneLine(amount);
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "runtime/Run.h"
+
 namespace orv::platform {
 
 double SystemClock::now() const {
@@ -16,11 +18,15 @@ double SystemClock::wallSeconds() const {
 
 namespace {
 SystemClock systemClock;
-Clock* current = &systemClock;
+// Null: the system clock.
+rt::RunLocal<Clock*> current;
 }  // namespace
 
-Clock& clock() { return *current; }
+Clock& clock() {
+  Clock* c = *current;
+  return c ? *c : systemClock;
+}
 
-void setClock(Clock* c) { current = c ? c : &systemClock; }
+void setClock(Clock* c) { *current = c; }
 
 }  // namespace orv::platform

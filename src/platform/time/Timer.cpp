@@ -7,6 +7,7 @@
 
 #include "platform/time/Clock.h"
 #include "runtime/Error.h"
+#include "runtime/Run.h"
 
 namespace orv::platform {
 
@@ -23,15 +24,30 @@ double checkedDelay(double ms) {
   return std::max(ms, 0.0);
 }
 
-struct Schedule {
+}  // namespace
+
+/// The running timers of one run; they stop when the run is reset.
+struct Timer::Schedule {
+  Schedule() = default;
+  Schedule(const Schedule&) = delete;
+  Schedule& operator=(const Schedule&) = delete;
+  ~Schedule() { stopAll(); }
+
+  void stopAll() {
+    // Taken out first: a timer released here may be the last reference to objects whose
+    // destructors stop timers of their own.
+    std::vector<rt::Ref<Timer>> was = std::move(running);
+    running.clear();
+    for (const auto& t : was) t->running_ = false;
+  }
+
   std::vector<rt::Ref<Timer>> running;
   uint64_t nextOrder = 0;
 };
 
-Schedule& schedule() {
-  static auto* s = new Schedule();
-  return *s;
-}
+namespace {
+rt::RunLocal<Timer::Schedule> theSchedule;
+Timer::Schedule& schedule() { return *theSchedule; }
 }  // namespace
 
 EventType Timer::timerEvent() {
@@ -112,12 +128,6 @@ double Timer::nextDue() {
 
 size_t Timer::runningCount() { return schedule().running.size(); }
 
-void Timer::stopAll() {
-  // Taken out first: a timer released here may be the last reference to objects whose
-  // destructors stop timers of their own.
-  std::vector<rt::Ref<Timer>> running = std::move(schedule().running);
-  schedule().running.clear();
-  for (const auto& t : running) t->running_ = false;
-}
+void Timer::stopAll() { schedule().stopAll(); }
 
 }  // namespace orv::platform

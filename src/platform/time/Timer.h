@@ -38,8 +38,11 @@ class Timer : public EventDispatcher {
   [[nodiscard]] static double nextDue();
   /// How many timers are running.
   [[nodiscard]] static size_t runningCount();
-  /// Stops every running timer (a program's reset); their tick counts stay.
+  /// Stops every running timer; their tick counts stay. A run's reset does it too.
   static void stopAll();
+
+  /// The running timers of one run (kept in `rt::Run`).
+  struct Schedule;
 
  private:
   void tick();

@@ -18,6 +18,7 @@
 #include "platform/time/Timer.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Run.h"
 #include "support/Errors.h"
 
 namespace orv {
@@ -31,6 +32,11 @@ struct Piece {
   std::function<void(Program&)> change;
   std::function<void(Program&)> expectFresh;
 };
+
+rt::RunLocal<int>& runCount() {
+  static rt::RunLocal<int> count;
+  return count;
+}
 
 TEST(Program, ResetPutsEveryPieceOfProcessWideStateBack) {
   Program program(Program::Headless{});
@@ -74,6 +80,17 @@ TEST(Program, ResetPutsEveryPieceOfProcessWideStateBack) {
        }},
       {"instance counts", [](Program&) { scaffolding::Clicker::created(Value("LeftOver")); },
        [](Program&) { EXPECT_EQ(scaffolding::Clicker::stats().find("LeftOver"), std::string::npos); }},
+      {"pointer", [](Program&) {
+         display::ui::Layer::drag(Value(Entity::create()));
+         display::ui::Layer::autoUpdateMousePos();
+       },
+       [](Program&) {
+         EXPECT_EQ(display::ui::Layer::draggedItem(), nullptr);
+         EXPECT_FALSE(display::ui::Layer::movePending());
+       }},
+      // Any class's state kept per run goes with the reset, without the program naming it.
+      {"a class's own run state", [](Program&) { *runCount() = 5; },
+       [](Program&) { EXPECT_EQ(*runCount(), 0); }},
       // Last: setting the layers up again starts their pointer timer.
       {"input layers",
        [&](Program& p) {
@@ -111,7 +128,9 @@ TEST(Program, OneAtATimeAndItsEndGivesTheProcessBack) {
     // The failed second program took nothing from the running one.
     EXPECT_EQ(&platform::clock(), program.manualClock());
     Context::define(Sym("kept"), Value(2));
+    *runCount() = 3;
   }
+  EXPECT_EQ(*runCount(), 0) << "the program's run went with it";
   EXPECT_EQ(dynamic_cast<platform::ManualClock*>(&platform::clock()), nullptr) << "the system clock is back";
   EXPECT_EQ(platform::System::headless(), wasHeadless);
   EXPECT_TRUE(Context::lookup(Sym("kept")).isNull()) << "the program's end resets";

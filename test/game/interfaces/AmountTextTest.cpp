@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Array.h"
+#include "support/Headless.h"
 
 namespace orv::game::interfaces::test {
 namespace {
@@ -22,6 +23,17 @@ TEST(AmountText, WholeAmountsShareOneListPerKind) {
   EXPECT_TRUE(amountLines(Value(7.0)).same(amountLines(Value(7.0))));
   EXPECT_FALSE(amountLines(Value(7)).same(amountLines(Value(7.0)))) << "an Int and a Float keep apart";
   EXPECT_FALSE(amountLines(Value(2.5)).same(amountLines(Value(2.5)))) << "a fraction is made each time";
+}
+
+TEST(AmountText, AProgramsResetKeepsNoListOfTheRunBefore) {
+  orv::test::Headless program;
+  const Value before = amountLines(Value(7));
+  EXPECT_TRUE(amountLines(Value(7)).same(before));
+  program.reset();
+  const Value after = amountLines(Value(7));
+  EXPECT_FALSE(after.same(before)) << "the list is the run's, and went with it";
+  EXPECT_TRUE(amountLines(Value(7)).same(after));
+  EXPECT_EQ(textOf(after), textOf(before));
 }
 
 }  // namespace

@@ -10,34 +10,12 @@
 #include <optional>
 
 #include "platform/time/Clock.h"
+#include "support/EnvGuard.h"
 
 namespace orv::platform {
 namespace {
 
-/// Sets environment variables for one test and puts the old values back afterwards.
-class EnvGuard {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) saved_[name] = System::env(name);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using orv::test::EnvGuard;
 
 struct ExitCalled {
   int code;

@@ -192,14 +192,14 @@ ORV_DEFINE_CLASS(Layer, "display.ui.Layer") {
       .staticConstant("CLICK", "click")
       .staticConstant("TILE_SIZE", TILE_SIZE)
       .staticConstant("TILE_HASH_M", TILE_HASH_M)
-      .staticField("_rootContainer", &Root::container)
-      .staticField("list", &Layer::list_)
-      .staticField("events", &Layer::events_)
-      .staticField("stage", &Layer::stage_)
-      .staticField("mouse", &Layer::mouse_)
-      .staticField("mouseOverButton", &Layer::mouseOverButton_)
-      .staticField("draggedItem", &Layer::draggedItem_)
-      .staticField("_updateTimer", &Layer::updateTimer_);
+      .staticFieldAt("_rootContainer", []() -> auto& { return Root::container(); })
+      .staticFieldAt("list", []() -> auto& { return Layer::run_->list; })
+      .staticFieldAt("events", []() -> auto& { return Layer::run_->events; })
+      .staticFieldAt("stage", []() -> auto& { return Layer::run_->stage; })
+      .staticFieldAt("mouse", []() -> auto& { return Layer::run_->mouse; })
+      .staticFieldAt("mouseOverButton", []() -> auto& { return Layer::run_->mouseOverButton; })
+      .staticFieldAt("draggedItem", []() -> auto& { return Layer::run_->draggedItem; })
+      .staticFieldAt("_updateTimer", []() -> auto& { return Layer::run_->updateTimer; });
   c.staticMethod("init", [](Value root, Value layers, Value clip) { Layer::init(root, layers, clip); })
       .staticMethod("named", [](Value name) { return Value(Layer::named(name)); })
       .staticMethod("toRoot", [](Point p) { return Layer::toRoot(p); })
@@ -225,7 +225,8 @@ ORV_DEFINE_CLASS(Layer, "display.ui.Layer") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Layer>(rt::arg(a, 0))); });
 }
 
-Ref<Button> Layer::mouseOverButton_;
+Layer::Statics::Statics() = default;
+Layer::Statics::~Statics() = default;
 
 Layer::Layer() = default;
 Layer::~Layer() = default;
@@ -457,46 +458,46 @@ void Layer::unregisterButton(Button* button) {
 
 void Layer::init(const Value& root, const Value& layers, const Value& clip) {
   using namespace layer_detail;
-  if (Root::container) throw rt::Error("Layers already initialized!");
+  if (Root::container()) throw rt::Error("Layers already initialized!");
   auto* display = root.as<platform::DisplayObject>();
   auto* container = display ? display->asContainer() : nullptr;
   if (!container) throw rt::Error("Layers root is not a display container");
-  Root::container = rt::Ref<platform::DisplayObjectContainer>(container);
-  events_ = rt::make<Events>();
-  topSprite_ = rt::make<platform::Sprite>();
+  Root::container() = rt::Ref<platform::DisplayObjectContainer>(container);
+  run_->events = rt::make<Events>();
+  run_->topSprite = rt::make<platform::Sprite>();
 
   Value restack = rt::fn([](Value) {
-    if (!Root::container || !list_) return;
-    rt::Ref<platform::DisplayObjectContainer> r = Root::container;
+    if (!Root::container() || !run_->list) return;
+    rt::Ref<platform::DisplayObjectContainer> r = Root::container();
     forEachLayer([&](Layer& l) {
       if (l.display_) r->addChildAt(l.display_.get(), 0);
       return true;
     });
-    r->addChild(topSprite_.get());
+    r->addChild(run_->topSprite.get());
   });
-  list_ = Collection::make(rt::record(
+  run_->list = Collection::make(rt::record(
       {{"owner", rt::record({{"layers", restack}})}, {"itemIdKey", "name"}, {"category", "layers"}}));
-  list_->apply(layers);
+  run_->list->apply(layers);
 
-  Utils::hookStage(*Root::container, Value(rt::fn([](Value s) {
+  Utils::hookStage(*Root::container(), Value(rt::fn([](Value s) {
                      auto* stage = s.as<platform::Stage>();
                      if (!stage) return;
-                     stage_ = stage;
-                     mouse_ = stage->mousePosition();
+                     run_->stage = stage;
+                     run_->mouse = stage->mousePosition();
                      using platform::Event;
                      namespace ev = platform::events;
-                     stageListeners_.push_back(stage->on(ev::mouseMove, [](Event& e) {
-                       pendingMove_ = static_cast<platform::MouseEvent&>(e);
+                     run_->stageListeners.push_back(stage->on(ev::mouseMove, [](Event& e) {
+                       run_->pendingMove = static_cast<platform::MouseEvent&>(e);
                      }));
-                     stageListeners_.push_back(stage->on(ev::enterFrame, [](Event&) { handlePendingMove(); }));
+                     run_->stageListeners.push_back(stage->on(ev::enterFrame, [](Event&) { handlePendingMove(); }));
                      for (platform::EventType t : {ev::click, ev::mouseUp, ev::mouseDown, ev::mouseWheel}) {
-                       stageListeners_.push_back(stage->on(t, [](Event& e) {
+                       run_->stageListeners.push_back(stage->on(t, [](Event& e) {
                          if (auto* m = dynamic_cast<platform::MouseEvent*>(&e)) handleMouseEventWrapper(*m);
                        }));
                      }
-                     stageListeners_.push_back(stage->on(ev::mouseLeave, [](Event&) { handleMouseLeave(); }));
+                     run_->stageListeners.push_back(stage->on(ev::mouseLeave, [](Event&) { handleMouseLeave(); }));
                      for (platform::EventType t : {ev::keyDown, ev::keyUp}) {
-                       stageListeners_.push_back(stage->on(t, [](Event& e) {
+                       run_->stageListeners.push_back(stage->on(t, [](Event& e) {
                          if (auto* k = dynamic_cast<platform::KeyboardEvent*>(&e)) handleKeyboardEvent(*k);
                        }));
                      }
@@ -507,15 +508,15 @@ void Layer::init(const Value& root, const Value& layers, const Value& clip) {
                      });
                    })));
 
-  updateTimer_ = platform::Timer::make(500);
-  updateTimer_->on(platform::Timer::timerEvent(), [](platform::Event&) { autoUpdateMousePos(); });
-  updateTimer_->start();
+  run_->updateTimer = platform::Timer::make(500);
+  run_->updateTimer->on(platform::Timer::timerEvent(), [](platform::Event&) { autoUpdateMousePos(); });
+  run_->updateTimer->start();
 
   if (!clip.isNull()) {
-    clip_ = clip;
-    if (auto* d = Spatial::displayOf(Dynamo::get(clip, "display"))) Root::container->addChild(d);
-    clipListener_ = Root::container->on(platform::events::enterFrame, [](platform::Event&) {
-      containers::memberCall(clip_, Sym("globalPos"), Value(mouse_));
+    run_->clip = clip;
+    if (auto* d = Spatial::displayOf(Dynamo::get(clip, "display"))) Root::container()->addChild(d);
+    run_->clipListener = Root::container()->on(platform::events::enterFrame, [](platform::Event&) {
+      containers::memberCall(run_->clip, Sym("globalPos"), Value(run_->mouse));
     });
   }
 
@@ -524,16 +525,16 @@ void Layer::init(const Value& root, const Value& layers, const Value& clip) {
 }
 
 void Layer::reset() {
-  if (updateTimer_) updateTimer_->stop();
-  updateTimer_ = nullptr;
-  if (rt::Ref<platform::Stage> s = stage_.lock()) {
-    for (platform::ListenerId id : stageListeners_) s->off(id);
+  if (run_->updateTimer) run_->updateTimer->stop();
+  run_->updateTimer = nullptr;
+  if (rt::Ref<platform::Stage> s = run_->stage.lock()) {
+    for (platform::ListenerId id : run_->stageListeners) s->off(id);
   }
-  stageListeners_.clear();
-  if (Root::container && clipListener_) Root::container->off(clipListener_);
-  clipListener_ = 0;
-  clip_ = Value();
-  if (Ref<Collection> list = std::move(list_)) {
+  run_->stageListeners.clear();
+  if (Root::container() && run_->clipListener) Root::container()->off(run_->clipListener);
+  run_->clipListener = 0;
+  run_->clip = Value();
+  if (Ref<Collection> list = std::move(run_->list)) {
     std::vector<Ref<Layer>> layers;
     list->forEachItem([&](const Value& v) {
       if (auto* l = v.as<Layer>()) layers.emplace_back(l);
@@ -544,19 +545,19 @@ void Layer::reset() {
       l->drop();
     }
   }
-  if (topSprite_ && topSprite_->parent()) topSprite_->parent()->removeChild(topSprite_.get());
-  topSprite_ = nullptr;
-  Root::container = nullptr;
-  events_ = nullptr;
-  stage_.reset();
-  mouse_ = Point{};
-  mouseOverButton_ = nullptr;
-  draggedItem_ = nullptr;
-  pendingMove_.reset();
+  if (run_->topSprite && run_->topSprite->parent()) run_->topSprite->parent()->removeChild(run_->topSprite.get());
+  run_->topSprite = nullptr;
+  Root::container() = nullptr;
+  run_->events = nullptr;
+  run_->stage.reset();
+  run_->mouse = Point{};
+  run_->mouseOverButton = nullptr;
+  run_->draggedItem = nullptr;
+  run_->pendingMove.reset();
 }
 
 Ref<Layer> Layer::named(const Value& name) {
-  Value found = list_ && !name.isNull() ? list_->lookup(name.isString() ? name.sym() : Sym(toString(name))) : Value();
+  Value found = run_->list && !name.isNull() ? run_->list->lookup(name.isString() ? name.sym() : Sym(toString(name))) : Value();
   if (auto* l = found.as<Layer>()) return Ref<Layer>(l);
   throw rt::Error("There isn't layer named " + toString(name));
 }
@@ -610,16 +611,16 @@ void Layer::tiles(const Rectangle& r, std::vector<int>& out) {
 
 void Layer::drag(const Value& item) {
   auto* e = item.as<Entity>();
-  if (e && e == draggedItem_.get()) return;
+  if (e && e == run_->draggedItem.get()) return;
   dropItem(Value());
-  draggedItem_ = e;
+  run_->draggedItem = e;
 }
 
 void Layer::dropItem(const Value& target) {
-  if (!draggedItem_) return;
-  if (!target.isNull() && target.object() != static_cast<rt::Object*>(draggedItem_.get())) return;
-  Ref<Entity> item = std::move(draggedItem_);
-  Ref<Button> over = mouseOverButton_;
+  if (!run_->draggedItem) return;
+  if (!target.isNull() && target.object() != static_cast<rt::Object*>(run_->draggedItem.get())) return;
+  Ref<Entity> item = std::move(run_->draggedItem);
+  Ref<Button> over = run_->mouseOverButton;
   item->call(Sym("droppedOn"), Value(over));
   if (over) over->call(Sym("itemDropped"), Value(item));
 }
@@ -627,21 +628,21 @@ void Layer::dropItem(const Value& target) {
 // ---- Statics: pointer
 
 void Layer::autoUpdateMousePos(const Value&) {
-  if (!pendingMove_) pendingMove_.emplace(platform::events::mouseMove);
+  if (!run_->pendingMove) run_->pendingMove.emplace(platform::events::mouseMove);
 }
 
 void Layer::handlePendingMove() {
-  if (!pendingMove_) return;
-  platform::MouseEvent e = *pendingMove_;
+  if (!run_->pendingMove) return;
+  platform::MouseEvent e = *run_->pendingMove;
   handleMouseEventWrapper(e);
-  pendingMove_.reset();
+  run_->pendingMove.reset();
 }
 
 void Layer::handleMouseEventWrapper(const platform::MouseEvent& event) {
   if (event.type() == platform::events::mouseMove) {
-    if (rt::Ref<platform::Stage> s = stage_.lock()) mouse_ = s->mousePosition();
-    if (Ref<Events> ev = events_) ev->emit(layer_detail::symMouseMove(), Value(mouse_));
-    if (Ref<Entity> item = draggedItem_) item->call(layer_detail::symMouseMove(), Value(mouse_));
+    if (rt::Ref<platform::Stage> s = run_->stage.lock()) run_->mouse = s->mousePosition();
+    if (Ref<Events> ev = run_->events) ev->emit(layer_detail::symMouseMove(), Value(run_->mouse));
+    if (Ref<Entity> item = run_->draggedItem) item->call(layer_detail::symMouseMove(), Value(run_->mouse));
   }
   handleMouseEvent(event);
 }
@@ -653,7 +654,7 @@ Button* Layer::search(Point stagePoint) {
   if (!enabled_) return nullptr;
   hits_.clear();
   hitButtons_.clear();
-  Entity* draggedNexus = draggedItem_ ? draggedItem_->nexus() : nullptr;
+  Entity* draggedNexus = run_->draggedItem ? run_->draggedItem->nexus() : nullptr;
   auto it = tileIndex_.find(tile(lp));
   if (it != tileIndex_.end()) {
     // The tile's list may change while buttons answer; walk a copy of the pointers, kept alive.
@@ -700,7 +701,7 @@ void Layer::handleMouseEvent(const platform::MouseEvent& event) {
   if (type == ev::mouseMove) {
     Ref<Button> found;
     layer_detail::forEachLayer([&](Layer& l) {
-      Button* b = l.search(mouse_);
+      Button* b = l.search(run_->mouse);
       // A disabled layer takes no part in the search, even when it is modal.
       if (b || (l.modal_ && l.enabled_)) {
         found = b;
@@ -708,11 +709,11 @@ void Layer::handleMouseEvent(const platform::MouseEvent& event) {
       }
       return true;
     });
-    if (found.get() == mouseOverButton_.get()) return;
+    if (found.get() == run_->mouseOverButton.get()) return;
     dispatchEvent(Sym("mouseOut"));
     // The old button's "mouseOut" may have dropped the one found.
     if (found && found->isDropped()) found = nullptr;
-    mouseOverButton_ = found;
+    run_->mouseOverButton = found;
     dispatchEvent(Sym("mouseOver"));
   } else if (type == ev::click) {
     dispatchEvent(Sym("click"));
@@ -725,9 +726,9 @@ void Layer::handleMouseEvent(const platform::MouseEvent& event) {
 
 void Layer::dispatchEvent(Sym type) {
   // A dropped button is sent nothing, and is hovered no longer.
-  if (mouseOverButton_ && mouseOverButton_->isDropped()) mouseOverButton_ = nullptr;
-  Ref<Button> over = mouseOverButton_;
-  if (Ref<Entity> item = draggedItem_) {
+  if (run_->mouseOverButton && run_->mouseOverButton->isDropped()) run_->mouseOverButton = nullptr;
+  Ref<Button> over = run_->mouseOverButton;
+  if (Ref<Entity> item = run_->draggedItem) {
     const std::string& t = type.str();
     if (t == "mouseOver") {
       if (over) over->call(Sym("dragOver"), Value(item));
@@ -741,7 +742,7 @@ void Layer::dispatchEvent(Sym type) {
   } else if (over) {
     over->call(type, Value());
   }
-  Value overValue(mouseOverButton_);
+  Value overValue(run_->mouseOverButton);
   layer_detail::forEachLayer([&](Layer& l) {
     l.call(type, overValue);
     return !l.modal_;
@@ -749,14 +750,14 @@ void Layer::dispatchEvent(Sym type) {
 }
 
 void Layer::handleMouseLeave() {
-  pendingMove_.reset();
+  run_->pendingMove.reset();
   dispatchEvent(Sym("mouseOut"));
-  mouseOverButton_ = nullptr;
+  run_->mouseOverButton = nullptr;
 }
 
 void Layer::forgetButton(Button* button) {
   if (!button) return;
-  if (mouseOverButton_.get() == button) mouseOverButton_ = nullptr;
+  if (run_->mouseOverButton.get() == button) run_->mouseOverButton = nullptr;
   layer_detail::forEachLayer([&](Layer& l) {
     auto& set = l.mouseOverButtons_;
     set.erase(std::remove_if(set.begin(), set.end(), [button](const Ref<Button>& b) { return b.get() == button; }),

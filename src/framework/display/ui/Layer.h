@@ -15,6 +15,7 @@
 #include "platform/display/Stage.h"
 #include "platform/time/Timer.h"
 #include "runtime/Point.h"
+#include "runtime/Run.h"
 
 namespace orv::display::ui {
 
@@ -23,7 +24,7 @@ using rt::Point;
 
 class Button;
 
-/// One named input layer, and (as statics) the input side of the whole program.
+/// One named input layer, and (as statics) the input side of the whole program, kept per run.
 ///
 /// A layer owns a sprite, the collection of the element trees it shows (`children`) and the
 /// collection of the buttons whose elements live in it (`buttons`). Each button is indexed under
@@ -36,8 +37,9 @@ class Button;
 /// item) and then to the layers from the top down to the first modal one, and the keyboard state
 /// is published in the context entity "pressed" with the context events "keyDown" and "keyUp".
 ///
-/// Ownership: the static layer list holds the layers; a layer holds its children, its buttons and
-/// their tiles; a button holds its layer weakly. `reset` forgets every static (tests, restarts).
+/// Ownership: the run's layer list holds the layers; a layer holds its children, its buttons and
+/// their tiles; a button holds its layer weakly. `reset` takes the layers off the stage and drops
+/// them; the run's reset then forgets the rest (`rt::Run`).
 class Layer : public Entity {
   ORV_CLASS(Layer, Entity)
 
@@ -137,19 +139,19 @@ class Layer : public Entity {
   static void forgetButton(Button* button);
 
   /// The root display container, or null before one is set.
-  [[nodiscard]] static platform::DisplayObjectContainer* rootContainer() { return Root::container.get(); }
+  [[nodiscard]] static platform::DisplayObjectContainer* rootContainer() { return Root::container().get(); }
   /// Sets only the root container (for elements shown without layers); null clears it again.
-  static void setRootContainer(rt::Ref<platform::DisplayObjectContainer> root) { Root::container = std::move(root); }
+  static void setRootContainer(rt::Ref<platform::DisplayObjectContainer> root) { Root::container() = std::move(root); }
   /// Drops every layer and forgets the statics and the stage listeners, as before `init`.
   static void reset();
 
-  [[nodiscard]] static const Ref<containers::Collection>& list() { return list_; }
-  [[nodiscard]] static Point mouse() { return mouse_; }
-  [[nodiscard]] static const Ref<Events>& events() { return events_; }
-  [[nodiscard]] static Button* mouseOverButton() { return mouseOverButton_.get(); }
-  [[nodiscard]] static Entity* draggedItem() { return draggedItem_.get(); }
+  [[nodiscard]] static const Ref<containers::Collection>& list() { return run_->list; }
+  [[nodiscard]] static Point mouse() { return run_->mouse; }
+  [[nodiscard]] static const Ref<Events>& events() { return run_->events; }
+  [[nodiscard]] static Button* mouseOverButton() { return run_->mouseOverButton.get(); }
+  [[nodiscard]] static Entity* draggedItem() { return run_->draggedItem.get(); }
   /// Whether a pointer move waits for the next frame.
-  [[nodiscard]] static bool movePending() { return pendingMove_.has_value(); }
+  [[nodiscard]] static bool movePending() { return run_->pendingMove.has_value(); }
 
  protected:
   Value name_;
@@ -184,19 +186,28 @@ class Layer : public Entity {
   std::vector<platform::DisplayObject*> hits_;
   std::vector<Button*> hitButtons_;
 
-  static inline Ref<containers::Collection> list_;
-  static inline Ref<Events> events_;
-  static inline rt::Weak<platform::Stage> stage_;
-  static inline Point mouse_;
-  // Defined with the class: a button is an incomplete type here.
-  static Ref<Button> mouseOverButton_;
-  static inline Ref<Entity> draggedItem_;
-  static inline std::optional<platform::MouseEvent> pendingMove_;
-  static inline rt::Ref<platform::Timer> updateTimer_;
-  static inline rt::Ref<platform::Sprite> topSprite_;
-  static inline std::vector<platform::ListenerId> stageListeners_;
-  static inline Value clip_;
-  static inline platform::ListenerId clipListener_ = 0;
+  /// The input side of one run (kept in `rt::Run`, see `Program`).
+  struct Statics {
+    Statics();
+    Statics(const Statics&) = delete;
+    Statics& operator=(const Statics&) = delete;
+    // Out of line: a button is an incomplete type here.
+    ~Statics();
+
+    Ref<containers::Collection> list;
+    Ref<Events> events;
+    rt::Weak<platform::Stage> stage;
+    Point mouse;
+    Ref<Button> mouseOverButton;
+    Ref<Entity> draggedItem;
+    std::optional<platform::MouseEvent> pendingMove;
+    rt::Ref<platform::Timer> updateTimer;
+    rt::Ref<platform::Sprite> topSprite;
+    std::vector<platform::ListenerId> stageListeners;
+    Value clip;
+    platform::ListenerId clipListener = 0;
+  };
+  static inline rt::RunLocal<Statics> run_;
 };
 
 }  // namespace orv::display::ui

@@ -1,0 +1,93 @@
+#include "runtime/ClassInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
+
+namespace orv::rt {
+namespace {
+
+struct Shape : Object {
+  ORV_CLASS(Shape, Object)
+ public:
+  int x = 1;
+  int y = 2;
+  virtual int area() const { return 0; }
+};
+ORV_DEFINE_CLASS(Shape, "test.classinfo.Shape") {
+  c.field("x", &Shape::x).field("y", &Shape::y).method("area", [](Shape& s) { return s.area(); });
+}
+
+struct Box : Shape {
+  ORV_CLASS(Box, Shape)
+ public:
+  int width = 3;
+  int area() const override { return width * width; }
+};
+// `y` and `area` are declared again: they keep the base's slots, with the box's meaning.
+ORV_DEFINE_CLASS(Box, "test.classinfo.Box") {
+  c.field("width", &Box::width)
+      .property("y", [](Box& b) { return b.y * 10; })
+      .method("area", [](Box& b) { return b.area() + 1000; });
+}
+
+/// Forty fields: more than the first slot table holds, so the lookup table grows on the way.
+struct Wide : Object {
+  ORV_CLASS(Wide, Object)
+ public:
+  int values[40] = {};
+};
+ORV_DEFINE_CLASS(Wide, "test.classinfo.Wide") {
+  for (int i = 0; i < 40; ++i) {
+    Member m{Sym("f" + std::to_string(i)), MemberKind::Field};
+    m.get = [i](Object& o) { return Value(static_cast<Wide&>(o).values[i]); };
+    c.info().addMember(std::move(m));
+  }
+}
+
+std::vector<std::string> names(const ClassInfo& info) {
+  std::vector<std::string> out;
+  for (Sym s : info.memberNames()) out.push_back(s.str());
+  return out;
+}
+
+TEST(ClassInfo, InheritedMembersComeFirstAndAnOverrideKeepsItsSlot) {
+  EXPECT_EQ(names(Shape::staticClass()), (std::vector<std::string>{"x", "y", "area"}));
+  EXPECT_EQ(names(Box::staticClass()), (std::vector<std::string>{"x", "y", "area", "width"}));
+  EXPECT_EQ(Box::staticClass().members().size(), 4u);
+  EXPECT_EQ(Box::staticClass().base(), &Shape::staticClass());
+
+  // The base class is untouched by its subclass's overrides.
+  Value shape(Ref<Object>(new Shape()));
+  Value box(Ref<Object>(new Box()));
+  struct Case {
+    const Value& holder;
+    const char* member;
+    int expected;
+  };
+  const Case cases[] = {
+      {shape, "x", 1}, {shape, "y", 2}, {box, "x", 1}, {box, "y", 20}, {box, "width", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(getField(c.holder, Sym(c.member)).intValue(), c.expected) << c.member;
+  EXPECT_EQ(getField(shape, Sym("area"))().intValue(), 0);
+  EXPECT_EQ(getField(box, Sym("area"))().intValue(), 1009);
+  EXPECT_EQ(Shape::staticClass().member(Sym("width")), nullptr);
+}
+
+TEST(ClassInfo, EveryMemberOfAWideClassIsFoundAndNoOther) {
+  const ClassInfo& info = Wide::staticClass();
+  ASSERT_EQ(info.memberNames().size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    const Member* m = info.member(Sym("f" + std::to_string(i)));
+    ASSERT_NE(m, nullptr) << i;
+    EXPECT_EQ(m->name, Sym("f" + std::to_string(i)));
+  }
+  for (const char* absent : {"f40", "f", "x", ""}) EXPECT_EQ(info.member(Sym(absent)), nullptr) << absent;
+}
+
+}  // namespace
+}  // namespace orv::rt
