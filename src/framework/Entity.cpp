@@ -438,6 +438,13 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
   return verdict;
 }
 
+bool Entity::writesQuietly(Sym key) const {
+  if (hub_.get() || isPath(key)) return false;
+  if (guards_ && guards_->find(key)) return false;
+  if (traits_ && traits_->size() > 0) return false;
+  return !events_ || !events_->hasListeners(key);
+}
+
 void Entity::commitSingleKey(Sym key, const Value& value) {
   Ref<Entity> self(this);
   if (const rt::Member* m = classInfo()->member(key)) {
