@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "framework/Context.h"
@@ -208,14 +209,22 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
     bench::traceAllocations(false);
   }
   using Clock = std::chrono::steady_clock;
-  double update = 0, draw = 0;
+  // The main thread's own CPU time: on a shared machine the wall time also counts the waits for a core.
+  auto threadSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  double update = 0, draw = 0, updateCpu = 0;
   long long allocations = 0;
   int framesWithAllocations = 0;
   for (auto _ : state) {
     const long long before = bench::heapAllocations();
+    const double c0 = threadSeconds();
     const auto t0 = Clock::now();
     game.frames(1);
     const auto t1 = Clock::now();
+    updateCpu += threadSeconds() - c0;
     game.draw();
     const auto t2 = Clock::now();
     const long long made = bench::heapAllocations() - before;
@@ -230,6 +239,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   });
   rt::setTraceSink(std::move(quiet));
   state.counters["update_us"] = benchmark::Counter(update, benchmark::Counter::kAvgIterations);
+  state.counters["update_cpu_us"] = benchmark::Counter(updateCpu * 1e6, benchmark::Counter::kAvgIterations);
   state.counters["draw_us"] = benchmark::Counter(draw, benchmark::Counter::kAvgIterations);
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["allocating_share"] =

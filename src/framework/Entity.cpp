@@ -1,6 +1,7 @@
 #include "Entity.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -179,17 +180,27 @@ void Entity::forEachTrait(const std::function<bool(Entity&)>& f) {
   Ref<containers::Collection> traits = traits_;
   // The traits present when the walk starts, each visited at its turn while it is still attached:
   // one that removes itself (or a neighbour) never makes the walk skip or repeat another.
-  std::vector<Value> items;
-  traits->forEachItem([&](const Value& v) { items.push_back(v); });
+  // Writes walk the traits several times a frame: a few fit on the stack, more go to the heap.
+  constexpr size_t kInline = 8;
+  std::array<Value, kInline> few;
+  std::vector<Value> more;
+  size_t count = 0;
+  traits->forEachItem([&](const Value& v) {
+    if (count < kInline) few[count] = v;
+    else more.push_back(v);
+    ++count;
+  });
+  auto itemAt = [&](size_t i) -> const Value& { return i < kInline ? few[i] : more[i - kInline]; };
   auto attached = [&](const Value& item) {
     if (traits_ != traits) return false;
     bool found = false;
     traits->forEachItem([&](const Value& v) { found = found || v.same(item); });
     return found;
   };
-  for (size_t i = 0; i < items.size() && !dropped_; ++i) {
-    if (i > 0 && !attached(items[i])) continue;
-    Ref<Entity> trait(items[i].as<Entity>());
+  for (size_t i = 0; i < count && !dropped_; ++i) {
+    const Value& item = itemAt(i);
+    if (i > 0 && !attached(item)) continue;
+    Ref<Entity> trait(item.as<Entity>());
     if (trait && !f(*trait)) return;
   }
 }
@@ -425,6 +436,13 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
     }
   }
   return verdict;
+}
+
+bool Entity::writesQuietly(Sym key) const {
+  if (hub_.get() || isPath(key)) return false;
+  if (guards_ && guards_->find(key)) return false;
+  if (traits_ && traits_->size() > 0) return false;
+  return !events_ || !events_->hasListeners(key);
 }
 
 void Entity::commitSingleKey(Sym key, const Value& value) {

@@ -83,6 +83,9 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   virtual Value testSingleKey(Sym key, const Value& value);
   /// Stores one value, emits its event and passes it to the traits; no guard runs.
   virtual void commitSingleKey(Sym key, const Value& value);
+  /// True when a write of `key` would only store it: no hub routes it, no guard or trait checks it
+  /// and nobody listens to it, so a caller that writes it every frame may call the setter itself.
+  [[nodiscard]] bool writesQuietly(Sym key) const;
   /// Commits every key of a map without guards, in `_applyOrder` first.
   virtual void commit(const Value& changes);
   virtual void emit(Sym name, const Value& data);

@@ -342,31 +342,47 @@ TEST_F(EntityTest, DroppingTheOwnerDuringATraitWalkStopsTheWalk) {
 }
 
 TEST_F(EntityTest, ATraitRemovedDuringACommitNeverCostsAnotherTraitTheValue) {
-  // Three traits hear the owner's commit of "hp"; the one named by `remover` takes `removed` out of
+  // `count` traits hear the owner's commit of "hp"; the one named by `remover` takes `removed` out of
   // the owner's traits from its listener. Every trait still attached at its turn hears the value once.
+  // Ten traits are more than a walk keeps on the stack: the rest are kept apart and must be walked alike.
+  auto all = [](int n, int skipped = -1) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+      if (i != skipped) names.push_back("t" + std::to_string(i));
+    return names;
+  };
   struct Case {
     const char* name;
+    int count;
     int remover;
     int removed;
     std::vector<std::string> heard;
   } cases[] = {
-      {"the first removes itself", 0, 0, {"t0", "t1", "t2"}},
-      {"the middle removes itself", 1, 1, {"t0", "t1", "t2"}},
-      {"the first removes the second", 0, 1, {"t0", "t2"}},
-      {"the last removes the first", 2, 0, {"t0", "t1", "t2"}},
+      {"the first removes itself", 3, 0, 0, all(3)},
+      {"the middle removes itself", 3, 1, 1, all(3)},
+      {"the first removes the second", 3, 0, 1, {"t0", "t2"}},
+      {"the last removes the first", 3, 2, 0, all(3)},
+      {"of ten, the first removes the last", 10, 0, 9, all(10, 9)},
+      {"of ten, the first removes the ninth", 10, 0, 8, all(10, 8)},
+      {"of ten, the ninth removes itself", 10, 8, 8, all(10)},
+      {"of ten, the ninth removes the tenth", 10, 8, 9, all(10, 9)},
   };
   for (const auto& c : cases) {
     std::vector<std::string> heard;
     Ref<Node> owner;
     std::vector<Ref<Entity>> traits;
-    for (int i = 0; i < 3; ++i) traits.push_back(Entity::create(record({{"traitName", "t" + std::to_string(i)}})));
-    for (int i = 0; i < 3; ++i) {
+    auto list = rt::Array::make();
+    for (int i = 0; i < c.count; ++i) {
+      traits.push_back(Entity::create(record({{"traitName", "t" + std::to_string(i)}})));
+      list->push(Value(traits.back()));
+    }
+    for (int i = 0; i < c.count; ++i) {
       traits[i]->on("hp", Value(fn([&, i](Value) {
         heard.push_back("t" + std::to_string(i));
         if (i == c.remover) owner->call("traits", CUpdate::Remove(array({Value(traits[c.removed])})));
       })));
     }
-    owner = node(record({{"traits", array({Value(traits[0]), Value(traits[1]), Value(traits[2])})}}));
+    owner = node(record({{"traits", Value(list)}}));
     owner->call("hp", 4);
     EXPECT_EQ(heard, c.heard) << c.name;
     EXPECT_EQ(owner->hp, 4) << c.name;

@@ -177,7 +177,9 @@ void Clip::setFrames(const Value& v) {
 }
 
 resources::FrameSequence* Clip::sequenceOf(const Value& name) const {
-  const Value* s = frames_->find(name.isNull() ? ORV_SYM("default") : Sym(toString(name)));
+  // A loop's step reads its set name every frame: a String is interned already.
+  const Sym key = name.isNull() ? ORV_SYM("default") : name.isString() ? name.sym() : Sym(toString(name));
+  const Value* s = frames_->find(key);
   return s ? s->as<resources::FrameSequence>() : nullptr;
 }
 
@@ -372,7 +374,7 @@ class LapStep final : public rt::Function {
     elapsed = std::fmod(elapsed + rt::arg(args, 0).floatValue(), frameTime * length);
     double at = std::floor(elapsed / frameTime + 1e-9);
     // Last: the write may start another loop on this step.
-    c->call(ORV_SYM("frameKey"), Value(at >= 0 && at < length ? static_cast<int>(at) : 0));
+    c->stepFrame(at >= 0 && at < length ? static_cast<int>(at) : 0);
     return {};
   }
 };
@@ -406,6 +408,13 @@ void Clip::startLap(int length) {
 }
 
 // ---- Drawing
+
+void Clip::stepFrame(int index) {
+  // Every looping clip steps every frame: without anyone to check or hear the write, the setter
+  // alone does all the write would.
+  if (writesQuietly(ORV_SYM("frameKey"))) set_frameKey(Value(index));
+  else call(ORV_SYM("frameKey"), Value(index));
+}
 
 Value Clip::set_frameKey(const Value& x) {
   resources::FrameSequence* set = sequenceOf(frameSet_);

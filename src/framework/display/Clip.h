@@ -41,6 +41,8 @@ class Clip : public Element {
   virtual void frame(const Value& v);
   /// Shows frame `x` (truncated, clamped) of the current set; answers `x`.
   virtual Value set_frameKey(const Value& x);
+  /// Shows frame `index` of the current set as a write of `frameKey` does; a running loop's step.
+  void stepFrame(int index);
   /// Redraws the current frame.
   virtual void updateFrame(const Value& ignored = {});
   /// Adds frame sets: a bitmap, a sequence or a set name becomes the set "default"; a record maps

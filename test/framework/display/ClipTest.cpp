@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/GResult.h"
 #include "framework/Tween.h"
 #include "framework/display/DisplayFixture.h"
 #include "framework/closures/Async.h"
@@ -117,6 +119,34 @@ TEST_F(ClipTest, LoopsAtSixtyFramesPerSecondDividedByTheSlowdown) {
   EXPECT_EQ(run(fast, 8), (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0}));
   auto slow = clip(rt::record({{"frames", Value(frames(4))}, {"slowdown", 2}, {"frame", "default"}}));
   EXPECT_EQ(run(slow, 12), (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2}));
+}
+
+TEST_F(ClipTest, ALoopsStepsStayWritesThatGuardsListenersAndTraitsSee) {
+  // A loop steps its frame past the write pipeline when nothing would see the write; with a guard,
+  // a listener or a trait on `frameKey` each step must still be a whole write.
+  std::vector<int> heard;
+  Value hear = rt::fn([&](Value v) { heard.push_back(v.intValue()); });
+  Value refuseTwo = rt::fn([](Value v) { return v.intValue() == 2 ? GResult::Invalid("two") : GResult::Valid(); });
+  struct Case {
+    const char* name;
+    Value params;
+    std::vector<int> shown;
+    std::vector<int> heard;
+  } cases[] = {
+      {"nothing watching", rt::record({}), {1, 2, 3, 0}, {}},
+      {"a listener", rt::record({{"on", rt::record({{"frameKey", hear}})}}), {1, 2, 3, 0}, {1, 2, 3, 0}},
+      {"a guard refusing frame 2", rt::record({{"guards", rt::record({{"frameKey", refuseTwo}})}}), {1, 1, 3, 0}, {}},
+      {"a trait listening",
+       rt::record({{"traits", rt::array({Value(Entity::create(rt::record({{"on", rt::record({{"frameKey", hear}})}})))})}}),
+       {1, 2, 3, 0},
+       {1, 2, 3, 0}},
+  };
+  for (auto& c : cases) {
+    auto k = clip(Dynamo::m(rt::record({{"frames", Value(frames(4))}}), c.params));
+    heard.clear();
+    EXPECT_EQ(run(k, 4), c.shown) << c.name;
+    EXPECT_EQ(heard, c.heard) << c.name;
+  }
 }
 
 TEST_F(ClipTest, ASlowdownThatIsNoPositiveNumberPlaysAtTheDefaultSpeedAndAHugeOneHolds) {
