@@ -30,6 +30,17 @@
 
 namespace orv::game {
 
+namespace {
+
+template <class T>
+Value listOf(const std::vector<Ref<T>>& objects) {
+  auto list = rt::Array::make();
+  for (const Ref<T>& o : objects) list->push(Value(o));
+  return Value(list);
+}
+
+}  // namespace
+
 ORV_DEFINE_CLASS(Level, "tests.orvathil.Level") {
   c.field("_jobs", &Level::jobs)
       .field("shortageStatus", &Level::shortageStatus)
@@ -46,10 +57,10 @@ ORV_DEFINE_CLASS(Level, "tests.orvathil.Level") {
       .property("_timerHook", [](Level& l) { return Value(l.timerHook); })
       .field("resourceEmitters", &Level::resourceEmitters)
       .field("bonusItems", &Level::bonusItems)
-      .field("tasks", &Level::tasks)
+      .property("tasks", [](Level& l) { return listOf(l.tasks); })
       .field("classMap", &Level::classMap)
       .field("workers", &Level::workers)
-      .field("items", &Level::items)
+      .property("items", [](Level& l) { return listOf(l.items); })
       .field("level", &Level::level)
       .field("extraEffects", &Level::extraEffects)
       .field("mapInterface", &Level::mapInterface)
@@ -106,8 +117,8 @@ void forEach(const Value& list, F&& f) {
 void Level::construct(const Value& params) {
   // The overlay's class comes with the in-level interface; until it is there the level runs without one.
   if (rt::Registry::instance().findClass(kMapInterfaceClass))
-    mapInterface = Value(rt::Registry::instance().create(kMapInterfaceClass));
-  extraEffects = Value(effects::ExtraEffects::make());
+    mapInterface = rt::Conv<Ref<Entity>>::from(Value(rt::Registry::instance().create(kMapInterfaceClass)));
+  extraEffects = effects::ExtraEffects::make();
   classMap = Context::lookup(ORV_SYM("classMap"));
   Entity::construct(params);
   // The subscriptions' order matters: several handlers share "context.paused".
@@ -182,7 +193,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   // The old level's goals and timer must not hear the reports and ticks of the new level.
   dropTasks();
   dropTimer();
-  map = Value(Map::make(Dynamo::get(document, ORV_SYM("graph"))));
+  map = Map::make(Dynamo::get(document, ORV_SYM("graph")));
   call(ORV_SYM("level"), Value(Entity::create(rt::record({{"strict", false},
                                                           {"emitCycleProgress", 0},
                                                           {"tutorialPause", false},
@@ -203,7 +214,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
                             [l](const Value& r) { l->call(Sym("level." + toString(r)), Value(0)); });
                   })));
 
-  items = Value(rt::Array::make());
+  items.clear();
   bonusItems = Value(rt::Array::make());
   auto entries = rt::Array::make();
   forEach(Dynamo::get(document, ORV_SYM("items")), [&](const Value& e) { entries->push(e); });
@@ -215,8 +226,8 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
     forEach(flocks, [&](const Value& e) { entries->push(e); });
   }
   const Value kinds = Context::lookup(ORV_SYM("gameplay"));
-  if (auto* old = camp.as<Entity>()) old->drop();
-  camp = Value();
+  if (Ref<Entity> old = std::move(camp)) old->drop();
+  camp = nullptr;
   campNode = Value();
   resourceEmitters = Value(rt::Dict::makeRecord());
   ORV_TRACE(" >> p1");
@@ -245,7 +256,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
 void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
   const std::string kindName = toString(Dynamo::get(entry, ORV_SYM("item")));
   const Value kind = Dynamo::get(kinds, Sym(kindName));
-  const Value nodes = map.as<Map>() ? map.as<Map>()->nodes : Value();
+  const Value nodes = map ? map->nodes : Value();
   auto nodeAt = [&nodes](const Value& index) -> Value {
     auto* list = nodes.as<rt::Array>();
     if (!list || !index.isNumber() || index.floatValue() < 0) return Value();
@@ -281,17 +292,19 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
 
   const std::string instantiate = toString(Dynamo::get(kind, ORV_SYM("instantiate")));
   const Value made = instantiateItem(Dynamo::get(classMap, Sym(instantiate)), config);
+  Ref<Entity> placed(made.as<Entity>());
+  if (!placed) throw rt::Error(Value("The item class for " + kindName + " made no map item"));
   if (instantiate == "Camp") {
-    if (!camp.isNull()) throw rt::Error(Value("Yet another camp!"));
-    camp = made;
+    if (camp) throw rt::Error(Value("Yet another camp!"));
+    camp = placed;
     if (auto* first = binding.as<rt::Array>()) campNode = first->get(0);
     call(ORV_SYM("level.camp"), made);
   } else if (instantiate == "GoldenSheep") {
     Dynamo::push(bonusItems, made);
   }
-  Dynamo::push(items, made);
+  items.push_back(placed);
   const Value uid = Dynamo::get(made, ORV_SYM("uid"));
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   if (values && uid.isString() && !uid.str().empty()) values->call(uid.sym(), made);
   if (values) {
     Dynamo::iterate(Dynamo::get(config, ORV_SYM("wiring")), [values](Sym k, const Value& v) { values->wire(k, v); });
@@ -316,35 +329,30 @@ Value Level::instantiateItem(const Value& kindClass, const Value& config) {
 void Level::finishBuild(const std::string& name, const Value& canvas, const Value& document) {
   Ref<Level> keep(this);
   ORV_TRACE(" >> p2");
-  auto* created = items.as<rt::Array>();
-  const std::vector<Value> all = created ? created->items() : std::vector<Value>();
+  const std::vector<Ref<Entity>> all = items;
   size_t counted = 0;
-  for (const Value& one : all) {
-    const Value binding = Dynamo::get(one, ORV_SYM("mapBinding"));
-    if (!binding.isNull()) {
-      if (auto* e = one.as<Entity>()) e->call(ORV_SYM("paths"), Map::everyPath(campNode, binding));
-    }
+  for (const Ref<Entity>& one : all) {
+    const Value binding = one->lookup(ORV_SYM("mapBinding"));
+    if (!binding.isNull()) one->call(ORV_SYM("paths"), Map::everyPath(campNode, binding));
     ORV_TRACE(">> " + std::to_string(++counted) + "/" + std::to_string(all.size()));
   }
-  for (const Value& one : all) {
-    const Value layer = Context::lookup(Sym(toString(Dynamo::get(one, ORV_SYM("zLayer")))));
-    if (auto* e = layer.as<Entity>()) e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({one})));
+  for (const Ref<Entity>& one : all) {
+    const Value layer = Context::lookup(Sym(toString(one->lookup(ORV_SYM("zLayer")))));
+    if (auto* e = layer.as<Entity>())
+      e->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(one)})));
   }
   call(ORV_SYM("context.indicators.reset"), Value());
   call(ORV_SYM("context.taskIndicators.hideAll"), Value());
 
   dropTasks();
-  auto goals = rt::Array::make();
-  tasks = Value(goals);
-  forEach(Dynamo::get(document, ORV_SYM("tasks")),
-          [&](const Value& entry) { goals->push(Value(Entity::create<Task>(entry))); });
+  forEach(Dynamo::get(document, ORV_SYM("tasks")), [&](const Value& entry) { tasks.push_back(Entity::create<Task>(entry)); });
 
   const Value properties = Dynamo::get(document, ORV_SYM("properties"));
   ORV_TRACE(" >> p3");
   createWorkers(Dynamo::get(properties, ORV_SYM("workers")));
 
   ORV_TRACE(" >> p4");
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   const Value wirings = Dynamo::get(properties, ORV_SYM("wirings"));
   if (values && !wirings.isNull()) {
     const Value parsed =
@@ -356,7 +364,7 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
     call(ORV_SYM("context.back.children"), rt::array({Value(Entity::create<display::Clip>(
                                                rt::record({{"pivot", Value()}, {"frames", Value("maps/" + name)}})))}));
   } else {
-    if (auto* graph = map.as<Map>()) graph->drawGraph(canvas);
+    if (map) map->drawGraph(canvas);
     call(ORV_SYM("context.back.children"), rt::array({canvas}));
   }
   call(ORV_SYM("context.water.killChildren"), Value());
@@ -412,7 +420,7 @@ void Level::createWorkers(const Value& listed) {
                  Entity* w = self.get();
                  if (l && w)
                    w->call(ORV_SYM("perform"),
-                           rt::array({WorkerAction::WalkTo(Value("run"), l->camp), WorkerAction::Busy(Value(false))}));
+                           rt::array({WorkerAction::WalkTo(Value("run"), Value(l->camp)), WorkerAction::Busy(Value(false))}));
                })));
     worker->on(ORV_SYM("reset"), Value(rt::fn([weak, self](Value) {
                  Level* l = weak.get();
@@ -422,7 +430,7 @@ void Level::createWorkers(const Value& listed) {
     worker->call(ORV_SYM("perform"), rt::array({WorkerAction::Reset(campNode)}));
     Dynamo::set(workers, Sym(hero), made);
   });
-  if (auto* values = level.as<Entity>()) values->apply(workers);
+  if (level) level->apply(workers);
 }
 
 void Level::dropWorkers() {
@@ -433,44 +441,40 @@ void Level::dropWorkers() {
 }
 
 void Level::dropTasks() {
-  const Value goals = tasks;
-  tasks = Value(rt::Array::make());
-  forEach(goals, [](const Value& t) {
-    if (auto* e = t.as<Entity>()) e->drop();
-  });
+  const std::vector<Ref<Task>> goals = std::move(tasks);
+  tasks.clear();
+  for (const Ref<Task>& t : goals) t->drop();
   mainTasksToDo = 0;
   bonusTasksToDo = 0;
 }
 
 void Level::discard() {
   Ref<Level> keep(this);
-  if (auto* graph = map.as<Map>()) graph->drop();
+  if (map) map->drop();
   dropWorkers();
-  const Value old = items;
+  std::vector<Ref<Entity>> old = items;
   // The old items go one loading job each, so leaving a level never stalls a frame.
   (void)closures::Call::later(Value(rt::fn([old] {
     auto* queue = Context::lookup(ORV_SYM("loadingThread")).as<closures::Async>();
     const rt::ClassInfo* building = rt::Registry::instance().findClass(kBuildingClass);
-    forEach(old, [&](const Value& gone) {
+    for (const Ref<Entity>& gone : old) {
       auto dispose = Value(rt::fn([gone, building] {
-        auto* e = gone.as<Entity>();
-        if (!e) return;
-        if (building && e->classInfo()->isA(building)) e->call(ORV_SYM("state"), Value("disabled"));
-        e->drop();
+        if (building && gone->classInfo()->isA(building)) gone->call(ORV_SYM("state"), Value("disabled"));
+        gone->drop();
       }));
       if (queue) {
         queue->addJob(dispose);
       } else {
         dispose();
       }
-    });
+    }
   })));
   call(ORV_SYM("context.forceEffectInvisibility"), Value());
   call(ORV_SYM("context.hintBlockScreen.hide"), Value());
 }
 
 Value Level::levelValue(rt::Sym key) {
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   return values ? values->lookup(key) : Value();
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/Entity.h"
 #include "framework/closures/IHook.h"
+#include "game/ItemLevel.h"
+#include "game/Map.h"
+#include "game/Task.h"
+#include "game/WorkerLevel.h"
+#include "game/effects/ExtraEffects.h"
 #include "runtime/Registry.h"
 #include "runtime/Value.h"
 
 namespace orv::game {
 
 using closures::HookRef;
+
 
 /// The one object that runs a level. The game creates it once, defines it in the context as
 /// "level", and resets it for every level played: `reset(name)` reads the level file and builds
@@ -27,7 +34,7 @@ using closures::HookRef;
 /// - LevelPicking.cpp: picking, the hover panel and the click routine;
 /// - LevelEconomy.cpp: resources, the production cycle and the altar effects;
 /// - LevelMusic.cpp: the episode's music and the ambient loop.
-class Level : public Entity {
+class Level : public Entity, public ItemLevel, public WorkerLevel {
   ORV_CLASS(Level, Entity)
 
  public:
@@ -49,34 +56,38 @@ class Level : public Entity {
   void levelComplete();
 
   // Picking (LevelPicking.cpp).
-  Value itemPick(const Value& item);
+  Ref<PickHook> itemPick(const Value& item) override;
   void dropRoutine();
   void updatePopup(const Value& ignored);
-  /// Shows a task mark at {pos, size}; answers its hook, which takes it away.
-  Value taskMark(const Value& x);
+  Value taskMark(const Value& x) override;
   Value shortestPathOrObstacle(const Value& targets);
   bool connected(const Value& targets);
   void demonstrateBlocker(const Value& node);
   void demonstrateEmitters(const Value& shortage);
 
   // Resources, the production cycle and the altar effects (LevelEconomy.cpp).
-  void addResources(const Value& resources, const Value& pos, const Value& sound);
+  void addResources(const Value& resources, const Value& pos, const Value& sound) override;
   void chargeResources(const Value& demands);
   Value resourceShortage(const Value& demands);
   bool enoughResources(const Value& demands);
-  void showExtraEffects(const Value& names, const Value& pos);
-  void massProductionCycle(const Value& ignored);
-  void altarEffect(const Value& name);
+  void showExtraEffects(const Value& names, const Value& pos) override;
+  void massProductionCycle(const Value& ignored) override;
+  void altarEffect(const Value& name) override;
   /// Gives back what a cancelled job paid: the counters rise as with `addResources`, but nothing is
   /// collected (no "collect", no emission).
   void refundResources(const Value& demands);
+
+  // What items and heroes reach of the level (ItemLevel, WorkerLevel).
+  [[nodiscard]] Entity* heroCamp() override { return camp.get(); }
+  [[nodiscard]] Map* heroMap() override { return map.get(); }
+  [[nodiscard]] Value heroCampNode() override { return campNode; }
 
   // Fields, in the order the class lists them.
   Value jobs;  // "_jobs": a list of Job, in queue order
   Value shortageStatus;
   Value connectedStatus;
   Value item;      // "_item"
-  Value pickHook;  // "_pickHook"
+  Ref<PickHook> pickHook;  // "_pickHook"
   HookRef altarHermesEffectHook;
   HookRef altarAphroditeEffectHook;
   HookRef altarZeusEffectHook;
@@ -87,16 +98,20 @@ class Level : public Entity {
   HookRef timerHook;
   Value resourceEmitters;
   Value bonusItems;
-  Value tasks;
+  /// The goals of the current build ("tasks" reads them as an array).
+  std::vector<Ref<Task>> tasks;
   Value classMap;
   Value workers;
-  Value items;
-  Value level;
-  Value extraEffects;
-  Value mapInterface;
-  Value map;
+  /// The map items of the current build, in entry order ("items" reads them as an array).
+  std::vector<Ref<Entity>> items;
+  /// The values entity of the current build.
+  Ref<Entity> level;
+  Ref<effects::ExtraEffects> extraEffects;
+  /// The map overlay; null while its class is not registered.
+  Ref<Entity> mapInterface;
+  Ref<Map> map;
   Value campNode;
-  Value camp;
+  Ref<Entity> camp;
 
  private:
   // Handlers of the constructor's subscriptions, one file each, in subscription order.

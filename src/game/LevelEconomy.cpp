@@ -10,6 +10,7 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "game/Level.h"
+#include "game/effects/ExtraEffects.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
@@ -36,7 +37,7 @@ HookRef clearFlagLater(const char* flag, const char* durationKey) {
 }  // namespace
 
 void Level::addToCounters(const Value& resources, bool collected) {
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   if (resources.isNull() || !values) return;
   Ref<Entity> keep(values);
   for (const Sym r : Dynamo::keyList(resources)) {
@@ -53,10 +54,11 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
   addToCounters(resources, true);
   if (!pos.isNull()) {
     const Value emission = rt::record({{"pos", pos}, {"resources", resources}, {"sound", toBool(sound)}});
-    if (rt::hasField(mapInterface, ORV_SYM("showEmission")))
-      rt::callField(mapInterface, ORV_SYM("showEmission"), rt::Args(&emission, 1));
-    else
-      Dynamo::call(mapInterface, ORV_SYM("showEmission"), mapInterface.as<Entity>() ? emission : rt::array({emission}));
+    const Value overlay(mapInterface);
+    if (rt::hasField(overlay, ORV_SYM("showEmission")))
+      rt::callField(overlay, ORV_SYM("showEmission"), rt::Args(&emission, 1));
+    else if (mapInterface)
+      mapInterface->call(ORV_SYM("showEmission"), emission);
   }
   call(ORV_SYM("resourcesUpdated"), Value());
 }
@@ -69,7 +71,7 @@ void Level::refundResources(const Value& demands) {
 }
 
 void Level::chargeResources(const Value& demands) {
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   if (demands.isNull() || !values) return;
   Ref<Level> self(this);
   Ref<Entity> keep(values);
@@ -94,15 +96,13 @@ Value Level::resourceShortage(const Value& demands) {
 bool Level::enoughResources(const Value& demands) { return resourceShortage(demands).isNull(); }
 
 void Level::showExtraEffects(const Value& names, const Value& pos) {
-  if (names.isNull() || extraEffects.isNull()) return;
-  for (const Value& name : rt::itemsOf(names)) {
-    const Value args[] = {name, pos};
-    rt::callField(extraEffects, ORV_SYM("show"), rt::Args(args, 2));
-  }
+  if (names.isNull() || !extraEffects) return;
+  Ref<effects::ExtraEffects> shown = extraEffects;
+  for (const Value& name : rt::itemsOf(names)) shown->show(toString(name), pos);
 }
 
 void Level::massProductionCycle(const Value&) {
-  auto* values = level.as<Entity>();
+  Entity* values = level.get();
   if (productionCycleHook || !values) return;
   Ref<Level> self(this);
   Weak<Level> weak(this);

@@ -55,35 +55,33 @@ double firstPathCost(const Value& item) {
 
 }  // namespace
 
-Value Level::itemPick(const Value& picked) {
+Ref<PickHook> Level::itemPick(const Value& picked) {
   Ref<Level> self(this);
-  if (auto* hook = closures::IHook::of(pickHook)) {
-    Ref<closures::IHook> keep(hook);
-    hook->drop();
-    pickHook = Value();
-  }
+  if (Ref<PickHook> hook = std::move(pickHook)) hook->drop();
+  pickHook = nullptr;
   item = picked;
   if (!picked.isNull()) {
     Value drop = rt::whileAlive(this, [](Level& l, const Value&) { l.dropRoutine(); });
-    pickHook = Value(PickHook::make(Value(), Value(), drop));
+    pickHook = PickHook::make(Value(), Value(), drop);
     updatePopup(Value());
+    // Null when the item offers nothing to pick: its panel dropped the hook at once.
     return pickHook;
   }
   invoke(mapInterface, ORV_SYM("show"), Value());
   connectedStatus = Value();
   shortageStatus = Value();
-  return Value();
+  return nullptr;
 }
 
 void Level::dropRoutine() {
   invoke(mapInterface, ORV_SYM("show"), Value());
-  pickHook = Value();
+  pickHook = nullptr;
   connectedStatus = Value();
   shortageStatus = Value();
 }
 
 void Level::updatePopup(const Value&) {
-  auto* hook = pickHook.as<PickHook>();
+  PickHook* hook = pickHook.get();
   if (item.isNull() || !hook) {
     dropRoutine();
     return;
@@ -179,8 +177,7 @@ Value Level::click(const Click& c) {
 Value Level::taskMark(const Value& x) { return invoke(mapInterface, ORV_SYM("taskMark"), x); }
 
 Value Level::shortestPathOrObstacle(const Value& targets) {
-  auto* graph = map.as<Map>();
-  return graph ? graph->shortestPathOrObstacle(campNode, targets) : Value();
+  return map ? map->shortestPathOrObstacle(campNode, targets) : Value();
 }
 
 bool Level::connected(const Value& targets) { return shortestPathOrObstacle(targets).as<graphs::Path>() != nullptr; }

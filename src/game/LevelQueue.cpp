@@ -106,7 +106,7 @@ void Level::sendWorkersToCamp(const char* except) {
   const Value heroes = workers;
   Dynamo::iterate(heroes, [&](Sym name, const Value& worker) {
     if (except && name.str() == except) return;
-    perform(worker, rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), camp)}));
+    perform(worker, rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), Value(camp))}));
   });
 }
 

@@ -16,7 +16,7 @@ constexpr double kCompletionPause = 0.75;
 /// Writes the level value `key` on its holder directly when there is one: a write through the path
 /// "level.<key>" looks the holder up again and allocates on every frame.
 void writeLevelValue(Level& l, rt::Sym key, const Value& value) {
-  if (auto* values = l.level.as<Entity>()) {
+  if (Entity* values = l.level.get()) {
     values->call(key, value);
   } else {
     l.call(rt::Sym("level." + key.str()), value);

@@ -149,7 +149,7 @@ Ref<Map> Map::make(const Value& graph) {
   }
   for (uint32_t i = 0; i < edges->size(); ++i) {
     auto* e = edges->get(i).as<MapEdge>();
-    auto slot = [](const Value& v) { auto* n = v.as<MapNode>(); return n ? n->slot_ : -1; };
+    auto slot = [](const Ref<MapNode>& n) { return n ? n->slot_ : -1; };
     t.ends[i] = {slot(e->mapNodeA), slot(e->mapNodeB)};
   }
   return map;
@@ -307,8 +307,8 @@ void Map::drawGraph(const Value& target) {
     if (!e) continue;
     const Value visible = Dynamo::get(e->extra, ORV_SYM("visible"));
     if (!visible.isNull() && !rt::toBool(visible)) continue;
-    auto* a = e->mapNodeA.as<MapNode>();
-    auto* b = e->mapNodeB.as<MapNode>();
+    MapNode* a = e->mapNodeA.get();
+    MapNode* b = e->mapNodeB.get();
     if (!a || !b) continue;
     g->moveTo(a->pos.x, a->pos.y);
     g->lineTo(b->pos.x, b->pos.y);

@@ -21,21 +21,21 @@ void MapEdge::construct(const Value& params) {
   Entity::construct(params);
   on(ORV_SYM("dropped"), rt::whileAlive(this, [](MapEdge& e, const Value&) {
        e.master = Value();
-       e.mapNodeA = Value();
-       e.mapNodeB = Value();
+       e.mapNodeA = nullptr;
+       e.mapNodeB = nullptr;
        e.extra = Value();
      }));
 }
 
 double MapEdge::cost() {
-  auto* a = mapNodeA.as<MapNode>();
-  auto* b = mapNodeB.as<MapNode>();
+  MapNode* a = mapNodeA.get();
+  MapNode* b = mapNodeB.get();
   if (!a || !b) return 0;
   const double dx = b->pos.x - a->pos.x;
   const double dy = b->pos.y - a->pos.y;
   return std::sqrt(dx * dx + dy * dy);
 }
 
-Value MapEdge::nodes() { return rt::array({mapNodeA, mapNodeB}); }
+Value MapEdge::nodes() { return rt::array({Value(mapNodeA), Value(mapNodeB)}); }
 
 }  // namespace orv::game

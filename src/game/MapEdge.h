@@ -2,6 +2,7 @@
 
 #include "framework/Entity.h"
 #include "framework/graphs/INode.h"
+#include "game/MapNode.h"
 
 namespace orv::game {
 
@@ -19,8 +20,9 @@ class MapEdge final : public Entity, public graphs::IEdge {
   Value nodes() override;
 
   Value extra;
-  Value mapNodeB;
-  Value mapNodeA;
+  // The ends; null where the level file names no node.
+  Ref<MapNode> mapNodeB;
+  Ref<MapNode> mapNodeA;
   Value master;
 };
 

@@ -25,6 +25,7 @@
 #include "game/Map.h"
 #include "game/Vadez.h"
 #include "game/WorkerAction.h"
+#include "game/WorkerLevel.h"
 #include "game/Zevuz.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -61,7 +62,11 @@ Value playSoundOf(const Value& description) {
 
 Point pointOf(const Value& v) { return v.isPoint() ? v.pointValue() : Point{}; }
 
-Value levelKey(const char* key) { return Dynamo::get(Context::lookup(ORV_SYM("level")), Sym(key)); }
+/// The camp of the running level; null without one.
+Value levelCamp() {
+  WorkerLevel* level = WorkerLevel::current();
+  return level ? Value(level->heroCamp()) : Value();
+}
 
 // The speed boost multiplies every walking speed; a game without one walks at the plain speed.
 double speedBoost() {
@@ -281,7 +286,7 @@ void Worker::perform(const Value& actions) {
   Ref<Worker> self(this);
   auto orders = rt::make<Orders>();
   if (actions.isNull()) {
-    orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelKey("camp"))};
+    orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
   } else {
     rt::forEachItem(actions, [&](const Value& a) { orders->items.push_back(a); });
   }
@@ -376,7 +381,8 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   call(ORV_SYM("mode"), mode);
   Value bound = Dynamo::get(target, ORV_SYM("mapBinding"));
   Value result;
-  if (auto* map = levelKey("map").as<Map>()) result = map->shortestPathOrObstacle(currentNode_, bound);
+  WorkerLevel* level = WorkerLevel::current();
+  if (Map* map = level ? level->heroMap() : nullptr) result = map->shortestPathOrObstacle(currentNode_, bound);
 
   auto walk = rt::make<Walk>();
   walk->target = target;
@@ -397,7 +403,7 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
     double dy = lastPos.y - tp.y;
     double a = -std::atan2(-dx, -dy);
     walk->arrival = Point{tp.x + access * std::sin(a), tp.y - access * std::cos(a)};
-    if (!currentNode_.isNull() && currentNode_.same(levelKey("campNode"))) playSoundOf(Value("workerOut"));
+    if (level && !currentNode_.isNull() && currentNode_.same(level->heroCampNode())) playSoundOf(Value("workerOut"));
     step(walk);
     call(ORV_SYM("running"), Value(true));
   } else if (result.isNull()) {
@@ -460,7 +466,7 @@ void Worker::segment(Point to, Point from, const Value& extra) {
 
 void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
   call(ORV_SYM("running"), Value(false));
-  if (!walk->target.isNull() && walk->target.same(levelKey("camp"))) {
+  if (!walk->target.isNull() && walk->target.same(levelCamp())) {
     call(ORV_SYM("visible"), Value(false));
     playSoundOf(Value("workerIn"));
   }

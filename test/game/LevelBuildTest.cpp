@@ -125,14 +125,14 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger", "waterShine", "jumpingFish",
                                                "sceneryTree", "sceneryTree"}));
   EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
-  EXPECT_EQ(level->items.as<rt::Array>()->size(), 8u);
-  EXPECT_FALSE(level->camp.isNull());
+  EXPECT_EQ(level->items.size(), 8u);
+  EXPECT_TRUE(level->camp);
   EXPECT_FALSE(level->campNode.isNull());
-  auto* values = level->level.as<Entity>();
+  auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
-  EXPECT_EQ(values->lookup(ORV_SYM("pile1")).as<Entity>(), level->items.as<rt::Array>()->get(1).as<Entity>())
+  EXPECT_EQ(values->lookup(ORV_SYM("pile1")).as<Entity>(), level->items.at(1).get())
       << "items by uid";
-  EXPECT_EQ(values->lookup(ORV_SYM("camp")).as<Entity>(), level->camp.as<Entity>());
+  EXPECT_EQ(values->lookup(ORV_SYM("camp")).as<Entity>(), level->camp.get());
   for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
   EXPECT_EQ(level->mainTasksToDo, 1);
   EXPECT_EQ(level->bonusTasksToDo, 0);
@@ -158,7 +158,7 @@ TEST_F(LevelBuildTest, TheLevelsWiringsConnectItsItems) {
   })");
   LevelTestAccess::build(*level, "wired", Value(rt::make<platform::Sprite>()), document);
   ASSERT_GT(framesToPause(), 0);
-  auto* values = level->level.as<Entity>();
+  auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   auto* pile = values->lookup(ORV_SYM("pile1")).as<Entity>();
   auto* scene = values->lookup(ORV_SYM("scene")).as<Entity>();
@@ -200,7 +200,7 @@ TEST_F(LevelBuildTest, EachItemsRecordIsBuiltFromItsKindAndEntry) {
       {3, "animations/buildings/ownLogger", {310, 370}, false},  // "fPos" wins over "pos"; the entry's image
       {4, "animations/buildings/persian/dateGarden", {0, 0}, false},  // the kind's image
   };
-  const Value nodes = level->map.as<Map>()->nodes;
+  const Value nodes = level->map->nodes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     EXPECT_EQ(key(c.item, "path"), c.path);
@@ -215,18 +215,18 @@ TEST_F(LevelBuildTest, EachItemsRecordIsBuiltFromItsKindAndEntry) {
   }
 
   // Every producer of a resource is listed under it, and every golden sheep among the bonus items.
-  const auto& items = *level->items.as<rt::Array>();
+  const auto& items = level->items;
   const auto producers = rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("materials")));
   ASSERT_EQ(producers.size(), 3u);
-  EXPECT_TRUE(producers[0].same(items.get(1)) && producers[1].same(items.get(2)) && producers[2].same(items.get(3)));
+  EXPECT_TRUE(producers[0].same(Value(items.at(1))) && producers[1].same(Value(items.at(2))) && producers[2].same(Value(items.at(3))));
   ASSERT_EQ(rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("dates"))).size(), 1u);
   const auto sheep = rt::itemsOf(level->bonusItems);
   ASSERT_EQ(sheep.size(), 2u);
-  EXPECT_TRUE(sheep[0].same(items.get(5)) && sheep[1].same(items.get(6)));
+  EXPECT_TRUE(sheep[0].same(Value(items.at(5))) && sheep[1].same(Value(items.at(6))));
 
   // "workers" as an empty text: the three heroes. "basicTime" 90.5 counts as 90: 90 + 10 + the
   // normal mode's 90, a second gone.
-  auto* values = level->level.as<Entity>();
+  auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
   EXPECT_EQ(Dynamo::keyList(level->workers).size(), 3u);
@@ -257,7 +257,7 @@ TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
   }
   EXPECT_EQ(created.size(), 24u);
   program->frames(30);
-  EXPECT_EQ(level->items.as<rt::Array>()->size(), 8u);
+  EXPECT_EQ(level->items.size(), 8u);
   EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 8) << "only the last build's items are alive";
   EXPECT_EQ(workersAlive(), 3);
   EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);

@@ -60,10 +60,10 @@ void LevelTest::SetUp() {
     Context::define(Sym(duration), Value(24));
   level = Entity::create<Level>(Value());
   values = Entity::create(rt::record({{"strict", false}, {"emitCycleProgress", 0}, {"tutorialPause", false}}));
-  level->level = Value(values);
+  level->level = values;
   noMark = Recorder::make();
   overlay = Recorder::make(rt::record({{"noMark", Value(noMark)}}));
-  level->mapInterface = Value(overlay);
+  level->mapInterface = overlay;
   Context::define(ORV_SYM("level"), Value(level));
 }
 

@@ -31,7 +31,7 @@ class PickingTest : public LevelTest {
       if (i > 0) edges->push(rt::array({i - 1, i}));
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
-    level->map = Value(map);
+    level->map = map;
     level->campNode = node(0);
     obstacle = Recorder::make(rt::record({{"blocking", false}, {"pos", Value(Point{100, 5})}}));
     node(1).as<MapNode>()->master = Value(obstacle);
@@ -65,7 +65,7 @@ class PickingTest : public LevelTest {
     return out;
   }
   Value click() {
-    auto* hook = level->pickHook.as<PickHook>();
+    auto* hook = level->pickHook.get();
     return hook ? hook->click() : Value();
   }
 
@@ -100,7 +100,7 @@ TEST_F(PickingTest, HoverPanelsFollowTheItemsState) {
     if (c.picked) {
       EXPECT_EQ(hook.as<PickHook>()->item.object(), target.get());
     }
-    EXPECT_EQ(level->pickHook.isNull(), !c.picked);
+    EXPECT_EQ(level->pickHook == nullptr, !c.picked);
     level->itemPick(Value());
     EXPECT_EQ(panel(), "none");
     EXPECT_TRUE(level->connectedStatus.isNull());
@@ -245,10 +245,10 @@ TEST_F(PickingTest, AShortClickPointsAtTheTwoCheapestProducers) {
 
 TEST_F(PickingTest, DroppingTheHookOrPausingEndsThePick) {
   level->itemPick(Value(item("ready")));
-  Value hook = level->pickHook;
-  hook.as<PickHook>()->drop();
+  Ref<PickHook> hook = level->pickHook;
+  hook->drop();
   EXPECT_EQ(panel(), "none");
-  EXPECT_TRUE(level->pickHook.isNull());
+  EXPECT_FALSE(level->pickHook);
   EXPECT_TRUE(level->connectedStatus.isNull());
 
   level->itemPick(Value(item("ready")));
@@ -256,7 +256,7 @@ TEST_F(PickingTest, DroppingTheHookOrPausingEndsThePick) {
   Context::call(ORV_SYM("paused"), Value(true));
   EXPECT_EQ(panel(), "none");
   EXPECT_TRUE(level->item.isNull());
-  EXPECT_TRUE(hook.as<PickHook>()->dropped());
+  EXPECT_TRUE(hook->dropped());
 }
 
 TEST_F(PickingTest, ReachQueriesStartAtTheCamp) {

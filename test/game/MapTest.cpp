@@ -140,7 +140,7 @@ TEST_F(MapTest, DropCutsTheNodeEdgeCyclesAndFreesTheGraph) {
   Ref<MapEdge> edge(map->edges.array()->get(0).as<MapEdge>());
   block("T", master(true));
   map->drop();
-  EXPECT_TRUE(edge->mapNodeA.isNull() && edge->mapNodeB.isNull());
+  EXPECT_TRUE(!edge->mapNodeA && !edge->mapNodeB);
   EXPECT_TRUE(map->nodes.isNull() && map->edges.isNull());
   map->drop();  // again: nothing
   edge = nullptr;

@@ -22,6 +22,7 @@
 #include "game/Package.h"
 #include "game/Vadez.h"
 #include "game/WorkerAction.h"
+#include "game/WorkerLevelFixture.h"
 #include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
@@ -30,6 +31,9 @@
 #include "support/Headless.h"
 
 namespace orv::game {
+
+ORV_DEFINE_CLASS(test::StandInWorkerLevel, "test.StandInWorkerLevel") {}
+
 namespace {
 
 using rt::Point;
@@ -77,8 +81,7 @@ class WorkerTest : public ::testing::Test {
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     campNode = node(0);
     camp = item(campNode, 0);
-    level = Entity::create(rt::record({{"strict", false}}));
-    level->apply(rt::record({{"map", Value(map)}, {"camp", camp}, {"campNode", campNode}}));
+    level = test::StandInWorkerLevel::make(map, campNode, Ref<Entity>(camp.as<Entity>()));
     Context::define(ORV_SYM("level"), Value(level));
   }
   void TearDown() override {
@@ -133,7 +136,7 @@ class WorkerTest : public ::testing::Test {
   Ref<Map> map;
   Value campNode;
   Value camp;
-  Ref<Entity> level;
+  Ref<test::StandInWorkerLevel> level;
   std::vector<std::string> lookups;
   std::vector<Value> sounds;
   std::vector<std::shared_ptr<std::vector<Value>>> interacts;

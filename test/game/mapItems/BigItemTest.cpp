@@ -254,7 +254,7 @@ TEST_F(BigItemLevelTest, NoTaskCountsTheReportOfAStructureBuiltFinished) {
   level->on(ORV_SYM("taskComplete"), Value(rt::fn([&completed](Value) { ++completed; })));
   level->reset(Value("ruins"));
   ASSERT_TRUE(builtAndPaused());
-  auto* values = level->level.as<Entity>();
+  auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   ASSERT_NE(values->lookup(ORV_SYM("ruin")).as<BigItem>(), nullptr);
   EXPECT_EQ(toString(values->lookup(ORV_SYM("repair"))), "bigItem") << "reported while built";

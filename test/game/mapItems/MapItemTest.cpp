@@ -10,13 +10,7 @@ namespace orv::game::test {
 ORV_DEFINE_CLASS(StandInLevel, "test.mapItems.StandInLevel") {
   c.field("level", &StandInLevel::level)
       .field("camp", &StandInLevel::camp)
-      .method("itemPick", &StandInLevel::itemPick)
-      .method("taskMark", &StandInLevel::taskMark)
-      .method("addResources", &StandInLevel::addResources)
-      .method("showExtraEffects", &StandInLevel::showExtraEffects)
-      .method("connectionsUpdated", &StandInLevel::connectionsUpdated)
-      .method("massProductionCycle", &StandInLevel::massProductionCycle)
-      .method("altarEffect", &StandInLevel::altarEffect);
+      .method("connectionsUpdated", &StandInLevel::connectionsUpdated);
 }
 
 namespace {
