@@ -265,6 +265,23 @@ TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
   EXPECT_EQ(level->mainTasksToDo, 1);
 }
 
+TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) {
+  level->classMap = Dynamo::m(level->classMap, rt::record({{"Camp", Value(rt::fn([](Value) { return Value(42); }))}}));
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}], "edges": []},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0}],
+    "tasks": [],
+    "properties": {}
+  })");
+  const std::string error = orv::test::errorOf([&] {
+    LevelTestAccess::build(*level, "noItem", Value(rt::make<platform::Sprite>()), document);
+    program->frames(3);
+  });
+  EXPECT_EQ(error, "The item class for camp made no map item");
+  EXPECT_TRUE(level->items.empty());
+  EXPECT_FALSE(level->camp);
+}
+
 TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
   // null used to be taken for "nothing loaded": the level stayed on its loading screen for ever.
   const std::string root = ::testing::TempDir() + "/level-build-not-an-object/";

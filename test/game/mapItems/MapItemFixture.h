@@ -95,8 +95,10 @@ class MapItemTest : public EffectsTest {
     items_.clear();
     heroes_.clear();
     // A queued job's refund holds the level.
-    for (auto& job : level->jobs) job->params = Value();
-    level->jobs.clear();
+    if (level) {
+      for (auto& job : level->jobs) job->params = Value();
+      level->jobs.clear();
+    }
     level = nullptr;
     values = nullptr;
     camp = nullptr;

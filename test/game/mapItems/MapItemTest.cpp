@@ -268,5 +268,21 @@ TEST_F(JobControllerTest, TaskMarksFollowTheTaskPanel) {
   EXPECT_EQ(level->count("task mark dropped"), 1);
 }
 
+// An item holds the level it was made in weakly: the level goes once nobody else holds it, and the
+// item then asks it for nothing.
+TEST_F(JobControllerTest, AnItemLetsItsLevelGoAndThenAsksNothing) {
+  auto it = item(rt::record({{"groundMark", "small"}}));
+  const rt::Weak<StandInLevel> made(level);
+  Context::define(ORV_SYM("level"), Value());
+  level = nullptr;
+  EXPECT_EQ(made.get(), nullptr) << "the item kept its level";
+  hover(*it, true);
+  EXPECT_TRUE(it->lookup(ORV_SYM("pickHook")).isNull());
+  it->call(ORV_SYM("startJob"), Value());
+  EXPECT_EQ(stateOf(*it), "ready");
+  Context::call(ORV_SYM("showTaskItems"), Value("pile"));
+  EXPECT_TRUE(it->lookup(ORV_SYM("taskHook")).isNull());
+}
+
 }  // namespace
 }  // namespace orv::game::test
