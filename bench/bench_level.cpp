@@ -76,7 +76,7 @@ void BM_LevelFrame(benchmark::State& state) {
     return;
   }
   game::Level& level = bench.level();
-  auto* map = level.map.as<game::Map>();
+  game::Map* map = level.map.get();
   const Value lastNode = map->nodes.array()->get(map->nodes.array()->size() - 1);
   auto spot = [](const Value& node) {
     return Value(Entity::create(rt::record({{"strict", false},
