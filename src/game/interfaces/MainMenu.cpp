@@ -11,7 +11,7 @@
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
 #include "runtime/Array.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Eyes.h"
 #include "game/interfaces/MenuButton.h"
 #include "runtime/Function.h"

@@ -14,7 +14,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/mvscore/Models.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/InputField.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"

@@ -13,7 +13,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Main.h"
+#include "game/shell/Main.h"
 #include "game/interfaces/RadioBox.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"

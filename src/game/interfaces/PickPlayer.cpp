@@ -12,7 +12,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"

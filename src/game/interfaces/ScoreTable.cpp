@@ -14,7 +14,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"

@@ -9,7 +9,7 @@
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
 #include "framework/display/ui/Button.h"
-#include "game/ItemLevel.h"
+#include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
 #include "runtime/Array.h"

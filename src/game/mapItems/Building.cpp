@@ -13,7 +13,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/ItemLevel.h"
+#include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/UpgradeBtn.h"

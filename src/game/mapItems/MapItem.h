@@ -2,7 +2,7 @@
 
 #include "framework/Machine.h"
 #include "framework/containers/Collection.h"
-#include "game/ItemLevel.h"
+#include "game/mapItems/ItemLevel.h"
 
 namespace orv::game::mapItems {
 

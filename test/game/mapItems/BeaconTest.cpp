@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/Map.h"
-#include "game/Worker.h"
-#include "game/WorkerAction.h"
-#include "game/WorkerLevelFixture.h"
+#include "game/map/Map.h"
+#include "game/workers/Worker.h"
+#include "game/workers/WorkerAction.h"
+#include "game/workers/WorkerLevelFixture.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "runtime/Registry.h"
 

@@ -14,7 +14,7 @@
 
 #include "framework/closures/Async.h"
 #include "framework/resources/Resources.h"
-#include "game/Level.h"
+#include "game/level/Level.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "game/mapItems/YOrdered.h"

@@ -9,8 +9,8 @@
 #include "framework/closures/ProxyHook.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Button.h"
-#include "game/ItemLevel.h"
-#include "game/Job.h"
+#include "game/mapItems/ItemLevel.h"
+#include "game/workers/Job.h"
 #include "game/effects/EffectsFixture.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
@@ -20,7 +20,7 @@ namespace orv::game::test {
 
 /// The level as the items see it: it answers `itemPick` with a pick hook whose click queues a
 /// `Job` (refunding on drop), and logs every call an item makes on it.
-class StandInLevel : public Entity, public ItemLevel {
+class StandInLevel : public Entity, public mapItems::ItemLevel {
   ORV_CLASS(StandInLevel, Entity)
 
  public:
