@@ -15,12 +15,12 @@
 #include "framework/closures/Async.h"
 #include "framework/resources/Frames.h"
 #include "framework/resources/Resources.h"
-#include "game/AnimationLayouts.h"
-#include "game/Level.h"
-#include "game/Map.h"
+#include "game/shell/AnimationLayouts.h"
+#include "game/level/Level.h"
+#include "game/map/Map.h"
 #include "game/Package.h"
-#include "game/Worker.h"
-#include "game/WorkerAction.h"
+#include "game/workers/Worker.h"
+#include "game/workers/WorkerAction.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/YOrdered.h"
 #include "runtime/Array.h"
@@ -115,7 +115,7 @@ void BM_LevelFrame(benchmark::State& state) {
     return;
   }
   game::Level& level = bench.level();
-  auto* map = level.map.as<game::Map>();
+  game::Map* map = level.map.get();
   const Value lastNode = map->nodes.array()->get(map->nodes.array()->size() - 1);
   auto spot = [](const Value& node) {
     return Value(Entity::create(rt::record({{"strict", false},

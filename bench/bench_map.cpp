@@ -12,16 +12,37 @@
 #include "framework/Dynamo.h"
 #include "framework/resources/Frame.h"
 #include "framework/resources/FrameSequence.h"
-#include "game/Map.h"
+#include "game/map/Map.h"
 #include "game/Package.h"
-#include "game/Worker.h"
-#include "game/WorkerAction.h"
+#include "game/workers/Worker.h"
+#include "game/workers/WorkerAction.h"
+#include "game/workers/WorkerLevel.h"
 #include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Registry.h"
 #include "support/BenchProgram.h"
+
+namespace bench {
+
+/// The level as the heroes see it: the walk graph and the camp.
+class HeroLevel : public orv::Entity, public orv::game::WorkerLevel {
+  ORV_CLASS(HeroLevel, orv::Entity)
+
+ public:
+  orv::game::Map* heroMap() override { return map.get(); }
+  orv::rt::Value heroCampNode() override { return campNode; }
+  orv::Entity* heroCamp() override { return camp.get(); }
+
+  orv::rt::Ref<orv::game::Map> map;
+  orv::rt::Value campNode;
+  orv::rt::Ref<orv::Entity> camp;
+};
+
+ORV_DEFINE_CLASS(HeroLevel, "bench.HeroLevel") {}
+
+}  // namespace bench
 
 namespace {
 
@@ -102,8 +123,10 @@ void BM_Workers4Dust(benchmark::State& state) {
                                                  {"mapBinding", orv::rt::array({at})}})));
   };
   const Value ends[2] = {spot(0), spot(24)};
-  auto level = Entity::create(orv::rt::record({{"strict", false}}));
-  level->apply(orv::rt::record({{"map", Value(map)}, {"camp", ends[0]}, {"campNode", node(0)}}));
+  auto level = Entity::create<bench::HeroLevel>(orv::rt::record({{"strict", false}}));
+  level->map = map;
+  level->campNode = node(0);
+  level->camp = Ref<Entity>(ends[0].as<Entity>());
   Context::define(ORV_SYM("level"), Value(level));
 
   std::vector<Ref<Worker>> heroes;

@@ -12,9 +12,9 @@
 #include "framework/Entity.h"
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathIndex.h"
-#include "game/LevelDocument.h"
-#include "game/Map.h"
-#include "game/MapNode.h"
+#include "game/level/LevelDocument.h"
+#include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 

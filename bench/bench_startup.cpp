@@ -14,7 +14,7 @@
 
 #include "framework/Context.h"
 #include "framework/program/Program.h"
-#include "game/Main.h"
+#include "game/shell/Main.h"
 #include "game/Package.h"
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"

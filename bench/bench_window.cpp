@@ -34,7 +34,7 @@
 #include "framework/Maths.h"
 #include "framework/display/Element.h"
 #include "framework/program/Program.h"
-#include "game/MainCPP.h"
+#include "game/shell/MainCPP.h"
 #include "game/Package.h"
 #include "platform/display/Stage.h"
 #include "platform/io/Files.h"

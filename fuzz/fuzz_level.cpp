@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/LevelDocument.h"
-#include "game/Map.h"
+#include "game/level/LevelDocument.h"
+#include "game/map/Map.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Dict.h"

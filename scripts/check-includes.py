@@ -42,9 +42,9 @@ ALLOWED_EDGES = {
     # one unit. The root package's lower half (Dynamo, IData, Maths) is what they use.
     ("framework/closures", "framework"): "closures.Async is an Entity; Pin and Async use Dynamo/IData",
     ("framework/containers", "framework"): "the containers are Entities built from Dynamo records",
-    # The level, its map and workers (root package) and the map items are one unit: the level document
-    # consults the rules table of the items' package, and the items work through their level and workers.
-    ("game/mapItems", "game"): "map items act through the level, the map and the workers",
+    # The map items reach their level through their own interface (mapItems/ItemLevel), but a hint shows
+    # the game's texts through the controller, which with the animation tables reads the items' rules.
+    ("game/mapItems", "game/shell"): "a hint's texts come through Main::loc; the shell reads GRules",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -147,6 +147,12 @@ def self_test():
         ("against the layers", {"runtime/A.h": '#include "platform/io/B.h"\n', "platform/io/B.h": ""}, 1),
         ("cycle", {"platform/a/A.h": '#include "platform/b/B.h"\n', "platform/b/B.h": '#include "platform/a/A.h"\n'}, 1),
         ("back end", {"platform/io/A.h": '#include "platform/sdl/S.h"\n', "platform/sdl/S.h": ""}, 1),
+        # An allowed pair leaves out its own direction only: the game's other folders keep one order.
+        ("allowed pair", {"game/mapItems/I.h": '#include "game/shell/S.h"\n',
+                          "game/shell/S.h": '#include "game/mapItems/I.h"\n'}, 0),
+        ("other game folders", {"game/mapItems/I.h": '#include "game/shell/S.h"\n#include "game/level/L.h"\n',
+                                "game/shell/S.h": '#include "game/mapItems/I.h"\n',
+                                "game/level/L.h": '#include "game/mapItems/I.h"\n'}, 1),
     ]
     failed = 0
     for name, files, expected in cases:

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/nme/installer/Assets.h"
-#include "game/HeadlessStart.h"
-#include "game/MainCPP.h"
+#include "game/shell/HeadlessStart.h"
+#include "game/shell/MainCPP.h"
 #include "game/Package.h"
 #include "platform/io/Files.h"
 #include "platform/io/System.h"

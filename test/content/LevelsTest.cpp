@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "framework/Dynamo.h"
-#include "game/AnimationLayouts.h"
-#include "game/LevelDocument.h"
-#include "game/LevelTable.h"
-#include "game/Map.h"
+#include "game/shell/AnimationLayouts.h"
+#include "game/level/LevelDocument.h"
+#include "game/level/LevelTable.h"
+#include "game/map/Map.h"
 #include "game/mapItems/GRules.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "framework/Dynamo.h"
-#include "game/AnimationLayouts.h"
-#include "game/LevelDocument.h"
-#include "game/LevelTable.h"
+#include "game/shell/AnimationLayouts.h"
+#include "game/level/LevelDocument.h"
+#include "game/level/LevelTable.h"
 #include "game/mapItems/GRules.h"
 #include "GroundArt.h"
 #include "Picture.h"

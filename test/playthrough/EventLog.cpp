@@ -5,7 +5,7 @@
 #include <fstream>
 #include <utility>
 
-#include "game/MapNode.h"
+#include "game/map/MapNode.h"
 #include "runtime/Array.h"
 #include "runtime/ClassInfo.h"
 #include "runtime/Dict.h"

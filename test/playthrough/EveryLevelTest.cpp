@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/display/Element.h"
-#include "game/LevelTable.h"
+#include "game/level/LevelTable.h"
 #include "playthrough/PlayFixture.h"
 #include "playthrough/Playthrough.h"
 #include "playthrough/Solution.h"

@@ -11,7 +11,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/display/Element.h"
-#include "game/LevelDocument.h"
+#include "game/level/LevelDocument.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Webp.h"
 #include "platform/io/Files.h"

@@ -11,7 +11,7 @@
 
 #include "framework/Entity.h"
 #include "framework/display/Element.h"
-#include "game/MainCPP.h"
+#include "game/shell/MainCPP.h"
 #include "platform/TempFolder.h"
 #include "platform/display/BitmapData.h"
 #include "playthrough/EventLog.h"

@@ -15,7 +15,7 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
-#include "game/AnimationLayouts.h"
+#include "game/shell/AnimationLayouts.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {

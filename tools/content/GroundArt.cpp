@@ -10,8 +10,8 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
-#include "game/AnimationLayouts.h"
-#include "game/LevelTable.h"
+#include "game/shell/AnimationLayouts.h"
+#include "game/level/LevelTable.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {

@@ -7,7 +7,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/DialogKit.h"
 #include "runtime/Array.h"
 

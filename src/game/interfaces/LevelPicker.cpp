@@ -6,7 +6,7 @@
 #include "framework/display/Clip.h"
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Atlant.h"
 #include "game/interfaces/LevelMark.h"
 #include "game/interfaces/LevelPickerKit.h"

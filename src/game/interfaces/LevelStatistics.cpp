@@ -21,7 +21,7 @@
 #include "framework/display/Vertical.h"
 #include "framework/resources/SoundFragment.h"
 #include "framework/resources/Sounds.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/LevelMenu.h"
 #include "game/interfaces/Star.h"
 #include "runtime/Array.h"

@@ -9,7 +9,7 @@
 #include "framework/Wire.h"
 #include "framework/display/Clip.h"
 #include "runtime/Array.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Eyes.h"
 #include "game/interfaces/LevelPickerKit.h"
 #include "game/interfaces/MenuButton.h"

@@ -11,7 +11,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/mvscore/Models.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/DialogKit.h"
 #include "game/interfaces/InputField.h"
 #include "runtime/Array.h"

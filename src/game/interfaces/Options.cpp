@@ -9,7 +9,7 @@
 #include "framework/display/Column.h"
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
-#include "game/Main.h"
+#include "game/shell/Main.h"
 #include "game/interfaces/CheckBox.h"
 #include "game/interfaces/PickDifficulty.h"
 #include "game/interfaces/Slider.h"

@@ -11,7 +11,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Main.h"
+#include "game/shell/Main.h"
 #include "game/interfaces/DialogKit.h"
 #include "game/interfaces/RadioBox.h"
 #include "runtime/Array.h"

@@ -8,7 +8,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/DialogKit.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"

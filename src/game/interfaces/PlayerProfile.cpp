@@ -11,7 +11,7 @@
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "framework/mvscore/View.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"

@@ -10,7 +10,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/AmountText.h"
 #include "game/interfaces/IndicatorRowKit.h"
 #include "runtime/Array.h"

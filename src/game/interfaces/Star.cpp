@@ -7,7 +7,7 @@
 #include "framework/Realtime.h"
 #include "framework/display/Clip.h"
 #include "framework/display/ui/Button.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 

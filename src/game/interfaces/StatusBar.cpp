@@ -5,7 +5,7 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "framework/display/Glyphs.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/ProgressBar.h"
 #include "game/interfaces/RubberPanel.h"
 #include "runtime/Function.h"

@@ -15,7 +15,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/LevelMenu.h"
 #include "game/interfaces/Slide.h"
 #include "runtime/Array.h"

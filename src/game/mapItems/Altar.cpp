@@ -9,6 +9,7 @@
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
 #include "framework/display/ui/Button.h"
+#include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
 #include "runtime/Array.h"
@@ -137,8 +138,9 @@ void Altar::enterCore(const std::string& name) {
     next = Value("idle");
   }
   call(ORV_SYM("nextCoreState"), next);
-  if (name == "idle") Context::call(ORV_SYM("level.massProductionCycle"), Value());
-  if (name == "boost") Context::call(ORV_SYM("level.altarEffect"), lookup(ORV_SYM("item")));
+  ItemLevel* level = ItemLevel::current();
+  if (name == "idle" && level) level->massProductionCycle(Value());
+  if (name == "boost" && level) level->altarEffect(lookup(ORV_SYM("item")));
 }
 
 void Altar::describeJob(const Value& name) {
@@ -178,10 +180,7 @@ void Altar::jobEnded() {
 void Altar::produce() {
   if (!isWorking()) return;
   Ref<Altar> self(this);
-  const Value level = Context::lookup(ORV_SYM("level"));
-  if (level.isNull()) return;
-  std::vector<Value> args{production, lookup(ORV_SYM("pos"))};
-  rt::callField(level, ORV_SYM("addResources"), rt::Args(args));
+  if (ItemLevel* level = ItemLevel::current()) level->addResources(production, lookup(ORV_SYM("pos")), Value());
 }
 
 void Altar::showAlphas(double broken, double normal) {

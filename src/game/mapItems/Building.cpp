@@ -13,6 +13,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
+#include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/UpgradeBtn.h"
@@ -241,7 +242,9 @@ void Building::enterCore(const std::string& name) {
     next = Value("working");
   }
   call(ORV_SYM("nextCoreState"), next);
-  if (name == "working") Context::call(ORV_SYM("level.massProductionCycle"), Value());
+  if (name == "working") {
+    if (ItemLevel* level = ItemLevel::current()) level->massProductionCycle(Value());
+  }
   refreshButtons();
 }
 
@@ -283,12 +286,7 @@ void Building::jobEnded() {
 void Building::produce() {
   if (!isWorking()) return;
   Ref<Building> self(this);
-  const Value level = Context::lookup(ORV_SYM("level"));
-  if (level.isNull()) return;
-  const Value made = scaled(production, upgradeLevel);
-  const Value where = lookup(ORV_SYM("pos"));
-  std::vector<Value> args{made, where};
-  rt::callField(level, ORV_SYM("addResources"), rt::Args(args));
+  if (ItemLevel* level = ItemLevel::current()) level->addResources(scaled(production, upgradeLevel), lookup(ORV_SYM("pos")), Value());
 }
 
 void Building::showAlphas(double broken, double normal) {

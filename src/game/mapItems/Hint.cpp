@@ -15,7 +15,7 @@
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/Main.h"
+#include "game/shell/Main.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"

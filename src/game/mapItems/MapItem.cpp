@@ -4,8 +4,8 @@
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
 #include "framework/Wire.h"
-#include "game/Job.h"
-#include "game/WorkerAction.h"
+#include "game/workers/Job.h"
+#include "game/workers/WorkerAction.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -53,6 +53,8 @@ bool live(const Value& hook) {
   return h && !h->dropped();
 }
 
+bool live(const Ref<PickHook>& hook) { return hook && !hook->dropped(); }
+
 double number(const Value& v) { return v.isNull() ? 0.0 : rt::numericValue(v); }
 
 }  // namespace
@@ -67,7 +69,9 @@ void MapItem::constructItem(const Value& params) {
   mute = false;
   paused = false;
   mapBinding = containers::Collection::make(Value());
-  level_ = Context::lookup(ORV_SYM("level")).as<Entity>();
+  const Value made = Context::lookup(ORV_SYM("level"));
+  levelLink_ = made.as<ItemLevel>();
+  level_ = levelLink_ ? made.as<Entity>() : nullptr;
 
   auto on = [this](auto f) { return rt::whileAlive(this, f); };
   Value always = rt::record({
@@ -147,18 +151,17 @@ void MapItem::drop() {
 
 Entity* MapItem::owner() { return nexus(); }
 
-Value MapItem::levelCall(const char* method, std::vector<Value> args) {
-  Entity* level = level_.get();
-  if (!level) return Value();
-  Ref<Entity> keep(level);
-  return rt::callField(Value(level), Sym(method), rt::Args(args));
+ItemLevel* MapItem::level() { return level_.get() ? levelLink_ : nullptr; }
+
+void MapItem::pick() {
+  if (live(pickHook)) return;
+  Ref<Entity> keep(level_.get());
+  pickHook = keep ? levelLink_->itemPick(Value(owner())) : nullptr;
 }
 
 void MapItem::dropPickHook() {
-  if (pickHook.isNull()) return;
-  const Value hook = std::move(pickHook);
-  pickHook = Value();
-  IHook::dropValue(hook);
+  if (Ref<PickHook> hook = std::move(pickHook)) hook->drop();
+  pickHook = nullptr;
 }
 
 void MapItem::hover(const Value& flag) {
@@ -167,8 +170,7 @@ void MapItem::hover(const Value& flag) {
     dropPickHook();
     return;
   }
-  if (live(pickHook)) return;
-  pickHook = levelCall("itemPick", {Value(owner())});
+  pick();
 }
 
 void MapItem::hoverQueued() {
@@ -182,17 +184,17 @@ void MapItem::click() {
     ORV_TRACE("There is no pick hook!");
     return;
   }
-  const Value hook = pickHook;
-  jobHook = rt::callField(hook, ORV_SYM("click"));
+  const Ref<PickHook> hook = pickHook;
+  jobHook = hook->click();
   if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
 }
 
 void MapItem::startJob() {
   if (live(jobHook)) return;
-  if (!live(pickHook)) pickHook = levelCall("itemPick", {Value(owner())});
-  if (pickHook.isNull()) return;
-  const Value hook = pickHook;
-  jobHook = rt::callField(hook, ORV_SYM("click"));
+  pick();
+  if (!pickHook) return;
+  const Ref<PickHook> hook = pickHook;
+  jobHook = hook->click();
   if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
 }
 
@@ -230,7 +232,7 @@ void MapItem::interact(const Value& request) {
   if (!(boost > 0)) boost = 1;
   const double seconds = number(duration) / boost;
   Value done = rt::whileAlive(this, [weakHero, job, emitted, pos, orders](MapItem& m, const Value&) {
-    if (!emitted.isNull()) m.levelCall("addResources", {emitted, pos, Value(true)});
+    if (ItemLevel* level = m.level(); level && !emitted.isNull()) level->addResources(emitted, pos, Value(true));
     if (HookRef l = std::move(m.ordersListener_)) l->drop();
     m.hero_ = nullptr;
     m.finishJob(job);
@@ -242,7 +244,7 @@ void MapItem::interact(const Value& request) {
   call(ORV_SYM("progress"),
        Tween::FromTo(Value(0), Value(1),
                      rt::record({{"duration", seconds}, {"start", rt::record({{"state", "busy"}})}, {"complete", done}})));
-  levelCall("showExtraEffects", {extraEffects, pos});
+  if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, pos);
   if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
 }
 
@@ -278,7 +280,10 @@ void MapItem::showTaskItems(const Value& group) {
     return;
   }
   if (taskGroup.isNull() || !dynEquals(taskGroup, group)) return;
-  taskHook = levelCall("taskMark", {rt::record({{"pos", lookup(ORV_SYM("pos"))}, {"size", groundMark}})});
+  if (ItemLevel* level = this->level())
+    taskHook = level->taskMark(rt::record({{"pos", lookup(ORV_SYM("pos"))}, {"size", groundMark}}));
+  else
+    taskHook = Value();
 }
 
 void MapItem::bookSound(const Value& descriptor) {
@@ -291,8 +296,8 @@ void MapItem::bookSound(const Value& descriptor) {
 }
 
 Value MapItem::returnOrders(const Value& mode) {
-  Entity* level = level_.get();
-  const Value camp = level ? level->lookup(ORV_SYM("camp")) : Value();
+  ItemLevel* level = this->level();
+  const Value camp = level ? Value(level->heroCamp()) : Value();
   if (mode.isNull()) {
     return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::Play(Value("stay"), Value("5"), Value(4)),
                       WorkerAction::WalkTo(Value("run"), camp)});

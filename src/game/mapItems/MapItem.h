@@ -2,12 +2,15 @@
 
 #include "framework/Machine.h"
 #include "framework/containers/Collection.h"
+#include "game/mapItems/ItemLevel.h"
 
 namespace orv::game::mapItems {
 
 /// The job controller of a workable map item: a `Machine` trait (always next to a `Realtime`
 /// trait) on a display element that has a child "button" with a `Button` trait. Its fields are the
 /// item's keys; every read and write goes through the item.
+///
+/// The item reaches the level it was made in through `ItemLevel`.
 ///
 /// States: "ready" (hover asks the level for a pick hook; a click or "startJob" asks that hook for
 /// a job), "queued" (a second click cancels and refunds; the arriving hero's "interact" starts the
@@ -34,7 +37,7 @@ class MapItem : public Machine {
   Value jobMark;
   Value taskHook;
   Value jobHook;
-  Value pickHook;
+  Ref<PickHook> pickHook;
   Ref<containers::Collection> mapBinding;
   Value paths;
   bool paused = false;
@@ -65,8 +68,10 @@ class MapItem : public Machine {
 
  private:
   [[nodiscard]] Entity* owner();
-  /// A method of the running level, called with `args`; null without a level.
-  Value levelCall(const char* method, std::vector<Value> args);
+  /// The level the item was made in, while it lives; null without one.
+  [[nodiscard]] ItemLevel* level();
+  /// Asks the level for a pick hook over this item unless a live one is held.
+  void pick();
   void dropPickHook();
   void hover(const Value& flag);
   void hoverQueued();
@@ -82,7 +87,9 @@ class MapItem : public Machine {
   void bookSound(const Value& descriptor);
   [[nodiscard]] Value returnOrders(const Value& mode);
 
+  // The level is held weakly; `levelLink_` is the same object, valid while `level_` reads it.
   Weak<Entity> level_;
+  ItemLevel* levelLink_ = nullptr;
   Value lastBooked_;
   HookRef ordersListener_;
   /// The hero working on the item, while it works.

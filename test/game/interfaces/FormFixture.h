@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ProfileFixture.h"
+#include "game/player/ProfileFixture.h"
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/display/ui/Layer.h"

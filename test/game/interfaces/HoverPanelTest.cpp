@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HoverFixture.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Hover.h"
 #include "game/interfaces/MapInterface.h"
 #include "game/interfaces/ProgressBar.h"

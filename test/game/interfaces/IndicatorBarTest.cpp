@@ -5,7 +5,7 @@
 
 #include "IndicatorFixture.h"
 #include "framework/Dynamo.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/IndicatorBar.h"
 #include "game/interfaces/ResourceIndicator.h"
 

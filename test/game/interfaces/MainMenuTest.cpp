@@ -10,7 +10,7 @@
 #include "ScreenFixture.h"
 #include "framework/Dynamo.h"
 #include "framework/display/Clip.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Eyes.h"
 #include "game/interfaces/MainMenu.h"
 #include "game/interfaces/MenuButton.h"

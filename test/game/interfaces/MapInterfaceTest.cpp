@@ -7,7 +7,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/containers/Pool.h"
-#include "game/LevelFixture.h"
+#include "game/level/LevelFixture.h"
 #include "game/Package.h"
 #include "game/interfaces/MapInterface.h"
 #include "runtime/Registry.h"

@@ -5,9 +5,9 @@
 #include "HoverFixture.h"
 #include "framework/Dynamo.h"
 #include "framework/containers/Pool.h"
-#include "game/Job.h"
-#include "game/LevelFixture.h"
-#include "game/Map.h"
+#include "game/workers/Job.h"
+#include "game/level/LevelFixture.h"
+#include "game/map/Map.h"
 #include "game/interfaces/Hover.h"
 #include "game/interfaces/MapInterface.h"
 #include "game/interfaces/ResourceIcon.h"
@@ -34,9 +34,9 @@ class OverlayLevelTest : public LevelTest {
     // The level makes its overlay from the context as it is now.
     level->drop();
     level = Entity::create<Level>(Value());
-    level->level = Value(values);
+    level->level = values;
     Context::define(ORV_SYM("level"), Value(level));
-    overlay = Ref<MapInterface>(level->mapInterface.as<MapInterface>());
+    overlay = Ref<MapInterface>(Value(level->mapInterface).as<MapInterface>());
     ASSERT_TRUE(overlay) << "the level makes the real overlay";
     overlay->jobMarksPool = marks(jobMarks);
     overlay->resourceMarksPool = marks(arrows);
@@ -48,7 +48,7 @@ class OverlayLevelTest : public LevelTest {
       if (i > 0) edges->push(rt::array({i - 1, i}));
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
-    level->map = Value(map);
+    level->map = map;
     level->campNode = map->nodes.array()->get(0);
   }
   void TearDown() override {
@@ -77,7 +77,7 @@ class OverlayLevelTest : public LevelTest {
                                       {"item", "logger"}}));
   }
   Value click() {
-    auto* hook = level->pickHook.as<PickHook>();
+    auto* hook = level->pickHook.get();
     return hook ? hook->click() : Value();
   }
   interfaces::ResourceIcon& icon(const char* name) {

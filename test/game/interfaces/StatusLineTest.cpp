@@ -3,7 +3,7 @@
 #include <string>
 
 #include "HoverFixture.h"
-#include "game/Localisation.h"
+#include "game/shell/Localisation.h"
 #include "game/interfaces/Headline.h"
 #include "game/interfaces/ProgressBar.h"
 #include "game/interfaces/RubberPanel.h"

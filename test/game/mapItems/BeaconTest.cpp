@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/Map.h"
-#include "game/Worker.h"
-#include "game/WorkerAction.h"
+#include "game/map/Map.h"
+#include "game/workers/Worker.h"
+#include "game/workers/WorkerAction.h"
+#include "game/workers/WorkerLevelFixture.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "runtime/Registry.h"
 
@@ -34,8 +35,8 @@ class BeaconTest : public EffectsTest {
     values = Entity::create(rt::record({{"strict", false}}));
     camp = Entity::create(rt::record(
         {{"strict", false}, {"pos", rt::Point{100, 300}}, {"access", 0}, {"mapBinding", rt::array({node(0)})}}));
-    level = Entity::create(rt::record({{"strict", false}}));
-    level->apply(rt::record({{"map", Value(map)}, {"camp", Value(camp)}, {"campNode", node(0)}, {"level", Value(values)}}));
+    level = StandInWorkerLevel::make(map, node(0), camp);
+    level->call(ORV_SYM("level"), Value(values));
     Context::define(ORV_SYM("level"), Value(level));
   }
   void TearDown() override {
@@ -92,7 +93,7 @@ class BeaconTest : public EffectsTest {
   Ref<Map> map;
   Ref<Entity> values;
   Ref<Entity> camp;
-  Ref<Entity> level;
+  Ref<StandInWorkerLevel> level;
   std::map<std::string, Ref<Worker>> heroes;
   int frame = 0;
   std::map<std::string, int> started;

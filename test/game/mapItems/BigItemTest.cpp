@@ -14,7 +14,7 @@
 
 #include "framework/closures/Async.h"
 #include "framework/resources/Resources.h"
-#include "game/Level.h"
+#include "game/level/Level.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "game/mapItems/YOrdered.h"
@@ -254,7 +254,7 @@ TEST_F(BigItemLevelTest, NoTaskCountsTheReportOfAStructureBuiltFinished) {
   level->on(ORV_SYM("taskComplete"), Value(rt::fn([&completed](Value) { ++completed; })));
   level->reset(Value("ruins"));
   ASSERT_TRUE(builtAndPaused());
-  auto* values = level->level.as<Entity>();
+  auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   ASSERT_NE(values->lookup(ORV_SYM("ruin")).as<BigItem>(), nullptr);
   EXPECT_EQ(toString(values->lookup(ORV_SYM("repair"))), "bigItem") << "reported while built";

@@ -9,7 +9,7 @@
 #include "framework/display/Clip.h"
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
-#include "game/MapNode.h"
+#include "game/map/MapNode.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "game/mapItems/MapObstacle.h"
 

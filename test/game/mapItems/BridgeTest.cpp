@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/MapNode.h"
+#include "game/map/MapNode.h"
 #include "game/mapItems/Bonfire.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "game/mapItems/MapObstacle.h"

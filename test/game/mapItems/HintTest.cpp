@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/Context.h"
-#include "game/LevelFixture.h"
+#include "game/level/LevelFixture.h"
 #include "game/mapItems/Hint.h"
 #include "game/mapItems/HintBlockScreen.h"
 #include "game/mapItems/SceneFixture.h"

@@ -9,7 +9,8 @@
 #include "framework/closures/ProxyHook.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Button.h"
-#include "game/Job.h"
+#include "game/mapItems/ItemLevel.h"
+#include "game/workers/Job.h"
 #include "game/effects/EffectsFixture.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
@@ -19,13 +20,13 @@ namespace orv::game::test {
 
 /// The level as the items see it: it answers `itemPick` with a pick hook whose click queues a
 /// `Job` (refunding on drop), and logs every call an item makes on it.
-class StandInLevel : public Entity {
+class StandInLevel : public Entity, public mapItems::ItemLevel {
   ORV_CLASS(StandInLevel, Entity)
 
  public:
-  Value itemPick(const Value& picked) {
+  Ref<PickHook> itemPick(const Value& picked) override {
     log.push_back("itemPick");
-    if (refusePick) return Value();
+    if (refusePick) return nullptr;
     Ref<StandInLevel> self(this);
     Value click = rt::fn([self]() -> Value {
       self->log.push_back("click");
@@ -39,22 +40,25 @@ class StandInLevel : public Entity {
       return Value(job);
     });
     Value dropped = rt::fn([self] { self->log.push_back("pick dropped"); });
-    return Value(PickHook::make(picked, click, dropped));
+    return PickHook::make(picked, click, dropped);
   }
-  Value taskMark(const Value& where) {
+  Value taskMark(const Value& where) override {
     log.push_back("taskMark " + toString(Dynamo::get(where, ORV_SYM("size"))));
     Ref<StandInLevel> self(this);
     return Value(closures::ProxyHook::make(Value(rt::fn([self] { self->log.push_back("task mark dropped"); }))));
   }
-  void addResources(const Value& resources, const Value&, const Value& sound) {
+  void addResources(const Value& resources, const Value&, const Value& sound) override {
     std::string line = "addResources";
     Dynamo::iterate(resources, [&](rt::Sym k, const Value& v) { line += " " + k.str() + "=" + toString(v); });
     log.push_back(line + (toBool(sound) ? " with sound" : ""));
   }
-  void showExtraEffects(const Value& names, const Value&) { log.push_back("showExtraEffects " + toString(names)); }
+  void showExtraEffects(const Value& names, const Value&) override {
+    log.push_back("showExtraEffects " + toString(names));
+  }
+  Entity* heroCamp() override { return camp.get(); }
   void connectionsUpdated(const Value& blocking) { log.push_back("connectionsUpdated " + toString(blocking)); }
-  void massProductionCycle(const Value&) { log.push_back("massProductionCycle"); }
-  void altarEffect(const Value& name) { log.push_back("altarEffect " + toString(name)); }
+  void massProductionCycle(const Value&) override { log.push_back("massProductionCycle"); }
+  void altarEffect(const Value& name) override { log.push_back("altarEffect " + toString(name)); }
 
   /// How many log lines equal `line`.
   [[nodiscard]] int count(const std::string& line) const {
@@ -64,7 +68,7 @@ class StandInLevel : public Entity {
   }
 
   Value level;
-  Value camp;
+  Ref<Entity> camp;
   bool refusePick = false;
   bool refuseJob = false;
   std::vector<std::string> log;
@@ -82,7 +86,7 @@ class MapItemTest : public EffectsTest {
     values = Entity::create<Entity>(rt::record({{"strict", false}}));
     camp = Entity::create<Entity>(rt::record({{"strict", false}, {"name", "camp"}}));
     level->level = Value(values);
-    level->camp = Value(camp);
+    level->camp = camp;
     Context::define(ORV_SYM("level"), Value(level));
     Context::define(ORV_SYM("speedBoostValue"), Value(1));
   }
@@ -91,8 +95,10 @@ class MapItemTest : public EffectsTest {
     items_.clear();
     heroes_.clear();
     // A queued job's refund holds the level.
-    for (auto& job : level->jobs) job->params = Value();
-    level->jobs.clear();
+    if (level) {
+      for (auto& job : level->jobs) job->params = Value();
+      level->jobs.clear();
+    }
     level = nullptr;
     values = nullptr;
     camp = nullptr;

@@ -10,13 +10,7 @@ namespace orv::game::test {
 ORV_DEFINE_CLASS(StandInLevel, "test.mapItems.StandInLevel") {
   c.field("level", &StandInLevel::level)
       .field("camp", &StandInLevel::camp)
-      .method("itemPick", &StandInLevel::itemPick)
-      .method("taskMark", &StandInLevel::taskMark)
-      .method("addResources", &StandInLevel::addResources)
-      .method("showExtraEffects", &StandInLevel::showExtraEffects)
-      .method("connectionsUpdated", &StandInLevel::connectionsUpdated)
-      .method("massProductionCycle", &StandInLevel::massProductionCycle)
-      .method("altarEffect", &StandInLevel::altarEffect);
+      .method("connectionsUpdated", &StandInLevel::connectionsUpdated);
 }
 
 namespace {
@@ -272,6 +266,22 @@ TEST_F(JobControllerTest, TaskMarksFollowTheTaskPanel) {
   EXPECT_EQ(level->count("task mark dropped"), 0) << "another group leaves the mark";
   Context::call(ORV_SYM("showTaskItems"), Value());
   EXPECT_EQ(level->count("task mark dropped"), 1);
+}
+
+// An item holds the level it was made in weakly: the level goes once nobody else holds it, and the
+// item then asks it for nothing.
+TEST_F(JobControllerTest, AnItemLetsItsLevelGoAndThenAsksNothing) {
+  auto it = item(rt::record({{"groundMark", "small"}}));
+  const rt::Weak<StandInLevel> made(level);
+  Context::define(ORV_SYM("level"), Value());
+  level = nullptr;
+  EXPECT_EQ(made.get(), nullptr) << "the item kept its level";
+  hover(*it, true);
+  EXPECT_TRUE(it->lookup(ORV_SYM("pickHook")).isNull());
+  it->call(ORV_SYM("startJob"), Value());
+  EXPECT_EQ(stateOf(*it), "ready");
+  Context::call(ORV_SYM("showTaskItems"), Value("pile"));
+  EXPECT_TRUE(it->lookup(ORV_SYM("taskHook")).isNull());
 }
 
 }  // namespace

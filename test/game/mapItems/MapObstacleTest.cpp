@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/MapNode.h"
+#include "game/map/MapNode.h"
 #include "game/mapItems/MapItemFixture.h"
 
 namespace orv::game::test {

@@ -1,0 +1,82 @@
+// The episode's music, track after track, and the level's ambient loop.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/closures/ProxyHook.h"
+#include "framework/resources/Sounds.h"
+#include "game/level/Level.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace orv::game {
+
+namespace {
+
+// Entry `index` of a table given as an array or as a record keyed by numbers.
+Value entryAt(const Value& table, int index) {
+  if (auto* list = table.array()) return index >= 0 ? list->get(static_cast<size_t>(index)) : Value();
+  return Dynamo::get(table, Sym(std::to_string(index)));
+}
+
+Value book(const char* player, const Value& names) {
+  const Value sounds = Context::lookup(Sym(player));
+  if (auto* own = sounds.as<resources::Sounds>()) return own->bookSound(names);
+  if (rt::hasField(sounds, ORV_SYM("bookSound"))) return rt::callField(sounds, ORV_SYM("bookSound"), rt::Args(&names, 1));
+  return Value();
+}
+
+int asInt(const Value& v) { return v.isString() ? std::atoi(v.str().c_str()) : v.intValue(); }
+
+size_t trackCount(const Value& tracks) { return rt::isIterable(tracks) ? rt::itemsOf(tracks).size() : 0; }
+
+}  // namespace
+
+void Level::onLevelStartMusic(const Value& index) {
+  if (HookRef booked = std::move(musicBooking_)) booked->drop();
+  const Value descriptor = entryAt(Context::lookup(ORV_SYM("levelMap")), asInt(index));
+  const int episode = asInt(Dynamo::get(descriptor, ORV_SYM("episode")));
+  musicTracks_ = entryAt(Context::lookup(ORV_SYM("episodeMusic")), episode - 1);
+  musicTrack_ = static_cast<int>(trackCount(musicTracks_)) - 1;
+  ambient_ = "ambient/" + toString(Dynamo::get(descriptor, ORV_SYM("ambient")));
+  musicBooking_ = closures::ProxyHook::multi(rt::array({book("music", musicTracks_), book("gameSounds", Value(ambient_))}));
+}
+
+void Level::onPausedMusic(const Value& paused) {
+  Ref<Level> self(this);
+  const bool tutorial = toBool(levelValue(ORV_SYM("tutorialPause")));
+  ORV_TRACE(">>>>>> TUTORIAL PAUSE >>>" + toString(levelValue(ORV_SYM("tutorialPause"))));
+  if (toBool(paused)) {
+    if (!tutorial) call(ORV_SYM("context.music.forceFadeOut"), Value());
+    call(ORV_SYM("level.dontRestartMusic"), Value(tutorial));
+    call(ORV_SYM("context.gameSounds.forceFadeOut"), Value());
+    return;
+  }
+  if (tutorial) {
+    call(ORV_SYM("level.tutorialPause"), Value(false));
+  } else if (!toBool(levelValue(ORV_SYM("dontRestartMusic"))) && trackCount(musicTracks_) > 0) {
+    call(ORV_SYM("nextMusic"), Value());
+  }
+  if (!ambient_.empty())
+    call(ORV_SYM("context.gameSounds.playSound"), rt::record({{"name", Value(ambient_)}, {"count", 1000}}));
+}
+
+void Level::onNextMusic() {
+  Ref<Level> self(this);
+  call(ORV_SYM("context.music.forceDrop"), Value());
+  const std::vector<Value> tracks = rt::isIterable(musicTracks_) ? rt::itemsOf(musicTracks_) : std::vector<Value>();
+  // No track to choose from: nothing plays (a dice over nothing has no answer).
+  if (tracks.empty()) return;
+  musicTrack_ = Maths::anotherDiceThrow(Value(static_cast<int>(tracks.size())), Value(musicTrack_));
+  const Value name = tracks[static_cast<size_t>(musicTrack_)];
+  ORV_TRACE("NEXT MUSIC >> " + toString(name));
+  Value next = rt::whileAlive(this, [](Level& l, const Value&) { l.call(ORV_SYM("nextMusic"), Value()); });
+  call(ORV_SYM("context.music.playSound"), rt::record({{"name", name}, {"complete", next}, {"delay", 0.1}}));
+}
+
+}  // namespace orv::game

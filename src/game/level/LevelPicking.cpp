@@ -1,0 +1,222 @@
+// Picking: the hover panel of the item under the pointer and what a click on it does.
+#include <algorithm>
+#include <vector>
+
+#include "framework/Dynamo.h"
+#include "framework/graphs/Path.h"
+#include "game/workers/Job.h"
+#include "game/level/Level.h"
+#include "game/map/Map.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Enum.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
+
+namespace orv::game {
+
+namespace {
+
+// The hover panel's value type belongs to the in-level interface; whichever side needs it first
+// defines it, so the level also works before (and without) that package.
+const rt::EnumInfo& hoverParams() {
+  static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
+  if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
+  return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
+}
+
+Value hover(int index, std::vector<Value> args) { return hoverParams().make(index, std::move(args)); }
+
+Value groundMark(const Value& size, const char* color, const Value& pos) {
+  return rt::record({{"size", size}, {"color", color}, {"pos", pos}});
+}
+
+Value get(const Value& item, const char* key) { return Dynamo::get(item, Sym(key)); }
+
+// A method of the map overlay; a stand-in that only takes keys gets the value written instead.
+Value invoke(const Value& target, Sym name, const Value& arg) {
+  if (rt::hasField(target, name)) return rt::callField(target, name, rt::Args(&arg, 1));
+  if (auto* e = target.as<Entity>()) {
+    Ref<Entity> keep(e);
+    e->call(name, arg);
+    return Value();
+  }
+  return Dynamo::call(target, name, rt::array({arg}));
+}
+
+double firstPathCost(const Value& item) {
+  const Value paths = get(item, "paths");
+  if (!rt::isIterable(paths)) return 0;
+  const std::vector<Value> list = rt::itemsOf(paths);
+  auto* path = list.empty() ? nullptr : list.front().as<graphs::Path>();
+  return path ? path->cost : 0;
+}
+
+}  // namespace
+
+Ref<PickHook> Level::itemPick(const Value& picked) {
+  Ref<Level> self(this);
+  if (Ref<PickHook> hook = std::move(pickHook)) hook->drop();
+  pickHook = nullptr;
+  item = picked;
+  if (!picked.isNull()) {
+    Value drop = rt::whileAlive(this, [](Level& l, const Value&) { l.dropRoutine(); });
+    pickHook = PickHook::make(Value(), Value(), drop);
+    updatePopup(Value());
+    // Null when the item offers nothing to pick: its panel dropped the hook at once.
+    return pickHook;
+  }
+  invoke(mapInterface, ORV_SYM("show"), Value());
+  connectedStatus = Value();
+  shortageStatus = Value();
+  return nullptr;
+}
+
+void Level::dropRoutine() {
+  invoke(mapInterface, ORV_SYM("show"), Value());
+  pickHook = nullptr;
+  connectedStatus = Value();
+  shortageStatus = Value();
+}
+
+void Level::updatePopup(const Value&) {
+  PickHook* hook = pickHook.get();
+  if (item.isNull() || !hook) {
+    dropRoutine();
+    return;
+  }
+  Ref<Level> self(this);
+  Ref<PickHook> keep(hook);
+  const Value target = item;
+  const Value state = get(target, "state");
+  const std::string name = state.isString() ? state.str() : std::string();
+  if (name == "busy") {
+    invoke(mapInterface, ORV_SYM("show"), rt::record({{"hover", hover(2, {target})}}));
+    hook->item = target;
+    hook->clickRoutine = Value(rt::fn([]() { return Value(); }));
+    return;
+  }
+  if (name != "ready") {
+    dropRoutine();
+    return;
+  }
+  Click c;
+  c.answer = Map::lookForPathOrObstacle(get(target, "paths"));
+  c.reachable = c.answer.as<graphs::Path>() != nullptr;
+  c.demands = get(target, "demands");
+  c.shortOf = !resourceShortage(c.demands).isNull();
+  if (!connectedStatus.isNull() && toBool(connectedStatus) == c.reachable && toBool(shortageStatus) == c.shortOf) return;
+  connectedStatus = Value(c.reachable);
+  shortageStatus = Value(c.shortOf);
+  c.item = target;
+  c.pos = get(target, "pos");
+  c.groundMark = get(target, "groundMark");
+  c.produce = get(target, "emits");
+  if (c.produce.isNull()) c.produce = get(target, "workerMode");
+  c.availableTo = get(target, "availableTo");
+  c.hint = get(target, "hint");
+  if (c.hint.isNull()) c.hint = get(target, "item");
+  if (c.reachable) {
+    const Value status = toBool(get(target, "isWorking")) ? Value("") : Value();
+    invoke(mapInterface, ORV_SYM("show"),
+           rt::record({{"hover", hover(0, {target, Value(), c.hint, c.demands, c.produce, status})},
+                       {"groundMark", groundMark(c.groundMark, c.shortOf ? "red" : "green", c.pos)}}));
+  } else {
+    invoke(mapInterface, ORV_SYM("show"),
+           rt::record({{"hover", hover(3, {target, Value(), c.hint, c.demands, c.produce, Value(false)})},
+                       {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+  }
+  hook->item = target;
+  Weak<Level> weak(this);
+  hook->clickRoutine = Value(rt::fn([weak, c]() -> Value {
+    Ref<Level> l(weak.get());
+    return l ? l->click(c) : Value();
+  }));
+}
+
+Value Level::click(const Click& c) {
+  Ref<Level> self(this);
+  auto refuse = [&] {
+    invoke(Dynamo::get(mapInterface, ORV_SYM("noMark")), ORV_SYM("show"), c.pos);
+    call(ORV_SYM("context.gameSounds.playSound"), Value("wrongClick"));
+  };
+  if (c.availableTo.isNull()) {
+    refuse();
+    return Value();
+  }
+  if (!c.reachable) {
+    demonstrateBlocker(c.answer);
+    refuse();
+    invoke(mapInterface, ORV_SYM("show"),
+           rt::record({{"hover", hover(3, {c.item, Value(), c.hint, c.demands, c.produce, Value(true)})}}));
+    return Value();
+  }
+  if (c.shortOf) {
+    refuse();
+    const Value shortage = resourceShortage(c.demands);
+    demonstrateEmitters(shortage);
+    invoke(mapInterface, ORV_SYM("show"),
+           rt::record({{"hover", hover(1, {shortage})}, {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+    return Value();
+  }
+  invoke(mapInterface, ORV_SYM("show"), Value());
+  const Value jobMark = invoke(mapInterface, ORV_SYM("jobMark"), c.pos);
+  Dynamo::call(c.item, ORV_SYM("jobMark"), jobMark);
+  call(ORV_SYM("context.menuSounds.playSound"), Value("buttonClick"));
+  const Value target = c.item;
+  Value started = Value(rt::fn([target]() { Dynamo::call(target, ORV_SYM("jobStarted"), Value()); }));
+  return addJob(rt::record({{"availableTo", c.availableTo},
+                            {"demands", c.demands},
+                            {"target", c.item},
+                            {"pos", c.pos},
+                            {"jobMark", jobMark},
+                            {"onStart", started}}));
+}
+
+Value Level::taskMark(const Value& x) { return invoke(mapInterface, ORV_SYM("taskMark"), x); }
+
+Value Level::shortestPathOrObstacle(const Value& targets) {
+  return map ? map->shortestPathOrObstacle(campNode, targets) : Value();
+}
+
+bool Level::connected(const Value& targets) { return shortestPathOrObstacle(targets).as<graphs::Path>() != nullptr; }
+
+void Level::demonstrateBlocker(const Value& node) {
+  if (node.isNull()) return;
+  const Value master = Dynamo::get(node, ORV_SYM("master"));
+  if (master.isNull()) return;
+  invoke(mapInterface, ORV_SYM("demonstrateBlocking"), get(master, "pos"));
+}
+
+void Level::demonstrateEmitters(const Value& shortage) {
+  if (shortage.isNull()) return;
+  std::vector<Value> result;
+  for (const Sym r : Dynamo::keyList(shortage)) {
+    const Value emitters = Dynamo::get(resourceEmitters, r);
+    if (!rt::isIterable(emitters)) continue;
+    std::vector<Value> shown;
+    for (const Value& e : rt::itemsOf(emitters)) {
+      if (!toBool(get(e, "button.reallyVisible"))) continue;
+      const Value state = get(e, "state");
+      if (state.isString() && state.str() == "disabled") continue;
+      if (toBool(get(e, "mute"))) continue;
+      shown.push_back(e);
+    }
+    if (shown.size() > 2) {
+      std::stable_sort(shown.begin(), shown.end(),
+                       [](const Value& a, const Value& b) { return firstPathCost(a) < firstPathCost(b); });
+      shown.resize(2);
+    }
+    for (const Value& e : shown)
+      if (std::none_of(result.begin(), result.end(), [&](const Value& x) { return x.object() == e.object(); }))
+        result.push_back(e);
+  }
+  auto marks = rt::Array::make();
+  for (const Value& e : result) marks->push(rt::record({{"pos", get(e, "pos")}}));
+  invoke(mapInterface, ORV_SYM("demonstrateEmitters"), Value(marks));
+}
+
+void Level::onPausedPick(const Value&) { itemPick(Value()); }
+
+}  // namespace orv::game

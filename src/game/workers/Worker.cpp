@@ -1,0 +1,641 @@
+#include "game/workers/Worker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/Maths.h"
+#include "framework/Realtime.h"
+#include "framework/Tween.h"
+#include "framework/containers/CUpdate.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Clip.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/PlayMode.h"
+#include "framework/display/Vertical.h"
+#include "framework/graphs/Path.h"
+#include "framework/graphs/PathLink.h"
+#include "framework/resources/SoundFragment.h"
+#include "framework/resources/Sounds.h"
+#include "game/workers/Deradi.h"
+#include "game/workers/Dirivo.h"
+#include "game/workers/Job.h"
+#include "game/map/Map.h"
+#include "game/workers/Vadez.h"
+#include "game/workers/WorkerAction.h"
+#include "game/workers/WorkerLevel.h"
+#include "game/workers/Zevuz.h"
+#include "runtime/Array.h"
+#include "runtime/Dict.h"
+#include "runtime/Reflect.h"
+#include "runtime/CreateByPath.h"
+#include "runtime/Trace.h"
+
+namespace orv::game {
+
+using containers::CUpdate;
+using display::Alignment;
+using display::Horizontal;
+using display::PlayMode;
+using display::Vertical;
+using rt::Point;
+
+namespace {
+
+constexpr const char* kDustClass = "tests.orvathil.effects.ZDust";
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+Value soundPlayer() { return Context::lookup(ORV_SYM("gameSounds")); }
+
+Value bookSoundNamed(const Value& name) {
+  Value player = soundPlayer();
+  if (auto* sounds = player.as<resources::Sounds>()) return sounds->bookSound(name);
+  return Dynamo::call(player, ORV_SYM("bookSound"), rt::array({name}));
+}
+
+Value playSoundOf(const Value& description) {
+  Value player = soundPlayer();
+  if (auto* sounds = player.as<resources::Sounds>()) return sounds->playSound(description);
+  return Dynamo::call(player, ORV_SYM("playSound"), rt::array({description}));
+}
+
+Point pointOf(const Value& v) { return v.isPoint() ? v.pointValue() : Point{}; }
+
+/// The camp of the running level; null without one.
+Value levelCamp() {
+  WorkerLevel* level = WorkerLevel::current();
+  return level ? Value(level->heroCamp()) : Value();
+}
+
+// The speed boost multiplies every walking speed; a game without one walks at the plain speed.
+double speedBoost() {
+  Value v = Context::lookup(ORV_SYM("speedBoostValue"));
+  return v.isNumber() ? v.floatValue() : 1.0;
+}
+
+Value defaultSoundModes() {
+  return rt::record({
+      {"repairWooden", rt::record({{"delay", 0.35}})},
+      {"repairStone", rt::record({{"delay", 0.35}})},
+      {"repairBuilding", rt::record({{"delay", 0.35}})},
+      {"hack", rt::record({{"delay", 0.35}})},
+      {"chop", rt::record({{"delay", 0.35}})},
+      {"run", rt::record({{"name", "runningMan"}, {"count", 100}})},
+      {"runHidden", rt::record({{"name", "runningManHidden"}, {"count", 100}})},
+  });
+}
+
+Value dustDescription() {
+  auto frameSet = rt::Array::make();
+  auto frames = rt::Dict::makeRecord();
+  for (int i = 1; i <= 6; ++i) {
+    std::string name = "runDust" + std::to_string(i);
+    frameSet->push(Value(name));
+    frames->set(Sym(name), Value("fx/" + name));
+  }
+  return rt::record({
+      {"frameSet", Value(frameSet)},
+      {"frames", Value(frames)},
+      {"rate", 15},
+      {"range", 5},
+      {"duration", 0},
+      {"startBoost", 0},
+      {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::R(0.75))},
+  });
+}
+
+/// The job `worker` was walking to `target` for goes back, refunded, when its road is blocked, so
+/// the item can be ordered again. The worker is free already: nobody is sent home.
+void giveBackJob(const Value& target, const Worker* worker) {
+  auto* job = Dynamo::get(target, ORV_SYM("jobHook")).as<Job>();
+  if (!job || job->dropped() || job->finished || job->worker.as<Worker>() != worker) return;
+  Ref<Job> keep(job);
+  job->worker = Value();
+  job->drop();
+  const Value state = Dynamo::get(target, ORV_SYM("state"));
+  if (state.isString() && toString(state) == "queued") Dynamo::call(target, ORV_SYM("state"), Value("ready"));
+}
+
+}  // namespace
+
+/// The orders still to run, first at the front.
+struct Worker::Orders : rt::Object {
+  std::deque<Value> items;
+};
+
+/// One walk order on its way: the links still to walk and what to do on arrival.
+struct Worker::Walk : rt::Object {
+  std::vector<Value> links;
+  size_t next = 0;
+  Value last;
+  Point arrival;
+  Value target;
+  Value complete;
+  Value jobMark;
+  Ref<Orders> orders;
+};
+
+ORV_DEFINE_CLASS(Worker, "tests.orvathil.Worker") {
+  c.field("_soundHook", &Worker::soundHook_)
+      .field("_jobMark", &Worker::jobMark_)
+      .field("_actionHook", &Worker::actionHook_)
+      .field("running", &Worker::running_)
+      .field("dust", &Worker::dust_)
+      .field("single", &Worker::single_)
+      .field("slowdowns", &Worker::slowdowns_)
+      .field("walkSpeed", &Worker::walkSpeed_)
+      .field("busy", &Worker::busy_)
+      .field("direction", &Worker::direction_)
+      .field("mode", &Worker::mode_)
+      .field("currentNode", &Worker::currentNode_)
+      .field("layer", &Worker::layer_)
+      .field("soundMode", &Worker::soundMode_)
+      .field("soundModes", &Worker::soundModes_)
+      .method("perform", &Worker::perform);
+  c.staticMethod("classMap", [] { return Worker::classMap(); })
+      .staticMethod("defaultList", [] { return Worker::defaultList(); })
+      .staticMethod("dirName", [](Value from, Value to) { return Value(Worker::dirName(pointOf(from), pointOf(to))); })
+      .staticMethod("D8", [] { return Worker::D8(); })
+      .staticMethod("D2", [] { return Worker::D2(); });
+  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Worker>(rt::arg(a, 0))); });
+}
+
+// ---- Statics
+
+Value Worker::classMap() {
+  return rt::record({
+      {"Zevuz", Zevuz::staticClass().value()},
+      {"Dirivo", Dirivo::staticClass().value()},
+      {"Deradi", Deradi::staticClass().value()},
+      {"Vadez", Vadez::staticClass().value()},
+  });
+}
+
+Value Worker::defaultList() { return rt::array({"Dirivo", "Deradi", "Zevuz"}); }
+
+Value Worker::D8() { return rt::array({"1", "2", "3", "4", "5", "6", "7", "8"}); }
+
+Value Worker::D2() { return rt::array({"right", "right", "right", "right", "left", "left", "left", "left"}); }
+
+std::string Worker::directionOfBearing(double a) {
+  for (int i = 1; i <= 7; ++i)
+    if (45.0 * i - 22.5 < a && a <= 45.0 * i + 22.5) return std::to_string(i + 1);
+  return "1";
+}
+
+std::string Worker::dirName(Point from, Point to) {
+  double dx = to.x - from.x;
+  double dy = to.y - from.y;
+  // Negated, not subtracted from zero: the zero vector must reach atan2 as (-0, -0), giving 180°.
+  return directionOfBearing(Maths::normalized360(-std::atan2(-dx, -dy) * kRadiansToDegrees));
+}
+
+// ---- Construction
+
+void Worker::construct(const Value& params) {
+  Ref<Worker> self(this);
+  walkSpeed_ = 150;
+  running_ = false;
+
+  Value name = Dynamo::get(params, ORV_SYM("name"));
+  std::string prefix = "animations/workers/" + toString(name);
+  auto frameSets = rt::Dict::makeRecord();
+  Dynamo::iterate(Dynamo::get(params, ORV_SYM("modes")), [&](Sym mode, const Value& directions) {
+    rt::forEachItem(directions, [&](const Value& d) {
+      std::string m = mode.str();
+      std::string dir = toString(d);
+      std::string set = m.empty() || dir.empty() ? m + dir : m + "_" + dir;
+      frameSets->set(Sym(set), Value(prefix + "_" + set));
+    });
+  });
+  Value bodyParams = rt::record({
+      {"name", "body"},
+      {"slowdown", 2},
+      {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::R(0.65))},
+  });
+  // The sets load through the context's frames library; a program without one (a bare registry
+  // check) gets a figure without pictures rather than no figure.
+  if (!Context::lookup(ORV_SYM("frames")).isNull()) Dynamo::set(bodyParams, ORV_SYM("frames"), Value(frameSets));
+  auto body = Entity::create<display::Clip>(bodyParams);
+
+  auto handler = [this](void (*f)(Worker&, const Value&)) { return rt::whileAlive<Worker>(this, f); };
+  Value updateSound = handler([](Worker& w, const Value&) { w.updateSoundMode(); });
+  Value select = handler([](Worker& w, const Value&) { w.selectAnimation(); });
+  Value dustPos = handler([](Worker& w, const Value&) { w.moveDust(); });
+  Value dustMute = handler([](Worker& w, const Value&) { w.muteDust(); });
+  Value on = rt::record({
+      {"hide", handler([](Worker& w, const Value&) {
+         w.perform(rt::array({WorkerAction::Busy(true), WorkerAction::Play(Value(), Value(), 0)}));
+       })},
+      {"paused", handler([](Worker& w, const Value& v) { w.onPaused(v); })},
+      {"dropped", handler([](Worker& w, const Value&) { w.onDropped(); })},
+      {"context.speedBoost", handler([](Worker& w, const Value& v) {
+         if (!w.dust_.isNull()) w.call(toBool(v) ? ORV_SYM("dust.show") : ORV_SYM("dust.hide"), Value());
+       })},
+      {"soundModes", handler([](Worker& w, const Value& table) { w.bookSounds(table); })},
+      {"playSound", handler([](Worker& w, const Value& n) { w.playSound(n); })},
+      {"running", rt::array({updateSound, dustMute, handler([](Worker& w, const Value& v) {
+                               if (toBool(v)) w.playSound(Value(w.visible_ ? "run" : "runHidden"));
+                             })})},
+      {"visible", rt::array({updateSound, dustMute})},
+      {"soundMode", updateSound},
+      {"layer", dustMute},
+      {"mode", rt::array({select, handler([](Worker& w, const Value& v) {
+                            // The stay pose has no work sound.
+                            if (v.isString() && v.str() == "stay") w.call(ORV_SYM("soundMode"), Value());
+                          })})},
+      {"direction", select},
+      {"pos", dustPos},
+  });
+  Value wires = rt::record({{"dropped", "context.level.levelComplete"}, {"paused", "context.paused"}});
+
+  const Value dustEmitter = rt::createByPath(kDustClass, dustDescription());
+
+  Value defaults = rt::record({
+      {"soundModes", defaultSoundModes()},
+      {"traits", rt::array({Value(Entity::create<Realtime>())})},
+      {"children", rt::array({Value(body)})},
+      {"on", on},
+      {"wires", wires},
+      {"dust", dustEmitter},
+  });
+  Element::construct(Dynamo::m(defaults, params, true));
+  body->on(ORV_SYM("loopStart"), updateSound);
+  moveDust();
+  muteDust();
+
+  call(ORV_SYM("layer"), Value("items"));
+  if (Ref<Entity> items = Context::e(ORV_SYM("items")))
+    items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
+}
+
+display::Clip* Worker::body() const {
+  if (!children_) return nullptr;
+  return children_->lookup(ORV_SYM("body")).as<display::Clip>();
+}
+
+// ---- The action runner
+
+void Worker::perform(const Value& actions) {
+  if (isDropped()) return;
+  Ref<Worker> self(this);
+  auto orders = rt::make<Orders>();
+  if (actions.isNull()) {
+    orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
+  } else {
+    rt::forEachItem(actions, [&](const Value& a) { orders->items.push_back(a); });
+  }
+  run(orders);
+}
+
+void Worker::run(const Ref<Orders>& orders) {
+  if (orders->items.empty()) return;
+  Value order = std::move(orders->items.front());
+  orders->items.pop_front();
+  execute(order, orders);
+}
+
+Value Worker::continuation(const Ref<Orders>& orders) {
+  Weak<Worker> weak(this);
+  return Value(rt::fn([weak, orders](Value) {
+    if (Worker* w = weak.get()) {
+      Ref<Worker> keep(w);
+      w->run(orders);
+    }
+  }));
+}
+
+void Worker::hold(const Ref<FrameRoutine>& routine) {
+  if (routine && paused_) routine->set_paused(true);
+  actionHook_ = Value(routine);
+}
+
+void Worker::execute(const Value& order, const Ref<Orders>& orders) {
+  // Whatever the previous order still waited for is cancelled: only one list runs.
+  Value pending = std::move(actionHook_);
+  actionHook_ = Value();
+  closures::IHook::dropValue(pending);
+  closures::IHook::dropValue(jobMark_);
+
+  if (!WorkerAction::is(order)) return;
+  rt::EnumValue* e = order.enumValue();
+  switch (static_cast<WorkerAction::Case>(e->index())) {
+    case WorkerAction::Case::Play:
+      play(e->arg(0), e->arg(1), e->arg(2), orders);
+      break;
+    case WorkerAction::Case::WalkTo:
+      walkTo(e->arg(0), e->arg(1), e->arg(2), e->arg(3), orders);
+      break;
+    case WorkerAction::Case::Reset:
+      reset(e->arg(0), orders);
+      break;
+    case WorkerAction::Case::Busy:
+      call(ORV_SYM("busy"), Value(!e->arg(0).isNull() && toBool(e->arg(0))));
+      // Deliberately not dropping what a listener of "busy" may have stored meanwhile: a job handed
+      // out from that listener holds its own delay, runs first and then cancels this one.
+      hold(Realtime::delayed(continuation(orders), 0.1));
+      break;
+    case WorkerAction::Case::Delay: {
+      Value s = e->arg(0);
+      double d = s.isNumber() && s.floatValue() > 0 ? s.floatValue() : 0.1;
+      hold(Realtime::delayed(continuation(orders), d));
+      break;
+    }
+  }
+}
+
+void Worker::play(const Value& mode, const Value& facing, const Value& duration, const Ref<Orders>& orders) {
+  call(ORV_SYM("running"), Value(false));
+  Value d;
+  if (auto* target = facing.as<Entity>()) {
+    d = Value(dirName(pos_, pointOf(target->lookup(ORV_SYM("pos")))));
+  } else if (facing.isString()) {
+    d = facing;
+  } else {
+    d = Value("5");
+  }
+  apply(rt::record({{"mode", mode}, {"direction", d}}));
+  if (duration.isNumber() && duration.floatValue() > 0)
+    hold(Realtime::delayed(continuation(orders), duration.floatValue()));
+}
+
+void Worker::reset(const Value& node, const Ref<Orders>& orders) {
+  call(ORV_SYM("running"), Value(false));
+  currentNode_ = node;
+  closures::IHook::dropValue(actionHook_);
+  actionHook_ = Value();
+  Value at = Dynamo::get(node, ORV_SYM("pos"));
+  apply(rt::record({{"pos", Tween::Now(at)}, {"mode", "stay"}}));
+  call(ORV_SYM("visible"), Value(false));
+  run(orders);
+}
+
+void Worker::walkTo(const Value& mode, const Value& target, const Value& complete, const Value& jobMark,
+                    const Ref<Orders>& orders) {
+  jobMark_ = jobMark;
+  call(ORV_SYM("mode"), mode);
+  Value bound = Dynamo::get(target, ORV_SYM("mapBinding"));
+  Value result;
+  WorkerLevel* level = WorkerLevel::current();
+  if (Map* map = level ? level->heroMap() : nullptr) result = map->shortestPathOrObstacle(currentNode_, bound);
+
+  auto walk = rt::make<Walk>();
+  walk->target = target;
+  walk->complete = complete;
+  walk->jobMark = jobMark;
+  walk->orders = orders;
+
+  if (auto* path = result.as<graphs::Path>()) {
+    Value links = path->links();
+    rt::forEachItem(links, [&](const Value& l) { walk->links.push_back(l); });
+    walk->last = walk->links.back();
+    walk->links.pop_back();
+    Point tp = pointOf(Dynamo::get(target, ORV_SYM("pos")));
+    Value accessValue = Dynamo::get(target, ORV_SYM("access"));
+    double access = accessValue.isNumber() ? accessValue.floatValue() : 0;
+    Point lastPos = pointOf(Dynamo::get(walk->last.as<graphs::PathLink>()->node, ORV_SYM("pos")));
+    double dx = lastPos.x - tp.x;
+    double dy = lastPos.y - tp.y;
+    double a = -std::atan2(-dx, -dy);
+    walk->arrival = Point{tp.x + access * std::sin(a), tp.y - access * std::cos(a)};
+    if (level && !currentNode_.isNull() && currentNode_.same(level->heroCampNode())) playSoundOf(Value("workerOut"));
+    step(walk);
+    call(ORV_SYM("running"), Value(true));
+  } else if (result.isNull()) {
+    arrive(walk, true);
+  } else {
+    ORV_TRACE(" >>>> No path available!");
+    giveBackJob(target, this);
+    call(ORV_SYM("busy"), Value(false));
+  }
+}
+
+Ref<FrameRoutine> Worker::walkTween(Point to, const Value& complete) {
+  Value params = rt::record({{"rate", walkSpeed_ * speedBoost()}, {"complete", complete}});
+  return Realtime::tween(*this, ORV_SYM("pos"), Tween::To(Value(to), params));
+}
+
+void Worker::step(const Ref<Walk>& walk) {
+  Weak<Worker> weak(this);
+  while (!isDropped()) {
+    if (walk->next < walk->links.size()) {
+      auto* link = walk->links[walk->next++].as<graphs::PathLink>();
+      Value node = link->node;
+      Point from = pos_;
+      Point to = pointOf(Dynamo::get(node, ORV_SYM("pos")));
+      if (from.x == to.x && from.y == to.y) continue;
+      segment(to, from, Dynamo::get(link->edge, ORV_SYM("extra")));
+      hold(walkTween(to, Value(rt::fn([weak, walk](Value) {
+                       if (Worker* w = weak.get()) {
+                         Ref<Worker> keep(w);
+                         w->step(walk);
+                       }
+                     }))));
+      call(ORV_SYM("currentNode"), node);
+      return;
+    }
+    Point from = pos_;
+    segment(walk->arrival, from, Dynamo::get(walk->last.as<graphs::PathLink>()->edge, ORV_SYM("extra")));
+    hold(walkTween(walk->arrival, Value(rt::fn([weak, walk](Value) {
+                     if (Worker* w = weak.get()) {
+                       Ref<Worker> keep(w);
+                       w->arrive(walk, false);
+                     }
+                   }))));
+    return;
+  }
+}
+
+void Worker::segment(Point to, Point from, const Value& extra) {
+  call(ORV_SYM("direction"), Value(Sym(dirName(from, to))));
+  Value shown = Dynamo::get(extra, ORV_SYM("visible"));
+  call(ORV_SYM("visible"), shown.isNull() ? Value(true) : shown);
+  Value layerName = Dynamo::get(extra, ORV_SYM("layer"));
+  if (layerName.isNull()) layerName = Value("items");
+  if (!layerName.same(layer_) && toString(layerName) != toString(layer_)) {
+    call(ORV_SYM("layer"), layerName);
+    if (Ref<Entity> layer = Context::e(Sym(toString(layerName))))
+      layer->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
+  }
+}
+
+void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
+  call(ORV_SYM("running"), Value(false));
+  if (!walk->target.isNull() && walk->target.same(levelCamp())) {
+    call(ORV_SYM("visible"), Value(false));
+    playSoundOf(Value("workerIn"));
+  }
+  closures::IHook::dropValue(walk->jobMark);
+  if (walk->complete.isFunction()) walk->complete(rt::Args{});
+  Weak<Worker> weak(this);
+  hold(Realtime::delayed(Value(rt::fn([weak, walk](Value) {
+                           Worker* w = weak.get();
+                           if (!w) return;
+                           Ref<Worker> keep(w);
+                           Dynamo::call(walk->target, ORV_SYM("interact"), rt::record({{"worker", Value(w)}}));
+                           w->run(walk->orders);
+                         })),
+                         delayed ? 0.1 : 0));
+}
+
+// ---- Pictures
+
+namespace {
+Sym keyOf(const Value& v) { return v.isString() ? v.sym() : Sym(toString(v)); }
+
+// Whether `merged` still carries every entry of `mode`: a table written in place changes the mode
+// without replacing it.
+bool stillMerged(const Value& merged, const Value& mode) {
+  bool same = true;
+  Dynamo::iterate(mode, [&](Sym k, const Value& v) { same = same && Dynamo::get(merged, k).same(v); });
+  return same;
+}
+
+bool namesSet(const Value& frameSet, const Value& name) {
+  return frameSet.isString() ? frameSet.str() == name.str() : toString(frameSet) == name.str();
+}
+}  // namespace
+
+const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
+  const double boost = running_ ? speedBoost() : 0;
+  bool once = false;
+  Value slowdown;
+  if (!running_) {
+    if (!single_.isNull()) rt::forEachItem(single_, [&](const Value& m) { once = once || dynEquals(m, mode_); });
+    slowdown = Dynamo::get(slowdowns_, mode);
+    if (slowdown.isNull()) slowdown = Dynamo::get(slowdowns_, ORV_SYM("default"));
+  }
+  Pose* slot = nullptr;
+  for (Pose& p : poses_) {
+    if (p.mode != mode || p.direction != direction || p.running != running_) continue;
+    if (p.boost == boost && p.once == once && dynEquals(p.slowdown, slowdown)) return p;
+    slot = &p;
+    break;
+  }
+  if (!slot) slot = &poses_.emplace_back();
+  slot->mode = mode;
+  slot->direction = direction;
+  slot->running = running_;
+  slot->boost = boost;
+  slot->once = once;
+  slot->slowdown = slowdown;
+  slot->name = Value(Sym(toString(mode_) + "_" + toString(direction_)));
+  const Value& name = slot->name;
+  if (running_) {
+    Value turned = rt::record({{"slowdown", 2 / boost}, {"frame", name}});
+    slot->playMode = PlayMode::Frames(name, Tween::To(-1, rt::record({{"complete", turned}})));
+    return *slot;
+  }
+  Value params;
+  if (once) {
+    params = rt::record({{"complete", rt::whileAlive<Worker>(this, [](Worker& w, const Value&) {
+                           w.call(ORV_SYM("mode"), Value("stay"));
+                         })}});
+  } else {
+    params = rt::record({{"loop", true}, {"start", "loopStart"}});
+  }
+  if (!slowdown.isNull()) Dynamo::set(params, ORV_SYM("slowdown"), slowdown);
+  slot->playMode = PlayMode::Frames(name, Tween::FromTo(0, -1, params));
+  return *slot;
+}
+
+void Worker::selectAnimation() {
+  if (mode_.isNull()) {
+    call(ORV_SYM("visible"), Value(false));
+    return;
+  }
+  const Sym mode = keyOf(mode_);
+  const Sym direction = keyOf(direction_);
+  if (running_) {
+    const Pose& p = pose(mode, direction);
+    display::Clip* clip = body();
+    if (clip && namesSet(clip->frameSet(), p.name)) return;
+    // A copy: the call may come back here and grow the table under the reference.
+    Value playMode = p.playMode;
+    call(ORV_SYM("body.frame"), playMode);
+    return;
+  }
+  call(ORV_SYM("visible"), Value(true));
+  Value playMode = pose(mode, direction).playMode;
+  call(ORV_SYM("body.frame"), playMode);
+}
+
+// ---- Sounds
+
+void Worker::bookSounds(const Value& table) {
+  if (soundPlayer().isNull()) return;
+  Dynamo::iterate(table, [&](Sym n, const Value& e) {
+    Value name = e.isString() ? e : Dynamo::get(e, ORV_SYM("name"));
+    if (name.isNull()) name = Value(n);
+    // The booking's value holds the hook: it must outlive the pointer taken from it.
+    const Value booked = bookSoundNamed(name);
+    if (auto* hook = closures::IHook::of(booked)) remember(HookRef(hook));
+  });
+}
+
+void Worker::playSound(const Value& n) {
+  if (Value current = std::move(soundHook_); !current.isNull()) {
+    soundHook_ = Value();
+    if (auto* fragment = current.as<resources::SoundFragment>()) fragment->forceFadeOut(Value(0.2));
+    else Dynamo::call(current, ORV_SYM("forceFadeOut"), rt::array({0.2}));
+  }
+  if (n.isNull()) return;
+  const Sym key = keyOf(n);
+  Value d = Dynamo::get(soundModes_, key);
+  if (d.isNull()) d = n;
+  if (!d.isString()) {
+    // The merged record is never written after it is made, so every play may share it.
+    auto known = std::find_if(soundDescriptions_.begin(), soundDescriptions_.end(), [&](const SoundDescription& s) {
+      return s.name == key && s.mode.same(d) && stillMerged(s.merged, d);
+    });
+    if (known == soundDescriptions_.end()) {
+      std::erase_if(soundDescriptions_, [&](const SoundDescription& s) { return s.name == key; });
+      known = soundDescriptions_.insert(soundDescriptions_.end(),
+                                        {key, d, Dynamo::m(rt::record({{"name", n}}), d, true)});
+    }
+    d = known->merged;
+  }
+  soundHook_ = playSoundOf(d);
+}
+
+void Worker::updateSoundMode() {
+  if (running_) return;
+  playSound(visible_ ? soundMode_ : Value());
+}
+
+// ---- Dust, pause and the end
+
+void Worker::moveDust() {
+  auto* dust = dust_.as<Entity>();
+  if (!dust) return;
+  Ref<Entity> keep(dust);
+  dust->call(ORV_SYM("pos"), Value(Point{pos_.x, pos_.y - 10}));
+}
+
+void Worker::muteDust() {
+  auto* dust = dust_.as<Entity>();
+  if (!dust) return;
+  Ref<Entity> keep(dust);
+  bool inItems = layer_.isString() && layer_.str() == "items";
+  dust->call(ORV_SYM("mute"), Value(!(running_ && inItems && visible_)));
+}
+
+void Worker::onPaused(const Value& v) {
+  paused_ = toBool(v);
+  call(ORV_SYM("body.paused"), v);
+  if (auto* routine = actionHook_.as<FrameRoutine>()) routine->set_paused(paused_);
+}
+
+void Worker::onDropped() {
+  closures::IHook::dropValue(actionHook_);
+  closures::IHook::dropValue(jobMark_);
+  closures::IHook::dropValue(soundHook_);
+  if (auto* dust = dust_.as<Entity>()) {
+    Ref<Entity> keep(dust);
+    dust->drop();
+  }
+}
+
+}  // namespace orv::game

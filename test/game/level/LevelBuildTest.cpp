@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Dynamo.h"
+#include "framework/closures/Async.h"
+#include "framework/resources/FrameSequence.h"
+#include "framework/resources/Resources.h"
+#include "game/shell/AnimationLayouts.h"
+#include "game/level/Level.h"
+#include "game/level/LevelFixture.h"
+#include "game/map/Map.h"
+#include "game/Package.h"
+#include "game/mapItems/GRules.h"
+#include "game/mapItems/YOrdered.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Sprite.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Reflect.h"
+#include "support/BuildFolder.h"
+#include "support/Errors.h"
+#include "support/Headless.h"
+#include "support/StubFrames.h"
+
+namespace orv::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A map item for the build: any key goes, and every one made is logged by its kind.
+class BuiltItem : public Entity {
+  ORV_CLASS(BuiltItem, Entity)
+};
+
+ORV_DEFINE_CLASS(BuiltItem, "test.BuiltItem") {}
+
+using orv::test::contentRoot;
+
+/// The generated level with everything the build reaches in the context: the loading queue and
+/// the level loader on the generated content, the rules table, item classes that log their
+/// creation, one-frame pictures for the workers, and the layers the level writes to.
+class LevelBuildTest : public orv::test::FrameworkTest {
+ protected:
+  void SetUp() override {
+    orv::test::FrameworkTest::SetUp();
+    ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
+    game::registerPackage();
+    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
+    Context::define(
+        ORV_SYM("config"),
+        Value(resources::Resources::make(
+            rt::record({{"urlPrefix", contentRoot()}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
+    auto* made = &created;
+    auto* records = &configs;
+    const Value make = Value(rt::fn([made, records](Value config) {
+      made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
+      records->push_back(config);
+      return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
+    }));
+    Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
+                                                         {"Blockage", make},
+                                                         {"Building", make},
+                                                         {"Scenery", make},
+                                                         {"Altar", make},
+                                                         {"Beacon", make},
+                                                         {"BigItem", make},
+                                                         {"Bonfire", make},
+                                                         {"Bridge", make},
+                                                         {"Custom", make},
+                                                         {"GoldenSheep", make},
+                                                         {"Guard", make},
+                                                         {"Hint", make},
+                                                         {"Merchant", make},
+                                                         {"RCBlockage", make}}));
+    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
+    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
+    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
+                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
+    Context::define(ORV_SYM("speedBoostValue"), Value(1));
+    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
+    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
+    Context::define(ORV_SYM("paused"), Value(false));
+    level = Entity::create<Level>();
+    Context::define(ORV_SYM("level"), Value(level));
+  }
+  void TearDown() override {
+    if (level) level->drop();
+    level = nullptr;
+    orv::test::FrameworkTest::TearDown();
+  }
+
+  /// Runs frames until the level has paused itself (the end of the build), at most `limit` frames.
+  int framesToPause(int limit = 600) {
+    for (int n = 1; n <= limit; ++n) {
+      program->frames(1);
+      if (toBool(Context::lookup(ORV_SYM("paused")))) return n;
+    }
+    return -1;
+  }
+  static int64_t workersAlive() {
+    int64_t n = 0;
+    for (const char* hero : {"tests.orvathil.Dirivo", "tests.orvathil.Deradi", "tests.orvathil.Zevuz"})
+      n += Entity::liveCount(hero);
+    return n;
+  }
+
+  Ref<Level> level;
+  std::vector<std::string> created;
+  /// The record each item was made from, in creation order.
+  std::vector<Value> configs;
+};
+
+TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPaused) {
+  level->reset(Value("levelO0"));
+  EXPECT_TRUE(created.empty()) << "the build runs on the loading queue, not in the call";
+  ASSERT_GT(framesToPause(), 0);
+  EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger", "waterShine", "jumpingFish",
+                                               "sceneryTree", "sceneryTree"}));
+  EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
+  EXPECT_EQ(level->items.size(), 8u);
+  EXPECT_TRUE(level->camp);
+  EXPECT_FALSE(level->campNode.isNull());
+  auto* values = level->level.get();
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->lookup(ORV_SYM("pile1")).as<Entity>(), level->items.at(1).get())
+      << "items by uid";
+  EXPECT_EQ(values->lookup(ORV_SYM("camp")).as<Entity>(), level->camp.get());
+  for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
+  EXPECT_EQ(level->mainTasksToDo, 1);
+  EXPECT_EQ(level->bonusTasksToDo, 0);
+  EXPECT_EQ(values->lookup(ORV_SYM("completionDelay")).intValue(), 0);
+  // The bonus part gets the normal mode's 90 s on top: 60 + 38 + 90 in all.
+  EXPECT_EQ(level->timerHook != nullptr && !level->timerHook->dropped(), true);
+  Context::define(ORV_SYM("paused"), Value(false));
+  program->advance(1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 187, 0.1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 187.0 / 188, 0.001);
+}
+
+// The level's wirings are the inside of an object, as the level file writes them; each wires a
+// key of one item to an event of another on the values entity.
+TEST_F(LevelBuildTest, TheLevelsWiringsConnectItsItems) {
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
+              {"item": "pile", "fPos": [300, 380], "binding": 1, "uid": "pile1"},
+              {"item": "custom", "fPos": [0, 0], "uid": "scene", "image": "colossus"}],
+    "tasks": [],
+    "properties": {"wirings": "\"scene.hitLeftLeg\": \"pile1.disabled\", \"scene.hitRightLeg\": \"pile1.gone\""}
+  })");
+  LevelTestAccess::build(*level, "wired", Value(rt::make<platform::Sprite>()), document);
+  ASSERT_GT(framesToPause(), 0);
+  auto* values = level->level.get();
+  ASSERT_NE(values, nullptr);
+  auto* pile = values->lookup(ORV_SYM("pile1")).as<Entity>();
+  auto* scene = values->lookup(ORV_SYM("scene")).as<Entity>();
+  ASSERT_TRUE(pile && scene);
+  pile->call(ORV_SYM("disabled"), Value(7));
+  EXPECT_EQ(rt::numericValue(scene->lookup(ORV_SYM("hitLeftLeg"))), 7);
+  EXPECT_TRUE(scene->lookup(ORV_SYM("hitRightLeg")).isNull()) << "each wire hears its own event";
+  pile->call(ORV_SYM("gone"), Value(8));
+  EXPECT_EQ(rt::numericValue(scene->lookup(ORV_SYM("hitRightLeg"))), 8);
+}
+
+// How one entry becomes an item's record, and the level properties' odd values.
+TEST_F(LevelBuildTest, EachItemsRecordIsBuiltFromItsKindAndEntry) {
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
+              {"item": "pile", "fPos": [300, 380], "binding": 1, "owned": 1, "path": "mine/own"},
+              {"item": "pile", "pos": [320, 390], "binding": [1], "owned": 7},
+              {"item": "logger", "fPos": [310, 370], "pos": [1, 1], "image": "ownLogger"},
+              {"item": "dateGarden", "fPos": [0, 0]},
+              {"item": "goldenSheep", "fPos": [50, 60]},
+              {"item": "goldenSheep", "fPos": [70, 80]}],
+    "tasks": [],
+    "properties": {"workers": "", "basicTime": 90.5, "bonusTime": 10}
+  })");
+  LevelTestAccess::build(*level, "records", Value(rt::make<platform::Sprite>()), document);
+  ASSERT_GT(framesToPause(), 0);
+  ASSERT_EQ(configs.size(), 7u);
+  auto key = [&](size_t i, const char* k) { return toString(Dynamo::get(configs[i], Sym(k))); };
+  const struct {
+    size_t item;
+    const char* path;
+    rt::Point pos;
+    bool ownsNode1;
+  } cases[] = {
+      {0, "animations/buildings/camp", {100, 400}, false},
+      {1, "animations/blockages/pile", {300, 380}, true},  // an entry's own "path" is replaced
+      {2, "animations/blockages/pile", {320, 390}, false},  // "pos" without "fPos"; an owned node past the table
+      {3, "animations/buildings/ownLogger", {310, 370}, false},  // "fPos" wins over "pos"; the entry's image
+      {4, "animations/buildings/persian/dateGarden", {0, 0}, false},  // the kind's image
+  };
+  const Value nodes = level->map->nodes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(key(c.item, "path"), c.path);
+    EXPECT_EQ(Dynamo::get(configs[c.item], Sym("pos")).pointValue(), c.pos);
+    const Value owned = Dynamo::get(configs[c.item], Sym("owned"));
+    ASSERT_EQ(rt::itemsOf(owned).size(), 1u) << "always a list of one";
+    if (c.ownsNode1) {
+      EXPECT_TRUE(rt::itemsOf(owned)[0].same(nodes.array()->get(1)));
+    } else {
+      EXPECT_TRUE(rt::itemsOf(owned)[0].isNull());
+    }
+  }
+
+  // Every producer of a resource is listed under it, and every golden sheep among the bonus items.
+  const auto& items = level->items;
+  const auto producers = rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("materials")));
+  ASSERT_EQ(producers.size(), 3u);
+  EXPECT_TRUE(producers[0].same(Value(items.at(1))) && producers[1].same(Value(items.at(2))) && producers[2].same(Value(items.at(3))));
+  ASSERT_EQ(rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("dates"))).size(), 1u);
+  const auto sheep = rt::itemsOf(level->bonusItems);
+  ASSERT_EQ(sheep.size(), 2u);
+  EXPECT_TRUE(sheep[0].same(Value(items.at(5))) && sheep[1].same(Value(items.at(6))));
+
+  // "workers" as an empty text: the three heroes. "basicTime" 90.5 counts as 90: 90 + 10 + the
+  // normal mode's 90, a second gone.
+  auto* values = level->level.get();
+  ASSERT_NE(values, nullptr);
+  for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
+  EXPECT_EQ(Dynamo::keyList(level->workers).size(), 3u);
+  Context::define(ORV_SYM("paused"), Value(false));
+  program->advance(1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 189, 0.01);
+}
+
+TEST_F(LevelBuildTest, ALevelWithABirdThemeGetsTheFlocksItsSetupPlaces) {
+  Context::define(ORV_SYM("birds"), rt::record({{"levelO0", "seaShore"}}));
+  Context::define(ORV_SYM("birdSetups"), AnimationLayouts::birdSetups());
+  level->reset(Value("levelO0"));
+  ASSERT_GT(framesToPause(), 0);
+  // The level's own entries first, then the setup's four flocks.
+  ASSERT_EQ(created.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(created.begin() + 8, created.end()),
+            (std::vector<std::string>{"bird", "bird", "bird", "bird"}));
+}
+
+TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
+  level->reset(Value("levelO0"));
+  ASSERT_GT(framesToPause(), 0);
+  const auto firstTimer = level->timerHook;
+  for (int i = 0; i < 2; ++i) {
+    Context::define(ORV_SYM("paused"), Value(false));
+    level->call(ORV_SYM("restart"), Value());
+    ASSERT_GT(framesToPause(), 0) << "restart " << i;
+  }
+  EXPECT_EQ(created.size(), 24u);
+  program->frames(30);
+  EXPECT_EQ(level->items.size(), 8u);
+  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 8) << "only the last build's items are alive";
+  EXPECT_EQ(workersAlive(), 3);
+  EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);
+  EXPECT_TRUE(firstTimer->dropped()) << "the first build's timer went with it";
+  EXPECT_EQ(level->mainTasksToDo, 1);
+}
+
+TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) {
+  level->classMap = Dynamo::m(level->classMap, rt::record({{"Camp", Value(rt::fn([](Value) { return Value(42); }))}}));
+  const Value document = platform::Json::parse(R"({
+    "graph": {"nodes": [{"index": 0, "pos": [100, 400]}], "edges": []},
+    "items": [{"item": "camp", "fPos": [100, 400], "binding": 0}],
+    "tasks": [],
+    "properties": {}
+  })");
+  const std::string error = orv::test::errorOf([&] {
+    LevelTestAccess::build(*level, "noItem", Value(rt::make<platform::Sprite>()), document);
+    program->frames(3);
+  });
+  EXPECT_EQ(error, "The item class for camp made no map item");
+  EXPECT_TRUE(level->items.empty());
+  EXPECT_FALSE(level->camp);
+}
+
+TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
+  // null used to be taken for "nothing loaded": the level stayed on its loading screen for ever.
+  const std::string root = ::testing::TempDir() + "/level-build-not-an-object/";
+  fs::create_directories(root + "maps");
+  Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;
+  int n = 0;
+  for (const char* text : {"null", "42", "[]"}) {
+    const std::string name = "levelN" + std::to_string(n++);
+    platform::Files::writeText(root + "maps/" + name + ".json", text);
+    const std::string error = orv::test::errorOf([&] {
+      level->reset(Value(name));
+      program->frames(3);
+    });
+    EXPECT_EQ(error, name + ": document: not an object") << text;
+  }
+}
+
+}  // namespace
+}  // namespace orv::game

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/Context.h"
+#include "framework/Entity.h"
+#include "framework/closures/ProxyHook.h"
+#include "game/level/Level.h"
+#include "game/Package.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "support/Headless.h"
+#include "support/framework/Recorder.h"
+
+namespace orv::game {
+
+/// Reaches the level's private event handlers, for a level whose constructor did not subscribe them.
+class LevelTestAccess {
+ public:
+  static void subscribeMusic(Level& l) {
+    // The constructor subscribes these three together; "nextMusic" on the level tells whether it did.
+    if (l.events() && l.events()->hasListeners(ORV_SYM("nextMusic"))) return;
+    l.on(ORV_SYM("context.levelStart"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onLevelStartMusic(v); }));
+    l.on(ORV_SYM("context.paused"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onPausedMusic(v); }));
+    l.on(ORV_SYM("nextMusic"), rt::whileAlive(&l, [](Level& x, const Value&) { x.onNextMusic(); }));
+  }
+  /// Builds a level from a document in hand, as `reset` does once the file is read.
+  static void build(Level& l, const std::string& name, const Value& canvas, const Value& document) {
+    l.build(name, canvas, document);
+  }
+};
+
+namespace test {
+
+/// The shared recorder, whose `jobMark` and `taskMark` also answer a fresh hook (the calls of the
+/// map overlay whose answer the level uses).
+class Recorder : public orv::test::Recorder {
+  ORV_CLASS(Recorder, orv::test::Recorder)
+
+ public:
+  static Ref<Recorder> make(const Value& data = Value()) { return orv::test::Recorder::make<Recorder>(data); }
+  Value jobMark(const Value& pos);
+  Value taskMark(const Value& where);
+};
+
+/// A level on a headless program with recording stand-ins for the map overlay (`overlay`, its
+/// refusal mark `noMark`) and the sound players, a values entity and the context values the level
+/// reads; tests set resources with `have`.
+class LevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void have(const char* resource, double amount) { values->call(Sym(resource), Value(amount)); }
+  [[nodiscard]] double amount(const char* resource) const { return values->lookup(Sym(resource)).floatValue(); }
+  /// Counts the level's events of that name from now on.
+  std::shared_ptr<int> count(const char* event);
+
+  std::unique_ptr<orv::test::Headless> program;
+  Ref<Level> level;
+  Ref<Entity> values;
+  Ref<Recorder> overlay;
+  Ref<Recorder> noMark;
+  Ref<Recorder> gameSounds;
+  Ref<Recorder> menuSounds;
+};
+
+}  // namespace test
+}  // namespace orv::game

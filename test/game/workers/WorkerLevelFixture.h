@@ -1,0 +1,32 @@
+#pragma once
+
+#include "framework/Entity.h"
+#include "game/map/Map.h"
+#include "game/workers/WorkerLevel.h"
+
+namespace orv::game::test {
+
+/// The level as heroes see it: a walk graph and a camp. It takes any other key, so the heroes'
+/// wires ("level.levelComplete") and a values entity in "level" reach it too. Put it into the
+/// context as "level" after filling it.
+class StandInWorkerLevel : public Entity, public WorkerLevel {
+  ORV_CLASS(StandInWorkerLevel, Entity)
+
+ public:
+  static Ref<StandInWorkerLevel> make(Ref<Map> graph, Value node, Ref<Entity> home) {
+    auto l = Entity::create<StandInWorkerLevel>(rt::record({{"strict", false}}));
+    l->map = std::move(graph);
+    l->campNode = std::move(node);
+    l->camp = std::move(home);
+    return l;
+  }
+  Map* heroMap() override { return map.get(); }
+  Value heroCampNode() override { return campNode; }
+  Entity* heroCamp() override { return camp.get(); }
+
+  Ref<Map> map;
+  Value campNode;
+  Ref<Entity> camp;
+};
+
+}  // namespace orv::game::test
