@@ -400,6 +400,7 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
   if (texture_.version != version_ && !pixels_.empty()) {
     SDL_UpdateTexture(texture_.texture, nullptr, pixels_.data(), width_ * 4);
     texture_.version = version_;
+    texture_.opaque = std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p >= 0xFF000000; });
     if (dumpPending_) {
       auto* self = const_cast<BitmapData*>(this);
       std::vector<uint32_t>().swap(self->pixels_);

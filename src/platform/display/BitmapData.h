@@ -108,6 +108,8 @@ class BitmapData : public rt::Object {
 
   /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
   [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
+  /// Whether every pixel of the texture `texture` gave is fully opaque, so it can be drawn without blending.
+  [[nodiscard]] bool textureOpaque() const { return texture_.opaque; }
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -119,6 +121,7 @@ class BitmapData : public rt::Object {
     SDL_Texture* texture = nullptr;
     uint64_t version = UINT64_MAX;
     int scaleMode = -1;
+    bool opaque = false;
   };
   void releaseTexture() const;
   [[nodiscard]] bool clip(const BitmapData& source, Rectangle& sourceRect, Point& dest) const;
