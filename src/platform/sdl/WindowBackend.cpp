@@ -40,9 +40,8 @@ SDL_Point systemWindowSize(SDL_Window* window) {
 /// a machine without a graphics chip). Read while the renderer's context is current.
 bool cpuRasterizer(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
-    return false;
-  }
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   constexpr unsigned kRendererName = 0x1F01;  // GL_RENDERER
@@ -78,9 +77,9 @@ WindowBackend::WindowBackend(const WindowOptions& options) {
   Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* renderer = nullptr;
   if (options.accelerated) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-  // OpenGL rasterized on the CPU draws the same picture for about twice the CPU of SDL's own software
-  // renderer, spread over its threads (bench_window): where nothing else draws faster, the software
-  // renderer is taken, unless the user named a render driver.
+  // OpenGL rasterized on the CPU draws the same picture for five to seven times the CPU of SDL's
+  // own software renderer, spread over its threads (bench_window): where nothing draws faster, the
+  // software renderer is taken, unless the user named a render driver.
   if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && cpuRasterizer(renderer)) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;

@@ -121,7 +121,7 @@ TEST(WindowBackend, PumpsQueuedOsEventsThroughTheTranslation) {
   EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 97}}));
 }
 
-// OpenGL rasterized on the CPU costs about twice the CPU of SDL's own software renderer for the
+// OpenGL rasterized on the CPU costs several times the CPU of SDL's own software renderer for the
 // same picture: there the window takes the software renderer, unless a render driver was named.
 TEST(WindowBackend, TakesTheSoftwareRendererOverOpenGlRasterizedOnTheCpu) {
   auto window = openWindow();
