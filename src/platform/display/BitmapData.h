@@ -108,8 +108,9 @@ class BitmapData : public rt::Object {
 
   /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
   [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
-  /// Whether every pixel of the texture `texture` gave is fully opaque, so it can be drawn without blending.
-  [[nodiscard]] bool textureOpaque() const { return texture_.opaque; }
+  /// Whether every pixel is fully opaque, so the picture can be drawn without blending and hides what
+  /// is behind it; kept until the pixels change. False for a disposed picture.
+  [[nodiscard]] bool opaque() const;
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -121,7 +122,6 @@ class BitmapData : public rt::Object {
     SDL_Texture* texture = nullptr;
     uint64_t version = UINT64_MAX;
     int scaleMode = -1;
-    bool opaque = false;
   };
   void releaseTexture() const;
   [[nodiscard]] bool clip(const BitmapData& source, Rectangle& sourceRect, Point& dest) const;
@@ -141,6 +141,8 @@ class BitmapData : public rt::Object {
   mutable rt::Ref<BitmapData> transformed_;
   mutable ColorTransform transformedCt_;
   mutable uint64_t transformedVersion_ = 0;
+  mutable uint64_t opaqueVersion_ = 0;
+  mutable bool opaque_ = false;
 };
 
 }  // namespace orv::platform
