@@ -1,4 +1,5 @@
-// The game in its real window, as a player's machine runs it: 1024 × 768 on the accelerated renderer,
+// The game in its real window, as a player's machine runs it: 1024 × 768, asking for the accelerated
+// renderer (which is SDL's software renderer on a machine without a graphics chip),
 // the system clock, the real main loop paced to 60 frames per second. Each benchmark brings one
 // screen up, then lets the main loop run it for a fixed time:
 //

@@ -83,10 +83,14 @@ void Backend::render() {
   SDL_Renderer* r = device_->renderer();
   Point size = drawableSize();
   canvas_->begin(static_cast<int>(size.x), static_cast<int>(size.y));
-  uint32_t c = stage_->color();
-  SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
-  SDL_RenderClear(r);
-  DisplayRenderer(*canvas_).renderContent(*stage_, Matrix{}, ColorTransform{});
+  DisplayRenderer renderer(*canvas_);
+  // What a full-window opaque picture hides is not drawn, nor is the stage colour under it.
+  if (!renderer.skipCovered(*stage_)) {
+    uint32_t c = stage_->color();
+    SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
+    SDL_RenderClear(r);
+  }
+  renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
 }
 
 void Backend::drawFrame() {

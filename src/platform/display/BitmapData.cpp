@@ -400,6 +400,7 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
   if (texture_.version != version_ && !pixels_.empty()) {
     SDL_UpdateTexture(texture_.texture, nullptr, pixels_.data(), width_ * 4);
     texture_.version = version_;
+    static_cast<void>(opaque());  // known before the memory copy can go
     if (dumpPending_) {
       auto* self = const_cast<BitmapData*>(this);
       std::vector<uint32_t>().swap(self->pixels_);
@@ -433,6 +434,15 @@ cairo_surface_t* BitmapData::cairoSurface() const {
     cairoVersion_ = version_;
   }
   return cairo_;
+}
+
+bool BitmapData::opaque() const {
+  if (opaqueVersion_ != version_) {
+    opaque_ = !disposed_ && !pixels_.empty() &&
+              std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p >= 0xFF000000; });
+    opaqueVersion_ = version_;
+  }
+  return opaque_;
 }
 
 const BitmapData& BitmapData::transformed(const ColorTransform& ct) const {

@@ -108,6 +108,9 @@ class BitmapData : public rt::Object {
 
   /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
   [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
+  /// Whether every pixel is fully opaque, so the picture can be drawn without blending and hides what
+  /// is behind it; kept until the pixels change. False for a disposed picture.
+  [[nodiscard]] bool opaque() const;
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -138,6 +141,8 @@ class BitmapData : public rt::Object {
   mutable rt::Ref<BitmapData> transformed_;
   mutable ColorTransform transformedCt_;
   mutable uint64_t transformedVersion_ = 0;
+  mutable uint64_t opaqueVersion_ = 0;
+  mutable bool opaque_ = false;
 };
 
 }  // namespace orv::platform

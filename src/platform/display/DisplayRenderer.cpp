@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/CairoCanvas.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FilterCache.h"
@@ -40,7 +42,7 @@ void mixSubtree(Hash& h, const DisplayObject& o) {
 }  // namespace
 
 void DisplayRenderer::renderContent(const DisplayObject& o, const Matrix& base, const ColorTransform& ct) {
-  o.renderSelf(canvas_, base, ct);
+  if (!hidden()) o.renderSelf(canvas_, base, ct);
   if (const DisplayObjectContainer* c = o.asContainer()) {
     for (const auto& kid : c->children()) renderObject(*kid, base, ct);
   }
@@ -48,6 +50,9 @@ void DisplayRenderer::renderContent(const DisplayObject& o, const Matrix& base, 
 
 void DisplayRenderer::renderObject(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt) {
   if (!o.visible() || o.alpha() <= 0) return;
+  if (&o == cover_) coverReached_ = true;
+  // A hidden subtree that is clipped or filtered as a whole cannot hold the cover.
+  if (hidden() && (o.scrollRect() || !o.filters().empty())) return;
   ColorTransform fade;
   fade.alphaMultiplier = o.alpha();
   ColorTransform ct = ColorTransform::compose(parentCt, ColorTransform::compose(fade, o.colorTransform()));
@@ -63,6 +68,36 @@ void DisplayRenderer::renderObject(const DisplayObject& o, const Matrix& parentW
     renderFiltered(o, world, ct);
   }
   if (scroll) canvas_.popClip();
+}
+
+bool DisplayRenderer::skipCovered(const DisplayObject& root) {
+  cover_ = nullptr;
+  coverReached_ = false;
+  if (const DisplayObjectContainer* c = root.asContainer()) {
+    for (const auto& kid : c->children()) findCover(*kid, Matrix{}, ColorTransform{});
+  }
+  return cover_ != nullptr;
+}
+
+void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt) {
+  if (!o.visible() || o.alpha() <= 0 || o.scrollRect() || !o.filters().empty()) return;
+  ColorTransform fade;
+  fade.alphaMultiplier = o.alpha();
+  ColorTransform ct = ColorTransform::compose(parentCt, ColorTransform::compose(fade, o.colorTransform()));
+  // Anything less than full opacity lets what is behind show through, all the way down.
+  if (!ct.isModulation() || ct.alphaMultiplier < 1) return;
+  Matrix world = parentWorld * o.matrix();
+  if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+    const BitmapData* data = bitmap->bitmapData();
+    // Upright and unmirrored, so the picture is a rectangle holding every pixel centre of the canvas.
+    if (data && data->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
+        world.transformRect(data->rect()).containsRect(canvas_.deviceBounds())) {
+      cover_ = &o;
+    }
+  }
+  if (const DisplayObjectContainer* c = o.asContainer()) {
+    for (const auto& kid : c->children()) findCover(*kid, world, ct);
+  }
 }
 
 void DisplayRenderer::renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct) {

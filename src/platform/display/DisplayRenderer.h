@@ -19,11 +19,21 @@ class DisplayRenderer {
   void renderContent(const DisplayObject& o, const Matrix& base, const ColorTransform& ct);
   /// Draws `o` as a child of something whose coordinates `parentWorld` maps to the canvas.
   void renderObject(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+  /// Makes the next `renderContent(root, identity, identity)` leave out whatever the last cover in
+  /// `root` hides: an upright opaque picture over the whole canvas, at full opacity, under no
+  /// filter or scroll rectangle. Returns whether there is such a cover (the canvas then needs no
+  /// clearing either).
+  bool skipCovered(const DisplayObject& root);
 
  private:
   void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
+  void findCover(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+  /// Whether what is drawn now is hidden by the cover drawn later.
+  [[nodiscard]] bool hidden() const { return cover_ != nullptr && !coverReached_; }
 
   Canvas& canvas_;
+  const DisplayObject* cover_ = nullptr;
+  bool coverReached_ = false;
 };
 
 }  // namespace orv::platform

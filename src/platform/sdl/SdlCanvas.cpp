@@ -69,6 +69,9 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   if (!tex) return;
   auto c = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   SDL_Color colour{c(mod.redMultiplier), c(mod.greenMultiplier), c(mod.blueMultiplier), c(mod.alphaMultiplier)};
+  // Blending an opaque picture gives the same pixels at a higher cost: it reads every pixel behind it.
+  const bool opaque = pic.opaque() && colour.a == 255;
+  SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (ct.isModulation() && wholePixels(source, pic)) {
     if (auto place = copyPlacement(m, source.width, source.height, software_, smooth)) {
       // The copy turns the whole picture in scratch surfaces even where nothing of it shows.

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlEvents.h"
 #include "runtime/Error.h"
@@ -34,6 +36,22 @@ SDL_Point systemWindowSize(SDL_Window* window) {
   return size;
 }
 
+/// Whether the renderer's OpenGL is a rasterizer on the CPU (Mesa's llvmpipe, softpipe or swrast on
+/// a machine without a graphics chip). Read while the renderer's context is current.
+bool cpuRasterizer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kRendererName = 0x1F01;  // GL_RENDERER
+  const unsigned char* name = getString ? getString(kRendererName) : nullptr;
+  if (!name) return false;
+  std::string_view n(reinterpret_cast<const char*>(name));
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos ||
+         n.find("swrast") != n.npos;
+}
+
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) {
@@ -59,6 +77,15 @@ WindowBackend::WindowBackend(const WindowOptions& options) {
   Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* renderer = nullptr;
   if (options.accelerated) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  // OpenGL rasterized on the CPU draws the same picture for five to seven times the CPU of SDL's
+  // own software renderer, spread over its threads (bench_window): where nothing draws faster, the
+  // software renderer is taken, unless the user named a render driver.
+  if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && cpuRasterizer(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    // The window's pixels then go straight to the window system, not through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!renderer) {
     renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
     software_ = true;

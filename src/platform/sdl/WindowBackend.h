@@ -13,14 +13,15 @@ struct WindowOptions {
   int width = 1024;
   int height = 768;
   bool resizable = true;
-  /// Try a hardware renderer first; the software renderer is the fallback either way.
+  /// Try a hardware renderer first; the software renderer is the fallback either way, and is taken
+  /// instead of OpenGL rasterized on the CPU unless SDL_RENDER_DRIVER names a driver.
   bool accelerated = true;
   bool vsync = false;
   /// Create the window without showing it.
   bool hidden = false;
 };
 
-/// A desktop window with an SDL renderer (accelerated when the machine allows, else software).
+/// A desktop window with an SDL renderer (accelerated when the machine has a graphics chip, else software).
 /// Full screen uses the desktop's resolution; the window's own size comes back when it ends.
 class WindowBackend : public Backend {
  public:

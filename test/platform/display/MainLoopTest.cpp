@@ -10,7 +10,10 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/TestScene.h"
+#include "platform/display/BlurFilter.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -66,6 +69,7 @@ class LoopFrames : public ::testing::Test {
   rt::Ref<BitmapData> picture = rt::make<BitmapData>(10, 10, false, 0xFF00FF00);
   rt::Ref<Bitmap> bitmap = rt::make<Bitmap>(picture);
   rt::Ref<Shape> extra = rt::make<Shape>();  // not on the stage until a case adds it
+  rt::Ref<Bitmap> cover = rt::make<Bitmap>();  // likewise
 };
 
 TEST_F(LoopFrames, AFrameThatWouldShowNothingNewIsNotDrawn) {
@@ -168,6 +172,16 @@ const Change kChanges[] = {
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.stage().setColor(0x404040);
      }},
+    {"CoveredThenUncovered",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         f.cover->setBitmapData(rt::make<BitmapData>(80, 60, false, 0xFF3050A0));
+         f.backend.stage().addChild(f.cover);
+       }
+       if (n == 2) f.square->setX(30);  // hidden: nothing new shows, but the frame must still be right
+       if (n == 3) f.cover->setAlpha(0.5);
+       if (n == 4) f.backend.stage().removeChild(f.cover.get());
+     }},
     {"Resize",
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.injectResize(60, 50);
@@ -176,6 +190,76 @@ const Change kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, LoopChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {
+  auto pic = rt::make<BitmapData>(80, 60, true, 0xFF3050A0);
+  pic->setPixel32(5, 5, 0x00000000);
+  cover->setBitmapData(pic);
+  backend.stage().addChild(cover);
+  loop.advanceFrames(1);
+  auto seen = shown();
+  EXPECT_EQ(seen[5 * 80 + 5] & 0xFFFFFF, 0xFF0000u) << "the square behind the picture";
+  EXPECT_EQ(seen[6 * 80 + 6] & 0xFFFFFF, 0x3050A0u);
+}
+
+// A full-window opaque picture hides what is drawn before it: that is left out, and so is the stage
+// colour under it. Each case must show what a full render shows: the same stage with a cover one
+// shade short of opaque, which the renderer cannot take for a cover.
+struct CoverCase {
+  const char* name;
+  std::function<void(Sprite& holder, Bitmap& cover)> place;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+
+class CoveredFrames : public LoopFrames, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoveredFrames, ShowWhatAFullRenderShows) {
+  auto pattern = [](uint32_t cornerAlpha) {
+    auto pic = rt::make<BitmapData>(80, 60, true, 0);
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        pic->setPixel32(x, y, 0xFF000000 | uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | 0x40);
+      }
+    }
+    pic->setPixel32(79, 59, cornerAlpha << 24 | 0x808080);
+    return pic;
+  };
+  auto holder = rt::make<Sprite>();
+  backend.stage().addChildAt(holder, 1);  // over the square, under the text and the picture
+  cover->setBitmapData(pattern(0xFF));
+  holder->addChild(cover);
+  GetParam().place(*holder, *cover);
+  loop.advanceFrames(1);
+  auto seen = shown();
+  cover->setBitmapData(pattern(0xFE));
+  auto full = current();
+  ASSERT_EQ(seen.size(), full.size());
+  int wrong = 0;
+  for (size_t i = 0; i < seen.size(); ++i) wrong += testing::channelDistance(seen[i], full[i]) > 2;
+  EXPECT_EQ(wrong, 0) << "pixels unlike a full render";
+}
+
+const CoverCase kCovers[] = {
+    {"WholeWindow", [](Sprite&, Bitmap&) {}},
+    {"LargerAndOffset",
+     [](Sprite& holder, Bitmap&) {
+       holder.setX(-10.5);
+       holder.setY(-5);
+       holder.setScaleX(1.5);
+       holder.setScaleY(1.25);
+     }},
+    {"HalfAPixelIn", [](Sprite&, Bitmap& cover) { cover.setX(0.5); }},
+    {"SmallerThanTheWindow", [](Sprite& holder, Bitmap&) { holder.setScaleY(0.9); }},
+    {"FadedHolder", [](Sprite& holder, Bitmap&) { holder.setAlpha(0.5); }},
+    {"FadedCover", [](Sprite&, Bitmap& cover) { cover.setAlpha(0.99); }},
+    {"ScrolledHolder", [](Sprite& holder, Bitmap&) { holder.setScrollRect(Rectangle{0, 0, 40, 60}); }},
+    {"FilteredHolder", [](Sprite& holder, Bitmap&) { holder.setFilters({rt::make<BlurFilter>(2, 2, 1)}); }},
+    {"HiddenCover", [](Sprite&, Bitmap& cover) { cover.setVisible(false); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoveredFrames, ::testing::ValuesIn(kCovers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

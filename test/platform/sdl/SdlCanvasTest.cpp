@@ -234,5 +234,49 @@ TEST(SpritePaths, CopiesOnlyRectanglesTheRendererCanTurn) {
   EXPECT_EQ(quarter->degrees, 90) << "a quarter turn must be exact for SDL's pixel reordering";
 }
 
+// An opaque picture is drawn without blending, which must give the pixels blending gives: placed
+// upright, scaled, smoothed, turned, mirrored or skewed. Faded, it still blends.
+TEST(OpaquePictures, DrawTheSamePixelsWithoutBlending) {
+  struct Case {
+    const char* name;
+    Matrix m;
+    double alpha;
+    bool smooth;
+  };
+  const Case cases[] = {
+      {"upright", Matrix::translation(20, 10), 1, false},
+      {"scaled", Matrix::box(1.5, 2, 0, 30.5, 20.25), 1, false},
+      {"scaled and smoothed", Matrix::box(1.5, 2, 0, 30.5, 20.25), 1, true},
+      {"turned", Matrix::box(1, 1, 0.5, 70.4, 40.7), 1, false},
+      {"mirrored quarter turn", Matrix::box(-1, 1, std::numbers::pi / 2, 80, 30), 1, false},
+      {"skewed", {1, 0.3, -0.4, 1, 60, 30}, 1, false},
+      {"faded", Matrix::translation(20, 10), 0.5, false},
+  };
+  auto opaque = quarters();
+  // One pixel a shade short of opaque makes the picture blend, as every picture once did.
+  auto blended = quarters();
+  blended->setPixel32(0, 0, 0xFEFF0000);
+  for (const auto& c : cases) {
+    auto shot = drawnByTheDisplayList(opaque, c.m, c.alpha, c.smooth);
+    EXPECT_EQ(differingPixels(*shot, *drawnByTheDisplayList(blended, c.m, c.alpha, c.smooth)), 0) << c.name;
+  }
+}
+
+// A picture drawn while opaque and given a see-through hole afterwards blends from then on.
+TEST(OpaquePictures, APictureThatLosesItsOpacityBlendsAgain) {
+  auto pic = quarters();
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  backend.stage().setColor(kBackground);
+  auto bitmap = rt::make<Bitmap>(pic);
+  bitmap->setX(10);
+  bitmap->setY(10);
+  backend.stage().addChild(bitmap);
+  backend.render();
+  EXPECT_EQ(backend.capture()->getPixel(12, 12), 0xFF0000u);
+  pic->fillRect({0, 0, 4, 4}, 0x00000000);
+  backend.render();
+  EXPECT_EQ(backend.capture()->getPixel(12, 12), kBackground) << "the hole shows what is behind it";
+}
+
 }  // namespace
 }  // namespace orv::platform

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,32 @@ TEST(WindowBackend, PumpsQueuedOsEventsThroughTheTranslation) {
   SDL_PushEvent(&text);
   window->pumpEvents();
   EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 97}}));
+}
+
+// OpenGL rasterized on the CPU costs several times the CPU of SDL's own software renderer for the
+// same picture: there the window takes the software renderer, unless a render driver was named.
+TEST(WindowBackend, TakesTheSoftwareRendererOverOpenGlRasterizedOnTheCpu) {
+  auto window = openWindow();
+  if (!window) {
+    if (!HasFailure()) GTEST_SKIP() << "no display";
+    return;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  auto named = openWindow();
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  ASSERT_TRUE(named);
+  if (named->rendererName() != "opengl") GTEST_SKIP() << "no OpenGL here (" << named->rendererName() << ")";
+  // The named renderer's context is the current one.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  ASSERT_NE(getString, nullptr);
+  const std::string gl = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+  const bool cpu = gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos || gl.find("swrast") != gl.npos;
+  if (cpu) {
+    EXPECT_EQ(window->rendererName(), "software") << "OpenGL here is " << gl;
+  } else {
+    EXPECT_NE(window->rendererName(), "software") << "OpenGL here is " << gl;
+  }
 }
 
 }  // namespace
