@@ -696,6 +696,19 @@ void Element::restack() {
       placed = c->numChildren() == static_cast<int>(at) + 1 && c->getChildAt(static_cast<int>(lo)) == d.get();
     }
     if (placed) return;
+    // Nothing arrived: the stack is in order (every restack and move leaves it so), and when the
+    // display list still mirrors it there is nothing to sort or move.
+    auto mirrored = [&] {
+      int at = 0;
+      for (const auto& s : zSorted_) {
+        DisplayObject* d = displayOfChild(s->item);
+        if (!d) continue;
+        if (at >= c->numChildren() || c->getChildAt(at) != d) return false;
+        ++at;
+      }
+      return at == c->numChildren();
+    };
+    if (first == zSorted_.size() && mirrored()) return;
   }
   using Key = StackKey;
   std::vector<Key> keys;
