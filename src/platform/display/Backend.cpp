@@ -79,26 +79,89 @@ std::string Backend::rendererName() const {
   return info.name;
 }
 
-void Backend::render() {
+namespace {
+
+// More areas than this cost more in walks over the display list than they save in pixels.
+constexpr size_t kMaxAreas = 4;
+// Changed areas above this share of the screen are drawn as one frame.
+constexpr double kMostOfTheScreen = 0.6;
+
+}  // namespace
+
+bool Backend::noteFrame(const Point& size) {
+  damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
+  DisplayRenderer notes(damage_);
+  bool covered = notes.skipCovered(*stage_);
+  notes.renderContent(*stage_, Matrix{}, ColorTransform{});
+  return covered;
+}
+
+void Backend::drawStage(const Point& size, bool covered) {
   SDL_Renderer* r = device_->renderer();
-  Point size = drawableSize();
   canvas_->begin(static_cast<int>(size.x), static_cast<int>(size.y));
   DisplayRenderer renderer(*canvas_);
-  // What a full-window opaque picture hides is not drawn, nor is the stage colour under it.
-  if (!renderer.skipCovered(*stage_)) {
-    uint32_t c = stage_->color();
-    SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
-    SDL_RenderClear(r);
+  uint32_t c = stage_->color();
+  SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
+  if (areas_.empty()) {
+    // What a full-window opaque picture hides is not drawn, nor is the stage colour under it.
+    renderer.skipCovered(*stage_);
+    if (!covered) SDL_RenderClear(r);
+    renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
+  } else {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    for (const Rectangle& area : areas_) {
+      canvas_->pushClip(area, Matrix{});
+      // Clearing ignores the clip; a filled rectangle does not.
+      if (!covered) {
+        SDL_Rect fill{int(area.x), int(area.y), int(area.width), int(area.height)};
+        SDL_RenderFillRect(r, &fill);
+      }
+      renderer.skipCovered(*stage_);
+      renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
+      canvas_->popClip();
+    }
   }
-  renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
+  shownDraws_.assign(damage_.draws().begin(), damage_.draws().end());
+  shownValid_ = !damage_.unbounded();
+  shownCovered_ = covered;
+  shownColor_ = c;
+  shownSize_ = size;
+}
+
+void Backend::render() {
+  Point size = drawableSize();
+  bool covered = noteFrame(size);
+  areas_.clear();
+  drawStage(size, covered);
 }
 
 void Backend::drawFrame() {
-  render();
+  Point size = drawableSize();
+  bool covered = noteFrame(size);
+  bool partial = keepsFrame() && !contentLost_ && shownValid_ && !damage_.unbounded() && size == shownSize_ &&
+                 covered == shownCovered_ && (covered || stage_->color() == shownColor_);
+  if (partial) {
+    damage_.changedAreas(shownDraws_, kMaxAreas, areas_);
+    double changed = 0;
+    for (const Rectangle& a : areas_) changed += a.width * a.height;
+    if (changed > kMostOfTheScreen * size.x * size.y) areas_.clear();
+    if (changed == 0) {
+      // Nothing that shows changed: the buffer already holds this frame.
+      shownChanges_ = DisplayChanges::count();
+      return;
+    }
+  } else {
+    areas_.clear();
+  }
+  drawStage(size, covered);
   // Read after drawing: the drawing's own caches (filtered pictures) count as changes but show nothing new.
   shownChanges_ = DisplayChanges::count();
   contentLost_ = false;
-  present();
+  if (areas_.empty()) {
+    present();
+  } else {
+    presentAreas(areas_);
+  }
   ++framesDrawn_;
 }
 

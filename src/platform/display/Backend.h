@@ -9,6 +9,7 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Canvas.h"
+#include "platform/display/DamageCanvas.h"
 #include "platform/display/DisplayChanges.h"
 #include "platform/display/RenderDevice.h"
 #include "platform/display/Stage.h"
@@ -44,11 +45,20 @@ class Backend : public StageHost {
   void render();
   /// Shows the back buffer.
   virtual void present() = 0;
+  /// Shows the back buffer, of which only `areas` (device pixels) changed since the last frame shown.
+  virtual void presentAreas(const std::vector<Rectangle>& /*areas*/) { present(); }
+  /// Whether the back buffer still holds the last frame when the next one starts, so a frame can
+  /// draw only what changed.
+  [[nodiscard]] virtual bool keepsFrame() const { return false; }
   /// Whether the next frame needs drawing: something that can alter the picture changed since the
   /// last frame `drawFrame` showed, or the window lost its content (exposed, resized, a new renderer).
   [[nodiscard]] bool frameDue() const { return contentLost_ || DisplayChanges::count() != shownChanges_; }
-  /// `render` and `present`, remembering what the shown frame holds.
+  /// `render` and `present`, remembering what the shown frame holds. On a back buffer that keeps its
+  /// frame only the areas that changed since the last frame are drawn and shown, and a frame that
+  /// would look the same is neither.
   void drawFrame();
+  /// The areas the last frame drawn by `drawFrame` covered, in device pixels; empty when it drew everything.
+  [[nodiscard]] const std::vector<Rectangle>& drawnAreas() const { return areas_; }
   /// Frames `drawFrame` has shown.
   [[nodiscard]] uint64_t framesDrawn() const { return framesDrawn_; }
   /// The back buffer as a picture; call it after `render` and before `present`.
@@ -115,6 +125,12 @@ class Backend : public StageHost {
   virtual void refreshDisplayState() {}
 
  private:
+  /// Notes what a frame of the stage as it is now would draw (`damage_`); answers whether a cover
+  /// hides the stage colour.
+  bool noteFrame(const Point& size);
+  /// Draws the stage into the back buffer within `areas_`, or everywhere when `areas_` is empty.
+  void drawStage(const Point& size, bool covered);
+
   rt::Ref<Stage> stage_;
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<Canvas> canvas_;
@@ -126,6 +142,14 @@ class Backend : public StageHost {
   uint64_t shownChanges_ = 0;
   bool contentLost_ = true;
   uint64_t framesDrawn_ = 0;
+  // What the back buffer holds: the calls of the frame drawn last, on what background, at what size.
+  DamageCanvas damage_;
+  std::vector<DamageCanvas::Draw> shownDraws_;
+  bool shownValid_ = false;
+  bool shownCovered_ = false;
+  uint32_t shownColor_ = 0;
+  Point shownSize_;
+  std::vector<Rectangle> areas_;
 };
 
 }  // namespace orv::platform

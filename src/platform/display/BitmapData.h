@@ -99,7 +99,7 @@ class BitmapData : public rt::Object {
   [[nodiscard]] std::vector<uint32_t>& mutablePixels() { return pixels_; }
   /// Records a change of the pixels, so textures and caches are refreshed.
   void markChanged() {
-    ++version_;
+    version_ = DisplayChanges::stamp();
     DisplayChanges::note();
   }
   [[nodiscard]] uint64_t version() const { return version_; }
@@ -134,7 +134,7 @@ class BitmapData : public rt::Object {
   bool disposed_ = false;
   bool dumpPending_ = false;
   std::vector<uint32_t> pixels_;
-  uint64_t version_ = 1;
+  uint64_t version_ = DisplayChanges::stamp();
   mutable TextureSlot texture_;
   mutable _cairo_surface* cairo_ = nullptr;
   mutable uint64_t cairoVersion_ = 0;

@@ -13,9 +13,13 @@ class DisplayChanges {
  public:
   static void note() { count_.fetch_add(1, std::memory_order_relaxed); }
   [[nodiscard]] static uint64_t count() { return count_.load(std::memory_order_relaxed); }
+  /// A number no other call returns: a version that tells a picture or drawing from every other one,
+  /// even one that lived at the same address before.
+  [[nodiscard]] static uint64_t stamp() { return stamps_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   static inline std::atomic<uint64_t> count_{0};
+  static inline std::atomic<uint64_t> stamps_{1};
 };
 
 }  // namespace orv::platform

@@ -148,7 +148,7 @@ class Graphics : public rt::Object {
   [[nodiscard]] Rectangle primBounds(const Prim& p) const;
 
   void markChanged() {
-    ++version_;
+    version_ = DisplayChanges::stamp();
     DisplayChanges::note();
   }
 
@@ -165,7 +165,7 @@ class Graphics : public rt::Object {
   int openGroup_ = -1;
   int openPath_ = -1;
   Point pen_;
-  uint64_t version_ = 1;
+  uint64_t version_ = DisplayChanges::stamp();
   mutable std::vector<Raster> rasters_;
   mutable uint64_t boundsVersion_ = 0;
   mutable std::optional<Rectangle> bounds_[2];

@@ -19,6 +19,8 @@ class OffscreenBackend : public Backend {
   void pumpEvents() override {}
   /// Finishes the frame's drawing in the surface.
   void present() override;
+  /// The surface is plain memory: it holds the last frame until drawn over.
+  [[nodiscard]] bool keepsFrame() const override { return true; }
   [[nodiscard]] int framesPresented() const { return frames_; }
   /// Whether the stage currently wants text input (an input field has the focus).
   [[nodiscard]] bool textInputActive() const { return textInput_; }

@@ -113,6 +113,18 @@ void WindowBackend::pumpEvents() { translateEvents(*this, [](SDL_Event& e) { ret
 
 void WindowBackend::present() { SDL_RenderPresent(device().renderer()); }
 
+void WindowBackend::presentAreas(const std::vector<Rectangle>& areas) {
+  if (!software_) {
+    present();
+    return;
+  }
+  // What presenting does on the software renderer, for the changed areas only.
+  SDL_RenderFlush(device().renderer());
+  updates_.clear();
+  for (const Rectangle& a : areas) updates_.push_back({int(a.x), int(a.y), int(a.width), int(a.height)});
+  if (SDL_UpdateWindowSurfaceRects(window_, updates_.data(), int(updates_.size())) != 0) present();
+}
+
 Point WindowBackend::drawableSize() const {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(device().renderer(), &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);

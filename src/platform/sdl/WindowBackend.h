@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/display/Backend.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 
 namespace orv::platform::sdl {
 
@@ -32,6 +34,10 @@ class WindowBackend : public Backend {
 
   void pumpEvents() override;
   void present() override;
+  /// The software renderer's window surface keeps its pixels, so only the changed areas go to the
+  /// window system.
+  void presentAreas(const std::vector<Rectangle>& areas) override;
+  [[nodiscard]] bool keepsFrame() const override { return software_; }
   Point applyDisplayState(StageDisplayState state) override;
   void setTextInput(bool active) override;
 
@@ -51,6 +57,7 @@ class WindowBackend : public Backend {
  private:
   SDL_Window* window_ = nullptr;
   bool software_ = false;
+  std::vector<SDL_Rect> updates_;
 };
 
 }  // namespace orv::platform::sdl

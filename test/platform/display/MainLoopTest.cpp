@@ -38,6 +38,8 @@ class LoopFrames : public ::testing::Test {
     text->setDefaultTextFormat(TextFormat(std::nullopt, 16.0, 0xFFFFFF));
     text->setText("a");
     text->setX(25);
+    text->setWidth(45);
+    text->setHeight(22);
     stage.addChild(text);
     bitmap->setY(40);
     stage.addChild(bitmap);
@@ -110,6 +112,8 @@ struct Change {
   const char* name;
   /// What changes before frame `n` (frames 1 to 5); frame 0 is the first frame shown.
   std::function<void(LoopFrames&, int n)> step;
+  /// Whether some of the frames are drawn only where they changed (not when the background changes).
+  bool drawnInPart = true;
 };
 
 void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
@@ -118,13 +122,17 @@ class LoopChanges : public LoopFrames, public ::testing::WithParamInterface<Chan
 
 TEST_P(LoopChanges, EveryFrameShowsTheStageAsItIsNow) {
   loop.advanceFrames(1);
+  int partial = 0;
   for (int n = 1; n <= 5; ++n) {
     uint64_t before = backend.framesDrawn();
     GetParam().step(*this, n);
     loop.advanceFrames(1);
     auto seen = shown();
+    partial += backend.framesDrawn() > before && !backend.drawnAreas().empty();
     ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture (" << before << " drawn before it)";
   }
+  // Frames drawn in part are the ones that can miss a changed area.
+  if (GetParam().drawnInPart) EXPECT_GT(partial, 0) << "only whole frames were drawn";
 }
 
 const Change kChanges[] = {
@@ -171,7 +179,8 @@ const Change kChanges[] = {
     {"StageColour",
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.stage().setColor(0x404040);
-     }},
+     },
+     false},
     {"CoveredThenUncovered",
      [](LoopFrames& f, int n) {
        if (n == 1) {
@@ -181,11 +190,85 @@ const Change kChanges[] = {
        if (n == 2) f.square->setX(30);  // hidden: nothing new shows, but the frame must still be right
        if (n == 3) f.cover->setAlpha(0.5);
        if (n == 4) f.backend.stage().removeChild(f.cover.get());
-     }},
+     },
+     false},
     {"Resize",
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.injectResize(60, 50);
        if (n == 4) f.backend.injectResize(90, 70);
+     },
+     false},
+    // Changes where two things overlap: the frame is drawn again only where it changed, so an area
+    // left out shows as the old picture there.
+    {"MovesAcrossEachOther",
+     [](LoopFrames& f, int n) {
+       f.square->setX(n * 6);
+       f.bitmap->setX(40 - n * 7);
+       f.bitmap->setY(5 + n);
+     }},
+    {"RemovedFromUnderAnother",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.text->setX(5);
+       if (n == 3) f.backend.stage().removeChild(f.square.get());
+     }},
+    {"AddedUnderAnother",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.bitmap->setY(5);
+       if (n == 3) f.backend.stage().addChildAt(f.cover, 0);
+       if (n == 2) f.cover->setBitmapData(rt::make<BitmapData>(30, 30, true, 0x80FFFF00));
+     }},
+    {"SentToTheBack",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.bitmap->setY(5);
+       if (n == 3) f.backend.stage().setChildIndex(f.bitmap.get(), 0);
+       if (n == 4) f.backend.stage().setChildIndex(f.square.get(), 2);
+     }},
+    {"Scaled",
+     [](LoopFrames& f, int n) {
+       f.square->setScaleX(1 + 0.35 * n);
+       f.bitmap->setScaleY(n % 2 ? 2.5 : 0.5);
+     }},
+    {"Turned", [](LoopFrames& f, int n) { f.bitmap->setRotation(n * 17.0); }},
+    {"FadedOverAnother",
+     [](LoopFrames& f, int n) {
+       f.bitmap->setY(8);
+       f.bitmap->setAlpha(1.0 - 0.15 * n);
+     }},
+    {"RecolouredPicture",
+     [](LoopFrames& f, int n) {
+       ColorTransform ct;
+       ct.redOffset = 40.0 * n;
+       f.bitmap->setColorTransform(ct);
+     }},
+    {"TextReplacedByALongerOne",
+     [](LoopFrames& f, int n) {
+       f.text->setX(2);
+       f.text->setText(n % 2 ? "WWWW" : "i");
+     }},
+    {"ParentMoved",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         auto holder = rt::make<Sprite>();
+         f.backend.stage().addChild(holder);
+         holder->addChild(f.bitmap);
+       }
+       f.bitmap->parent()->setX(n * 9);
+     }},
+    {"ScrolledContent",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.square->setScrollRect(Rectangle{0, 0, 12, 12});
+       if (n > 1) f.square->setScrollRect(Rectangle{double(n * 2), 0, 12 + double(n), 12});
+     }},
+    {"FilterChanged",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.text->setFilters({rt::make<BlurFilter>(2, 2, 1)});
+       if (n == 3) f.text->setFilters({rt::make<BlurFilter>(6, 6, 1)});
+       if (n == 4) f.text->setText("b");
+     }},
+    {"OffTheEdgeAndBack",
+     [](LoopFrames& f, int n) {
+       f.square->setX(n % 2 ? 75 : -15);
+       f.square->setY(n % 2 ? 50 : -10);
      }},
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/display/Canvas.h"
+
+namespace orv::platform {
+
+/// A canvas that draws nothing and notes each drawing call instead: where on the device it can touch
+/// and what it draws there. Comparing the notes of two frames tells which areas of the screen differ
+/// between them, so a screen that keeps its last frame needs only those areas drawn again.
+class DamageCanvas : public Canvas {
+ public:
+  /// One drawing call: the whole device pixels it can touch (within its clip) and a digest of
+  /// everything that decides its pixels (picture and its version, placement, colours, clip).
+  struct Draw {
+    uint64_t digest;
+    Rectangle area;
+  };
+
+  void begin(int width, int height) override;
+  void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
+                 bool smooth) override;
+  void drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) override;
+  void pushClip(const Rectangle& r, const Matrix& m) override;
+  void popClip() override;
+  [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
+
+  /// The calls noted since `begin`, in drawing order.
+  [[nodiscard]] const std::vector<Draw>& draws() const { return draws_; }
+  /// Whether a call could not be bounded (a placement that is not finite): the whole screen changes.
+  [[nodiscard]] bool unbounded() const { return unbounded_; }
+
+  /// The device areas whose pixels can differ between a frame drawn as `before` and one drawn as
+  /// this canvas noted, over the same background: calls only one frame has, and calls both have whose order
+  /// against an overlapping other changed. At most `maxAreas` rectangles, merged where they are
+  /// close; an empty answer means both frames show the same.
+  void changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out);
+  /// Merges overlapping areas, then the closest, until at most `maxAreas` are left.
+  static void mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas);
+
+ private:
+  void note(uint64_t digest, const Rectangle& deviceArea);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Rectangle> clips_;
+  std::vector<Draw> draws_;
+  bool unbounded_ = false;
+  // Kept between frames, so a steady frame allocates nothing.
+  std::vector<std::pair<uint64_t, size_t>> order_;
+  std::vector<char> used_;
+};
+
+}  // namespace orv::platform
