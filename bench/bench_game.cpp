@@ -199,15 +199,9 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
     game.frames(1);
     game.draw();
   }
-  if (std::getenv("ORV_ALLOC_TRACE")) {
-    // Ten seconds of play, so every kind of frame shows in its share.
-    bench::traceAllocations(true);
-    for (int i = 0; i < 600; ++i) {
-      game.frames(1);
-      game.draw();
-    }
-    bench::traceAllocations(false);
-  }
+  // The trace covers the measured frames themselves: extra frames played first would trace
+  // another stretch of the level than the one counted.
+  const bool trace = std::getenv("ORV_ALLOC_TRACE") != nullptr;
   using Clock = std::chrono::steady_clock;
   // The main thread's own CPU time: on a shared machine the wall time also counts the waits for a core.
   auto threadSeconds = [] {
@@ -218,6 +212,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   double update = 0, draw = 0, updateCpu = 0;
   long long allocations = 0;
   int framesWithAllocations = 0;
+  if (trace) bench::traceAllocations(true);
   for (auto _ : state) {
     const long long before = bench::heapAllocations();
     const double c0 = threadSeconds();
@@ -233,6 +228,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
     update += std::chrono::duration<double, std::micro>(t1 - t0).count();
     draw += std::chrono::duration<double, std::micro>(t2 - t1).count();
   }
+  if (trace) bench::traceAllocations(false);
   int busy = 0;
   Dynamo::iterate(Context::lookup(ORV_SYM("level.workers")), [&busy](Sym, const Value& w) {
     busy += toBool(Dynamo::get(w, ORV_SYM("busy")));

@@ -483,9 +483,13 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, c
   if (!rate.isNull()) {
     double r = rate.isNumber() ? rate.floatValue() : num(Dynamo::get(rate, key));
     if (r > 0) {
-      // Two numbers are common enough (frame indices) to spare the path its array.
-      double distance = start.isNumber() && target.isNumber() ? std::abs(target.floatValue() - start.floatValue())
-                                                              : Maths::pathLength(rt::array({start, target}));
+      // Two numbers (frame indices) and two points (walks) are common enough to spare the path its
+      // array and its records.
+      double distance = 0;
+      if (start.isNumber() && target.isNumber()) distance = std::abs(target.floatValue() - start.floatValue());
+      else if (start.isPoint() && target.isPoint())
+        distance = std::hypot(target.pointValue().x - start.pointValue().x, target.pointValue().y - start.pointValue().y);
+      else distance = Maths::pathLength(rt::array({start, target}));
       a->duration = distance / r;
     }
   }

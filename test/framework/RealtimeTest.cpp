@@ -145,14 +145,29 @@ TEST_F(RealtimeTest, RateSetsTheDurationFromTheDistance) {
   EXPECT_NEAR(xs.back().time - t0, 2, 1.0 / 60 + 1e-9);
   EXPECT_NEAR(ys.back().time - t0, 1, 1.0 / 60 + 1e-9);
 
-  // A point moves at the rate along the straight line.
-  owner->call("pos", Value(Point{0, 0}));
+  // A point moves at the rate along the straight line, from wherever it starts, whether the ends
+  // are points or records of x and y.
+  struct Case {
+    const char* name;
+    Value from, to;
+  } cases[] = {
+      {"points from the origin", Value(Point{0, 0}), Value(Point{30, 40})},
+      {"points away from the origin", Value(Point{-7, 50}), Value(Point{-47, 20})},
+      {"a record to a point", rt::record({{"x", 5}, {"y", 5}}), Value(Point{35, 45})},
+  };
   auto& ps = watch("pos");
-  t0 = now();
-  owner->call("pos", Tween::To(Value(Point{30, 40}), params({{"rate", 100}})));
-  program->advance(1);
-  EXPECT_EQ(ps.back().value.pointValue(), (Point{30, 40}));
-  EXPECT_NEAR(ps.back().time - t0, 0.5, 1.0 / 60 + 1e-9);
+  for (const Case& c : cases) {
+    owner->call("pos", c.from);
+    t0 = now();
+    owner->call("pos", Tween::FromTo(c.from, c.to, params({{"rate", 100}})));
+    program->advance(1);
+    // A record start animates the fields of a record.
+    const Value& end = ps.back().value;
+    const Point reached = end.isPoint() ? end.pointValue()
+                                        : Point{Dynamo::get(end, "x").floatValue(), Dynamo::get(end, "y").floatValue()};
+    EXPECT_EQ(reached, c.to.pointValue()) << c.name;
+    EXPECT_NEAR(ps.back().time - t0, 0.5, 1.0 / 60 + 1e-9) << c.name;
+  }
 }
 
 TEST_F(RealtimeTest, PausingTheOwnerFreezesAndResumesWithoutAJump) {

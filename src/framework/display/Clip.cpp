@@ -25,6 +25,8 @@ namespace {
 constexpr double kClipFrameTime = 0.016666666666666666;
 // Beyond this a frame lasts longer than any program runs; it keeps the arithmetic finite.
 constexpr double kClipMaxSlowdown = 1e9;
+// The modes a clip keeps prepared; beyond them the oldest entries are built again in turn.
+constexpr size_t kClipMaxPrepared = 32;
 
 // The slowdown the timing uses: one that is no positive number plays at the default speed, a huge
 // or infinite one holds each frame.
@@ -125,7 +127,8 @@ void Clip::drop() {
   stop();
   Element::drop();
   // What was kept for later runs may hold handlers that hold this clip.
-  prepared_ = {};
+  // Emptied in place: a run that drops its clip still holds its entry.
+  for (Prepared& p : prepared_) p = Prepared{};
   lapRoutine_ = nullptr;
   loopTween_ = Value();
 }
@@ -288,6 +291,7 @@ Clip::Prepared& Clip::prepare(const Value& mode, Sym name, int length) {
     slot = &p;
     break;
   }
+  if (!slot && prepared_.size() < kClipMaxPrepared) slot = &prepared_.emplace_back();
   if (!slot) {
     slot = &prepared_[nextPrepared_];
     nextPrepared_ = (nextPrepared_ + 1) % prepared_.size();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <deque>
 #include <memory>
 
 #include "framework/FrameRoutine.h"
@@ -87,8 +87,9 @@ class Clip : public Element {
     std::shared_ptr<uint64_t> run;
     Ref<FrameRoutine> routine;
   };
-  // A few modes: an animated decoration alternates between several.
-  std::array<Prepared, 8> prepared_;
+  // As many modes as the clip plays in turn, up to a bound: a walker has a pose per direction and
+  // task. A deque keeps an entry in place while a later mode is added from its run's handlers.
+  std::deque<Prepared> prepared_;
   size_t nextPrepared_ = 0;
   // The loop's routine, rewound for the next loop.
   Ref<FrameRoutine> lapRoutine_;

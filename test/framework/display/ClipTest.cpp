@@ -329,6 +329,36 @@ TEST_F(ClipTest, ATweenedModePlayedAgainRunsWholeFromItsFirstFrame) {
   k->drop();
 }
 
+TEST_F(ClipTest, ManyModesPlayedInTurnReuseTheirOwnRuns) {
+  // A walker turns through more poses than a handful: each pose played again runs on the routine
+  // of its own last run, and shows its own set, never that of the pose that ran before.
+  constexpr int kModes = 12;
+  auto sets = rt::record({});
+  std::vector<Value> modes;
+  for (int i = 0; i < kModes; ++i) {
+    const std::string name = "pose" + std::to_string(i);
+    Dynamo::set(sets, Sym(name), Value(frames(2 + i % 4)));
+    modes.push_back(PlayMode::Frames(name, Tween::FromTo(0, -1, rt::record({}))));
+  }
+  auto k = clip(rt::record({{"frames", sets}, {"frame", "pose0#0"}}));
+  std::vector<FrameRoutine*> routines;
+  std::vector<std::vector<int>> shown;
+  for (const Value& mode : modes) {
+    k->call("frame", mode);
+    routines.push_back(k->routine().get());
+    shown.push_back(run(k, 4));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kModes; ++i) {
+      k->call("frame", modes[static_cast<size_t>(i)]);
+      EXPECT_EQ(k->routine().get(), routines[static_cast<size_t>(i)]) << "pose " << i << " round " << round;
+      EXPECT_EQ(run(k, 4), shown[static_cast<size_t>(i)]) << "pose " << i << " round " << round;
+      EXPECT_EQ(toString(k->frameSet()), "pose" + std::to_string(i));
+    }
+  }
+  k->drop();
+}
+
 TEST_F(ClipTest, ACompletionThatPlaysItsOwnModeAgainRunsItOnce) {
   struct Case {
     const char* name;
