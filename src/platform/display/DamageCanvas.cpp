@@ -1,10 +1,10 @@
 #include "platform/display/DamageCanvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/Fingerprint.h"
 #include "platform/display/Graphics.h"
 
 namespace orv::platform {
@@ -15,41 +15,6 @@ namespace {
 constexpr double kMargin = 2;
 // Above this many areas they are merged into their bounds at once rather than pair by pair.
 constexpr size_t kMaxPairwise = 48;
-
-struct Digest {
-  uint64_t h = 1469598103934665603ull;
-  void mix(uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-    h ^= h >> 29;
-  }
-  void mix(double v) { mix(std::bit_cast<uint64_t>(v)); }
-  void mix(const void* p) { mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
-  void mix(const Rectangle& r) {
-    mix(r.x);
-    mix(r.y);
-    mix(r.width);
-    mix(r.height);
-  }
-  void mix(const Matrix& m) {
-    mix(m.a);
-    mix(m.b);
-    mix(m.c);
-    mix(m.d);
-    mix(m.tx);
-    mix(m.ty);
-  }
-  void mix(const ColorTransform& ct) {
-    mix(ct.redMultiplier);
-    mix(ct.greenMultiplier);
-    mix(ct.blueMultiplier);
-    mix(ct.alphaMultiplier);
-    mix(ct.redOffset);
-    mix(ct.greenOffset);
-    mix(ct.blueOffset);
-    mix(ct.alphaOffset);
-  }
-};
 
 /// The whole pixels `r` touches.
 Rectangle wholePixels(const Rectangle& r) {
@@ -79,7 +44,7 @@ void DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
                   deviceArea.height + 2 * kMargin};
   Rectangle visible = wholePixels(grown).intersection(clips_.empty() ? deviceBounds() : clips_.back());
   if (visible.isEmpty()) return;
-  Digest d;
+  Fingerprint d;
   d.mix(digest);
   // The clip decides what shows of the call, so a changed clip is a changed call.
   if (!clips_.empty()) d.mix(clips_.back());
@@ -89,7 +54,7 @@ void DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
 void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m,
                              const ColorTransform& ct, bool smooth) {
   if (source.isEmpty() || image.width() == 0 || ct.alphaMultiplier <= 0) return;
-  Digest d;
+  Fingerprint d;
   d.mix(&image);
   d.mix(image.version());
   d.mix(source);
@@ -102,7 +67,7 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
 void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
   std::optional<Rectangle> bounds = g.segmentBounds(segment, true);
   if (!bounds || ct.alphaMultiplier <= 0) return;
-  Digest d;
+  Fingerprint d;
   d.mix(&g);
   d.mix(g.version());
   d.mix(uint64_t(segment));

@@ -10,6 +10,7 @@
 #include "platform/display/CairoCanvas.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FilterCache.h"
+#include "platform/display/Fingerprint.h"
 #include "platform/display/Pixels.h"
 
 namespace orv::platform {
@@ -19,18 +20,7 @@ namespace {
 // Larger filtered areas are drawn without their filters rather than eat memory.
 constexpr int kMaxFilterSide = 4096;
 
-struct Hash {
-  uint64_t h = 1469598103934665603ull;
-  void mix(uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-    h ^= h >> 29;
-  }
-  void mix(double v) { mix(std::bit_cast<uint64_t>(v)); }
-  void mix(const void* p) { mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
-};
-
-void mixSubtree(Hash& h, const DisplayObject& o) {
+void mixSubtree(Fingerprint& h, const DisplayObject& o) {
   h.mix(&o);
   h.mix(o.revision());
   h.mix(o.contentVersion());
@@ -121,7 +111,7 @@ void DisplayRenderer::renderFiltered(const DisplayObject& o, const Matrix& world
   }
   // Whole-pixel moves keep the picture: the key holds the transform without its whole-pixel translation.
   double baseX = std::floor(world.tx), baseY = std::floor(world.ty);
-  Hash key;
+  Fingerprint key;
   key.mix(world.a);
   key.mix(world.b);
   key.mix(world.c);
