@@ -115,18 +115,6 @@ class Game : public bench::ShellSteps {
   Ref<MainCPP> shell_;
 };
 
-/// The solution's clicks of `level` (content/solutions) up to `until` seconds after the start:
-/// uid and time.
-std::vector<std::pair<std::string, double>> solutionClicks(const std::string& level, double until) {
-  std::vector<std::pair<std::string, double>> clicks;
-  const Value doc = platform::Json::parse(platform::Files::readText(contentRoot() + "solutions/" + level + ".json"));
-  rt::forEachItem(Dynamo::get(doc, ORV_SYM("clicks")), [&](const Value& c) {
-    const double at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
-    if (at <= until) clicks.emplace_back(toString(Dynamo::get(c, ORV_SYM("uid"))), at);
-  });
-  return clicks;
-}
-
 bool haveContent(benchmark::State& state) {
   if (fs::is_regular_file(contentRoot() + "maps/" + kBusiest + ".json")) return true;
   state.SkipWithError(("no generated content at " + contentRoot()).c_str());
@@ -190,7 +178,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   }
   const int started = game.played;
   int missed = 0;
-  for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
+  for (const auto& [uid, at] : bench::solutionClicks(kBusiest, 20)) {
     const int due = started + static_cast<int>(std::lround(at / kFrame));
     if (game.played < due) game.frames(due - game.played);
     if (!game.click(uid)) ++missed;

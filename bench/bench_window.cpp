@@ -156,16 +156,6 @@ class WindowGame : public bench::ShellSteps {
   std::chrono::steady_clock::time_point next_;
 };
 
-std::vector<std::pair<std::string, double>> solutionClicks(const std::string& level, double until) {
-  std::vector<std::pair<std::string, double>> clicks;
-  const Value doc = platform::Json::parse(platform::Files::readText(contentRoot() + "solutions/" + level + ".json"));
-  rt::forEachItem(Dynamo::get(doc, ORV_SYM("clicks")), [&](const Value& c) {
-    const double at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
-    if (at <= until) clicks.emplace_back(toString(Dynamo::get(c, ORV_SYM("uid"))), at);
-  });
-  return clicks;
-}
-
 /// Whether the content and a display are there; skips the benchmark with the reason when not.
 bool ready(benchmark::State& state) {
   if (!fs::is_regular_file(contentRoot() + "maps/" + kBusiest + ".json")) {
@@ -201,7 +191,7 @@ void runScreen(benchmark::State& state, Screen screen) {
     if (up && screen == Screen::BusiestLevel) {
       up = game->openLevel(kBusiest);
       const int started = game->played;
-      for (const auto& [uid, at] : solutionClicks(kBusiest, 20)) {
+      for (const auto& [uid, at] : bench::solutionClicks(kBusiest, 20)) {
         if (!up) break;
         const int due = started + static_cast<int>(std::lround(at / kFrame));
         if (game->played < due) game->frames(due - game->played);

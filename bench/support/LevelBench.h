@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -16,8 +17,11 @@
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/YOrdered.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/BenchProgram.h"
 
 namespace orv::bench {
@@ -32,6 +36,18 @@ inline std::string contentRoot() {
   const char* build = std::getenv("ORV_BUILD_DIR");
   fs::path dir = build && *build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
   return (dir / "content").string() + "/";
+}
+
+/// The solution's clicks of `level` (content/solutions) up to `until` seconds after the start:
+/// uid and time.
+inline std::vector<std::pair<std::string, double>> solutionClicks(const std::string& level, double until) {
+  std::vector<std::pair<std::string, double>> clicks;
+  const Value doc = platform::Json::parse(platform::Files::readText(contentRoot() + "solutions/" + level + ".json"));
+  rt::forEachItem(Dynamo::get(doc, ORV_SYM("clicks")), [&](const Value& c) {
+    const double at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
+    if (at <= until) clicks.emplace_back(toString(Dynamo::get(c, ORV_SYM("uid"))), at);
+  });
+  return clicks;
 }
 
 /// What the level `level` reaches in the context while it builds and runs, on the generated content: the
