@@ -9,7 +9,7 @@
 
 namespace orv::tools::content {
 
-/// The kinds of placeholder drawing. Each item kind, widget and effect maps to one of them, with a
+/// The kinds of drawing. Each item kind, widget and effect maps to one of them, with a
 /// colour, a label and a variant, so every picture of the set comes from a small, consistent
 /// vocabulary of shapes.
 enum class Look {
