@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -453,6 +454,82 @@ TEST_F(RealtimeTest, AFinishedAnimationsRoutineCarriesTheNextOne) {
   program->frames(5);
   EXPECT_EQ(values(), (std::vector<std::string>{"10", "10.66666667", "11"}));
   EXPECT_EQ(events, (std::vector<std::string>{"start"}));
+}
+
+TEST_F(RealtimeTest, AKeysFinishedRoutineIsReusedWithNothingOfItsLastAnimation) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  // Everything the first animation carries, and the second one does not.
+  owner->call("x", Tween::To(100, params({{"duration", 0.2},
+                                          {"delay", 0.1},
+                                          {"period", 1.0 / 30},
+                                          {"easing", "easeInQuad"},
+                                          {"start", note("first start")},
+                                          {"complete", note("first complete")}})));
+  program->advance(0.5);
+  ASSERT_EQ(x(), 100);
+  auto* finished = trait->tweens()->get("x").as<FrameRoutine>();
+  ASSERT_TRUE(finished && finished->dropped());
+
+  xs.clear();
+  owner->call("x", Tween::To(0, params({{"duration", 0.5}})));
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), finished);  // rewound, not built
+  EXPECT_FALSE(finished->dropped());
+  program->frames(1);
+  ASSERT_EQ(xs.size(), 1u);  // no delay: the start is written on the first frame
+  EXPECT_EQ(xs.front().value.floatValue(), 100);
+  program->advance(0.6);
+  ASSERT_GE(xs.size(), 30u);
+  EXPECT_EQ(x(), 0);
+  // No period and no easing: one write per frame, each 1/60 of the way down a straight line.
+  for (size_t i = 2; i + 1 < xs.size(); ++i)
+    EXPECT_NEAR(xs[i].value.floatValue() - xs[i - 1].value.floatValue(), -200.0 / 60, 1e-6) << i;
+  EXPECT_EQ(events, (std::vector<std::string>{"first start", "first complete"}));
+  EXPECT_TRUE(finished->dropped());
+
+  // A finished routine someone else kept is theirs: it stays finished, and the key gets another.
+  Value kept = trait->tweens()->get("x");
+  owner->call("x", Tween::To(7, params({{"duration", 0.1}})));
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+  EXPECT_FALSE(trait->tweens()->get("x").same(kept));
+  program->advance(0.2);
+  EXPECT_EQ(x(), 7);
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+
+  // Reused while the owner is paused, the routine starts paused.
+  owner->call("paused", true);
+  owner->call("x", Tween::To(20, params({{"duration", 0.1}})));
+  program->advance(0.5);
+  EXPECT_LT(x(), 20);
+  owner->call("paused", false);
+  program->advance(0.2);
+  EXPECT_EQ(x(), 20);
+}
+
+TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
+  owner->call("pos", Value(Point{0, 0}));
+  auto& ps = watch("pos");
+  owner->call("pos", Tween::To(Value(Point{10.7, -3.5}), params({{"duration", 1}})));
+  program->advance(0.5);
+  ASSERT_FALSE(ps.empty());
+  for (const auto& w : ps) ASSERT_TRUE(w.value.isPoint());
+  // Halfway to the integer target, both fields together.
+  const Point half = ps.back().value.pointValue();
+  EXPECT_NEAR(half.x, 5, 0.2);
+  EXPECT_NEAR(half.y / half.x, -3.0 / 10, 1e-9);
+  program->advance(0.6);
+  EXPECT_EQ(owner->lookup("pos").pointValue(), (Point{10, -3}));
+
+  // A record written over the point meanwhile gets its fields moved in place.
+  owner->call("pos", Tween::To(Value(Point{0, 0}), params({{"duration", 1}})));
+  program->frames(2);
+  Value box = rt::record({{"x", 10}, {"y", -3}, {"z", 1}});
+  owner->call("pos", box);
+  program->advance(1.1);
+  EXPECT_TRUE(owner->lookup("pos").same(box));
+  EXPECT_EQ(Dynamo::get(box, "x").floatValue(), 0);
+  EXPECT_EQ(Dynamo::get(box, "y").floatValue(), 0);
+  EXPECT_EQ(Dynamo::get(box, "z").floatValue(), 1);
 }
 
 TEST_F(RealtimeTest, TweenFloatDrivesASetter) {
