@@ -454,6 +454,18 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
 }
 
 Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse) {
+  const Tween::Case kind = Tween::caseOf(tween);  // throws for anything else
+  return animate(entity, key, kind, tween.enumValue()->args(), reuse);
+}
+
+Ref<FrameRoutine> Realtime::tweenTo(Entity& entity, Sym key, const Value& target, const Value& params,
+                                    const Ref<FrameRoutine>& reuse) {
+  const Value args[] = {target, params};
+  return animate(entity, key, Tween::Case::To, args, reuse);
+}
+
+Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
+                                    const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
   // Held here: evaluating the tween's values runs outside code, which may change the caller's.
@@ -472,8 +484,6 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, c
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
 
-  Tween::Case kind = Tween::caseOf(tween);
-  const auto& args = tween.enumValue()->args();
   Value start, target, params, sequence;
   bool isSequence = false;
   switch (kind) {

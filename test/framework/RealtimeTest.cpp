@@ -532,6 +532,27 @@ TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoin
   EXPECT_EQ(Dynamo::get(box, "z").floatValue(), 1);
 }
 
+TEST_F(RealtimeTest, TweenToRunsAsATweenValueWouldOnTheRoutineItIsGiven) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  Ref<FrameRoutine> r = Realtime::tween(*owner, "x", Tween::To(30, params({{"rate", 60}})));
+  program->advance(1);
+  ASSERT_TRUE(r->dropped());
+  std::vector<double> byValue;
+  for (const Write& w : xs) byValue.push_back(w.value.floatValue());
+
+  owner->call("x", 0);
+  xs.clear();
+  EXPECT_EQ(Realtime::tweenTo(*owner, "x", Value(30), params({{"rate", 60}, {"complete", note("done")}}), r), r);
+  program->advance(1);
+  std::vector<double> direct;
+  for (const Write& w : xs) direct.push_back(w.value.floatValue());
+  ASSERT_EQ(direct.size(), byValue.size());
+  for (size_t i = 0; i < direct.size(); ++i) EXPECT_NEAR(direct[i], byValue[i], 1e-9) << i;
+  EXPECT_EQ(direct.back(), 30);
+  EXPECT_EQ(events, std::vector<std::string>{"done"});
+}
+
 TEST_F(RealtimeTest, TweenFloatDrivesASetter) {
   std::vector<double> values;
   int completes = 0;

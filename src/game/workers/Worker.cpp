@@ -125,16 +125,30 @@ struct Worker::Orders : rt::Object {
   std::deque<Value> items;
 };
 
-/// One walk order on its way: the links still to walk and what to do on arrival.
-struct Worker::Walk : rt::Object {
+/// One walk order on its way: the links still to walk and what to do on arrival. It is also the
+/// completion of each of its legs, so a leg builds no handler: the last leg arrives, the others
+/// walk on.
+struct Worker::Walk : rt::Function {
   std::vector<Value> links;
   size_t next = 0;
+  bool lastLeg = false;
   Value last;
   Point arrival;
   Value target;
   Value complete;
   Value jobMark;
   Ref<Orders> orders;
+  Weak<Worker> worker;
+
+  Value invoke(rt::Args) override {
+    Worker* w = worker.get();
+    if (!w) return {};
+    Ref<Worker> keep(w);
+    Ref<Walk> self(this);
+    if (lastLeg) w->arrive(self, false);
+    else w->step(self);
+    return {};
+  }
 };
 
 ORV_DEFINE_CLASS(Worker, "tests.orvathil.Worker") {
@@ -318,6 +332,7 @@ void Worker::execute(const Value& order, const Ref<Orders>& orders) {
   actionHook_ = Value();
   closures::IHook::dropValue(pending);
   closures::IHook::dropValue(jobMark_);
+  letGoOfWalk();
 
   if (!WorkerAction::is(order)) return;
   rt::EnumValue* e = order.enumValue();
@@ -382,6 +397,7 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   if (Map* map = level ? level->heroMap() : nullptr) result = map->shortestPathOrObstacle(currentNode_, bound);
 
   auto walk = rt::make<Walk>();
+  walk->worker = this;
   walk->target = target;
   walk->complete = complete;
   walk->jobMark = jobMark;
@@ -412,13 +428,22 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   }
 }
 
-Ref<FrameRoutine> Worker::walkTween(Point to, const Value& complete) {
-  Value params = rt::record({{"rate", walkSpeed_ * speedBoost()}, {"complete", complete}});
-  return Realtime::tween(*this, ORV_SYM("pos"), Tween::To(Value(to), params));
+Ref<FrameRoutine> Worker::walkTween(Point to, const Ref<Walk>& walk) {
+  const Value rate(walkSpeed_ * speedBoost());
+  // The leg's parameters are written over the last leg's when nothing else holds them (a leg cut
+  // short keeps its own until its routine is reused).
+  if (!walkParams_.isNull() && walkParams_.dict()->refCount() == 1) {
+    walkParams_.dict()->set(ORV_SYM("rate"), rate);
+    walkParams_.dict()->set(ORV_SYM("complete"), Value(walk));
+  } else {
+    walkParams_ = rt::record({{"rate", rate}, {"complete", Value(walk)}});
+  }
+  // The last leg's routine, finished, carries this one.
+  walkRoutine_ = Realtime::tweenTo(*this, ORV_SYM("pos"), Value(to), walkParams_, walkRoutine_);
+  return walkRoutine_;
 }
 
 void Worker::step(const Ref<Walk>& walk) {
-  Weak<Worker> weak(this);
   while (!isDropped()) {
     if (walk->next < walk->links.size()) {
       auto* link = walk->links[walk->next++].as<graphs::PathLink>();
@@ -427,23 +452,14 @@ void Worker::step(const Ref<Walk>& walk) {
       Point to = pointOf(Dynamo::get(node, ORV_SYM("pos")));
       if (from.x == to.x && from.y == to.y) continue;
       segment(to, from, Dynamo::get(link->edge, ORV_SYM("extra")));
-      hold(walkTween(to, Value(rt::fn([weak, walk](Value) {
-                       if (Worker* w = weak.get()) {
-                         Ref<Worker> keep(w);
-                         w->step(walk);
-                       }
-                     }))));
+      hold(walkTween(to, walk));
       call(ORV_SYM("currentNode"), node);
       return;
     }
     Point from = pos_;
     segment(walk->arrival, from, Dynamo::get(walk->last.as<graphs::PathLink>()->edge, ORV_SYM("extra")));
-    hold(walkTween(walk->arrival, Value(rt::fn([weak, walk](Value) {
-                     if (Worker* w = weak.get()) {
-                       Ref<Worker> keep(w);
-                       w->arrive(walk, false);
-                     }
-                   }))));
+    walk->lastLeg = true;
+    hold(walkTween(walk->arrival, walk));
     return;
   }
 }
@@ -453,7 +469,8 @@ void Worker::segment(Point to, Point from, const Value& extra) {
   Value shown = Dynamo::get(extra, ORV_SYM("visible"));
   call(ORV_SYM("visible"), shown.isNull() ? Value(true) : shown);
   Value layerName = Dynamo::get(extra, ORV_SYM("layer"));
-  if (layerName.isNull()) layerName = Value("items");
+  static const Value items("items");
+  if (layerName.isNull()) layerName = items;
   if (!layerName.same(layer_) && toString(layerName) != toString(layer_)) {
     call(ORV_SYM("layer"), layerName);
     if (Ref<Entity> layer = Context::e(Sym(toString(layerName))))
@@ -461,7 +478,13 @@ void Worker::segment(Point to, Point from, const Value& extra) {
   }
 }
 
+void Worker::letGoOfWalk() {
+  // The kept parameters would otherwise hold the walk, its orders and its item until the next leg.
+  if (rt::Dict* params = walkParams_.dict()) params->set(ORV_SYM("complete"), Value());
+}
+
 void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
+  letGoOfWalk();
   call(ORV_SYM("running"), Value(false));
   if (!walk->target.isNull() && walk->target.same(levelCamp())) {
     call(ORV_SYM("visible"), Value(false));
@@ -630,6 +653,8 @@ void Worker::onPaused(const Value& v) {
 
 void Worker::onDropped() {
   closures::IHook::dropValue(actionHook_);
+  walkRoutine_ = nullptr;
+  walkParams_ = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);
   if (auto* dust = dust_.as<Entity>()) {

@@ -97,8 +97,9 @@ class Worker : public display::Element {
               const Ref<Orders>& orders);
   void step(const Ref<Walk>& walk);
   void arrive(const Ref<Walk>& walk, bool delayed);
+  void letGoOfWalk();
   void segment(rt::Point to, rt::Point from, const Value& extra);
-  Ref<FrameRoutine> walkTween(rt::Point to, const Value& complete);
+  Ref<FrameRoutine> walkTween(rt::Point to, const Ref<Walk>& walk);
   void reset(const Value& node, const Ref<Orders>& orders);
 
   void selectAnimation();
@@ -133,6 +134,9 @@ class Worker : public display::Element {
   };
 
   bool paused_ = false;
+  /// The routine and parameters of the last walking leg, for the next leg to reuse.
+  Ref<FrameRoutine> walkRoutine_;
+  Value walkParams_;
   std::vector<Pose> poses_;
   std::vector<SoundDescription> soundDescriptions_;
 };

@@ -334,6 +334,41 @@ TEST_F(WorkerTest, ASecondPerformCancelsTheFirst) {
   EXPECT_FALSE(w->running()) << "the play order stopped the run";
 }
 
+// Each leg of a walk runs on the routine and parameters of the one before: a walk cut short must
+// not finish through them, and a walk after a finished one must not repeat its ending.
+TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
+  auto w = atCamp();
+  Value first = item(node(24), 60);
+  Value second = item(node(4), 30);
+  int firstDone = 0, secondDone = 0;
+  Value noteFirst = Value(rt::fn([&firstDone] { ++firstDone; }));
+  Value noteSecond = Value(rt::fn([&secondDone] { ++secondDone; }));
+
+  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  program->frames(20);
+  ASSERT_TRUE(w->running());
+  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 1; }), -1);
+  program->frames(300);
+  EXPECT_TRUE(interacts[1]->empty()) << "the cut walk reached its item";
+  EXPECT_EQ(interacts[2]->size(), 1u);
+  EXPECT_EQ(firstDone, 0);
+  EXPECT_EQ(secondDone, 1);
+
+  // Back to the first item, then the second again, each walk from a finished one.
+  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
+  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 2; }), -1);
+  program->frames(300);
+  EXPECT_EQ(interacts[1]->size(), 1u);
+  EXPECT_EQ(interacts[2]->size(), 2u);
+  EXPECT_EQ(firstDone, 1);
+  EXPECT_EQ(secondDone, 2);
+  EXPECT_FALSE(w->running());
+  EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
+}
+
 // The level hands out a job from inside the worker's "busy" event while the worker is being sent
 // home: the new job's orders win, the walk home never starts.
 TEST_F(WorkerTest, AJobHandedOutFromInsideBusyFalseKeepsControl) {
