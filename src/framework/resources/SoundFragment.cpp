@@ -17,6 +17,51 @@ double numberOr(const Value& params, const char* key, double fallback) {
   Value v = Dynamo::get(params, Sym(key));
   return v.isNumber() ? v.floatValue() : fallback;
 }
+
+/// A fragment's fade to silence, as a routine's frame step: the volume stands where it was on the
+/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. One
+/// object per fade, where an animation would also want a parameter record and two handlers.
+class Fade final : public rt::Function {
+ public:
+  Fade(rt::Weak<SoundFragment> fragment, double from, double seconds)
+      : fragment_(std::move(fragment)), from_(from), seconds_(seconds) {}
+
+  /// Set once the routine exists; the routine holds this step, so it outlives every call.
+  FrameRoutine* routine = nullptr;
+
+  Value invoke(rt::Args args) override {
+    // Frame steps are differences of clock readings: a sum within this of the end has reached it.
+    constexpr double kTimeSlack = 1e-6;
+    Ref<Fade> keep(this);
+    elapsed_ += rt::arg(args, 0).floatValue();
+    if (!started_) {
+      started_ = true;
+      if (seconds_ > 0) {
+        write(from_);
+        return {};
+      }
+    } else if (elapsed_ < seconds_ - kTimeSlack) {
+      write(from_ - from_ * elapsed_ / seconds_);
+      return {};
+    }
+    write(0);
+    if (routine) routine->drop();
+    if (Ref<SoundFragment> f = fragment_.lock()) f->drop();
+    return {};
+  }
+
+ private:
+  void write(double v) {
+    if (Ref<SoundFragment> f = fragment_.lock())
+      if (!f->dropped()) f->set_volume(v);
+  }
+
+  rt::Weak<SoundFragment> fragment_;
+  double from_;
+  double seconds_;
+  double elapsed_ = 0;
+  bool started_ = false;
+};
 }  // namespace
 
 ORV_DEFINE_CLASS(SoundFragment, "resources.SoundFragment") {
@@ -184,18 +229,11 @@ void SoundFragment::forceFadeOut(const Value& duration) {
   if (dropped()) return;
   closures::ProxyHook::kill(Value(completeHook_));
   fading_ = true;
-  rt::Weak<SoundFragment> weak(this);
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
-  auto tween = Realtime::tweenFloat(Value(rt::fn([weak](double v) {
-                                      if (Ref<SoundFragment> self = weak.lock())
-                                        if (!self->dropped()) self->set_volume(v);
-                                    })),
-                                    volume_, 0,
-                                    rt::record({{"duration", seconds}, {"complete", Value(rt::fn([weak] {
-                                                                         if (Ref<SoundFragment> self = weak.lock())
-                                                                           self->drop();
-                                                                       }))}}));
-  completeHook_ = tween;
+  auto fade = rt::make<Fade>(rt::Weak<SoundFragment>(this), volume_, seconds);
+  Ref<FrameRoutine> routine = FrameRoutine::make(Value(fade));
+  fade->routine = routine.get();
+  completeHook_ = routine;
   // A fragment paused before the fade fades out while silent and ends all the same.
 }
 

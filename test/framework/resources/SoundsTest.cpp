@@ -204,6 +204,41 @@ TEST_F(SoundsTest, ADelayAndAFadeHoldStillWhilePaused) {
   EXPECT_TRUE(fading->dropped()) << "the fade ends what it started, pause or not";
 }
 
+TEST_F(SoundsTest, AFadeFallsStraightFromWhereTheVolumeStandsAndANewFadeTakesOver) {
+  const int64_t routinesBefore = FrameRoutine::registered();
+  int completes = 0;
+  auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}, {"complete", counter(completes)}}));
+  f->forceFadeOut(Value(0.4));
+  std::vector<double> volumes;
+  for (int i = 0; i < 12; ++i) {
+    program->frames(1);
+    volumes.push_back(f->volume());
+  }
+  EXPECT_EQ(volumes[0], 0.8) << "the first frame stands where the fade began";
+  // A straight line down: 0.8 over 0.4 s is 1/30 a frame.
+  for (size_t i = 2; i < volumes.size(); ++i) EXPECT_NEAR(volumes[i - 1] - volumes[i], 0.8 / 24, 1e-9) << i;
+
+  // A fade of no time ends on the next frame, from wherever the last one stood.
+  f->forceFadeOut(Value(0));
+  EXPECT_FALSE(f->dropped());
+  program->frames(1);
+  EXPECT_TRUE(f->dropped());
+  EXPECT_EQ(f->volume(), 0);
+  program->advance(1);
+  EXPECT_EQ(completes, 0);
+  EXPECT_EQ(FrameRoutine::registered(), routinesBefore) << "no fade is left running";
+
+  // A fragment dropped while fading stops its fade with it.
+  auto g = play("one");
+  g->forceFadeOut(Value(1));
+  program->frames(3);
+  const double reached = g->volume();
+  g->drop();
+  EXPECT_EQ(FrameRoutine::registered(), routinesBefore);
+  program->advance(1);
+  EXPECT_EQ(g->volume(), reached);
+}
+
 TEST_F(SoundsTest, TheMasterVolumeAppliesAtOnceAndIsClamped) {
   sounds->call(ORV_SYM("volume"), Value(0.5));
   auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}}));
