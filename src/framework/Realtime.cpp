@@ -280,14 +280,22 @@ class DelayedCall final : public rt::Function {
   std::vector<Value> args;
   double seconds = 0;
   double elapsed = 0;
-  Weak<FrameRoutine> routine;
+  // Set once the routine exists: the routine holds this call, so it outlives every step.
+  FrameRoutine* routine = nullptr;
+  // True while the call runs: what it calls may drop its routine, which must not be rewound under it.
+  bool busy = false;
 
   Value invoke(rt::Args a) override {
     Ref<DelayedCall> keep(this);
     elapsed += rt::arg(a, 0).floatValue();
     if (elapsed < seconds - kTimeSlack) return {};
+    busy = true;
+    struct Done {
+      DelayedCall& d;
+      ~Done() { d.busy = false; }
+    } done{*this};
     if (f.isFunction()) f(args);
-    if (Ref<FrameRoutine> r = routine.lock()) r->drop();
+    routine->drop();
     f = Value();
     args.clear();
     return {};
@@ -589,12 +597,26 @@ Ref<FrameRoutine> Realtime::tweenFloat(const Value& setter, double start, double
 }
 
 Ref<FrameRoutine> Realtime::delayed(const Value& f, double seconds, const Value& args) {
+  return delayed(f, seconds, args, nullptr);
+}
+
+Ref<FrameRoutine> Realtime::delayed(const Value& f, double seconds, const Value& args, const Ref<FrameRoutine>& reuse) {
+  auto* earlier = reuse && reuse->dropped() ? dynamic_cast<DelayedCall*>(reuse->function().object()) : nullptr;
+  if (earlier && !earlier->busy) {
+    earlier->f = f;
+    earlier->seconds = seconds;
+    earlier->elapsed = 0;
+    earlier->args.clear();
+    if (!args.isNull()) rt::forEachItem(args, [&](const Value& v) { earlier->args.push_back(v); });
+    reuse->rewind();
+    return reuse;
+  }
   auto d = rt::make<DelayedCall>();
   d->f = f;
   d->seconds = seconds;
   if (!args.isNull()) d->args = rt::itemsOf(args);
   Ref<FrameRoutine> r = FrameRoutine::make(Value(d));
-  d->routine = r;
+  d->routine = r.get();
   return r;
 }
 

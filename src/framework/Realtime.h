@@ -69,6 +69,9 @@ class Realtime : public Entity {
   /// Calls `f` with the items of `args` as its arguments once `seconds` of routine time have passed
   /// (on the first frame when seconds ≤ 0), then drops the routine. Pausing the routine holds the delay.
   static Ref<FrameRoutine> delayed(const Value& f, double seconds, const Value& args = Value());
+  /// The same, run on `reuse` when that is a routine this function answered earlier whose call has
+  /// been made (or that was dropped before it): it waits again with the new call and arguments.
+  static Ref<FrameRoutine> delayed(const Value& f, double seconds, const Value& args, const Ref<FrameRoutine>& reuse);
 
   // ---- Scripts and actions
 

@@ -601,6 +601,49 @@ TEST_F(RealtimeTest, DelayedCallsWaitOnRoutineTime) {
   EXPECT_EQ(zero, 1);
 }
 
+TEST_F(RealtimeTest, ADelayedCallsRoutineWaitsAgainWithOnlyItsNewCall) {
+  std::vector<std::string> calls;
+  Value join = fn([&calls](std::string a, std::string b) { calls.push_back(a + b); });
+  auto r = Realtime::delayed(join, 0.5, rt::array({"a", "b"}));
+  program->advance(0.6);
+  ASSERT_EQ(calls, std::vector<std::string>{"ab"});
+
+  // Rewound with another call, fewer arguments and a shorter wait counted from now.
+  int plain = 0;
+  EXPECT_EQ(Realtime::delayed(fn([&plain] { ++plain; }), 0.25, Value(), r), r);
+  program->advance(0.2);
+  EXPECT_EQ(plain, 0);
+  program->advance(0.1);
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(r->dropped());
+
+  // One cancelled before its call is free again; one still waiting is not.
+  auto waiting = Realtime::delayed(join, 1, rt::array({"c", "d"}));
+  EXPECT_NE(Realtime::delayed(join, 0, rt::array({"x", "y"}), waiting), waiting);
+  waiting->drop();
+  EXPECT_EQ(Realtime::delayed(join, 0, rt::array({"e", "f"}), waiting), waiting);
+  program->advance(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ab", "xy", "ef"}));
+
+  // A call that cancels its own routine and waits again gets another routine: the call under way
+  // still ends its own.
+  calls.clear();
+  Ref<FrameRoutine> again;
+  auto self = Realtime::delayed(fn([&] {
+                                  calls.push_back("first");
+                                  r->drop();
+                                  again = Realtime::delayed(join, 0, rt::array({"g", "h"}), r);
+                                }),
+                                0, Value(), nullptr);
+  r = self;
+  program->frames(1);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, r);
+  program->frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "gh"}));
+}
+
 TEST_F(RealtimeTest, ActionsAndEvaluation) {
   Value self(trait);
   int called = 0;

@@ -120,9 +120,19 @@ void giveBackJob(const Value& target, const Worker* worker) {
 
 }  // namespace
 
-/// The orders still to run, first at the front.
-struct Worker::Orders : rt::Object {
+/// The orders still to run, first at the front. Called, they go on with the next one: each is
+/// its own continuation, so an order that waits builds no handler.
+struct Worker::Orders : rt::Function {
   std::deque<Value> items;
+  Weak<Worker> worker;
+
+  Value invoke(rt::Args) override {
+    Worker* w = worker.get();
+    if (!w) return {};
+    Ref<Worker> keep(w);
+    w->run(Ref<Orders>(this));
+    return {};
+  }
 };
 
 /// One walk order on its way: the links still to walk and what to do on arrival. It is also the
@@ -132,6 +142,7 @@ struct Worker::Walk : rt::Function {
   std::vector<Value> links;
   size_t next = 0;
   bool lastLeg = false;
+  bool arrived = false;  // the walk is over: the call left is the item's interaction
   Value last;
   Point arrival;
   Value target;
@@ -145,7 +156,8 @@ struct Worker::Walk : rt::Function {
     if (!w) return {};
     Ref<Worker> keep(w);
     Ref<Walk> self(this);
-    if (lastLeg) w->arrive(self, false);
+    if (arrived) w->interact(self);
+    else if (lastLeg) w->arrive(self, false);
     else w->step(self);
     return {};
   }
@@ -296,6 +308,7 @@ void Worker::perform(const Value& actions) {
   if (isDropped()) return;
   Ref<Worker> self(this);
   auto orders = rt::make<Orders>();
+  orders->worker = this;
   if (actions.isNull()) {
     orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
   } else {
@@ -311,14 +324,14 @@ void Worker::run(const Ref<Orders>& orders) {
   execute(order, orders);
 }
 
-Value Worker::continuation(const Ref<Orders>& orders) {
-  Weak<Worker> weak(this);
-  return Value(rt::fn([weak, orders](Value) {
-    if (Worker* w = weak.get()) {
-      Ref<Worker> keep(w);
-      w->run(orders);
-    }
-  }));
+Ref<FrameRoutine> Worker::delay(const Value& call, double seconds) {
+  // Two routines take turns: the one whose call is running now cannot carry the next wait.
+  for (Ref<FrameRoutine>& kept : delays_) {
+    if (kept && !kept->dropped()) continue;
+    kept = Realtime::delayed(call, seconds, Value(), kept);
+    return kept;
+  }
+  return Realtime::delayed(call, seconds);
 }
 
 void Worker::hold(const Ref<FrameRoutine>& routine) {
@@ -350,12 +363,12 @@ void Worker::execute(const Value& order, const Ref<Orders>& orders) {
       call(ORV_SYM("busy"), Value(!e->arg(0).isNull() && toBool(e->arg(0))));
       // Deliberately not dropping what a listener of "busy" may have stored meanwhile: a job handed
       // out from that listener holds its own delay, runs first and then cancels this one.
-      hold(Realtime::delayed(continuation(orders), 0.1));
+      hold(delay(Value(orders), 0.1));
       break;
     case WorkerAction::Case::Delay: {
       Value s = e->arg(0);
       double d = s.isNumber() && s.floatValue() > 0 ? s.floatValue() : 0.1;
-      hold(Realtime::delayed(continuation(orders), d));
+      hold(delay(Value(orders), d));
       break;
     }
   }
@@ -373,7 +386,7 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
   }
   apply(rt::record({{"mode", mode}, {"direction", d}}));
   if (duration.isNumber() && duration.floatValue() > 0)
-    hold(Realtime::delayed(continuation(orders), duration.floatValue()));
+    hold(delay(Value(orders), duration.floatValue()));
 }
 
 void Worker::reset(const Value& node, const Ref<Orders>& orders) {
@@ -492,15 +505,25 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
   }
   closures::IHook::dropValue(walk->jobMark);
   if (walk->complete.isFunction()) walk->complete(rt::Args{});
-  Weak<Worker> weak(this);
-  hold(Realtime::delayed(Value(rt::fn([weak, walk](Value) {
-                           Worker* w = weak.get();
-                           if (!w) return;
-                           Ref<Worker> keep(w);
-                           Dynamo::call(walk->target, ORV_SYM("interact"), rt::record({{"worker", Value(w)}}));
-                           w->run(walk->orders);
-                         })),
-                         delayed ? 0.1 : 0));
+  walk->arrived = true;
+  hold(delay(Value(walk), delayed ? 0.1 : 0));
+}
+
+void Worker::interact(const Ref<Walk>& walk) {
+  // One request, filled again for each item reached while no item kept the last one.
+  if (interaction_.isNull() || interaction_.dict()->refCount() != 1) interaction_ = rt::record({{"worker", Value()}});
+  interaction_.dict()->set(ORV_SYM("worker"), Value(this));
+  {
+    Value request = interaction_;
+    Dynamo::call(walk->target, ORV_SYM("interact"), request);
+  }
+  if (interaction_.dict()->refCount() == 1) {
+    // Not holding the worker while it waits to be handed out again.
+    interaction_.dict()->set(ORV_SYM("worker"), Value());
+  } else {
+    interaction_ = Value();  // the item kept it: it stays as the item got it
+  }
+  run(walk->orders);
 }
 
 // ---- Pictures
@@ -655,6 +678,8 @@ void Worker::onDropped() {
   closures::IHook::dropValue(actionHook_);
   walkRoutine_ = nullptr;
   walkParams_ = Value();
+  for (Ref<FrameRoutine>& kept : delays_) kept = nullptr;
+  interaction_ = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);
   if (auto* dust = dust_.as<Entity>()) {

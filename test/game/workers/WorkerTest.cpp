@@ -365,6 +365,10 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   EXPECT_EQ(interacts[2]->size(), 2u);
   EXPECT_EQ(firstDone, 1);
   EXPECT_EQ(secondDone, 2);
+  // The item kept each request it got: each still names the worker, and none was handed out again.
+  const auto& got = *interacts[2];
+  EXPECT_FALSE(got[0].same(got[1]));
+  for (const Value& request : got) EXPECT_EQ(Dynamo::get(request, ORV_SYM("worker")).object(), static_cast<rt::Object*>(w.get()));
   EXPECT_FALSE(w->running());
   EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
 }
