@@ -307,8 +307,16 @@ display::Clip* Worker::body() const {
 void Worker::perform(const Value& actions) {
   if (isDropped()) return;
   Ref<Worker> self(this);
-  auto orders = rt::make<Orders>();
-  orders->worker = this;
+  // The last list is filled again when nothing runs or waits on it any more.
+  auto* spare = spareOrders_.as<Orders>();
+  if (!spare || spare->refCount() != 1) {
+    auto made = rt::make<Orders>();
+    made->worker = this;
+    spareOrders_ = Value(made);
+    spare = made.get();
+  }
+  Ref<Orders> orders(spare);
+  orders->items.clear();
   if (actions.isNull()) {
     orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
   } else {
@@ -679,6 +687,7 @@ void Worker::onDropped() {
   walkRoutine_ = nullptr;
   walkParams_ = Value();
   for (Ref<FrameRoutine>& kept : delays_) kept = nullptr;
+  spareOrders_ = Value();
   interaction_ = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);

@@ -141,6 +141,8 @@ class Worker : public display::Element {
   Value walkParams_;
   /// The routines of the last waits, for the next ones to reuse.
   Ref<FrameRoutine> delays_[2];
+  /// The last list of orders, for the next `perform` to fill again.
+  Value spareOrders_;
   /// The record handed to an item the worker reaches, kept for the next one.
   Value interaction_;
   std::vector<Pose> poses_;

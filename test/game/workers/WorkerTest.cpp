@@ -373,6 +373,24 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
 }
 
+// A list that has run out is filled again by the next `perform`: nothing of it may run again.
+TEST_F(WorkerTest, OrdersGivenAfterAListRanOutRunOnlyThemselves) {
+  auto w = atCamp();
+  std::vector<std::string> modes;
+  w->on(ORV_SYM("mode"), Value(rt::fn([&](Value m) { modes.push_back(toString(m)); })));
+  w->perform(rt::array({A::Play("build", "3", 0.2), A::Play("pick", "5", 0.2)}));
+  program->advance(1);
+  EXPECT_EQ(modes, (std::vector<std::string>{"build", "pick"}));
+  modes.clear();
+  w->perform(rt::array({A::Delay(0.2), A::Play("stay", "5", 0)}));
+  program->advance(0.1);
+  // Given while the last list still waits: the rest of that one is cancelled.
+  w->perform(rt::array({A::Play("build", "1", 0.2)}));
+  program->advance(1);
+  EXPECT_EQ(modes, (std::vector<std::string>{"build"}));
+  EXPECT_EQ(toString(w->direction()), "1");
+}
+
 // The level hands out a job from inside the worker's "busy" event while the worker is being sent
 // home: the new job's orders win, the walk home never starts.
 TEST_F(WorkerTest, AJobHandedOutFromInsideBusyFalseKeepsControl) {
