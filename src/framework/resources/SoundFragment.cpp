@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "framework/Dynamo.h"
-#include "framework/Realtime.h"
 #include "framework/closures/ProxyHook.h"
 #include "framework/resources/Sounds.h"
 #include "runtime/Array.h"
@@ -84,7 +83,34 @@ ORV_DEFINE_CLASS(SoundFragment, "resources.SoundFragment") {
   });
 }
 
-SoundFragment::SoundFragment() : MultiRoutine(Value()) {}
+namespace {
+/// A fragment's own frame step: counts down a delayed start. The fragment holds it and the routine
+/// calls it only while the fragment is registered, so the plain pointer never outlives its target.
+class FragmentStep final : public rt::Function {
+ public:
+  SoundFragment* fragment = nullptr;
+  Value invoke(rt::Args args) override {
+    if (fragment) fragment->frame(rt::arg(args, 0).floatValue());
+    return {};
+  }
+};
+
+Value fragmentStep() { return Value(rt::make<FragmentStep>()); }
+}  // namespace
+
+SoundFragment::SoundFragment() : MultiRoutine(Value(), fragmentStep()) {
+  static_cast<FragmentStep*>(function().object())->fragment = this;
+}
+
+void SoundFragment::frame(double seconds) {
+  // Frame steps are differences of clock readings: a sum within this of the delay has reached it.
+  constexpr double kTimeSlack = 1e-6;
+  if (!waiting_) return;
+  waited_ += seconds;
+  if (waited_ < delay_ - kTimeSlack) return;
+  waiting_ = false;
+  if (!dropped()) startChannel(0, delayedLoops_);
+}
 
 Ref<SoundFragment> SoundFragment::make(const Ref<platform::Sound>& sound, const Ref<Entity>& owner,
                                        const Value& params) {
@@ -106,8 +132,9 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   set_volume(numberOr(params, "volume", 1));
 
   rt::Weak<SoundFragment> weak(this);
-  // A fragment that starts at once has no routines to hold.
-  Ref<rt::Array> group = (count > 1 && period > 0) || delay > 0 ? rt::Array::make() : nullptr;
+  // Overlapping plays are fragments of their own; a single delayed start is counted down by the
+  // fragment's own frame step, so it builds no routine.
+  Ref<rt::Array> group = count > 1 && period > 0 ? rt::Array::make() : nullptr;
   if (count > 1 && period > 0) {
     childrenLeft_ = count;
     for (int i = 0; i < count; ++i) {
@@ -120,11 +147,10 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
       group->push(Value(child));
     }
   } else if (delay > 0) {
-    group->push(Value(Realtime::delayed(Value(rt::fn([weak, count] {
-                                          if (Ref<SoundFragment> self = weak.lock())
-                                            if (!self->dropped()) self->startChannel(0, std::max(count, 1) - 1);
-                                        })),
-                                        delay)));
+    waiting_ = true;
+    waited_ = 0;
+    delay_ = delay;
+    delayedLoops_ = std::max(count, 1) - 1;
   } else {
     startChannel(0, std::max(count, 1) - 1);
   }

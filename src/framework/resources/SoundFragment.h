@@ -41,6 +41,10 @@ class SoundFragment : public MultiRoutine {
 
   static constexpr double kDefaultFade = 0.5;
 
+  /// The fragment's own frame step, `seconds` after the last: starts a delayed play once its delay
+  /// has passed.
+  void frame(double seconds);
+
   /// Called once after the last play has ended by itself; null for none.
   Value complete;
 
@@ -67,6 +71,12 @@ class SoundFragment : public MultiRoutine {
   /// The fragment whose overlapping plays this one is part of.
   rt::Weak<SoundFragment> parent_;
   bool fading_ = false;
+  /// A delayed start still counting down: routine seconds waited of `delay_`, then a play with
+  /// `delayedLoops_` more passes.
+  bool waiting_ = false;
+  double waited_ = 0;
+  double delay_ = 0;
+  int delayedLoops_ = 0;
   closures::HookRef completeHook_;
   closures::HookRef masterHooks_;
 };

@@ -239,6 +239,23 @@ TEST_F(SoundsTest, AFadeFallsStraightFromWhereTheVolumeStandsAndANewFadeTakesOve
   EXPECT_EQ(g->volume(), reached);
 }
 
+TEST_F(SoundsTest, ADelayedStartWaitsItsTimeThenPlaysEveryPass) {
+  int completes = 0;
+  const double t0 = now();
+  auto f = play(rt::record({{"name", "tick"}, {"delay", 0.5}, {"count", 2}, {"complete", counter(completes)}}));
+  ASSERT_TRUE(f);
+  program->advance(0.5 - 2 * kFrame);
+  EXPECT_FALSE(f->channel());
+  program->advance(3 * kFrame);
+  ASSERT_TRUE(f->channel()) << "started " << now() - t0 << " s in";
+  EXPECT_EQ(f->channel()->loops(), 1) << "both passes on the one channel";
+  program->advance(0.2 - 2 * kFrame);
+  EXPECT_EQ(completes, 0);
+  program->advance(0.1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(f->dropped());
+}
+
 TEST_F(SoundsTest, TheMasterVolumeAppliesAtOnceAndIsClamped) {
   sounds->call(ORV_SYM("volume"), Value(0.5));
   auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}}));
