@@ -198,12 +198,26 @@ void SoundFragment::startChannel(double startMs, int loops) {
 
 void SoundFragment::listenForEnd() {
   closures::ProxyHook::kill(Value(completeHook_));
-  rt::Weak<SoundFragment> weak(this);
-  completeHook_ = closures::ProxyHook::native(channel_, "soundComplete", Value(rt::fn([weak](Value) {
-                                                if (Ref<SoundFragment> self = weak.lock()) self->channelEnded();
-                                              })),
-                                              true);
+  completeHook_ = nullptr;
+  stopListening();
+  // Registered on the channel itself, without a hook or the event's record: the listener goes
+  // before the fragment does (on its end, drop or destruction), so it may hold a plain pointer.
+  SoundFragment* self = this;
+  endChannel_ = channel_;
+  endListener_ = channel_->on("soundComplete", [self](platform::Event&) {
+    Ref<SoundFragment> keep(self);
+    self->stopListening();
+    self->channelEnded();
+  });
 }
+
+void SoundFragment::stopListening() {
+  if (endListener_ != 0 && endChannel_) endChannel_->off(endListener_);
+  endListener_ = 0;
+  endChannel_ = nullptr;
+}
+
+SoundFragment::~SoundFragment() { stopListening(); }
 
 void SoundFragment::channelEnded() {
   if (dropped()) return;
@@ -233,6 +247,7 @@ bool SoundFragment::set_paused(bool value) {
       if (!fading_) {
         closures::ProxyHook::kill(Value(completeHook_));
         completeHook_ = nullptr;
+        stopListening();
       }
     }
     // A fade holds still while paused, so it cannot be lost to a pause.
@@ -254,6 +269,7 @@ bool SoundFragment::set_paused(bool value) {
 void SoundFragment::forceFadeOut(const Value& duration) {
   if (dropped()) return;
   closures::ProxyHook::kill(Value(completeHook_));
+  stopListening();
   fading_ = true;
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
   auto fade = rt::make<Fade>(rt::Weak<SoundFragment>(this), volume_, seconds);
@@ -277,6 +293,7 @@ void SoundFragment::drop() {
   sound_ = nullptr;
   closures::ProxyHook::kill(Value(completeHook_));
   completeHook_ = nullptr;
+  stopListening();
   closures::ProxyHook::kill(Value(masterHooks_));
   masterHooks_ = nullptr;
   MultiRoutine::drop();

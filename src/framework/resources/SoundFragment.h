@@ -22,6 +22,7 @@ class SoundFragment : public MultiRoutine {
 
  public:
   SoundFragment();
+  ~SoundFragment() override;
   /// Starts (or schedules) the sound; `owner` is the player whose keys the fragment follows.
   static Ref<SoundFragment> make(const Ref<platform::Sound>& sound, const Ref<Entity>& owner, const Value& params);
 
@@ -55,6 +56,7 @@ class SoundFragment : public MultiRoutine {
   /// Opens a channel from `startMs` with `loops` more passes and listens for its end.
   void startChannel(double startMs, int loops);
   void listenForEnd();
+  void stopListening();
   void channelEnded();
   void childEnded();
   /// Takes the owner's volume as the master volume.
@@ -78,6 +80,9 @@ class SoundFragment : public MultiRoutine {
   double delay_ = 0;
   int delayedLoops_ = 0;
   closures::HookRef completeHook_;
+  /// The listener for the end of the channel it plays on (0 when none), and that channel.
+  platform::ListenerId endListener_ = 0;
+  Ref<platform::SoundChannel> endChannel_;
   closures::HookRef masterHooks_;
 };
 

@@ -256,6 +256,40 @@ TEST_F(SoundsTest, ADelayedStartWaitsItsTimeThenPlaysEveryPass) {
   EXPECT_TRUE(f->dropped());
 }
 
+TEST_F(SoundsTest, AFragmentListensToTheEndOfItsCurrentChannelOnly) {
+  int completes = 0;
+  auto f = play(rt::record({{"name", "half"}, {"complete", counter(completes)}}));
+  Ref<SoundChannel> first = f->channel();
+  ASSERT_TRUE(first && first->hasListener("soundComplete"));
+  program->advance(0.2);
+  // A pause and a resume move the listener to the new channel.
+  sounds->call(ORV_SYM("paused"), Value(true));
+  EXPECT_FALSE(first->hasListener("soundComplete"));
+  sounds->call(ORV_SYM("paused"), Value(false));
+  Ref<SoundChannel> second = f->channel();
+  ASSERT_TRUE(second && second != first);
+  EXPECT_TRUE(second->hasListener("soundComplete"));
+  program->advance(0.4);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(second->hasListener("soundComplete"));
+
+  // A fade outlasting its channel ends without the completion; a drop leaves no listener behind.
+  auto g = play(rt::record({{"name", "tick"}, {"complete", counter(completes)}}));
+  Ref<SoundChannel> ticking = g->channel();
+  g->forceFadeOut(Value(0.5));
+  EXPECT_FALSE(ticking->hasListener("soundComplete"));
+  program->advance(0.3);
+  EXPECT_FALSE(g->dropped());
+  program->advance(0.3);
+  EXPECT_TRUE(g->dropped());
+  auto h = play("one");
+  Ref<SoundChannel> dropped = h->channel();
+  h->drop();
+  EXPECT_FALSE(dropped->hasListener("soundComplete"));
+  program->advance(1.5);
+  EXPECT_EQ(completes, 1);
+}
+
 TEST_F(SoundsTest, TheMasterVolumeAppliesAtOnceAndIsClamped) {
   sounds->call(ORV_SYM("volume"), Value(0.5));
   auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}}));
