@@ -166,6 +166,8 @@ void FrameRoutine::drop() { unlist(); }
 
 MultiRoutine::MultiRoutine(Value group) : FrameRoutine(Value(rt::fn([](double) {}))), routines(std::move(group)) {}
 
+MultiRoutine::MultiRoutine(Value group, const Value& step) : FrameRoutine(step), routines(std::move(group)) {}
+
 bool MultiRoutine::set_paused(bool value) {
   if (!dropped() && !routines.isNull()) {
     rt::forEachItem(routines, [&](const Value& r) {

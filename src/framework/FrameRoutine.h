@@ -92,6 +92,10 @@ class MultiRoutine : public FrameRoutine {
   void drop() override;
 
   Value routines;
+
+ protected:
+  /// A group that also has a frame step of its own (`step`: a function of one Float argument).
+  MultiRoutine(Value routines, const Value& step);
 };
 
 }  // namespace orv

@@ -43,7 +43,7 @@ IData* dataOf(const Value& v) { return dynamic_cast<IData*>(v.object()); }
 /// It holds its entity weakly; the routine holds it, and it holds the routine weakly.
 class Animation final : public rt::Function {
  public:
-  enum class Interpolator { Number, None, Fields };
+  enum class Interpolator { Number, None, Point, Fields };
 
   // What is animated: a key of an entity, or (tweenFloat) a setter function.
   Weak<Entity> entity;
@@ -53,7 +53,8 @@ class Animation final : public rt::Function {
 
   Interpolator interpolator = Interpolator::Number;
   Value target;
-  double from = 0, to = 0;  // the number interpolator
+  double from = 0, to = 0;  // the number interpolator, and x of the point interpolator
+  double fromY = 0, toY = 0;  // y of the point interpolator
   Ref<rt::Dict> startMap;   // the field interpolator: start values by field
   Ref<rt::Dict> targetMap;  // ... and targets, both by field
 
@@ -89,7 +90,7 @@ class Animation final : public rt::Function {
     boundToOwner = false;
     key = Sym();
     interpolator = Interpolator::Number;
-    from = to = 0;
+    from = to = fromY = toY = 0;
     delay = duration = period = 0;
     functionActionsOnly = false;
     equation = nullptr;
@@ -193,6 +194,16 @@ class Animation final : public rt::Function {
         return Value(eased(t, from, to));
       case Interpolator::None:
         return {};
+      case Interpolator::Point: {
+        const double x = eased(t, from, to);
+        const double y = eased(t, fromY, toY);
+        Value current = e->lookup(key);
+        if (current.isPoint()) return Value(rt::Point{x, y});
+        // The key no longer holds a point: its value's fields change as a record target's do.
+        Dynamo::set(current, ORV_SYM("x"), Value(x));
+        Dynamo::set(current, ORV_SYM("y"), Value(y));
+        return current;
+      }
       case Interpolator::Fields: {
         Value current = e->lookup(key);
         for (const auto& f : targetMap->entries()) {
@@ -269,14 +280,22 @@ class DelayedCall final : public rt::Function {
   std::vector<Value> args;
   double seconds = 0;
   double elapsed = 0;
-  Weak<FrameRoutine> routine;
+  // Set once the routine exists: the routine holds this call, so it outlives every step.
+  FrameRoutine* routine = nullptr;
+  // True while the call runs: what it calls may drop its routine, which must not be rewound under it.
+  bool busy = false;
 
   Value invoke(rt::Args a) override {
     Ref<DelayedCall> keep(this);
     elapsed += rt::arg(a, 0).floatValue();
     if (elapsed < seconds - kTimeSlack) return {};
+    busy = true;
+    struct Done {
+      DelayedCall& d;
+      ~Done() { d.busy = false; }
+    } done{*this};
     if (f.isFunction()) f(args);
-    if (Ref<FrameRoutine> r = routine.lock()) r->drop();
+    routine->drop();
     f = Value();
     args.clear();
     return {};
@@ -351,7 +370,15 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (key == ORV_SYM("tween")) return expand(value);
 
   if (!tweens_) tweens_ = rt::Dict::makeHash();
-  Ref<FrameRoutine> routine = tween(*this, key, value);
+  // The key's finished routine carries the new animation when only this list holds it: whoever
+  // kept it must go on seeing it finished.
+  Ref<FrameRoutine> reuse;
+  if (const Value* old = tweens_->find(key)) {
+    auto* r = old->as<FrameRoutine>();
+    if (r && r->refCount() == 1) reuse = Ref<FrameRoutine>(r);
+  }
+  Ref<FrameRoutine> routine = tween(*this, key, value, reuse);
+  reuse = nullptr;
   bool live = routine && !routine->dropped();
   if (live) routine->set_paused(paused_);
   // The new animation exists before the old one stops, so it starts from the old one's last value.
@@ -359,15 +386,20 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (!tweens_) return tweened;
   if (const Value* old = tweens_->find(key)) {
     Value previous = *old;
-    if (auto* r = previous.as<FrameRoutine>()) r->drop();
+    if (auto* r = previous.as<FrameRoutine>(); r && r != routine.get()) r->drop();
   }
   if (live) tweens_->set(key, Value(routine));
-  std::vector<Sym> finished;
-  for (const auto& e : tweens_->entries()) {
-    auto* r = e.value.as<FrameRoutine>();
-    if (!r || r->dropped()) finished.push_back(e.key);
+  // Removed one at a time: a list of the finished keys would be built on every start.
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (const auto& e : tweens_->entries()) {
+      auto* r = e.value.as<FrameRoutine>();
+      if (r && !r->dropped()) continue;
+      tweens_->remove(e.key);
+      removed = true;
+      break;
+    }
   }
-  for (Sym k : finished) tweens_->remove(k);
   return tweened;
 }
 
@@ -430,6 +462,18 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween) {
 }
 
 Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse) {
+  const Tween::Case kind = Tween::caseOf(tween);  // throws for anything else
+  return animate(entity, key, kind, tween.enumValue()->args(), reuse);
+}
+
+Ref<FrameRoutine> Realtime::tweenTo(Entity& entity, Sym key, const Value& target, const Value& params,
+                                    const Ref<FrameRoutine>& reuse) {
+  const Value args[] = {target, params};
+  return animate(entity, key, Tween::Case::To, args, reuse);
+}
+
+Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
+                                    const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
   // Held here: evaluating the tween's values runs outside code, which may change the caller's.
@@ -448,8 +492,6 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, c
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
 
-  Tween::Case kind = Tween::caseOf(tween);
-  const auto& args = tween.enumValue()->args();
   Value start, target, params, sequence;
   bool isSequence = false;
   switch (kind) {
@@ -501,6 +543,13 @@ Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, const Value& tween, c
     a->to = target.floatValue();
   } else if (target.isNull() || target.isString() || target.isBool()) {
     a->interpolator = Animation::Interpolator::None;
+  } else if (target.isPoint() && start.isPoint()) {
+    // A point moving to a point, as every walk and slide does: two numbers, no field records.
+    a->interpolator = Animation::Interpolator::Point;
+    a->from = start.pointValue().x;
+    a->fromY = start.pointValue().y;
+    a->to = truncatedTarget(Value(target.pointValue().x));
+    a->toY = truncatedTarget(Value(target.pointValue().y));
   } else {
     a->interpolator = Animation::Interpolator::Fields;
     Value targetMap = Dynamo::toHash(target);
@@ -548,12 +597,26 @@ Ref<FrameRoutine> Realtime::tweenFloat(const Value& setter, double start, double
 }
 
 Ref<FrameRoutine> Realtime::delayed(const Value& f, double seconds, const Value& args) {
+  return delayed(f, seconds, args, nullptr);
+}
+
+Ref<FrameRoutine> Realtime::delayed(const Value& f, double seconds, const Value& args, const Ref<FrameRoutine>& reuse) {
+  auto* earlier = reuse && reuse->dropped() ? dynamic_cast<DelayedCall*>(reuse->function().object()) : nullptr;
+  if (earlier && !earlier->busy) {
+    earlier->f = f;
+    earlier->seconds = seconds;
+    earlier->elapsed = 0;
+    earlier->args.clear();
+    if (!args.isNull()) rt::forEachItem(args, [&](const Value& v) { earlier->args.push_back(v); });
+    reuse->rewind();
+    return reuse;
+  }
   auto d = rt::make<DelayedCall>();
   d->f = f;
   d->seconds = seconds;
   if (!args.isNull()) d->args = rt::itemsOf(args);
   Ref<FrameRoutine> r = FrameRoutine::make(Value(d));
-  d->routine = r;
+  d->routine = r.get();
   return r;
 }
 

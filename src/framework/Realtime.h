@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "Entity.h"
 #include "FrameRoutine.h"
 #include "Tween.h"
@@ -54,6 +56,10 @@ class Realtime : public Entity {
   /// and done with its last frame: it is rewound with the new animation instead of building a
   /// routine. Otherwise, and whenever the tween needs no routine, as above.
   static Ref<FrameRoutine> tween(Entity& entity, Sym key, const Value& tween, const Ref<FrameRoutine>& reuse);
+  /// `tween`(entity, key, `Tween.To`(target, params), reuse) without building the tween value, for
+  /// callers that start one animation after another.
+  static Ref<FrameRoutine> tweenTo(Entity& entity, Sym key, const Value& target, const Value& params,
+                                   const Ref<FrameRoutine>& reuse);
   /// Whether `tween` would rewind `reuse` rather than build a routine.
   [[nodiscard]] static bool rewinds(const Ref<FrameRoutine>& reuse);
   /// Animates a plain number: `setter` receives every value as a Float. `params` is a parameter
@@ -63,6 +69,9 @@ class Realtime : public Entity {
   /// Calls `f` with the items of `args` as its arguments once `seconds` of routine time have passed
   /// (on the first frame when seconds ≤ 0), then drops the routine. Pausing the routine holds the delay.
   static Ref<FrameRoutine> delayed(const Value& f, double seconds, const Value& args = Value());
+  /// The same, run on `reuse` when that is a routine this function answered earlier whose call has
+  /// been made (or that was dropped before it): it waits again with the new call and arguments.
+  static Ref<FrameRoutine> delayed(const Value& f, double seconds, const Value& args, const Ref<FrameRoutine>& reuse);
 
   // ---- Scripts and actions
 
@@ -81,6 +90,9 @@ class Realtime : public Entity {
   static Value tracks(const Value& keyFrames);
 
  private:
+  /// The engine behind `tween` and `tweenTo`: `args` are those of a tween of case `kind`.
+  static Ref<FrameRoutine> animate(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
+                                   const Ref<FrameRoutine>& reuse);
   Value expand(const Value& tween);
   void pauseAll(bool paused);
   void dropAll();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -455,6 +456,103 @@ TEST_F(RealtimeTest, AFinishedAnimationsRoutineCarriesTheNextOne) {
   EXPECT_EQ(events, (std::vector<std::string>{"start"}));
 }
 
+TEST_F(RealtimeTest, AKeysFinishedRoutineIsReusedWithNothingOfItsLastAnimation) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  // Everything the first animation carries, and the second one does not.
+  owner->call("x", Tween::To(100, params({{"duration", 0.2},
+                                          {"delay", 0.1},
+                                          {"period", 1.0 / 30},
+                                          {"easing", "easeInQuad"},
+                                          {"start", note("first start")},
+                                          {"complete", note("first complete")}})));
+  program->advance(0.5);
+  ASSERT_EQ(x(), 100);
+  auto* finished = trait->tweens()->get("x").as<FrameRoutine>();
+  ASSERT_TRUE(finished && finished->dropped());
+
+  xs.clear();
+  owner->call("x", Tween::To(0, params({{"duration", 0.5}})));
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), finished);  // rewound, not built
+  EXPECT_FALSE(finished->dropped());
+  program->frames(1);
+  ASSERT_EQ(xs.size(), 1u);  // no delay: the start is written on the first frame
+  EXPECT_EQ(xs.front().value.floatValue(), 100);
+  program->advance(0.6);
+  ASSERT_GE(xs.size(), 30u);
+  EXPECT_EQ(x(), 0);
+  // No period and no easing: one write per frame, each 1/60 of the way down a straight line.
+  for (size_t i = 2; i + 1 < xs.size(); ++i)
+    EXPECT_NEAR(xs[i].value.floatValue() - xs[i - 1].value.floatValue(), -200.0 / 60, 1e-6) << i;
+  EXPECT_EQ(events, (std::vector<std::string>{"first start", "first complete"}));
+  EXPECT_TRUE(finished->dropped());
+
+  // A finished routine someone else kept is theirs: it stays finished, and the key gets another.
+  Value kept = trait->tweens()->get("x");
+  owner->call("x", Tween::To(7, params({{"duration", 0.1}})));
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+  EXPECT_FALSE(trait->tweens()->get("x").same(kept));
+  program->advance(0.2);
+  EXPECT_EQ(x(), 7);
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+
+  // Reused while the owner is paused, the routine starts paused.
+  owner->call("paused", true);
+  owner->call("x", Tween::To(20, params({{"duration", 0.1}})));
+  program->advance(0.5);
+  EXPECT_LT(x(), 20);
+  owner->call("paused", false);
+  program->advance(0.2);
+  EXPECT_EQ(x(), 20);
+}
+
+TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
+  owner->call("pos", Value(Point{0, 0}));
+  auto& ps = watch("pos");
+  owner->call("pos", Tween::To(Value(Point{10.7, -3.5}), params({{"duration", 1}})));
+  program->advance(0.5);
+  ASSERT_FALSE(ps.empty());
+  for (const auto& w : ps) ASSERT_TRUE(w.value.isPoint());
+  // Halfway to the integer target, both fields together.
+  const Point half = ps.back().value.pointValue();
+  EXPECT_NEAR(half.x, 5, 0.2);
+  EXPECT_NEAR(half.y / half.x, -3.0 / 10, 1e-9);
+  program->advance(0.6);
+  EXPECT_EQ(owner->lookup("pos").pointValue(), (Point{10, -3}));
+
+  // A record written over the point meanwhile gets its fields moved in place.
+  owner->call("pos", Tween::To(Value(Point{0, 0}), params({{"duration", 1}})));
+  program->frames(2);
+  Value box = rt::record({{"x", 10}, {"y", -3}, {"z", 1}});
+  owner->call("pos", box);
+  program->advance(1.1);
+  EXPECT_TRUE(owner->lookup("pos").same(box));
+  EXPECT_EQ(Dynamo::get(box, "x").floatValue(), 0);
+  EXPECT_EQ(Dynamo::get(box, "y").floatValue(), 0);
+  EXPECT_EQ(Dynamo::get(box, "z").floatValue(), 1);
+}
+
+TEST_F(RealtimeTest, TweenToRunsAsATweenValueWouldOnTheRoutineItIsGiven) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  Ref<FrameRoutine> r = Realtime::tween(*owner, "x", Tween::To(30, params({{"rate", 60}})));
+  program->advance(1);
+  ASSERT_TRUE(r->dropped());
+  std::vector<double> byValue;
+  for (const Write& w : xs) byValue.push_back(w.value.floatValue());
+
+  owner->call("x", 0);
+  xs.clear();
+  EXPECT_EQ(Realtime::tweenTo(*owner, "x", Value(30), params({{"rate", 60}, {"complete", note("done")}}), r), r);
+  program->advance(1);
+  std::vector<double> direct;
+  for (const Write& w : xs) direct.push_back(w.value.floatValue());
+  ASSERT_EQ(direct.size(), byValue.size());
+  for (size_t i = 0; i < direct.size(); ++i) EXPECT_NEAR(direct[i], byValue[i], 1e-9) << i;
+  EXPECT_EQ(direct.back(), 30);
+  EXPECT_EQ(events, std::vector<std::string>{"done"});
+}
+
 TEST_F(RealtimeTest, TweenFloatDrivesASetter) {
   std::vector<double> values;
   int completes = 0;
@@ -501,6 +599,49 @@ TEST_F(RealtimeTest, DelayedCallsWaitOnRoutineTime) {
   EXPECT_EQ(zero, 0);  // not at once: on the first frame
   program->frames(1);
   EXPECT_EQ(zero, 1);
+}
+
+TEST_F(RealtimeTest, ADelayedCallsRoutineWaitsAgainWithOnlyItsNewCall) {
+  std::vector<std::string> calls;
+  Value join = fn([&calls](std::string a, std::string b) { calls.push_back(a + b); });
+  auto r = Realtime::delayed(join, 0.5, rt::array({"a", "b"}));
+  program->advance(0.6);
+  ASSERT_EQ(calls, std::vector<std::string>{"ab"});
+
+  // Rewound with another call, fewer arguments and a shorter wait counted from now.
+  int plain = 0;
+  EXPECT_EQ(Realtime::delayed(fn([&plain] { ++plain; }), 0.25, Value(), r), r);
+  program->advance(0.2);
+  EXPECT_EQ(plain, 0);
+  program->advance(0.1);
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(r->dropped());
+
+  // One cancelled before its call is free again; one still waiting is not.
+  auto waiting = Realtime::delayed(join, 1, rt::array({"c", "d"}));
+  EXPECT_NE(Realtime::delayed(join, 0, rt::array({"x", "y"}), waiting), waiting);
+  waiting->drop();
+  EXPECT_EQ(Realtime::delayed(join, 0, rt::array({"e", "f"}), waiting), waiting);
+  program->advance(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ab", "xy", "ef"}));
+
+  // A call that cancels its own routine and waits again gets another routine: the call under way
+  // still ends its own.
+  calls.clear();
+  Ref<FrameRoutine> again;
+  auto self = Realtime::delayed(fn([&] {
+                                  calls.push_back("first");
+                                  r->drop();
+                                  again = Realtime::delayed(join, 0, rt::array({"g", "h"}), r);
+                                }),
+                                0, Value(), nullptr);
+  r = self;
+  program->frames(1);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, r);
+  program->frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "gh"}));
 }
 
 TEST_F(RealtimeTest, ActionsAndEvaluation) {

@@ -43,15 +43,21 @@ Value Pool::take(const Value& params) {
 
 Value Pool::allocate(const Value& params) {
   Value object = take(params);
-  if (auto* e = object.as<orv::IEvents>()) {
-    rt::Weak<Pool> weak(this);
-    rt::Weak<Object> weakObject(object.object());
-    e->on("free", Value(rt::fn([weak, weakObject](Value) {
-            if (Pool* p = weak.get())
-              if (Object* o = weakObject.get()) p->free(Value(o));
-          })),
-          true);
-  }
+  auto* e = object.as<orv::IEvents>();
+  if (!e) return object;
+  // One listener per object for as long as both live, added when the object is first handed out:
+  // a "free" while the object is already back changes nothing, as `free` keeps an object once.
+  Object* o = object.object();
+  for (const auto& w : listening_)
+    if (w.get() == o) return object;
+  std::erase_if(listening_, [](const rt::Weak<Object>& w) { return !w.get(); });
+  listening_.emplace_back(o);
+  rt::Weak<Pool> weak(this);
+  rt::Weak<Object> weakObject(o);
+  e->on("free", Value(rt::fn([weak, weakObject](Value) {
+          if (Pool* p = weak.get())
+            if (Object* freed = weakObject.get()) p->free(Value(freed));
+        })));
   return object;
 }
 

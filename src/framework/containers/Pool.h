@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/closures/ProxyHook.h"
 #include "runtime/List.h"
 #include "runtime/Registry.h"
@@ -31,6 +33,8 @@ class Pool : public rt::Object {
 
   Value objects_ = Value(rt::List::make());
   Value generator_;
+  /// The objects `allocate` has handed out that carry its "free" listener.
+  std::vector<rt::Weak<rt::Object>> listening_;
 };
 
 class FastPoolItem;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "framework/Dynamo.h"
-#include "framework/Realtime.h"
 #include "framework/closures/ProxyHook.h"
 #include "framework/resources/Sounds.h"
 #include "runtime/Array.h"
@@ -17,6 +16,51 @@ double numberOr(const Value& params, const char* key, double fallback) {
   Value v = Dynamo::get(params, Sym(key));
   return v.isNumber() ? v.floatValue() : fallback;
 }
+
+/// A fragment's fade to silence, as a routine's frame step: the volume stands where it was on the
+/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. One
+/// object per fade, where an animation would also want a parameter record and two handlers.
+class Fade final : public rt::Function {
+ public:
+  Fade(rt::Weak<SoundFragment> fragment, double from, double seconds)
+      : fragment_(std::move(fragment)), from_(from), seconds_(seconds) {}
+
+  /// Set once the routine exists; the routine holds this step, so it outlives every call.
+  FrameRoutine* routine = nullptr;
+
+  Value invoke(rt::Args args) override {
+    // Frame steps are differences of clock readings: a sum within this of the end has reached it.
+    constexpr double kTimeSlack = 1e-6;
+    Ref<Fade> keep(this);
+    elapsed_ += rt::arg(args, 0).floatValue();
+    if (!started_) {
+      started_ = true;
+      if (seconds_ > 0) {
+        write(from_);
+        return {};
+      }
+    } else if (elapsed_ < seconds_ - kTimeSlack) {
+      write(from_ - from_ * elapsed_ / seconds_);
+      return {};
+    }
+    write(0);
+    if (routine) routine->drop();
+    if (Ref<SoundFragment> f = fragment_.lock()) f->drop();
+    return {};
+  }
+
+ private:
+  void write(double v) {
+    if (Ref<SoundFragment> f = fragment_.lock())
+      if (!f->dropped()) f->set_volume(v);
+  }
+
+  rt::Weak<SoundFragment> fragment_;
+  double from_;
+  double seconds_;
+  double elapsed_ = 0;
+  bool started_ = false;
+};
 }  // namespace
 
 ORV_DEFINE_CLASS(SoundFragment, "resources.SoundFragment") {
@@ -39,7 +83,34 @@ ORV_DEFINE_CLASS(SoundFragment, "resources.SoundFragment") {
   });
 }
 
-SoundFragment::SoundFragment() : MultiRoutine(Value()) {}
+namespace {
+/// A fragment's own frame step: counts down a delayed start. The fragment holds it and the routine
+/// calls it only while the fragment is registered, so the plain pointer never outlives its target.
+class FragmentStep final : public rt::Function {
+ public:
+  SoundFragment* fragment = nullptr;
+  Value invoke(rt::Args args) override {
+    if (fragment) fragment->frame(rt::arg(args, 0).floatValue());
+    return {};
+  }
+};
+
+Value fragmentStep() { return Value(rt::make<FragmentStep>()); }
+}  // namespace
+
+SoundFragment::SoundFragment() : MultiRoutine(Value(), fragmentStep()) {
+  static_cast<FragmentStep*>(function().object())->fragment = this;
+}
+
+void SoundFragment::frame(double seconds) {
+  // Frame steps are differences of clock readings: a sum within this of the delay has reached it.
+  constexpr double kTimeSlack = 1e-6;
+  if (!waiting_) return;
+  waited_ += seconds;
+  if (waited_ < delay_ - kTimeSlack) return;
+  waiting_ = false;
+  if (!dropped()) startChannel(0, delayedLoops_);
+}
 
 Ref<SoundFragment> SoundFragment::make(const Ref<platform::Sound>& sound, const Ref<Entity>& owner,
                                        const Value& params) {
@@ -61,8 +132,9 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   set_volume(numberOr(params, "volume", 1));
 
   rt::Weak<SoundFragment> weak(this);
-  // A fragment that starts at once has no routines to hold.
-  Ref<rt::Array> group = (count > 1 && period > 0) || delay > 0 ? rt::Array::make() : nullptr;
+  // Overlapping plays are fragments of their own; a single delayed start is counted down by the
+  // fragment's own frame step, so it builds no routine.
+  Ref<rt::Array> group = count > 1 && period > 0 ? rt::Array::make() : nullptr;
   if (count > 1 && period > 0) {
     childrenLeft_ = count;
     for (int i = 0; i < count; ++i) {
@@ -75,11 +147,10 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
       group->push(Value(child));
     }
   } else if (delay > 0) {
-    group->push(Value(Realtime::delayed(Value(rt::fn([weak, count] {
-                                          if (Ref<SoundFragment> self = weak.lock())
-                                            if (!self->dropped()) self->startChannel(0, std::max(count, 1) - 1);
-                                        })),
-                                        delay)));
+    waiting_ = true;
+    waited_ = 0;
+    delay_ = delay;
+    delayedLoops_ = std::max(count, 1) - 1;
   } else {
     startChannel(0, std::max(count, 1) - 1);
   }
@@ -127,12 +198,26 @@ void SoundFragment::startChannel(double startMs, int loops) {
 
 void SoundFragment::listenForEnd() {
   closures::ProxyHook::kill(Value(completeHook_));
-  rt::Weak<SoundFragment> weak(this);
-  completeHook_ = closures::ProxyHook::native(channel_, "soundComplete", Value(rt::fn([weak](Value) {
-                                                if (Ref<SoundFragment> self = weak.lock()) self->channelEnded();
-                                              })),
-                                              true);
+  completeHook_ = nullptr;
+  stopListening();
+  // Registered on the channel itself, without a hook or the event's record: the listener goes
+  // before the fragment does (on its end, drop or destruction), so it may hold a plain pointer.
+  SoundFragment* self = this;
+  endChannel_ = channel_;
+  endListener_ = channel_->on("soundComplete", [self](platform::Event&) {
+    Ref<SoundFragment> keep(self);
+    self->stopListening();
+    self->channelEnded();
+  });
 }
+
+void SoundFragment::stopListening() {
+  if (endListener_ != 0 && endChannel_) endChannel_->off(endListener_);
+  endListener_ = 0;
+  endChannel_ = nullptr;
+}
+
+SoundFragment::~SoundFragment() { stopListening(); }
 
 void SoundFragment::channelEnded() {
   if (dropped()) return;
@@ -162,6 +247,7 @@ bool SoundFragment::set_paused(bool value) {
       if (!fading_) {
         closures::ProxyHook::kill(Value(completeHook_));
         completeHook_ = nullptr;
+        stopListening();
       }
     }
     // A fade holds still while paused, so it cannot be lost to a pause.
@@ -183,19 +269,13 @@ bool SoundFragment::set_paused(bool value) {
 void SoundFragment::forceFadeOut(const Value& duration) {
   if (dropped()) return;
   closures::ProxyHook::kill(Value(completeHook_));
+  stopListening();
   fading_ = true;
-  rt::Weak<SoundFragment> weak(this);
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
-  auto tween = Realtime::tweenFloat(Value(rt::fn([weak](double v) {
-                                      if (Ref<SoundFragment> self = weak.lock())
-                                        if (!self->dropped()) self->set_volume(v);
-                                    })),
-                                    volume_, 0,
-                                    rt::record({{"duration", seconds}, {"complete", Value(rt::fn([weak] {
-                                                                         if (Ref<SoundFragment> self = weak.lock())
-                                                                           self->drop();
-                                                                       }))}}));
-  completeHook_ = tween;
+  auto fade = rt::make<Fade>(rt::Weak<SoundFragment>(this), volume_, seconds);
+  Ref<FrameRoutine> routine = FrameRoutine::make(Value(fade));
+  fade->routine = routine.get();
+  completeHook_ = routine;
   // A fragment paused before the fade fades out while silent and ends all the same.
 }
 
@@ -213,6 +293,7 @@ void SoundFragment::drop() {
   sound_ = nullptr;
   closures::ProxyHook::kill(Value(completeHook_));
   completeHook_ = nullptr;
+  stopListening();
   closures::ProxyHook::kill(Value(masterHooks_));
   masterHooks_ = nullptr;
   MultiRoutine::drop();

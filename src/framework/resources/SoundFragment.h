@@ -22,6 +22,7 @@ class SoundFragment : public MultiRoutine {
 
  public:
   SoundFragment();
+  ~SoundFragment() override;
   /// Starts (or schedules) the sound; `owner` is the player whose keys the fragment follows.
   static Ref<SoundFragment> make(const Ref<platform::Sound>& sound, const Ref<Entity>& owner, const Value& params);
 
@@ -41,6 +42,10 @@ class SoundFragment : public MultiRoutine {
 
   static constexpr double kDefaultFade = 0.5;
 
+  /// The fragment's own frame step, `seconds` after the last: starts a delayed play once its delay
+  /// has passed.
+  void frame(double seconds);
+
   /// Called once after the last play has ended by itself; null for none.
   Value complete;
 
@@ -51,6 +56,7 @@ class SoundFragment : public MultiRoutine {
   /// Opens a channel from `startMs` with `loops` more passes and listens for its end.
   void startChannel(double startMs, int loops);
   void listenForEnd();
+  void stopListening();
   void channelEnded();
   void childEnded();
   /// Takes the owner's volume as the master volume.
@@ -67,7 +73,16 @@ class SoundFragment : public MultiRoutine {
   /// The fragment whose overlapping plays this one is part of.
   rt::Weak<SoundFragment> parent_;
   bool fading_ = false;
+  /// A delayed start still counting down: routine seconds waited of `delay_`, then a play with
+  /// `delayedLoops_` more passes.
+  bool waiting_ = false;
+  double waited_ = 0;
+  double delay_ = 0;
+  int delayedLoops_ = 0;
   closures::HookRef completeHook_;
+  /// The listener for the end of the channel it plays on (0 when none), and that channel.
+  platform::ListenerId endListener_ = 0;
+  Ref<platform::SoundChannel> endChannel_;
   closures::HookRef masterHooks_;
 };
 

@@ -120,21 +120,47 @@ void giveBackJob(const Value& target, const Worker* worker) {
 
 }  // namespace
 
-/// The orders still to run, first at the front.
-struct Worker::Orders : rt::Object {
+/// The orders still to run, first at the front. Called, they go on with the next one: each is
+/// its own continuation, so an order that waits builds no handler.
+struct Worker::Orders : rt::Function {
   std::deque<Value> items;
+  Weak<Worker> worker;
+
+  Value invoke(rt::Args) override {
+    Worker* w = worker.get();
+    if (!w) return {};
+    Ref<Worker> keep(w);
+    w->run(Ref<Orders>(this));
+    return {};
+  }
 };
 
-/// One walk order on its way: the links still to walk and what to do on arrival.
-struct Worker::Walk : rt::Object {
+/// One walk order on its way: the links still to walk and what to do on arrival. It is also the
+/// completion of each of its legs, so a leg builds no handler: the last leg arrives, the others
+/// walk on.
+struct Worker::Walk : rt::Function {
   std::vector<Value> links;
   size_t next = 0;
+  bool lastLeg = false;
+  bool arrived = false;  // the walk is over: the call left is the item's interaction
   Value last;
   Point arrival;
   Value target;
   Value complete;
   Value jobMark;
   Ref<Orders> orders;
+  Weak<Worker> worker;
+
+  Value invoke(rt::Args) override {
+    Worker* w = worker.get();
+    if (!w) return {};
+    Ref<Worker> keep(w);
+    Ref<Walk> self(this);
+    if (arrived) w->interact(self);
+    else if (lastLeg) w->arrive(self, false);
+    else w->step(self);
+    return {};
+  }
 };
 
 ORV_DEFINE_CLASS(Worker, "tests.orvathil.Worker") {
@@ -281,7 +307,16 @@ display::Clip* Worker::body() const {
 void Worker::perform(const Value& actions) {
   if (isDropped()) return;
   Ref<Worker> self(this);
-  auto orders = rt::make<Orders>();
+  // The last list is filled again when nothing runs or waits on it any more.
+  auto* spare = spareOrders_.as<Orders>();
+  if (!spare || spare->refCount() != 1) {
+    auto made = rt::make<Orders>();
+    made->worker = this;
+    spareOrders_ = Value(made);
+    spare = made.get();
+  }
+  Ref<Orders> orders(spare);
+  orders->items.clear();
   if (actions.isNull()) {
     orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
   } else {
@@ -297,14 +332,14 @@ void Worker::run(const Ref<Orders>& orders) {
   execute(order, orders);
 }
 
-Value Worker::continuation(const Ref<Orders>& orders) {
-  Weak<Worker> weak(this);
-  return Value(rt::fn([weak, orders](Value) {
-    if (Worker* w = weak.get()) {
-      Ref<Worker> keep(w);
-      w->run(orders);
-    }
-  }));
+Ref<FrameRoutine> Worker::delay(const Value& call, double seconds) {
+  // Two routines take turns: the one whose call is running now cannot carry the next wait.
+  for (Ref<FrameRoutine>& kept : delays_) {
+    if (kept && !kept->dropped()) continue;
+    kept = Realtime::delayed(call, seconds, Value(), kept);
+    return kept;
+  }
+  return Realtime::delayed(call, seconds);
 }
 
 void Worker::hold(const Ref<FrameRoutine>& routine) {
@@ -318,6 +353,7 @@ void Worker::execute(const Value& order, const Ref<Orders>& orders) {
   actionHook_ = Value();
   closures::IHook::dropValue(pending);
   closures::IHook::dropValue(jobMark_);
+  letGoOfWalk();
 
   if (!WorkerAction::is(order)) return;
   rt::EnumValue* e = order.enumValue();
@@ -335,12 +371,12 @@ void Worker::execute(const Value& order, const Ref<Orders>& orders) {
       call(ORV_SYM("busy"), Value(!e->arg(0).isNull() && toBool(e->arg(0))));
       // Deliberately not dropping what a listener of "busy" may have stored meanwhile: a job handed
       // out from that listener holds its own delay, runs first and then cancels this one.
-      hold(Realtime::delayed(continuation(orders), 0.1));
+      hold(delay(Value(orders), 0.1));
       break;
     case WorkerAction::Case::Delay: {
       Value s = e->arg(0);
       double d = s.isNumber() && s.floatValue() > 0 ? s.floatValue() : 0.1;
-      hold(Realtime::delayed(continuation(orders), d));
+      hold(delay(Value(orders), d));
       break;
     }
   }
@@ -358,7 +394,7 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
   }
   apply(rt::record({{"mode", mode}, {"direction", d}}));
   if (duration.isNumber() && duration.floatValue() > 0)
-    hold(Realtime::delayed(continuation(orders), duration.floatValue()));
+    hold(delay(Value(orders), duration.floatValue()));
 }
 
 void Worker::reset(const Value& node, const Ref<Orders>& orders) {
@@ -382,6 +418,7 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   if (Map* map = level ? level->heroMap() : nullptr) result = map->shortestPathOrObstacle(currentNode_, bound);
 
   auto walk = rt::make<Walk>();
+  walk->worker = this;
   walk->target = target;
   walk->complete = complete;
   walk->jobMark = jobMark;
@@ -412,13 +449,22 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   }
 }
 
-Ref<FrameRoutine> Worker::walkTween(Point to, const Value& complete) {
-  Value params = rt::record({{"rate", walkSpeed_ * speedBoost()}, {"complete", complete}});
-  return Realtime::tween(*this, ORV_SYM("pos"), Tween::To(Value(to), params));
+Ref<FrameRoutine> Worker::walkTween(Point to, const Ref<Walk>& walk) {
+  const Value rate(walkSpeed_ * speedBoost());
+  // The leg's parameters are written over the last leg's when nothing else holds them (a leg cut
+  // short keeps its own until its routine is reused).
+  if (!walkParams_.isNull() && walkParams_.dict()->refCount() == 1) {
+    walkParams_.dict()->set(ORV_SYM("rate"), rate);
+    walkParams_.dict()->set(ORV_SYM("complete"), Value(walk));
+  } else {
+    walkParams_ = rt::record({{"rate", rate}, {"complete", Value(walk)}});
+  }
+  // The last leg's routine, finished, carries this one.
+  walkRoutine_ = Realtime::tweenTo(*this, ORV_SYM("pos"), Value(to), walkParams_, walkRoutine_);
+  return walkRoutine_;
 }
 
 void Worker::step(const Ref<Walk>& walk) {
-  Weak<Worker> weak(this);
   while (!isDropped()) {
     if (walk->next < walk->links.size()) {
       auto* link = walk->links[walk->next++].as<graphs::PathLink>();
@@ -427,23 +473,14 @@ void Worker::step(const Ref<Walk>& walk) {
       Point to = pointOf(Dynamo::get(node, ORV_SYM("pos")));
       if (from.x == to.x && from.y == to.y) continue;
       segment(to, from, Dynamo::get(link->edge, ORV_SYM("extra")));
-      hold(walkTween(to, Value(rt::fn([weak, walk](Value) {
-                       if (Worker* w = weak.get()) {
-                         Ref<Worker> keep(w);
-                         w->step(walk);
-                       }
-                     }))));
+      hold(walkTween(to, walk));
       call(ORV_SYM("currentNode"), node);
       return;
     }
     Point from = pos_;
     segment(walk->arrival, from, Dynamo::get(walk->last.as<graphs::PathLink>()->edge, ORV_SYM("extra")));
-    hold(walkTween(walk->arrival, Value(rt::fn([weak, walk](Value) {
-                     if (Worker* w = weak.get()) {
-                       Ref<Worker> keep(w);
-                       w->arrive(walk, false);
-                     }
-                   }))));
+    walk->lastLeg = true;
+    hold(walkTween(walk->arrival, walk));
     return;
   }
 }
@@ -453,7 +490,8 @@ void Worker::segment(Point to, Point from, const Value& extra) {
   Value shown = Dynamo::get(extra, ORV_SYM("visible"));
   call(ORV_SYM("visible"), shown.isNull() ? Value(true) : shown);
   Value layerName = Dynamo::get(extra, ORV_SYM("layer"));
-  if (layerName.isNull()) layerName = Value("items");
+  static const Value items("items");
+  if (layerName.isNull()) layerName = items;
   if (!layerName.same(layer_) && toString(layerName) != toString(layer_)) {
     call(ORV_SYM("layer"), layerName);
     if (Ref<Entity> layer = Context::e(Sym(toString(layerName))))
@@ -461,7 +499,13 @@ void Worker::segment(Point to, Point from, const Value& extra) {
   }
 }
 
+void Worker::letGoOfWalk() {
+  // The kept parameters would otherwise hold the walk, its orders and its item until the next leg.
+  if (rt::Dict* params = walkParams_.dict()) params->set(ORV_SYM("complete"), Value());
+}
+
 void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
+  letGoOfWalk();
   call(ORV_SYM("running"), Value(false));
   if (!walk->target.isNull() && walk->target.same(levelCamp())) {
     call(ORV_SYM("visible"), Value(false));
@@ -469,15 +513,25 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
   }
   closures::IHook::dropValue(walk->jobMark);
   if (walk->complete.isFunction()) walk->complete(rt::Args{});
-  Weak<Worker> weak(this);
-  hold(Realtime::delayed(Value(rt::fn([weak, walk](Value) {
-                           Worker* w = weak.get();
-                           if (!w) return;
-                           Ref<Worker> keep(w);
-                           Dynamo::call(walk->target, ORV_SYM("interact"), rt::record({{"worker", Value(w)}}));
-                           w->run(walk->orders);
-                         })),
-                         delayed ? 0.1 : 0));
+  walk->arrived = true;
+  hold(delay(Value(walk), delayed ? 0.1 : 0));
+}
+
+void Worker::interact(const Ref<Walk>& walk) {
+  // One request, filled again for each item reached while no item kept the last one.
+  if (interaction_.isNull() || interaction_.dict()->refCount() != 1) interaction_ = rt::record({{"worker", Value()}});
+  interaction_.dict()->set(ORV_SYM("worker"), Value(this));
+  {
+    Value request = interaction_;
+    Dynamo::call(walk->target, ORV_SYM("interact"), request);
+  }
+  if (interaction_.dict()->refCount() == 1) {
+    // Not holding the worker while it waits to be handed out again.
+    interaction_.dict()->set(ORV_SYM("worker"), Value());
+  } else {
+    interaction_ = Value();  // the item kept it: it stays as the item got it
+  }
+  run(walk->orders);
 }
 
 // ---- Pictures
@@ -630,6 +684,11 @@ void Worker::onPaused(const Value& v) {
 
 void Worker::onDropped() {
   closures::IHook::dropValue(actionHook_);
+  walkRoutine_ = nullptr;
+  walkParams_ = Value();
+  for (Ref<FrameRoutine>& kept : delays_) kept = nullptr;
+  spareOrders_ = Value();
+  interaction_ = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);
   if (auto* dust = dust_.as<Entity>()) {

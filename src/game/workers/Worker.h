@@ -91,14 +91,17 @@ class Worker : public display::Element {
   void execute(const Value& order, const Ref<Orders>& orders);
   /// Stores a continuation, paused when the worker is.
   void hold(const Ref<FrameRoutine>& routine);
-  Value continuation(const Ref<Orders>& orders);
+  /// Calls `call` after `seconds` of frame time, on a routine of an earlier wait when one is free.
+  Ref<FrameRoutine> delay(const Value& call, double seconds);
   void play(const Value& mode, const Value& facing, const Value& duration, const Ref<Orders>& orders);
   void walkTo(const Value& mode, const Value& target, const Value& complete, const Value& jobMark,
               const Ref<Orders>& orders);
   void step(const Ref<Walk>& walk);
   void arrive(const Ref<Walk>& walk, bool delayed);
+  void letGoOfWalk();
+  void interact(const Ref<Walk>& walk);
   void segment(rt::Point to, rt::Point from, const Value& extra);
-  Ref<FrameRoutine> walkTween(rt::Point to, const Value& complete);
+  Ref<FrameRoutine> walkTween(rt::Point to, const Ref<Walk>& walk);
   void reset(const Value& node, const Ref<Orders>& orders);
 
   void selectAnimation();
@@ -133,6 +136,15 @@ class Worker : public display::Element {
   };
 
   bool paused_ = false;
+  /// The routine and parameters of the last walking leg, for the next leg to reuse.
+  Ref<FrameRoutine> walkRoutine_;
+  Value walkParams_;
+  /// The routines of the last waits, for the next ones to reuse.
+  Ref<FrameRoutine> delays_[2];
+  /// The last list of orders, for the next `perform` to fill again.
+  Value spareOrders_;
+  /// The record handed to an item the worker reaches, kept for the next one.
+  Value interaction_;
   std::vector<Pose> poses_;
   std::vector<SoundDescription> soundDescriptions_;
 };

@@ -38,6 +38,30 @@ TEST_F(PoolTest, FreedEntitiesComeBackOldestFirstWithNewParameters) {
   EXPECT_EQ(again.as<Mark>()->size, 5);
 }
 
+TEST_F(PoolTest, AnObjectHandedOutAgainGoesBackOncePerFreeAndNeverTwice) {
+  auto pool = Pool::make(Mark::staticClass().value());
+  Value a = pool->allocate();
+  int freeHeard = 0;
+  a.as<Entity>()->on("free", Value(rt::fn([&](Value) { ++freeHeard; })));
+  for (int round = 0; round < 3; ++round) {
+    a.as<Entity>()->call("free", Value());
+    EXPECT_EQ(pool->count(), 1) << round;
+    a.as<Entity>()->call("free", Value());  // freed again while back: still there once
+    EXPECT_EQ(pool->count(), 1) << round;
+    ASSERT_TRUE(pool->allocate().same(a)) << round;
+    EXPECT_EQ(pool->count(), 0) << round;
+  }
+  EXPECT_EQ(freeHeard, 6);
+  // Out again, with a second object beside it: each goes back on its own free, in the order freed.
+  Value b = pool->allocate();
+  EXPECT_FALSE(b.same(a));
+  b.as<Entity>()->call("free", Value());
+  a.as<Entity>()->call("free", Value());
+  EXPECT_EQ(pool->count(), 2);
+  EXPECT_TRUE(pool->allocate().same(b));
+  EXPECT_TRUE(pool->allocate().same(a));
+}
+
 TEST_F(PoolTest, HookedAllocationsGoBackWhenTheHookDropsOrTheObjectFreesItself) {
   auto pool = Pool::make(Mark::staticClass().value());
   int freeWrites = 0;

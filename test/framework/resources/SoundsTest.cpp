@@ -204,6 +204,92 @@ TEST_F(SoundsTest, ADelayAndAFadeHoldStillWhilePaused) {
   EXPECT_TRUE(fading->dropped()) << "the fade ends what it started, pause or not";
 }
 
+TEST_F(SoundsTest, AFadeFallsStraightFromWhereTheVolumeStandsAndANewFadeTakesOver) {
+  const int64_t routinesBefore = FrameRoutine::registered();
+  int completes = 0;
+  auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}, {"complete", counter(completes)}}));
+  f->forceFadeOut(Value(0.4));
+  std::vector<double> volumes;
+  for (int i = 0; i < 12; ++i) {
+    program->frames(1);
+    volumes.push_back(f->volume());
+  }
+  EXPECT_EQ(volumes[0], 0.8) << "the first frame stands where the fade began";
+  // A straight line down: 0.8 over 0.4 s is 1/30 a frame.
+  for (size_t i = 2; i < volumes.size(); ++i) EXPECT_NEAR(volumes[i - 1] - volumes[i], 0.8 / 24, 1e-9) << i;
+
+  // A fade of no time ends on the next frame, from wherever the last one stood.
+  f->forceFadeOut(Value(0));
+  EXPECT_FALSE(f->dropped());
+  program->frames(1);
+  EXPECT_TRUE(f->dropped());
+  EXPECT_EQ(f->volume(), 0);
+  program->advance(1);
+  EXPECT_EQ(completes, 0);
+  EXPECT_EQ(FrameRoutine::registered(), routinesBefore) << "no fade is left running";
+
+  // A fragment dropped while fading stops its fade with it.
+  auto g = play("one");
+  g->forceFadeOut(Value(1));
+  program->frames(3);
+  const double reached = g->volume();
+  g->drop();
+  EXPECT_EQ(FrameRoutine::registered(), routinesBefore);
+  program->advance(1);
+  EXPECT_EQ(g->volume(), reached);
+}
+
+TEST_F(SoundsTest, ADelayedStartWaitsItsTimeThenPlaysEveryPass) {
+  int completes = 0;
+  const double t0 = now();
+  auto f = play(rt::record({{"name", "tick"}, {"delay", 0.5}, {"count", 2}, {"complete", counter(completes)}}));
+  ASSERT_TRUE(f);
+  program->advance(0.5 - 2 * kFrame);
+  EXPECT_FALSE(f->channel());
+  program->advance(3 * kFrame);
+  ASSERT_TRUE(f->channel()) << "started " << now() - t0 << " s in";
+  EXPECT_EQ(f->channel()->loops(), 1) << "both passes on the one channel";
+  program->advance(0.2 - 2 * kFrame);
+  EXPECT_EQ(completes, 0);
+  program->advance(0.1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(f->dropped());
+}
+
+TEST_F(SoundsTest, AFragmentListensToTheEndOfItsCurrentChannelOnly) {
+  int completes = 0;
+  auto f = play(rt::record({{"name", "half"}, {"complete", counter(completes)}}));
+  Ref<SoundChannel> first = f->channel();
+  ASSERT_TRUE(first && first->hasListener("soundComplete"));
+  program->advance(0.2);
+  // A pause and a resume move the listener to the new channel.
+  sounds->call(ORV_SYM("paused"), Value(true));
+  EXPECT_FALSE(first->hasListener("soundComplete"));
+  sounds->call(ORV_SYM("paused"), Value(false));
+  Ref<SoundChannel> second = f->channel();
+  ASSERT_TRUE(second && second != first);
+  EXPECT_TRUE(second->hasListener("soundComplete"));
+  program->advance(0.4);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(second->hasListener("soundComplete"));
+
+  // A fade outlasting its channel ends without the completion; a drop leaves no listener behind.
+  auto g = play(rt::record({{"name", "tick"}, {"complete", counter(completes)}}));
+  Ref<SoundChannel> ticking = g->channel();
+  g->forceFadeOut(Value(0.5));
+  EXPECT_FALSE(ticking->hasListener("soundComplete"));
+  program->advance(0.3);
+  EXPECT_FALSE(g->dropped());
+  program->advance(0.3);
+  EXPECT_TRUE(g->dropped());
+  auto h = play("one");
+  Ref<SoundChannel> dropped = h->channel();
+  h->drop();
+  EXPECT_FALSE(dropped->hasListener("soundComplete"));
+  program->advance(1.5);
+  EXPECT_EQ(completes, 1);
+}
+
 TEST_F(SoundsTest, TheMasterVolumeAppliesAtOnceAndIsClamped) {
   sounds->call(ORV_SYM("volume"), Value(0.5));
   auto f = play(rt::record({{"name", "one"}, {"volume", 0.8}}));

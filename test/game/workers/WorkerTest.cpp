@@ -334,6 +334,63 @@ TEST_F(WorkerTest, ASecondPerformCancelsTheFirst) {
   EXPECT_FALSE(w->running()) << "the play order stopped the run";
 }
 
+// Each leg of a walk runs on the routine and parameters of the one before: a walk cut short must
+// not finish through them, and a walk after a finished one must not repeat its ending.
+TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
+  auto w = atCamp();
+  Value first = item(node(24), 60);
+  Value second = item(node(4), 30);
+  int firstDone = 0, secondDone = 0;
+  Value noteFirst = Value(rt::fn([&firstDone] { ++firstDone; }));
+  Value noteSecond = Value(rt::fn([&secondDone] { ++secondDone; }));
+
+  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  program->frames(20);
+  ASSERT_TRUE(w->running());
+  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 1; }), -1);
+  program->frames(300);
+  EXPECT_TRUE(interacts[1]->empty()) << "the cut walk reached its item";
+  EXPECT_EQ(interacts[2]->size(), 1u);
+  EXPECT_EQ(firstDone, 0);
+  EXPECT_EQ(secondDone, 1);
+
+  // Back to the first item, then the second again, each walk from a finished one.
+  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
+  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 2; }), -1);
+  program->frames(300);
+  EXPECT_EQ(interacts[1]->size(), 1u);
+  EXPECT_EQ(interacts[2]->size(), 2u);
+  EXPECT_EQ(firstDone, 1);
+  EXPECT_EQ(secondDone, 2);
+  // The item kept each request it got: each still names the worker, and none was handed out again.
+  const auto& got = *interacts[2];
+  EXPECT_FALSE(got[0].same(got[1]));
+  for (const Value& request : got) EXPECT_EQ(Dynamo::get(request, ORV_SYM("worker")).object(), static_cast<rt::Object*>(w.get()));
+  EXPECT_FALSE(w->running());
+  EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
+}
+
+// A list that has run out is filled again by the next `perform`: nothing of it may run again.
+TEST_F(WorkerTest, OrdersGivenAfterAListRanOutRunOnlyThemselves) {
+  auto w = atCamp();
+  std::vector<std::string> modes;
+  w->on(ORV_SYM("mode"), Value(rt::fn([&](Value m) { modes.push_back(toString(m)); })));
+  w->perform(rt::array({A::Play("build", "3", 0.2), A::Play("pick", "5", 0.2)}));
+  program->advance(1);
+  EXPECT_EQ(modes, (std::vector<std::string>{"build", "pick"}));
+  modes.clear();
+  w->perform(rt::array({A::Delay(0.2), A::Play("stay", "5", 0)}));
+  program->advance(0.1);
+  // Given while the last list still waits: the rest of that one is cancelled.
+  w->perform(rt::array({A::Play("build", "1", 0.2)}));
+  program->advance(1);
+  EXPECT_EQ(modes, (std::vector<std::string>{"build"}));
+  EXPECT_EQ(toString(w->direction()), "1");
+}
+
 // The level hands out a job from inside the worker's "busy" event while the worker is being sent
 // home: the new job's orders win, the walk home never starts.
 TEST_F(WorkerTest, AJobHandedOutFromInsideBusyFalseKeepsControl) {
