@@ -101,7 +101,7 @@ void BM_LevelLoadScenery(benchmark::State& state) {
   }
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_LevelLoadScenery)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LevelLoadScenery)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// The level in play: its timer and production cycle running, the three heroes running between
 /// the camp and the far end of the road, the water animating.

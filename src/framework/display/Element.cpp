@@ -220,7 +220,9 @@ void Element::construct(const Value& params) {
   rotation_ = 0;
   visible_ = true;
   zSorted_.clear();
-  stacked_.clear();
+  slots_.clear();
+  arrivals_ = 0;
+  mirroredAt_ = kNeverMirrored;
   children_ = Collection::make(rt::record(
       {{"owner", Value(this)}, {"category", "children"}, {"itemIdKey", "name"}, {"itemOwnerKey", "parent"}}));
 
@@ -460,7 +462,7 @@ platform::DisplayObjectContainer& Element::container() {
 std::vector<Value> Element::stackingOrder() const {
   std::vector<Value> out;
   out.reserve(zSorted_.size());
-  for (const auto& s : zSorted_) out.push_back(s->item);
+  for (const ChildSlot& s : zSorted_) out.push_back(s.item);
   return out;
 }
 
@@ -520,12 +522,12 @@ void Element::onChildren(const Value& notice) {
 }
 
 void Element::attach(const Value& child) {
-  if (stacked_.contains(child.object())) return;  // already stacked here
+  if (slots_.contains(child.object())) return;  // already stacked here
   Entity* e = child.as<Entity>();
   if (!e) {
     if (child.as<DisplayObject>()) {
-      zSorted_.push_back(std::make_unique<ChildSlot>(ChildSlot{child, nextChildArrival(), nullptr, nullptr}));
-      stacked_.insert(child.object());
+      slots_.emplace(child.object(), zSorted_.pushBack(ChildSlot{child, nextChildArrival(), nullptr, nullptr}));
+      ++arrivals_;
     }
     return;
   }
@@ -549,22 +551,29 @@ void Element::attach(const Value& child) {
                                         Ref<Element> hold(self);
                                         if (Entity* c = weakChild.get()) self->detach(Value(c));
                                       }))));
-  zSorted_.push_back(std::make_unique<ChildSlot>(ChildSlot{child, nextChildArrival(), zHook, parentHook}));
-  stacked_.insert(child.object());
+  slots_.emplace(child.object(), zSorted_.pushBack(ChildSlot{child, nextChildArrival(), zHook, parentHook}));
+  ++arrivals_;
   if (e->lookup(ORV_SYM("zIndex")).isNull()) e->call(ORV_SYM("zIndex"), Value(int(zSorted_.size()) - 1));
 }
 
 void Element::detach(const Value& child) {
-  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const std::unique_ptr<ChildSlot>& s) { return s->item.same(child); });
-  if (it == zSorted_.end()) return;
-  std::unique_ptr<ChildSlot> slot = std::move(*it);
-  zSorted_.erase(it);
-  stacked_.erase(child.object());
-  if (slot->zIndexHook) slot->zIndexHook->drop();
-  if (slot->parentHook) slot->parentHook->drop();
-  if (DisplayObject* d = displayOfChild(child)) {
-    if (d->parent() && d->parent() == display_->asContainer()) container().removeChild(d);
-  }
+  auto found = slots_.find(child.object());
+  if (found == slots_.end()) return;
+  SlotList::Handle h = found->second;
+  slots_.erase(found);
+  if (!h->value.placed) --arrivals_;
+  ChildSlot slot = zSorted_.erase(h);
+  if (slot.zIndexHook) slot.zIndexHook->drop();
+  if (slot.parentHook) slot.parentHook->drop();
+  DisplayObject* d = displayOfChild(child);
+  auto* c = display_->asContainer();
+  if (!d || !c || d->parent() != c) return;
+  const bool wasMirrored = slot.placed && c->childChanges() == mirroredAt_;
+  const uint64_t before = c->childChanges();
+  c->removeChild(d);
+  // Taking one display out of a mirroring list leaves it mirroring the slots that remain, unless
+  // listeners of the removal changed the list too.
+  if (wasMirrored && c->childChanges() == before + 1 && d->parent() != c) mirroredAt_ = c->childChanges();
 }
 
 namespace {
@@ -576,11 +585,10 @@ struct StackKey {
   double number;
   std::string text;
   uint64_t arrival;
-  size_t index;
 
-  static StackKey of(const Value& item, uint64_t arrival, size_t index) {
+  static StackKey of(const Value& item, uint64_t arrival) {
     Value z = zIndexOfChild(item);
-    StackKey k{3, 0, {}, arrival, index};
+    StackKey k{3, 0, {}, arrival};
     if (z.isNumber()) {
       double n = z.floatValue();
       k.rank = std::isnan(n) ? 1 : 0;
@@ -590,6 +598,10 @@ struct StackKey {
       k.text = toString(z);
     }
     return k;
+  }
+  template <class Slot>
+  static StackKey of(const Slot& s) {
+    return of(s.item, s.arrival);
   }
 
   bool operator<(const StackKey& b) const {
@@ -605,126 +617,97 @@ struct StackKey {
 
 }  // namespace
 
+bool Element::mirrors(platform::DisplayObjectContainer& c) {
+  if (c.childChanges() == mirroredAt_) return true;
+  const auto& list = c.children();
+  auto shown = list.begin();
+  for (const ChildSlot& s : zSorted_) {
+    if (!s.placed) break;
+    DisplayObject* d = displayOfChild(s.item);
+    if (!d) continue;
+    if (shown == list.end() || shown->get() != d) return false;
+    ++shown;
+  }
+  if (shown != list.end()) return false;
+  mirroredAt_ = c.childChanges();
+  return true;
+}
+
 void Element::restackOne(const Value& child) {
+  auto found = slots_.find(child.object());
+  if (found == slots_.end()) return;
+  SlotList::Handle h = found->second;
   auto* c = display_->asContainer();
-  // Only a display list holding exactly the children can be mended by one move; anything else (a
-  // display object added behind the element's back) is put in place by the whole restack.
-  if (!c || c->numChildren() != static_cast<int>(zSorted_.size())) {
+  // One move mends only a display list that holds exactly the placed children in their order;
+  // anything else (arrivals, a display object added behind the element's back) takes the whole
+  // restack.
+  if (!c || arrivals_ > 0 || c->numChildren() != static_cast<int>(zSorted_.size()) || !mirrors(*c)) {
     restack();
     return;
   }
-  auto it = std::find_if(zSorted_.begin(), zSorted_.end(), [&](const std::unique_ptr<ChildSlot>& s) { return s->item.same(child); });
-  if (it == zSorted_.end()) return;
-  size_t i = static_cast<size_t>(it - zSorted_.begin());
-  auto keyAt = [&](size_t j) { return StackKey::of(zSorted_[j]->item, zSorted_[j]->arrival, j); };
-  StackKey mine = keyAt(i);
-  bool inOrder = (i == 0 || keyAt(i - 1) < mine) && (i + 1 == zSorted_.size() || mine < keyAt(i + 1));
+  const size_t i = SlotList::indexOf(h);
+  const StackKey mine = StackKey::of(h->value);
+  const bool inOrder = (i == 0 || StackKey::of(zSorted_[i - 1]) < mine) &&
+                       (i + 1 == zSorted_.size() || mine < StackKey::of(zSorted_[i + 1]));
   if (inOrder) return;
-  std::unique_ptr<ChildSlot> slot = std::move(*it);
-  zSorted_.erase(it);
-  // The others are in order, so a binary search finds the child's new place.
-  size_t lo = 0;
-  size_t hi = zSorted_.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (mine < keyAt(mid)) hi = mid;
-    else lo = mid + 1;
-  }
-  zSorted_.insert(zSorted_.begin() + static_cast<std::ptrdiff_t>(lo), std::move(slot));
+  // The others are in order, so a search down the tree finds the child's new place.
+  zSorted_.take(h);
+  const size_t to = zSorted_.partitionPoint([&](const ChildSlot& s) { return !(mine < StackKey::of(s)); });
+  zSorted_.put(h, to);
+  // Every slot's display sits at the slot's index, so the display moves the same way.
+  c->setChildIndexAt(static_cast<int>(i), static_cast<int>(to));
+  mirroredAt_ = c->childChanges();
+}
 
-  DisplayObject* d = displayOfChild(child);
-  if (!d || d->parent() != c) return;
-  // The display list mirrors the stack, as every restack leaves it, so each place is first looked
-  // for where the stack says it is: no walk over the list unless something else changed it.
-  auto placeOf = [c](DisplayObject* o, size_t guess) {
-    if (guess < static_cast<size_t>(c->numChildren()) && c->getChildAt(static_cast<int>(guess)) == o) {
-      return static_cast<int>(guess);
-    }
-    return c->getChildIndex(o);
-  };
-  DisplayObject* below = nullptr;
-  size_t belowAt = 0;
-  for (size_t j = lo; j-- > 0;) {
-    DisplayObject* b = displayOfChild(zSorted_[j]->item);
-    if (b && b->parent() == c) {
-      below = b;
-      belowAt = j < i ? j : j + 1;  // its place before the move
-      break;
-    }
+bool Element::placeArrivals(platform::DisplayObjectContainer& c) {
+  if (arrivals_ == 0 || arrivals_ == zSorted_.size()) return false;
+  if (c.numChildren() != static_cast<int>(zSorted_.size() - arrivals_) || !mirrors(c)) return false;
+  while (arrivals_ > 0) {
+    SlotList::Handle h = zSorted_.handleAt(zSorted_.size() - arrivals_);
+    Ref<DisplayObject> d(displayOfChild(h->value.item));
+    if (!d || d->parent() == &c) return false;
+    const StackKey mine = StackKey::of(h->value);
+    zSorted_.take(h);
+    const size_t to =
+        zSorted_.partitionPoint([&](const ChildSlot& s) { return s.placed && !(mine < StackKey::of(s)); });
+    zSorted_.put(h, to);
+    h->value.placed = true;
+    --arrivals_;
+    const uint64_t before = c.childChanges();
+    c.addChildAt(d.get(), static_cast<int>(to));
+    // Listeners of the display list may have changed it: the whole restack sets it right.
+    if (c.childChanges() != before + 1 || d->parent() != &c) return false;
+    mirroredAt_ = c.childChanges();
   }
-  int from = placeOf(d, i);
-  int to = 0;
-  if (below) {
-    int at = placeOf(below, belowAt);
-    to = from > at ? at + 1 : at;
-  }
-  if (to != from) c->setChildIndexAt(from, to);
+  return true;
 }
 
 void Element::restack() {
   if (zSorted_.empty()) return;
   auto* c = display_->asContainer();
-  // Children that arrived since the last restack are the last slots, their displays not shown yet.
-  // When the display list holds exactly the others' (in their order, as every restack and move
-  // leaves it), each arrival is placed by a binary search instead of sorting every child again.
-  if (c) {
-    size_t first = zSorted_.size();
-    while (first > 0) {
-      DisplayObject* d = displayOfChild(zSorted_[first - 1]->item);
-      if (!d || d->parent() == c) break;
-      --first;
-    }
-    bool placed = first > 0 && first < zSorted_.size() && c->numChildren() == static_cast<int>(first);
-    for (size_t at = first; placed && at < zSorted_.size(); ++at) {
-      const StackKey mine = StackKey::of(zSorted_[at]->item, zSorted_[at]->arrival, at);
-      size_t lo = 0;
-      size_t hi = at;
-      while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (mine < StackKey::of(zSorted_[mid]->item, zSorted_[mid]->arrival, mid)) hi = mid;
-        else lo = mid + 1;
-      }
-      // One move per slot passed over (a rotation would swap them, three moves each).
-      const auto begin = zSorted_.begin();
-      std::unique_ptr<ChildSlot> arriving = std::move(zSorted_[at]);
-      std::move_backward(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(at),
-                         begin + static_cast<std::ptrdiff_t>(at) + 1);
-      zSorted_[lo] = std::move(arriving);
-      Ref<DisplayObject> d(displayOfChild(zSorted_[lo]->item));
-      c->addChildAt(d.get(), static_cast<int>(lo));
-      // Listeners of the display list may have changed it: the whole restack below sets it right.
-      placed = c->numChildren() == static_cast<int>(at) + 1 && c->getChildAt(static_cast<int>(lo)) == d.get();
-    }
-    if (placed) return;
-    // Nothing arrived: the stack is in order (every restack and move leaves it so), and when the
-    // display list still mirrors it there is nothing to sort or move.
-    auto mirrored = [&] {
-      int at = 0;
-      for (const auto& s : zSorted_) {
-        DisplayObject* d = displayOfChild(s->item);
-        if (!d) continue;
-        if (at >= c->numChildren() || c->getChildAt(at) != d) return false;
-        ++at;
-      }
-      return at == c->numChildren();
-    };
-    if (first == zSorted_.size() && mirrored()) return;
-  }
-  using Key = StackKey;
-  std::vector<Key> keys;
+  // Arrivals go in one by one among the others, which are in order (every restack and move
+  // leaves them so); with nothing arrived and the display list still mirroring the stack there is
+  // nothing to sort or move.
+  if (c && (arrivals_ > 0 ? placeArrivals(*c) : mirrors(*c))) return;
+
+  std::vector<std::pair<StackKey, SlotList::Handle>> keys;
   keys.reserve(zSorted_.size());
-  for (size_t i = 0; i < zSorted_.size(); ++i) keys.push_back(StackKey::of(zSorted_[i]->item, zSorted_[i]->arrival, i));
-  std::sort(keys.begin(), keys.end());
-  std::vector<std::unique_ptr<ChildSlot>> sorted;
-  sorted.reserve(zSorted_.size());
-  for (const Key& k : keys) sorted.push_back(std::move(zSorted_[k.index]));
-  zSorted_ = std::move(sorted);
+  for (auto it = zSorted_.begin(); it != zSorted_.end(); ++it) keys.emplace_back(StackKey::of(*it), it.handle());
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SlotList::Handle> order;
+  order.reserve(keys.size());
+  for (const auto& k : keys) {
+    k.second->value.placed = true;
+    order.push_back(k.second);
+  }
+  zSorted_.reorder(order);
+  arrivals_ = 0;
 
   if (!c) return;
   std::vector<rt::Ref<DisplayObject>> displays;
   displays.reserve(zSorted_.size());
-  for (const auto& s : zSorted_)
-    if (DisplayObject* d = displayOfChild(s->item)) displays.emplace_back(d);
+  for (const ChildSlot& s : zSorted_)
+    if (DisplayObject* d = displayOfChild(s.item)) displays.emplace_back(d);
   int index = 0;
   for (const auto& d : displays) {
     if (index < c->numChildren() && c->getChildAt(index) == d.get()) {
@@ -765,7 +748,9 @@ void Element::drop() {
   Entity::drop();
   if (Ref<Collection> c = children_) c->drop(true);
   zSorted_.clear();
-  stacked_.clear();
+  slots_.clear();
+  arrivals_ = 0;
+  mirroredAt_ = kNeverMirrored;
   alignmentHook_ = nullptr;
 }
 

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Entity.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/RankedList.h"
 #include "platform/display/Rectangle.h"
 #include "platform/display/Stage.h"
 #include "runtime/Point.h"
@@ -159,19 +160,34 @@ class Element : public Entity {
     uint64_t arrival;
     HookRef zIndexHook;
     HookRef parentHook;
+    /// False for an arrival not yet put in its place: the last slots of the stack.
+    bool placed = false;
   };
+  using SlotList = platform::RankedList<ChildSlot>;
 
   void attach(const Value& child);
   void detach(const Value& child);
   void restack();
+  /// Puts the arrivals in their places one by one, their displays too, when the display list
+  /// mirrors the placed slots; false leaves the rest to a whole restack.
+  bool placeArrivals(platform::DisplayObjectContainer& c);
   /// Moves one child to its place by its `zIndex`, the others being in order already.
   void restackOne(const Value& child);
+  /// Whether the display list holds exactly the displays of the placed slots, in their order. One
+  /// comparison while the list has not changed since it last did; otherwise a walk over it.
+  bool mirrors(platform::DisplayObjectContainer& c);
   [[nodiscard]] Point computeShift() const;
 
-  // Slots by pointer: placing a child among many shifts pointers, not slots.
-  std::vector<std::unique_ptr<ChildSlot>> zSorted_;
-  /// The children in `zSorted_`, so that attaching one more does not walk them all.
-  std::unordered_set<const rt::Object*> stacked_;
+  // The stack in `zIndex` order, then the arrivals: placing a child among many costs O(log n).
+  SlotList zSorted_;
+  /// Each child's slot, so that a leaving or moving child is found without a walk.
+  std::unordered_map<const rt::Object*, SlotList::Handle> slots_;
+  /// How many slots at the end of `zSorted_` are arrivals.
+  size_t arrivals_ = 0;
+  /// The display list's change count when it last mirrored the placed slots (see `mirrors`); the
+  /// element's own moves and removals keep it current.
+  uint64_t mirroredAt_ = kNeverMirrored;
+  static constexpr uint64_t kNeverMirrored = ~uint64_t{0};
   Value updateGlobalPosFn_;
 };
 

@@ -18,6 +18,7 @@ namespace orv::platform {
 class BitmapFilter;
 class Canvas;
 class DisplayObjectContainer;
+struct RankedLinks;
 class Stage;
 struct FilterCache;
 
@@ -166,6 +167,8 @@ class DisplayObject : public EventDispatcher {
   std::vector<rt::Ref<BitmapFilter>> filters_;
   std::optional<Rectangle> scrollRect_;
   DisplayObjectContainer* parent_ = nullptr;
+  // The object's node in its parent's child list, so that its index is found without a walk.
+  RankedLinks* place_ = nullptr;
   Stage* stage_ = nullptr;
   uint32_t hitAreaUsers_ = 0;
   uint64_t revision_ = 0;

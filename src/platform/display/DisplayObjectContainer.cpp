@@ -51,16 +51,15 @@ void collectSubtree(DisplayObject* o, std::vector<rt::Ref<DisplayObject>>& out) 
 }  // namespace
 
 DisplayObjectContainer::~DisplayObjectContainer() {
-  for (auto& child : children_) child->parent_ = nullptr;
+  for (auto& child : children_) {
+    child->parent_ = nullptr;
+    child->place_ = nullptr;
+  }
 }
 
 int DisplayObjectContainer::indexOf(const DisplayObject* child) const {
-  // A stranger is known at once, without a walk over every child.
   if (!child || child->parent_ != this) return -1;
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (children_[i].get() == child) return static_cast<int>(i);
-  }
-  return -1;
+  return static_cast<int>(ChildList::indexOf(ChildList::fromLinks(child->place_)));
 }
 
 DisplayObject* DisplayObjectContainer::addChild(DisplayObject* child) {
@@ -84,7 +83,7 @@ DisplayObject* DisplayObjectContainer::addChildAt(DisplayObject* child, int inde
   // A removal listener may have put the child somewhere again.
   if (child->parent_) child->parent_->detach(child);
   index = std::min(index, numChildren());
-  children_.insert(children_.begin() + index, keep);
+  child->place_ = children_.insert(static_cast<size_t>(index), keep);
   child->parent_ = this;
   touch();
 
@@ -132,10 +131,9 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
 }
 
 void DisplayObjectContainer::detach(DisplayObject* child) {
-  int i = indexOf(child);
-  if (i < 0) return;
-  rt::Ref<DisplayObject> keep = std::move(children_[static_cast<size_t>(i)]);
-  children_.erase(children_.begin() + i);
+  if (!child || child->parent_ != this) return;
+  rt::Ref<DisplayObject> keep = children_.erase(ChildList::fromLinks(child->place_));
+  child->place_ = nullptr;
   child->parent_ = nullptr;
   if (child->stage_) {
     Stage* stage = child->stage_;
@@ -182,13 +180,7 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) { se
 void DisplayObjectContainer::setChildIndexAt(int from, int index) {
   if (from < 0 || from >= numChildren() || index < 0 || index >= numChildren()) outOfBounds();
   if (from == index) return;
-  // Only the children between the two places shift.
-  const auto first = children_.begin();
-  if (from < index) {
-    std::rotate(first + from, first + from + 1, first + index + 1);
-  } else {
-    std::rotate(first + index, first + from, first + from + 1);
-  }
+  children_.move(children_.handleAt(static_cast<size_t>(from)), static_cast<size_t>(index));
   touch();
 }
 
@@ -198,7 +190,11 @@ void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
   if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) outOfBounds();
-  std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
+  ChildList::Handle ha = children_.handleAt(static_cast<size_t>(a));
+  ChildList::Handle hb = children_.handleAt(static_cast<size_t>(b));
+  children_.swapValues(ha, hb);
+  ha->value->place_ = ha;
+  hb->value->place_ = hb;
   touch();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/DisplayObject.h"
+#include "platform/display/RankedList.h"
 
 namespace orv::platform {
 
 /// A display object with children, drawn in index order (the last child on top).
+///
+/// The children are kept in a `RankedList`: adding, removing, moving and finding a child's index
+/// cost O(log n) however many children there are.
 ///
 /// Adding a child that has another parent moves it. Joining or leaving the stage sends "added" and
 /// "removed" (bubbling) to the child and then "addedToStage" or "removedFromStage" to every object of
@@ -16,6 +21,8 @@ namespace orv::platform {
 /// indices and foreign children throw `rt::Error`.
 class DisplayObjectContainer : public DisplayObject {
  public:
+  using ChildList = RankedList<rt::Ref<DisplayObject>>;
+
   ~DisplayObjectContainer() override;
 
   /// Adds `child` on top and answers it.
@@ -51,7 +58,11 @@ class DisplayObjectContainer : public DisplayObject {
   void swapChildrenAt(int a, int b);
   /// True for the container itself and any of its descendants.
   [[nodiscard]] bool contains(const DisplayObject* obj) const;
-  [[nodiscard]] const std::vector<rt::Ref<DisplayObject>>& children() const { return children_; }
+  /// The children from the bottom to the top, for iteration (both ways) and `size()`.
+  [[nodiscard]] const ChildList& children() const { return children_; }
+  /// How many times the child list has changed: equal counts mean the same children in the same
+  /// order, so a caller that last saw the list as it wants it need not walk it again.
+  [[nodiscard]] uint64_t childChanges() const { return children_.changes(); }
 
   /// Whether the children can be pointer targets; when false, a hit on any of them targets this container.
   [[nodiscard]] bool mouseChildren() const { return mouseChildren_; }
@@ -69,7 +80,7 @@ class DisplayObjectContainer : public DisplayObject {
   /// Takes the child out of the list without events; the caller has sent them.
   void detach(DisplayObject* child);
 
-  std::vector<rt::Ref<DisplayObject>> children_;
+  ChildList children_;
   bool mouseChildren_ = true;
 };
 

@@ -60,8 +60,8 @@ Pick pick(DisplayObject& o, Point p, const Matrix& parentWorld) {
   Sprite* hitArea = sprite ? sprite->hitArea() : nullptr;
   if (c->mouseChildren()) {
     const auto& kids = c->children();
-    for (size_t i = kids.size(); i-- > 0;) {
-      Pick r = pick(*kids[i], p, world);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      Pick r = pick(**it, p, world);
       if (r.hit == Hit::Target) return r;
       if (r.hit == Hit::Plain && !hitArea && c->mouseEnabled()) return {Hit::Target, c};
     }
@@ -350,8 +350,8 @@ void Stage::setWindowActive(bool active) {
 DisplayObject* Stage::hitTarget(Point p) const {
   auto* self = const_cast<Stage*>(this);
   const auto& kids = children();
-  for (size_t i = kids.size(); i-- > 0;) {
-    Pick r = pick(*kids[i], p, Matrix{});
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    Pick r = pick(**it, p, Matrix{});
     if (r.hit == Hit::Target) return r.target;
     if (r.hit == Hit::Plain) return self;
   }

@@ -113,6 +113,103 @@ TEST_F(ElementChildrenTest, ChildrenArrivingOneWriteAtATimeStackInOrder) {
   }
 }
 
+TEST_F(ElementChildrenTest, TheDisplayListFollowsTheStackAfterOthersChangeIt) {
+  // The element trusts the display list to mirror its stack while the list's change count says
+  // nothing touched it. Each path that changes the list behind the element's back must show in
+  // that count, or the next restack leaves the list as the meddler did.
+  struct Scene {
+    Ref<Element> parent = element();
+    Ref<Element> other = element();
+    std::vector<Ref<Element>> kids;
+    std::vector<std::pair<double, std::string>> model;  // (key, name) in order of arrival
+    platform::DisplayObjectContainer& list() const { return *parent->display()->asContainer(); }
+    DisplayObject* shown(size_t kid) const { return kids[kid]->display(); }
+    void arrive(const char* name, double z) {
+      kids.push_back(named(name, record({{"zIndex", z}})));
+      model.emplace_back(z, name);
+      parent->call("children", CUpdate::Append(array({Value(kids.back())})));
+    }
+    void leave(size_t kid) { std::erase_if(model, [&](const auto& m) { return m.second == toString(kids[kid]->name()); }); }
+    void rekey(size_t kid, double z) {
+      for (auto& m : model)
+        if (m.second == toString(kids[kid]->name())) m.first = z;
+      kids[kid]->call("zIndex", z);
+    }
+    std::string expected() const {
+      auto sorted = model;
+      std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::string out;
+      for (const auto& m : sorted) out += m.second;
+      return out;
+    }
+  };
+  struct Meddling {
+    const char* what;
+    std::function<void(Scene&)> act;
+  } meddlings[] = {
+      {"nothing", [](Scene&) {}},
+      {"the container removes a child", [](Scene& s) { s.list().removeChild(s.shown(1)); }},
+      {"the container removes a child by index", [](Scene& s) { s.list().removeChildAt(4); }},
+      {"the container removes a range", [](Scene& s) { s.list().removeChildren(1, 2); }},
+      {"setChildIndex", [](Scene& s) { s.list().setChildIndex(s.shown(0), 3); }},
+      {"swapChildren", [](Scene& s) { s.list().swapChildren(s.shown(0), s.shown(4)); }},
+      {"addChildAt of a child", [](Scene& s) { s.list().addChildAt(s.shown(5), 0); }},
+      {"addChildAt of a stranger", [](Scene& s) { s.list().addChildAt(rt::make<platform::Sprite>().get(), 2); }},
+      {"a display taken by another container", [](Scene& s) { s.other->display()->asContainer()->addChild(s.shown(2)); }},
+      {"a removal listener reorders the rest",
+       [](Scene& s) {
+         // Fires inside the element's own removal of the child that leaves in the "leave" step.
+         s.shown(3)->on(platform::events::removed, [&s](platform::Event&) {
+           if (s.list().numChildren() > 2) s.list().setChildIndexAt(0, s.list().numChildren() - 1);
+         });
+       }},
+  };
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> act;
+  } steps[] = {
+      {"a key changes", [](Scene& s) { s.rekey(0, 35); }},
+      {"a key changes to where it is", [](Scene& s) { s.rekey(2, 31); }},
+      {"a child leaves", [](Scene& s) {
+         s.leave(3);
+         s.parent->call("children", CUpdate::Remove(array({Value(s.kids[3])})));
+       }},
+      {"a child moves to another element", [](Scene& s) {
+         s.leave(3);
+         s.other->call("children", CUpdate::Append(array({Value(s.kids[3])})));
+       }},
+      {"a child is dropped", [](Scene& s) {
+         s.leave(3);
+         s.kids[3]->drop();
+       }},
+      {"a child arrives", [](Scene& s) { s.arrive("g", 25); }},
+  };
+  for (const auto& m : meddlings) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(m.what) + ", then " + step.what);
+      Scene s;
+      const double keys[] = {10, 20, 30, 40, 50, 60};
+      const char* names[] = {"a", "b", "c", "d", "e", "f"};
+      for (size_t i = 0; i < 6; ++i) s.arrive(names[i], keys[i]);
+      ASSERT_EQ(displayOrder(*s.parent, s.kids), "abcdef");
+      m.act(s);
+      step.act(s);
+      const std::string want = s.expected();
+      EXPECT_EQ(displayOrder(*s.parent, s.kids), want);
+      std::string stacked;
+      for (const Value& v : s.parent->stackingOrder()) stacked += toString(v.as<Element>()->name());
+      EXPECT_EQ(stacked, want);
+      // Every child shown once, at the bottom; a stranger stays above them.
+      for (size_t i = 0; i < want.size(); ++i) {
+        auto* shown = s.list().getChildAt(static_cast<int>(i));
+        EXPECT_EQ(shown->parent(), &s.list());
+      }
+      s.parent->drop();
+      s.other->drop();
+    }
+  }
+}
+
 TEST_F(ElementChildrenTest, AChildAppendedAgainStaysOnceInItsPlace) {
   auto parent = element();
   auto a = named("a", record({{"zIndex", 1}})), b = named("b", record({{"zIndex", 2}})), c = named("c", record({{"zIndex", 3}}));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "framework/containers/CUpdate.h"
@@ -129,6 +130,77 @@ TEST_F(YOrderedTest, ManyMovingChildrenStayInHeightOrder) {
   }
   EXPECT_EQ(stacked(*layer), expectedNames);
   EXPECT_EQ(drawn(*layer), expectedDrawn);
+}
+
+// Moves, departures, drops and returns in any mix, some of them made by a listener from inside the
+// layer's own notice of another change: the layer draws exactly the children it stacks, in height
+// order with ties in order of (latest) arrival.
+TEST_F(YOrderedTest, ArrivalsDeparturesAndReturnsKeepTheDrawingInHeightOrder) {
+  auto layer = YOrdered::create();
+  auto elsewhere = YOrdered::create();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> height(0, 30);
+  std::vector<Ref<Element>> all;
+  std::vector<std::pair<Element*, int>> present;  // child and its latest arrival
+  int arrivals = 0;
+  auto arrive = [&](const Ref<Element>& c) {
+    append(*layer, c);
+    present.emplace_back(c.get(), arrivals++);
+  };
+  auto leave = [&](Element* c) { std::erase_if(present, [c](const auto& p) { return p.first == c; }); };
+  Ref<Element> returning;  // appended again by the listener, inside the notice of the next change
+  layer->on(ORV_SYM("children"), Value(rt::fn([&](Value) {
+    if (!returning) return;
+    Ref<Element> c = std::move(returning);
+    arrive(c);
+  })));
+  for (int i = 0; i < 80; ++i) {
+    all.push_back(child(("c" + std::to_string(i)).c_str(), {double(i), double(height(random) * 10)}));
+    arrive(all.back());
+  }
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (present.empty()) break;
+    Ref<Element> c(present[random() % present.size()].first);
+    switch (random() % 6) {
+      case 0:
+      case 1:
+        c->call(ORV_SYM("pos"), Value(Point{0, double(height(random) * 10)}));
+        break;
+      case 2:
+        leave(c.get());
+        layer->call(ORV_SYM("children"), CUpdate::Remove(rt::array({Value(c)})));
+        break;
+      case 3:
+        leave(c.get());
+        append(*elsewhere, c);
+        returning = c;  // back on the next notice
+        break;
+      case 4:
+        leave(c.get());
+        c->drop();
+        break;
+      default:
+        all.push_back(child(("n" + std::to_string(round)).c_str(), {0, double(height(random) * 10)}));
+        arrive(all.back());
+        break;
+    }
+    if (round % 40 != 39) continue;
+    auto expected = present;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return a.first->pos().y != b.first->pos().y ? a.first->pos().y < b.first->pos().y : a.second < b.second;
+    });
+    std::vector<std::string> names;
+    std::vector<platform::DisplayObject*> displays;
+    for (const auto& e : expected) {
+      names.push_back(toString(e.first->name()));
+      displays.push_back(e.first->display());
+    }
+    ASSERT_EQ(stacked(*layer), names);
+    ASSERT_EQ(drawn(*layer), displays);
+  }
+  layer->drop();
+  elsewhere->drop();
 }
 
 TEST_F(YOrderedTest, MadeByPathWithoutParameters) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,53 @@ TEST(DisplayList, EveryChildsIndexHoldsThroughInsertionsRemovalsAndMoves) {
   other->addChild(kids[1]);  // removed from p above
   EXPECT_THROW((void)p->getChildIndex(kids[1].get()), rt::Error) << "a child of another";
   EXPECT_EQ(other->getChildIndex(kids[1].get()), 0);
+}
+
+TEST(DisplayList, EveryChangeOfTheChildrenCountsOnceAndReadsDoNot) {
+  // Callers skip a walk over the children while the count stands still, so each change must count,
+  // and count once, whoever makes it.
+  auto p = named("p"), other = named("other");
+  std::vector<rt::Ref<Sprite>> kids;
+  for (int i = 0; i < 5; ++i) {
+    kids.push_back(named(std::to_string(i)));
+    p->addChild(kids.back());
+  }
+  auto stranger = named("s");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    uint64_t counted;
+  };
+  const Case cases[] = {
+      {"addChild", [&] { p->addChild(stranger); }, 1},
+      {"addChild of the top child", [&] { p->addChild(stranger); }, 0},
+      {"addChildAt of a child", [&] { p->addChildAt(stranger, 0); }, 1},
+      {"setChildIndex", [&] { p->setChildIndex(kids[0].get(), 3); }, 1},
+      {"setChildIndex to where it is", [&] { p->setChildIndex(kids[0].get(), 3); }, 0},
+      {"setChildIndexAt", [&] { p->setChildIndexAt(5, 0); }, 1},
+      {"swapChildren", [&] { p->swapChildren(kids[1].get(), kids[2].get()); }, 1},
+      {"swapChildrenAt", [&] { p->swapChildrenAt(0, 4); }, 1},
+      {"removeChild", [&] { p->removeChild(stranger.get()); }, 1},
+      {"removeChildAt", [&] { p->removeChildAt(0); }, 1},
+      {"taken by another parent", [&] { other->addChild(kids[1]); }, 1},
+      {"removeChildren", [&] { p->removeChildren(0, 1); }, 2},
+      {"reads", [&] {
+         (void)p->getChildAt(0);
+         (void)p->getChildIndex(kids[3].get());
+         (void)p->getChildByName("4");
+         (void)p->contains(kids[4].get());
+         for (auto it = p->children().rbegin(); it != p->children().rend(); ++it) (void)*it;
+       }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = p->childChanges();
+    c.call();
+    EXPECT_EQ(p->childChanges() - before, c.counted);
+    for (int i = 0; i < p->numChildren(); ++i) EXPECT_EQ(p->getChildIndex(p->getChildAt(i)), i);
+  }
+  EXPECT_EQ(p->numChildren(), 1);
+  EXPECT_EQ(other->getChildAt(0), kids[1].get());
 }
 
 TEST(DisplayList, BadChildCallsThrowAndChangeNothing) {
