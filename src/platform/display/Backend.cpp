@@ -89,6 +89,7 @@ constexpr double kMostOfTheScreen = 0.6;
 }  // namespace
 
 bool Backend::noteFrame(const Point& size) {
+  damage_.setScreen(canvas_.get());
   damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
   DisplayRenderer notes(damage_);
   bool covered = notes.skipCovered(*stage_);

@@ -39,6 +39,14 @@ Turn turnOf(double degrees, bool quarter) {
   return {std::cos(radians), std::sin(radians)};
 }
 
+/// An upright, unmirrored placement as whole pixels: from the pixel the picture's corner lies in to
+/// the one its far corner lies in.
+SdlCanvas::CopyPlacement uprightInWholePixels(const Matrix& m, double width, double height) {
+  Point far = m.transformPoint({width, height});
+  double x0 = std::floor(m.tx), y0 = std::floor(m.ty);
+  return {float(x0), float(y0), float(std::floor(far.x) - x0), float(std::floor(far.y) - y0), 0, 0, 0, false, false};
+}
+
 bool wholePixels(const Rectangle& r, const BitmapData& pic) {
   return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
          r.height == std::floor(r.height) && r.x >= 0 && r.y >= 0 && r.right() <= pic.width() &&
@@ -105,6 +113,23 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   SDL_RenderGeometry(device_.renderer(), tex, quad, 4, kQuadIndices, 6);
 }
 
+Matrix SdlCanvas::drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
+                                 const ColorTransform& ct, bool smooth) const {
+  // The same choice of path as `drawImage`: only the software renderer's upright copy is snapped.
+  if (!software_ || !ct.isModulation() || source.isEmpty() || !wholePixels(source, image)) return m;
+  std::optional<CopyPlacement> place;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
+      std::isfinite(m.tx) && std::isfinite(m.ty)) {
+    // Upright and unmirrored, the common case, without the turn's trigonometry.
+    place = uprightInWholePixels(m, source.width, source.height);
+  } else {
+    place = copyPlacement(m, source.width, source.height, software_, smooth);
+  }
+  if (!place || place->degrees != 0 || place->flipHorizontal || place->flipVertical) return m;
+  // Its rectangle is in whole pixels.
+  return {place->width / source.width, 0, 0, place->height / source.height, place->x, place->y};
+}
+
 std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m, double width, double height,
                                                                   bool software, bool smooth) {
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
@@ -132,6 +157,12 @@ std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m
   if (degrees == 0 && !flipH && !flipV) {
     // Upright: the rectangle between the corners as the triangles would have them, so both agree.
     Point far = m.transformPoint({width, height});
+    if (software) {
+      // The software renderer truncates the corner and the size apart: a size of 299.99997 (the
+      // difference of two floats), or a corner truncated towards zero left of the screen, would
+      // squeeze a 300 pixel picture by one in a scaled blit. Given whole pixels, it keeps them.
+      return uprightInWholePixels(m, width, height);
+    }
     float x0 = float(m.tx), y0 = float(m.ty);
     return CopyPlacement{x0, y0, float(far.x) - x0, float(far.y) - y0, 0, 0, 0, false, false};
   }
