@@ -129,6 +129,31 @@ TEST_F(LoopFrames, AMoveWithinAPixelIsNotDrawnAndOneIntoTheNextIs) {
   }
 }
 
+// Small changes far apart are drawn each in its own area, not in one rectangle around them all.
+TEST_F(LoopFrames, SeparateChangesAreDrawnApart) {
+  const Point places[] = {{2, 2}, {30, 5}, {60, 2}, {5, 30}, {40, 28}, {70, 35}, {15, 52}, {55, 50}};
+  auto dot = rt::make<BitmapData>(2, 2, false, 0xFFFFFF00);
+  std::vector<rt::Ref<Bitmap>> dots;
+  for (const Point& p : places) {
+    dots.push_back(rt::make<Bitmap>(dot));
+    dots.back()->setX(p.x);
+    dots.back()->setY(p.y);
+    backend.stage().addChild(dots.back());
+  }
+  loop.advanceFrames(1);
+  for (int n = 1; n <= 4; ++n) {
+    for (auto& d : dots) d->setVisible(n % 2 == 0);
+    loop.advanceFrames(1);
+    double drawn = 0;
+    for (const Rectangle& a : backend.drawnAreas()) drawn += a.width * a.height;
+    // Each dot's area reaches a few pixels past it for smoothing and rounding: 6 × 6.
+    EXPECT_GT(drawn, 0) << "frame " << n << " was drawn whole";
+    EXPECT_LE(drawn, 2 * 36 * std::size(places)) << "frame " << n;
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+  }
+}
+
 struct Change {
   const char* name;
   /// What changes before frame `n` (frames 1 to 5); frame 0 is the first frame shown.
