@@ -206,7 +206,31 @@ double SdlCanvas::rasterScale(const Matrix& m) {
   return std::min(std::ceil(s * 4) / 4, kMaxRasterScale);
 }
 
+bool SdlCanvas::fillSolid(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  if (m.b != 0 || m.c != 0 || !ct.isModulation()) return false;
+  std::optional<Graphics::SolidRect> solid = g.solidRect(segment);
+  if (!solid) return false;
+  Rectangle d = m.transformRect(solid->rect);
+  // Edges between pixels would be blended by the raster.
+  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e9; };
+  if (!whole(d.x) || !whole(d.y) || !whole(d.width) || !whole(d.height)) return false;
+  // As the raster drawn with a vertex colour would come out: the fill's 8-bit channels scaled by it.
+  auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  auto scaled = [&](int shift, double mod) { return Uint8(int((solid->color >> shift) & 0xFF) * c(mod) / 255); };
+  int alpha = c(solid->alpha) * c(ct.alphaMultiplier) / 255;
+  if (alpha <= 0 || d.width <= 0 || d.height <= 0) return true;
+  SDL_Renderer* r = device_.renderer();
+  SDL_SetRenderDrawBlendMode(r, alpha >= 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, scaled(16, ct.redMultiplier), scaled(8, ct.greenMultiplier), scaled(0, ct.blueMultiplier),
+                         Uint8(alpha));
+  SDL_Rect fill{int(d.x), int(d.y), int(d.width), int(d.height)};
+  SDL_RenderFillRect(r, &fill);
+  return true;
+}
+
 void SdlCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  // A plain rectangle of colour is filled: blending a raster with a vertex colour costs several times more.
+  if (fillSolid(g, segment, m, ct)) return;
   double s = rasterScale(m);
   if (s <= 0) return;
   // Raster pixels to the device; its inverse tells which raster pixels can show through the clip.

@@ -58,6 +58,9 @@ class SdlCanvas : public Canvas {
 
  private:
   void applyClip();
+  /// Fills segment `segment` of `g` as a rectangle when it is one rectangle of colour lying on whole
+  /// pixels under `m`; answers whether it did.
+  bool fillSolid(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct);
 
   RenderDevice& device_;
   int width_;
