@@ -35,7 +35,7 @@ class DisplayRenderer {
 
  private:
   void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
-  void findCover(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+  void findCover(const DisplayObject& o, const Matrix& parentWorld);
   /// Whether what is drawn now is hidden by the cover drawn later.
   [[nodiscard]] bool hidden() const { return cover_ != nullptr && !coverReached_; }
 

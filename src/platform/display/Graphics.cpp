@@ -196,6 +196,9 @@ void Graphics::forEachTile(const TileRun& run, F&& f) const {
     if (flags & TILE_TRANS_2x2) {
       m = Matrix{t[k], t[k + 1], t[k + 2], t[k + 3], 0, 0};
       k += 4;
+    } else if (rot == 0) {
+      // Most tiles are not turned: no sine and cosine for them on every walk.
+      m = Matrix::scaling(scale, scale);
     } else {
       m = Matrix::box(scale, scale, rot, 0, 0);
     }
