@@ -39,12 +39,16 @@ Turn turnOf(double degrees, bool quarter) {
   return {std::cos(radians), std::sin(radians)};
 }
 
-/// An upright, unmirrored placement as whole pixels: from the pixel the picture's corner lies in to
-/// the one its far corner lies in.
+// A size this close below a whole number of pixels is that number: the product of a scale and a
+// size leaves noise in the last bits.
+constexpr double kSizeNoise = 1e-6;
+
+/// An upright, unmirrored placement as the software renderer takes it, in whole pixels: the corner
+/// truncated, as it truncates, and the size in whole pixels, worked out in doubles.
 SdlCanvas::CopyPlacement uprightInWholePixels(const Matrix& m, double width, double height) {
-  Point far = m.transformPoint({width, height});
-  double x0 = std::floor(m.tx), y0 = std::floor(m.ty);
-  return {float(x0), float(y0), float(std::floor(far.x) - x0), float(std::floor(far.y) - y0), 0, 0, 0, false, false};
+  double w = std::trunc(std::hypot(m.a, m.b) * width + kSizeNoise);
+  double h = std::trunc(std::hypot(m.c, m.d) * height + kSizeNoise);
+  return {float(std::trunc(m.tx)), float(std::trunc(m.ty)), float(w), float(h), 0, 0, 0, false, false};
 }
 
 bool wholePixels(const Rectangle& r, const BitmapData& pic) {
@@ -159,8 +163,8 @@ std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m
     Point far = m.transformPoint({width, height});
     if (software) {
       // The software renderer truncates the corner and the size apart: a size of 299.99997 (the
-      // difference of two floats), or a corner truncated towards zero left of the screen, would
-      // squeeze a 300 pixel picture by one in a scaled blit. Given whole pixels, it keeps them.
+      // difference of two float corners) would squeeze a 300 pixel picture by one in a scaled
+      // blit. Given whole pixels, it keeps them.
       return uprightInWholePixels(m, width, height);
     }
     float x0 = float(m.tx), y0 = float(m.ty);

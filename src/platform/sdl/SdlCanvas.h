@@ -28,8 +28,8 @@ class SdlCanvas : public Canvas {
   void pushClip(const Rectangle& r, const Matrix& m) override;
   void popClip() override;
   [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
-  /// On the software renderer an upright picture drawn with a copy lands on the whole pixels its
-  /// corners lie in; any other placement is kept as it is.
+  /// On the software renderer an upright picture drawn with a copy lands on whole pixels (see
+  /// `copyPlacement`); any other placement is kept as it is.
   [[nodiscard]] Matrix drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
                                       const ColorTransform& ct, bool smooth) const override;
 
@@ -52,7 +52,7 @@ class SdlCanvas : public Canvas {
   /// rotation. The software renderer truncates the corner to whole pixels, as it does the triangles'
   /// corners, and samples a turned picture off by half a pixel (by a pixel along a mirrored axis when
   /// `smooth`); the placement makes up for both. Upright on the software renderer, the rectangle is
-  /// in whole pixels, from the pixel each corner lies in.
+  /// in whole pixels: its corner truncated, its size that of the scaled picture.
   [[nodiscard]] static std::optional<CopyPlacement> copyPlacement(const Matrix& m, double width, double height,
                                                                   bool software, bool smooth);
 

@@ -108,8 +108,8 @@ TEST_F(LoopFrames, TheWindowLosingItsContentForcesAFrame) {
   EXPECT_EQ(backend.framesDrawn(), drawn + 2) << "a resize to the same size is drawn once";
 }
 
-// The screen draws an upright picture from the whole pixel its corner lies in: a move within that
-// pixel shows nothing new, and the move into the next pixel must be drawn.
+// The screen draws an upright picture at the whole pixel its corner truncates to: a move that keeps
+// that pixel shows nothing new, and the move into the next one must be drawn.
 TEST_F(LoopFrames, AMoveWithinAPixelIsNotDrawnAndOneIntoTheNextIs) {
   struct Step {
     double x;

@@ -198,15 +198,15 @@ TEST(SpritePaths, SkewedAndOffsetSpritesStayOnTheTriangles) {
   EXPECT_EQ(differingPixels(*backend.capture(), *drawnAsTriangles(pic->transformed(brighter), turned, 1)), 0);
 }
 
-// Upright, a picture between pixels is drawn from the pixel its corner lies in, at its own size: the
-// difference of two float corners (31.999996) must not squeeze it by a pixel, left of the screen either.
+// Upright, a picture between pixels is drawn at the whole pixel the renderer truncates its corner to,
+// at its own size: the difference of two float corners (31.999996) must not squeeze it by a pixel.
 TEST(SpritePaths, AnUprightPictureBetweenPixelsKeepsItsSize) {
   auto pic = quarters();
   const Point corners[] = {{60.0274, 40.7}, {60.2055, 20.25}, {100.9396, 7.5}, {-3.6, 10.9}, {20.5, -4.25}};
   for (const Point& at : corners) {
     for (double scale : {1.0, 2.0}) {
       auto between = drawnByTheDisplayList(pic, {scale, 0, 0, scale, at.x, at.y}, 1);
-      auto whole = drawnByTheDisplayList(pic, {scale, 0, 0, scale, std::floor(at.x), std::floor(at.y)}, 1);
+      auto whole = drawnByTheDisplayList(pic, {scale, 0, 0, scale, std::trunc(at.x), std::trunc(at.y)}, 1);
       EXPECT_EQ(differingPixels(*between, *whole), 0) << at.x << ", " << at.y << " at scale " << scale;
     }
   }
