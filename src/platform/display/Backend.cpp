@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/AreaCanvas.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/events/KeyCodes.h"
 #include "runtime/Error.h"
@@ -81,45 +82,49 @@ std::string Backend::rendererName() const {
 
 namespace {
 
-// More areas than this cost more in walks over the display list than they save in pixels.
-constexpr size_t kMaxAreas = 4;
+// Areas are drawn in one walk over the display list, so many cost little more than a few; beyond
+// this many, the closest are merged.
+constexpr size_t kMaxAreas = 16;
 // Changed areas above this share of the screen are drawn as one frame.
 constexpr double kMostOfTheScreen = 0.6;
 
 }  // namespace
 
-bool Backend::noteFrame(const Point& size) {
+void Backend::noteFrame(const Point& size) {
+  damage_.setScreen(canvas_.get());
   damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
   DisplayRenderer notes(damage_);
-  bool covered = notes.skipCovered(*stage_);
+  notes.skipCovered(*stage_);
+  cover_ = notes.cover();
   notes.renderContent(*stage_, Matrix{}, ColorTransform{});
-  return covered;
 }
 
-void Backend::drawStage(const Point& size, bool covered) {
+void Backend::drawStage(const Point& size) {
+  const bool covered = cover_ != nullptr;
   SDL_Renderer* r = device_->renderer();
   canvas_->begin(static_cast<int>(size.x), static_cast<int>(size.y));
-  DisplayRenderer renderer(*canvas_);
   uint32_t c = stage_->color();
   SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
   if (areas_.empty()) {
     // What a full-window opaque picture hides is not drawn, nor is the stage colour under it.
-    renderer.skipCovered(*stage_);
+    DisplayRenderer renderer(*canvas_);
+    renderer.skipCoveredBy(cover_);
     if (!covered) SDL_RenderClear(r);
     renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
   } else {
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    for (const Rectangle& area : areas_) {
-      canvas_->pushClip(area, Matrix{});
+    if (!covered) {
       // Clearing ignores the clip; a filled rectangle does not.
-      if (!covered) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      for (const Rectangle& area : areas_) {
         SDL_Rect fill{int(area.x), int(area.y), int(area.width), int(area.height)};
         SDL_RenderFillRect(r, &fill);
       }
-      renderer.skipCovered(*stage_);
-      renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
-      canvas_->popClip();
     }
+    // One walk over the display list for all the areas: each call is drawn in the areas it reaches.
+    AreaCanvas inAreas(*canvas_, areas_);
+    DisplayRenderer partial(inAreas);
+    partial.skipCoveredBy(cover_);
+    partial.renderContent(*stage_, Matrix{}, ColorTransform{});
   }
   shownDraws_.assign(damage_.draws().begin(), damage_.draws().end());
   shownValid_ = !damage_.unbounded();
@@ -130,14 +135,15 @@ void Backend::drawStage(const Point& size, bool covered) {
 
 void Backend::render() {
   Point size = drawableSize();
-  bool covered = noteFrame(size);
+  noteFrame(size);
   areas_.clear();
-  drawStage(size, covered);
+  drawStage(size);
 }
 
 void Backend::drawFrame() {
   Point size = drawableSize();
-  bool covered = noteFrame(size);
+  noteFrame(size);
+  const bool covered = cover_ != nullptr;
   bool partial = keepsFrame() && !contentLost_ && shownValid_ && !damage_.unbounded() && size == shownSize_ &&
                  covered == shownCovered_ && (covered || stage_->color() == shownColor_);
   if (partial) {
@@ -153,7 +159,7 @@ void Backend::drawFrame() {
   } else {
     areas_.clear();
   }
-  drawStage(size, covered);
+  drawStage(size);
   // Read after drawing: the drawing's own caches (filtered pictures) count as changes but show nothing new.
   shownChanges_ = DisplayChanges::count();
   contentLost_ = false;

@@ -125,11 +125,12 @@ class Backend : public StageHost {
   virtual void refreshDisplayState() {}
 
  private:
-  /// Notes what a frame of the stage as it is now would draw (`damage_`); answers whether a cover
-  /// hides the stage colour.
-  bool noteFrame(const Point& size);
-  /// Draws the stage into the back buffer within `areas_`, or everywhere when `areas_` is empty.
-  void drawStage(const Point& size, bool covered);
+  /// Notes what a frame of the stage as it is now would draw (`damage_`) and which full-window
+  /// picture, if any, hides what is below it (`cover_`).
+  void noteFrame(const Point& size);
+  /// Draws the stage as `noteFrame` found it into the back buffer within `areas_`, or everywhere
+  /// when `areas_` is empty.
+  void drawStage(const Point& size);
 
   rt::Ref<Stage> stage_;
   std::unique_ptr<RenderDevice> device_;
@@ -144,6 +145,7 @@ class Backend : public StageHost {
   uint64_t framesDrawn_ = 0;
   // What the back buffer holds: the calls of the frame drawn last, on what background, at what size.
   DamageCanvas damage_;
+  const DisplayObject* cover_ = nullptr;
   std::vector<DamageCanvas::Draw> shownDraws_;
   bool shownValid_ = false;
   bool shownCovered_ = false;

@@ -30,6 +30,12 @@ class Canvas {
   virtual void popClip() = 0;
   /// The drawable area in device pixels.
   [[nodiscard]] virtual Rectangle deviceBounds() const = 0;
+  /// A placement that draws the same pixels here as `m` does for that `drawImage` call: the screen
+  /// canvas places some pictures at whole pixels, so a smaller move changes nothing on screen.
+  [[nodiscard]] virtual Matrix drawnPlacement(const BitmapData& /*image*/, const Rectangle& /*source*/,
+                                              const Matrix& m, const ColorTransform& /*ct*/, bool /*smooth*/) const {
+    return m;
+  }
 };
 
 }  // namespace orv::platform

@@ -58,7 +58,7 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   d.mix(&image);
   d.mix(image.version());
   d.mix(source);
-  d.mix(m);
+  d.mix(screen_ ? screen_->drawnPlacement(image, source, m, ct, smooth) : m);
   d.mix(ct);
   d.mix(uint64_t(smooth));
   note(d.h, m.transformRect({0, 0, source.width, source.height}));

@@ -20,6 +20,10 @@ class DamageCanvas : public Canvas {
     Rectangle area;
   };
 
+  /// The canvas that draws the frames compared: a placement is noted as it draws it, so a move too
+  /// small to change its pixels there changes nothing. Without one, every move is a change.
+  void setScreen(const Canvas* screen) { screen_ = screen; }
+
   void begin(int width, int height) override;
   void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                  bool smooth) override;
@@ -44,6 +48,7 @@ class DamageCanvas : public Canvas {
  private:
   void note(uint64_t digest, const Rectangle& deviceArea);
 
+  const Canvas* screen_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   std::vector<Rectangle> clips_;

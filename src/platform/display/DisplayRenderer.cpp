@@ -64,20 +64,20 @@ bool DisplayRenderer::skipCovered(const DisplayObject& root) {
   cover_ = nullptr;
   coverReached_ = false;
   if (const DisplayObjectContainer* c = root.asContainer()) {
-    for (const auto& kid : c->children()) findCover(*kid, Matrix{}, ColorTransform{});
+    for (const auto& kid : c->children()) findCover(*kid, Matrix{});
   }
   return cover_ != nullptr;
 }
 
-void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt) {
+void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld) {
   if (!o.visible() || o.alpha() <= 0 || o.scrollRect() || !o.filters().empty()) return;
-  ColorTransform fade;
-  fade.alphaMultiplier = o.alpha();
-  ColorTransform ct = ColorTransform::compose(parentCt, ColorTransform::compose(fade, o.colorTransform()));
-  // Anything less than full opacity lets what is behind show through, all the way down.
-  if (!ct.isModulation() || ct.alphaMultiplier < 1) return;
+  // Anything less than full opacity lets what is behind show through, all the way down; so may a
+  // colour change with offsets.
+  const ColorTransform& own = o.colorTransform();
+  if (o.alpha() < 1 || !own.isModulation() || own.alphaMultiplier < 1) return;
   Matrix world = parentWorld * o.matrix();
-  if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+  const DisplayObjectContainer* c = o.asContainer();
+  if (const auto* bitmap = c ? nullptr : dynamic_cast<const Bitmap*>(&o)) {
     const BitmapData* data = bitmap->bitmapData();
     // Upright and unmirrored, so the picture is a rectangle holding every pixel centre of the canvas.
     if (data && data->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
@@ -85,8 +85,8 @@ void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorl
       cover_ = &o;
     }
   }
-  if (const DisplayObjectContainer* c = o.asContainer()) {
-    for (const auto& kid : c->children()) findCover(*kid, world, ct);
+  if (c) {
+    for (const auto& kid : c->children()) findCover(*kid, world);
   }
 }
 

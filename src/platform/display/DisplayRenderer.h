@@ -24,10 +24,18 @@ class DisplayRenderer {
   /// filter or scroll rectangle. Returns whether there is such a cover (the canvas then needs no
   /// clearing either).
   bool skipCovered(const DisplayObject& root);
+  /// The cover the last `skipCovered` found, or null.
+  [[nodiscard]] const DisplayObject* cover() const { return cover_; }
+  /// Makes the next walk leave out what `cover` hides, as `skipCovered` found it for the same
+  /// display list unchanged since: it saves walking the list again to find it.
+  void skipCoveredBy(const DisplayObject* cover) {
+    cover_ = cover;
+    coverReached_ = false;
+  }
 
  private:
   void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
-  void findCover(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+  void findCover(const DisplayObject& o, const Matrix& parentWorld);
   /// Whether what is drawn now is hidden by the cover drawn later.
   [[nodiscard]] bool hidden() const { return cover_ != nullptr && !coverReached_; }
 

@@ -196,6 +196,9 @@ void Graphics::forEachTile(const TileRun& run, F&& f) const {
     if (flags & TILE_TRANS_2x2) {
       m = Matrix{t[k], t[k + 1], t[k + 2], t[k + 3], 0, 0};
       k += 4;
+    } else if (rot == 0) {
+      // Most tiles are not turned: no sine and cosine for them on every walk.
+      m = Matrix::scaling(scale, scale);
     } else {
       m = Matrix::box(scale, scale, rot, 0, 0);
     }
@@ -226,6 +229,18 @@ Rectangle Graphics::primBounds(const Prim& p) const {
     b = std::max(b, points_[i].y);
   }
   return {l, t, r - l, b - t};
+}
+
+std::optional<Graphics::SolidRect> Graphics::solidRect(size_t segment) const {
+  const Segment& s = segments_[segment];
+  if (s.tiles || s.end != s.begin + 1) return std::nullopt;
+  const Group& g = groups_[s.begin];
+  if (g.fill < 0 || g.primEnd != g.primBegin + 1) return std::nullopt;
+  const Fill& f = fills_[size_t(g.fill)];
+  const Prim& p = prims_[g.primBegin];
+  if (f.bitmap || p.kind != PrimKind::Rect) return std::nullopt;
+  if (p.line >= 0 && lines_[size_t(p.line)].alpha > 0) return std::nullopt;
+  return SolidRect{primBounds(p), f.color, f.alpha};
 }
 
 std::optional<Rectangle> Graphics::segmentBounds(size_t segment, bool strokes) const {

@@ -88,6 +88,16 @@ class Graphics : public rt::Object {
   void replay(_cairo* cr, size_t segment, const ColorTransform& ct, bool forceSmooth) const;
   [[nodiscard]] std::optional<Rectangle> segmentBounds(size_t segment, bool strokes) const;
 
+  /// A segment that is one rectangle filled with a colour, with no stroke or a fully transparent
+  /// one (which a colour change without offsets keeps unseen): the screen canvas can fill it
+  /// without a raster.
+  struct SolidRect {
+    Rectangle rect;
+    uint32_t color;
+    double alpha;
+  };
+  [[nodiscard]] std::optional<SolidRect> solidRect(size_t segment) const;
+
   /// A vector segment rasterised at a scale, for the screen canvas. Raster pixels are drawing
   /// coordinates times the scale; the image's top-left pixel is at (originX, originY).
   struct Raster {

@@ -39,6 +39,18 @@ Turn turnOf(double degrees, bool quarter) {
   return {std::cos(radians), std::sin(radians)};
 }
 
+// A size this close below a whole number of pixels is that number: the product of a scale and a
+// size leaves noise in the last bits.
+constexpr double kSizeNoise = 1e-6;
+
+/// An upright, unmirrored placement as the software renderer takes it, in whole pixels: the corner
+/// truncated, as it truncates, and the size in whole pixels, worked out in doubles.
+SdlCanvas::CopyPlacement uprightInWholePixels(const Matrix& m, double width, double height) {
+  double w = std::trunc(std::hypot(m.a, m.b) * width + kSizeNoise);
+  double h = std::trunc(std::hypot(m.c, m.d) * height + kSizeNoise);
+  return {float(std::trunc(m.tx)), float(std::trunc(m.ty)), float(w), float(h), 0, 0, 0, false, false};
+}
+
 bool wholePixels(const Rectangle& r, const BitmapData& pic) {
   return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
          r.height == std::floor(r.height) && r.x >= 0 && r.y >= 0 && r.right() <= pic.width() &&
@@ -105,6 +117,23 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   SDL_RenderGeometry(device_.renderer(), tex, quad, 4, kQuadIndices, 6);
 }
 
+Matrix SdlCanvas::drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
+                                 const ColorTransform& ct, bool smooth) const {
+  // The same choice of path as `drawImage`: only the software renderer's upright copy is snapped.
+  if (!software_ || !ct.isModulation() || source.isEmpty() || !wholePixels(source, image)) return m;
+  std::optional<CopyPlacement> place;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
+      std::isfinite(m.tx) && std::isfinite(m.ty)) {
+    // Upright and unmirrored, the common case, without the turn's trigonometry.
+    place = uprightInWholePixels(m, source.width, source.height);
+  } else {
+    place = copyPlacement(m, source.width, source.height, software_, smooth);
+  }
+  if (!place || place->degrees != 0 || place->flipHorizontal || place->flipVertical) return m;
+  // Its rectangle is in whole pixels.
+  return {place->width / source.width, 0, 0, place->height / source.height, place->x, place->y};
+}
+
 std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m, double width, double height,
                                                                   bool software, bool smooth) {
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
@@ -132,6 +161,12 @@ std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m
   if (degrees == 0 && !flipH && !flipV) {
     // Upright: the rectangle between the corners as the triangles would have them, so both agree.
     Point far = m.transformPoint({width, height});
+    if (software) {
+      // The software renderer truncates the corner and the size apart: a size of 299.99997 (the
+      // difference of two float corners) would squeeze a 300 pixel picture by one in a scaled
+      // blit. Given whole pixels, it keeps them.
+      return uprightInWholePixels(m, width, height);
+    }
     float x0 = float(m.tx), y0 = float(m.ty);
     return CopyPlacement{x0, y0, float(far.x) - x0, float(far.y) - y0, 0, 0, 0, false, false};
   }
@@ -175,7 +210,31 @@ double SdlCanvas::rasterScale(const Matrix& m) {
   return std::min(std::ceil(s * 4) / 4, kMaxRasterScale);
 }
 
+bool SdlCanvas::fillSolid(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  if (m.b != 0 || m.c != 0 || !ct.isModulation()) return false;
+  std::optional<Graphics::SolidRect> solid = g.solidRect(segment);
+  if (!solid) return false;
+  Rectangle d = m.transformRect(solid->rect);
+  // Edges between pixels would be blended by the raster.
+  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e9; };
+  if (!whole(d.x) || !whole(d.y) || !whole(d.width) || !whole(d.height)) return false;
+  // As the raster drawn with a vertex colour would come out: the fill's 8-bit channels scaled by it.
+  auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  auto scaled = [&](int shift, double mod) { return Uint8(int((solid->color >> shift) & 0xFF) * c(mod) / 255); };
+  int alpha = c(solid->alpha) * c(ct.alphaMultiplier) / 255;
+  if (alpha <= 0 || d.width <= 0 || d.height <= 0) return true;
+  SDL_Renderer* r = device_.renderer();
+  SDL_SetRenderDrawBlendMode(r, alpha >= 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, scaled(16, ct.redMultiplier), scaled(8, ct.greenMultiplier), scaled(0, ct.blueMultiplier),
+                         Uint8(alpha));
+  SDL_Rect fill{int(d.x), int(d.y), int(d.width), int(d.height)};
+  SDL_RenderFillRect(r, &fill);
+  return true;
+}
+
 void SdlCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  // A plain rectangle of colour is filled: blending a raster with a vertex colour costs several times more.
+  if (fillSolid(g, segment, m, ct)) return;
   double s = rasterScale(m);
   if (s <= 0) return;
   // Raster pixels to the device; its inverse tells which raster pixels can show through the clip.

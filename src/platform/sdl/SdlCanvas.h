@@ -28,6 +28,10 @@ class SdlCanvas : public Canvas {
   void pushClip(const Rectangle& r, const Matrix& m) override;
   void popClip() override;
   [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
+  /// On the software renderer an upright picture drawn with a copy lands on whole pixels (see
+  /// `copyPlacement`); any other placement is kept as it is.
+  [[nodiscard]] Matrix drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
+                                      const ColorTransform& ct, bool smooth) const override;
 
   /// The scale a vector raster is made at for a transform: the transform's larger axis scale, rounded
   /// up to a quarter so that small changes of scale reuse the raster.
@@ -47,12 +51,16 @@ class SdlCanvas : public Canvas {
   /// a turned picture too large for its scratch surfaces or turned too little for its fixed-point
   /// rotation. The software renderer truncates the corner to whole pixels, as it does the triangles'
   /// corners, and samples a turned picture off by half a pixel (by a pixel along a mirrored axis when
-  /// `smooth`); the placement makes up for both.
+  /// `smooth`); the placement makes up for both. Upright on the software renderer, the rectangle is
+  /// in whole pixels: its corner truncated, its size that of the scaled picture.
   [[nodiscard]] static std::optional<CopyPlacement> copyPlacement(const Matrix& m, double width, double height,
                                                                   bool software, bool smooth);
 
  private:
   void applyClip();
+  /// Fills segment `segment` of `g` as a rectangle when it is one rectangle of colour lying on whole
+  /// pixels under `m`; answers whether it did.
+  bool fillSolid(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct);
 
   RenderDevice& device_;
   int width_;

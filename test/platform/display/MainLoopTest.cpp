@@ -108,6 +108,52 @@ TEST_F(LoopFrames, TheWindowLosingItsContentForcesAFrame) {
   EXPECT_EQ(backend.framesDrawn(), drawn + 2) << "a resize to the same size is drawn once";
 }
 
+// The screen draws an upright picture at the whole pixel its corner truncates to: a move that keeps
+// that pixel shows nothing new, and the move into the next one must be drawn.
+TEST_F(LoopFrames, AMoveWithinAPixelIsNotDrawnAndOneIntoTheNextIs) {
+  struct Step {
+    double x;
+    bool drawn;
+  };
+  const Step steps[] = {{10.3, false}, {10.6, false}, {10.95, false}, {11.2, true}, {11.5, false},
+                        {10.99, true}, {-0.4, true},  {-0.9, false},  {-1.1, true}};
+  bitmap->setX(10);
+  loop.advanceFrames(1);
+  for (const Step& step : steps) {
+    uint64_t before = backend.framesDrawn();
+    bitmap->setX(step.x);
+    loop.advanceFrames(1);
+    EXPECT_EQ(backend.framesDrawn() > before, step.drawn) << "moved to " << step.x;
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "moved to " << step.x << ": the frame shows an old picture";
+  }
+}
+
+// Small changes far apart are drawn each in its own area, not in one rectangle around them all.
+TEST_F(LoopFrames, SeparateChangesAreDrawnApart) {
+  const Point places[] = {{2, 2}, {30, 5}, {60, 2}, {5, 30}, {40, 28}, {70, 35}, {15, 52}, {55, 50}};
+  auto dot = rt::make<BitmapData>(2, 2, false, 0xFFFFFF00);
+  std::vector<rt::Ref<Bitmap>> dots;
+  for (const Point& p : places) {
+    dots.push_back(rt::make<Bitmap>(dot));
+    dots.back()->setX(p.x);
+    dots.back()->setY(p.y);
+    backend.stage().addChild(dots.back());
+  }
+  loop.advanceFrames(1);
+  for (int n = 1; n <= 4; ++n) {
+    for (auto& d : dots) d->setVisible(n % 2 == 0);
+    loop.advanceFrames(1);
+    double drawn = 0;
+    for (const Rectangle& a : backend.drawnAreas()) drawn += a.width * a.height;
+    // Each dot's area reaches a few pixels past it for smoothing and rounding: 6 × 6.
+    EXPECT_GT(drawn, 0) << "frame " << n << " was drawn whole";
+    EXPECT_LE(drawn, 2 * 36 * std::size(places)) << "frame " << n;
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+  }
+}
+
 struct Change {
   const char* name;
   /// What changes before frame `n` (frames 1 to 5); frame 0 is the first frame shown.
@@ -265,6 +311,12 @@ const Change kChanges[] = {
        if (n == 3) f.text->setFilters({rt::make<BlurFilter>(6, 6, 1)});
        if (n == 4) f.text->setText("b");
      }},
+    {"DriftsByLessThanAPixel",
+     [](LoopFrames& f, int n) {
+       f.bitmap->setX(20 + 0.3 * n);
+       f.bitmap->setY(30 - 0.45 * n);
+     }},
+    {"DriftsOverTheLeftEdge", [](LoopFrames& f, int n) { f.bitmap->setX(0.5 - 0.35 * n); }},
     {"OffTheEdgeAndBack",
      [](LoopFrames& f, int n) {
        f.square->setX(n % 2 ? 75 : -15);

@@ -198,6 +198,20 @@ TEST(SpritePaths, SkewedAndOffsetSpritesStayOnTheTriangles) {
   EXPECT_EQ(differingPixels(*backend.capture(), *drawnAsTriangles(pic->transformed(brighter), turned, 1)), 0);
 }
 
+// Upright, a picture between pixels is drawn at the whole pixel the renderer truncates its corner to,
+// at its own size: the difference of two float corners (31.999996) must not squeeze it by a pixel.
+TEST(SpritePaths, AnUprightPictureBetweenPixelsKeepsItsSize) {
+  auto pic = quarters();
+  const Point corners[] = {{60.0274, 40.7}, {60.2055, 20.25}, {100.9396, 7.5}, {-3.6, 10.9}, {20.5, -4.25}};
+  for (const Point& at : corners) {
+    for (double scale : {1.0, 2.0}) {
+      auto between = drawnByTheDisplayList(pic, {scale, 0, 0, scale, at.x, at.y}, 1);
+      auto whole = drawnByTheDisplayList(pic, {scale, 0, 0, scale, std::trunc(at.x), std::trunc(at.y)}, 1);
+      EXPECT_EQ(differingPixels(*between, *whole), 0) << at.x << ", " << at.y << " at scale " << scale;
+    }
+  }
+}
+
 struct PlacementCase {
   const char* name;
   Matrix m;
@@ -276,6 +290,83 @@ TEST(OpaquePictures, APictureThatLosesItsOpacityBlendsAgain) {
   pic->fillRect({0, 0, 4, 4}, 0x00000000);
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel(12, 12), kBackground) << "the hole shows what is behind it";
+}
+
+// A rectangle of one colour lying on whole pixels is filled rather than drawn from a raster: the same
+// colour, faded or tinted, over exactly its pixels. A visible stroke or an edge between pixels keeps
+// the raster, and must still show.
+TEST(ColourRectangles, ShowTheirColourOverExactlyTheirPixels) {
+  struct Case {
+    const char* name;
+    double x, y;
+    uint32_t colour;
+    double fillAlpha;
+    double strokeAlpha;  // NaN: no stroke
+    double fade, redTint;
+    bool exactEdges;
+  };
+  const Case cases[] = {
+      {"opaque", 10, 20, 0x3366CC, 1, NAN, 1, 1, true},
+      {"a dimming cover, faded by its parent", 10, 20, 0x000000, 1, NAN, 0.5, 1, true},
+      {"see-through, with a stroke nobody sees", 10, 20, 0xFF8000, 0.6, 0, 1, 1, true},
+      {"tinted", 10, 20, 0xFFFFFF, 1, NAN, 1, 0.5, true},
+      {"between pixels", 10.5, 20.25, 0x3366CC, 1, NAN, 0.8, 1, false},
+  };
+  constexpr double kW = 40, kH = 30;
+  for (const Case& c : cases) {
+    offscreen::OffscreenBackend backend(kWidth, kHeight);
+    backend.stage().setColor(kBackground);
+    auto holder = rt::make<Sprite>();
+    auto shape = rt::make<Shape>();
+    shape->graphics().lineStyle(std::isnan(c.strokeAlpha) ? NAN : 2, 0xFF0000, std::isnan(c.strokeAlpha) ? 1 : c.strokeAlpha);
+    shape->graphics().beginFill(c.colour, c.fillAlpha);
+    shape->graphics().drawRect(0, 0, kW, kH);
+    shape->graphics().endFill();
+    shape->setX(c.x);
+    shape->setY(c.y);
+    ColorTransform tint;
+    tint.redMultiplier = c.redTint;
+    shape->setColorTransform(tint);
+    holder->setAlpha(c.fade);
+    holder->addChild(shape);
+    backend.stage().addChild(holder);
+    backend.render();
+    auto shot = backend.capture();
+    uint32_t tinted = (uint32_t(std::lround(((c.colour >> 16) & 0xFF) * c.redTint)) << 16) | (c.colour & 0xFFFF);
+    uint32_t inside = blend(tinted, c.fillAlpha * c.fade);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        // Pixel centres well inside or outside; on whole pixels, every pixel.
+        double margin = c.exactEdges ? 0 : 1.5;
+        bool in = x + 0.5 > c.x + margin && x + 0.5 < c.x + kW - margin && y + 0.5 > c.y + margin &&
+                  y + 0.5 < c.y + kH - margin;
+        bool out = x + 0.5 < c.x - margin || x + 0.5 > c.x + kW + margin || y + 0.5 < c.y - margin ||
+                   y + 0.5 > c.y + kH + margin;
+        if (!in && !out) continue;
+        uint32_t expected = in ? inside : kBackground;
+        if (channelDistance(shot->getPixel(x, y), expected) > 2 && ++wrong <= 3) {
+          ADD_FAILURE() << c.name << ": at (" << x << ", " << y << ") " << hex(shot->getPixel(x, y)) << ", expected "
+                        << hex(expected);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+
+  // A stroke that shows is drawn over the fill's edge.
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  backend.stage().setColor(kBackground);
+  auto framed = rt::make<Shape>();
+  framed->graphics().lineStyle(2, 0xFF0000, 1);
+  framed->graphics().beginFill(0x0000FF, 1);
+  framed->graphics().drawRect(10, 20, kW, kH);
+  framed->graphics().endFill();
+  backend.stage().addChild(framed);
+  backend.render();
+  auto shot = backend.capture();
+  EXPECT_EQ(shot->getPixel(10, 35), 0xFF0000u) << "the stroke on the left edge";
+  EXPECT_EQ(shot->getPixel(30, 35), 0x0000FFu) << "the fill";
 }
 
 }  // namespace
