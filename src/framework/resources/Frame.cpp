@@ -1,5 +1,7 @@
 #include "framework/resources/Frame.h"
 
+#include <algorithm>
+
 #include "runtime/Error.h"
 
 namespace orv::resources {
@@ -32,7 +34,21 @@ Frame::Frame(Ref<platform::BitmapData> image, double w, double h, double left, d
       trimLeft(tLeft),
       trimTop(tTop),
       trimWidth(tWidth),
-      trimHeight(tHeight) {}
+      trimHeight(tHeight) {
+  // Made here rather than at the first drawing: long animations show frames for the first time in
+  // every stretch of play.
+  platform::Rectangle r = shownRect();
+  if (r.width > 0 && r.height > 0) (void)tiles(r);
+}
+
+platform::Rectangle Frame::shownRect() const {
+  if (!bitmapData) return {};
+  double left = std::max(atlasLeft, 0.0), top = std::max(atlasTop, 0.0);
+  double right = std::min(atlasLeft + trimWidth, double(bitmapData->width()));
+  double bottom = std::min(atlasTop + trimHeight, double(bitmapData->height()));
+  if (!(right > left && bottom > top)) return {};
+  return platform::Rectangle{left, top, right - left, bottom - top};
+}
 
 const platform::Tilesheet& Frame::tiles(const platform::Rectangle& rect) const {
   if (!tiles_ || &tiles_->bitmapData() != bitmapData.get() || tiles_->tileRect(0) != rect) {

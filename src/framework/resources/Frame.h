@@ -34,9 +34,13 @@ class Frame : public rt::Object {
   double trimWidth;
   double trimHeight;
 
+  /// The part of the stored rectangle that lies inside `bitmapData`, the part a frame draws; empty
+  /// (zero width or height) when none does or without an image.
+  [[nodiscard]] platform::Rectangle shownRect() const;
+
   /// A sheet of `bitmapData` whose tile 0 is `rect` placed by its top-left corner and tile 1 the
-  /// same turning around its centre. Made by the first drawing of the frame and kept, so the clips
-  /// that show a frame again and again share one sheet instead of making one per change.
+  /// same turning around its centre. The sheet of `shownRect()` is made with the frame, so a frame
+  /// shown for the first time in a running game makes none; another rectangle or image replaces it.
   [[nodiscard]] const platform::Tilesheet& tiles(const platform::Rectangle& rect) const;
 
  private:
