@@ -1,5 +1,6 @@
 #include "game/interfaces/IndicatorRowKit.h"
 
+#include <memory>
 #include <span>
 
 #include "framework/Context.h"
@@ -25,10 +26,23 @@ constexpr double kMoveSeconds = 0.3;
 
 Value rowMemberWires(double activeShift, const Value& y) {
   const Value moveParams = record({{"duration", kMoveSeconds}, {"easing", "easeInOutSine"}});
-  Value place = Value(rt::fn([activeShift, y, moveParams](Value args) {
+  // The wire fires whenever the row settles; a tween is never changed once made, so the same move
+  // is handed out again rather than built anew.
+  struct LastMove {
+    double x = 0;
+    Value tween;
+  };
+  auto last = std::make_shared<LastMove>();
+  Value place = Value(rt::fn([activeShift, y, moveParams, last](Value args) {
     const double head = numericValue(Dynamo::get(args, ORV_SYM("p0")));
     const double x = head + (toBool(Dynamo::get(args, ORV_SYM("p1"))) ? activeShift : kInactiveShift);
-    if (y.isNumber()) return Tween::To(Value(Point{x, y.floatValue()}), moveParams);
+    if (y.isNumber()) {
+      if (last->tween.isNull() || last->x != x) {
+        last->x = x;
+        last->tween = Tween::To(Value(Point{x, y.floatValue()}), moveParams);
+      }
+      return last->tween;
+    }
     // The target is read when the move starts, so y stays wherever the element is then.
     Value target = Value(rt::fn([x](Value e) {
       auto* entity = e.as<Entity>();
