@@ -448,15 +448,12 @@ void Clip::updateFrame(const Value&) {
   }
   // Only the part of the stored rectangle that lies inside the image is drawn: a descriptor that
   // cuts past the image's edge must not read outside its pixels.
-  const platform::BitmapData& image = *f->bitmapData;
-  double left = std::max(f->atlasLeft, 0.0), top = std::max(f->atlasTop, 0.0);
-  double right = std::min(f->atlasLeft + f->trimWidth, double(image.width()));
-  double bottom = std::min(f->atlasTop + f->trimHeight, double(image.height()));
-  if (right > left && bottom > top) {
-    double w = right - left, h = bottom - top;
-    double offsetX = f->trimLeft + (left - f->atlasLeft), offsetY = f->trimTop + (top - f->atlasTop);
+  const platform::Rectangle shown = f->shownRect();
+  if (shown.width > 0 && shown.height > 0) {
+    double w = shown.width, h = shown.height;
+    double offsetX = f->trimLeft + (shown.x - f->atlasLeft), offsetY = f->trimTop + (shown.y - f->atlasTop);
     // The frame keeps its sheet, and the drawing holds a reference to it.
-    const platform::Tilesheet& sheet = f->tiles(platform::Rectangle{left, top, w, h});
+    const platform::Tilesheet& sheet = f->tiles(shown);
     if (!mirrorX_ && !mirrorY_) {
       const double data[] = {offsetX, offsetY, 0};
       g.drawTiles(sheet, data, true, 0);
