@@ -114,13 +114,35 @@ fs::path linkTarget(const std::string& path) {
   fail("Can't write file", path, ELOOP);
 }
 
+/// The temporary file's name of the last atomic write, kept for its room: the heartbeat writes every
+/// few seconds for the whole game. A write borrows it; one nested in another (from a write hook) finds
+/// it taken and makes its own.
+std::string spareTempName;
+
 void atomicWrite(const std::string& path, const char* data, size_t size) {
   // Renaming onto a symbolic link would replace the link with a file; the file it leads to is replaced
   // instead, as a plain write through the link would change it.
-  fs::path target = linkTarget(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  struct stat st {};
+  fs::path resolved;
+  const bool viaLink = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (viaLink) resolved = linkTarget(path);
+  const std::string& target = viaLink ? resolved.native() : path;
+  const size_t slash = target.rfind('/');
+  const std::string_view name = slash == std::string::npos ? std::string_view(target)
+                                                           : std::string_view(target).substr(slash + 1);
+
+  struct Borrowed {
+    std::string name = std::move(spareTempName);
+    ~Borrowed() {
+      if (name.capacity() > spareTempName.capacity()) spareTempName = std::move(name);
+    }
+  } borrowed;
+  // Rebuilt whole every time: mkstemp wrote the last write's letters over the X's.
+  std::string& temp = borrowed.name;
+  temp.assign(target, 0, slash == std::string::npos ? 0 : slash + 1);
+  temp += '.';
+  temp += name;
+  temp += ".tmp-XXXXXX";
 
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) fail("Can't write file", path, errno);
@@ -147,8 +169,11 @@ void atomicWrite(const std::string& path, const char* data, size_t size) {
 
   if (::rename(temp.c_str(), target.c_str()) != 0) fail("Can't write file", path, errno);
   renamed = true;
-  // The rename itself is durable only once the folder's entry is on disk.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The rename itself is durable only once the folder's entry is on disk. The temporary name is
+  // spent: cut to its folder ("/" for the root, "." for none), it names the folder to sync.
+  temp.resize(slash == std::string::npos ? 0 : std::max<size_t>(slash, 1));
+  if (temp.empty()) temp = ".";
+  Fd dir(::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) (void)::fsync(dir.get());
   runHook(Files::WriteStep::Renamed, path);
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/TempFolder.h"
 #include "platform/io/System.h"
@@ -221,6 +223,16 @@ TEST_F(HeartbeatTest, AnUnwritableHeartbeatIsTracedAndTheGameRuns) {
   EXPECT_GE(atStart, 1);
   program->advance(2.5);
   EXPECT_EQ(failures(), atStart + 1);
+
+  // Once the way is clear again the next beat writes the time as ever, and leaves nothing behind.
+  std::filesystem::remove(file());
+  program->advance(2.5);
+  EXPECT_EQ(failures(), atStart + 1);
+  EXPECT_EQ(heartbeat(), formatted(now()));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ts.txt", "ts.txt.lock"}));
   h->stop();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,56 @@ TEST(Files, InterruptedAtomicWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(Files::readText(path), c.expected);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"profiles.dat"});
   }
+}
+
+// Atomic writes keep the temporary file's name from one write to the next for its room: each must
+// still build its own name in its own folder, after a longer one, a failed one, or one in the middle.
+TEST(Files, EachAtomicWriteMakesItsOwnTemporaryNameBesideItsOwnFile) {
+  TempFolder dir;
+  Files::createDirectories(dir / "a/much/deeper/folder");
+  Files::createDirectories(dir / "real");
+  Files::createDirectories(dir / "taken.dat");  // a folder where a file should go: that write fails
+  ASSERT_EQ(::symlink("real/linked.dat", (dir / "link.dat").c_str()), 0);
+  const struct {
+    std::string path;     // written
+    std::string target;   // the file that must hold the content
+    bool fails;
+  } writes[] = {
+      {dir / "a/much/deeper/folder/a-rather-long-file-name.dat", dir / "a/much/deeper/folder/a-rather-long-file-name.dat", false},
+      {dir / "s", dir / "s", false},
+      {dir / "taken.dat", "", true},
+      {dir / "link.dat", dir / "real/linked.dat", false},
+      {dir / "a/b.dat", dir / "a/b.dat", false},
+      {dir / "s", dir / "s", false},
+  };
+  int n = 0;
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.path);
+    const std::string content = "write " + std::to_string(++n);
+    if (w.fails) {
+      EXPECT_THAT(errorOf([&] { Files::writeText(w.path, content); }), HasSubstr("Can't write file " + w.path));
+      continue;
+    }
+    Files::writeText(w.path, content);
+    EXPECT_EQ(Files::readText(w.target), content);
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a", "link.dat", "real", "s", "taken.dat"}));
+  for (const char* folder : {"a", "a/much/deeper/folder", "real", "taken.dat"}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir / folder))
+      EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+
+  // A write started from inside another (by a write hook) works on a name of its own.
+  std::vector<std::string> inner;
+  {
+    HookGuard guard([&](Files::WriteStep step, const std::string& p) {
+      if (step == Files::WriteStep::TempWritten && p == dir / "s") Files::writeText(dir / "a/much/deeper/folder/inner.dat", "inner");
+    });
+    Files::writeText(dir / "s", "outer");
+  }
+  EXPECT_EQ(Files::readText(dir / "s"), "outer");
+  EXPECT_EQ(Files::readText(dir / "a/much/deeper/folder/inner.dat"), "inner");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a", "link.dat", "real", "s", "taken.dat"}));
 }
 
 TEST(Files, AStaleTemporaryFileFromACrashDoesNotDisturbTheNextWrite) {
