@@ -1,6 +1,7 @@
 #include "framework/display/Glyphs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -51,11 +52,75 @@ Value Glyphs::set_glyphs(const Value& value) {
   return value;
 }
 
+namespace {
+
+/// Hidden glyphs kept in a box past the end of a shorter text, at most.
+constexpr size_t kSpareGlyphs = 32;
+
+/// A drawing's glyph bitmaps and the box that shows them. The box's children are placed[0, shown) in
+/// order as long as its child list has changed only by this strip's own steps (`expected` counts them).
+struct GlyphBox {
+  platform::DisplayObjectContainer& box;
+  std::vector<Ref<platform::Bitmap>>& placed;
+  size_t shown;
+  uint64_t expected;
+
+  /// The bitmap for glyph `i`, at place `i` of the box: the kept one when nobody else holds it (one
+  /// in the box is held by the box too), else a new one.
+  platform::Bitmap& take(size_t i) {
+    if (i < shown) {
+      if (placed[i]->refCount() == 2) return *placed[i];
+      // Held elsewhere: left as it is, off this display.
+      cut(i);
+    }
+    if (i >= placed.size()) {
+      placed.push_back(fresh());
+    } else if (placed[i]->refCount() != 1 || placed[i]->parent()) {
+      placed[i] = fresh();
+    }
+    box.addChild(placed[i].get());
+    ++expected;
+    shown = i + 1;
+    return *placed[i];
+  }
+
+  /// Hides the glyphs from `used` on. They stay in the box, empty, for a longer text to take again:
+  /// adding a child costs an allocation, hiding one none. Beyond a few spares they go, as do all
+  /// when one of them is held elsewhere.
+  void hideFrom(size_t used) {
+    size_t keep = std::min(shown, used + kSpareGlyphs);
+    for (size_t i = used; i < keep; ++i)
+      if (placed[i]->refCount() != 2) keep = used;
+    cut(keep);
+    for (size_t i = used; i < shown; ++i) {
+      placed[i]->setBitmapData(nullptr);
+      placed[i]->setVisible(false);
+    }
+    if (placed.size() > used + kSpareGlyphs) placed.resize(used + kSpareGlyphs);
+  }
+
+  /// Takes the glyphs from `from` on off the box.
+  void cut(size_t from) {
+    for (size_t i = shown; i-- > from;) {
+      // A listener of an earlier removal may have moved this one already.
+      if (placed[i]->parent() != &box) continue;
+      box.removeChild(placed[i].get());
+      ++expected;
+    }
+    shown = std::min(shown, from);
+  }
+
+  static Ref<platform::Bitmap> fresh() {
+    return rt::make<platform::Bitmap>(nullptr, platform::PixelSnapping::Never, true);
+  }
+};
+
+}  // namespace
+
 void Glyphs::updateText(const Value&) {
   if (glyphs_.isNull() || lines_.isNull()) return;
   Ref<Glyphs> self(this);
   platform::DisplayObjectContainer& box = container();
-  box.removeChildren();
 
   const rt::Dict* table = glyphs_.dict();
   Value cpMapping;
@@ -65,16 +130,25 @@ void Glyphs::updateText(const Value&) {
   // bitmaps off the display before the rows are aligned.
   std::vector<RowSpan> rows = std::move(rows_);
   std::vector<Ref<platform::Bitmap>> placed = std::move(bitmaps_);
+  GlyphBox glyphs{box, placed, std::exchange(shown_, 0), box.childChanges()};
+  if (glyphs.expected != shownChanges_ || static_cast<size_t>(box.numChildren()) != glyphs.shown) {
+    // Someone else changed the box: start from an empty one.
+    box.removeChildren();
+    glyphs.shown = 0;
+    glyphs.expected = box.childChanges();
+  }
   rows.clear();
   struct GiveBack {
     Glyphs& g;
     std::vector<RowSpan>& rows;
-    std::vector<Ref<platform::Bitmap>>& placed;
+    GlyphBox& glyphs;
     ~GiveBack() {
       g.rows_ = std::move(rows);
-      g.bitmaps_ = std::move(placed);
+      g.bitmaps_ = std::move(glyphs.placed);
+      g.shown_ = glyphs.shown;
+      g.shownChanges_ = glyphs.expected;
     }
-  } giveBack{*this, rows, placed};
+  } giveBack{*this, rows, glyphs};
   size_t used = 0;
   double y = 0, widest = 0;
   rt::forEachItem(lines_, [&](const Value& item) {
@@ -94,24 +168,13 @@ void Glyphs::updateText(const Value&) {
     for (char c : *text) {
       const Value* g = table ? table->find(bitmapfont::glyphKey(static_cast<unsigned char>(c))) : nullptr;
       if (auto* data = g ? g->as<platform::BitmapData>() : nullptr) {
-        Ref<platform::BitmapData> picture(data);
-        // Only a bitmap nobody else holds or shows is taken again.
-        if (used < placed.size() && placed[used]->refCount() == 1 && !placed[used]->parent()) {
-          placed[used]->setBitmapData(std::move(picture));
-        } else {
-          auto bitmap = rt::make<platform::Bitmap>(std::move(picture), platform::PixelSnapping::Never, true);
-          if (used < placed.size()) {
-            placed[used] = std::move(bitmap);
-          } else {
-            placed.push_back(std::move(bitmap));
-          }
-        }
-        platform::Bitmap& bitmap = *placed[used++];
+        platform::Bitmap& bitmap = glyphs.take(used++);
+        bitmap.setBitmapData(Ref<platform::BitmapData>(data));
+        bitmap.setVisible(true);
         h = std::max(h, double(data->height()));
         bitmap.setX(x);
         x += data->width();
         bitmap.setY(y + h - data->height());
-        box.addChild(&bitmap);
       }
       x += interval_.x;
     }
@@ -120,6 +183,7 @@ void Glyphs::updateText(const Value&) {
     rows.push_back({first, used, width});
     widest = std::max(widest, width);
   });
+  glyphs.hideFrom(used);
   call(ORV_SYM("contentUpdated"), Value());
 
   if (rows.empty() || !Horizontal::is(multiAlign_)) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "framework/display/Element.h"
@@ -20,7 +21,8 @@ namespace orv::display {
 ///
 /// Every write of `lines`, `glyphs`, `interval` or `multiAlign` redraws everything (one bitmap per
 /// drawn character; glyph images are shared, never copied). The bitmaps of the last drawing are
-/// reused by the next one, so redrawing a text of the same length or shorter makes none. Defaults: pivot `Center`,
+/// reused by the next one, and stay in the display hidden when the text gets shorter, so
+/// redrawing a text no longer than the longest before makes none. Defaults: pivot `Center`,
 /// `autoBounds` true, `utfInput` true; child elements are refused.
 class Glyphs : public Element {
   ORV_CLASS(Glyphs, Element)
@@ -53,6 +55,11 @@ class Glyphs : public Element {
   // Kept between drawings for their room and their bitmaps; a drawing borrows them while it runs.
   std::vector<Ref<platform::Bitmap>> bitmaps_;
   std::vector<RowSpan> rows_;
+  // The box holds bitmaps_[0, shown_) in order while its child list is as this strip left it
+  // (shownChanges_); those past the text's end are hidden. A bitmap stays the box's child from one
+  // drawing to the next, since adding one costs an allocation.
+  size_t shown_ = 0;
+  uint64_t shownChanges_ = 0;
 };
 
 }  // namespace orv::display

@@ -39,10 +39,12 @@ struct Placed {
   double x, y;
   friend bool operator==(const Placed&, const Placed&) = default;
 };
+/// The shown glyphs (a strip keeps those past a shortened text hidden).
 std::vector<Placed> bitmapsOf(const Element& e) {
   std::vector<Placed> out;
   auto* box = e.display()->asContainer();
-  for (int i = 0; i < box->numChildren(); ++i) out.push_back({box->getChildAt(i)->x(), box->getChildAt(i)->y()});
+  for (int i = 0; i < box->numChildren(); ++i)
+    if (box->getChildAt(i)->visible()) out.push_back({box->getChildAt(i)->x(), box->getChildAt(i)->y()});
   return out;
 }
 
@@ -220,6 +222,81 @@ TEST_F(GlyphsTest, ARedrawTakesItsBitmapsAgainButNeverOneHeldElsewhere) {
   g->call("lines", rt::array({"aaaaa"}));
   EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}})) << "longer than before";
   for (int i = 0; i < 5; ++i) EXPECT_EQ(glyphAt(i)->bitmapData(), a.get()) << i;
+}
+
+// A strip written again and again keeps its glyph bitmaps in the display, hiding those past a
+// shorter text: after every change it must show what a strip made with that text shows.
+TEST_F(GlyphsTest, AChangedTextShowsExactlyItsGlyphsAsAFreshStripDoes) {
+  auto table = rt::Dict::makeHash();
+  table->set(Sym("a"), Value(rt::make<BitmapData>(8, 10, true, 0xFFFF0000)));
+  table->set(Sym("b"), Value(rt::make<BitmapData>(5, 14, true, 0xFF0000FF)));
+  table->set(Sym("c"), Value(rt::make<BitmapData>(6, 6, true, 0xFF00FF00)));
+  auto make = [&](const Value& lines) {
+    return Entity::create<Glyphs>(rt::record({{"glyphs", Value(table)},
+                                              {"interval", Value(Point{1, 2})},
+                                              {"multiAlign", Horizontal::HCenter()},
+                                              {"lines", lines}}));
+  };
+  auto pixels = [](const Element& e) {
+    BitmapData canvas(80, 80, true, 0);
+    const platform::Matrix at = platform::Matrix::translation(40, 40);
+    canvas.draw(*e.display(), &at);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) out.push_back(canvas.getPixel32(x, y));
+    return out;
+  };
+  auto strip = make(rt::array({"ab"}));
+  auto* box = strip->display()->asContainer();
+  const struct {
+    const char* name;
+    Value lines;
+  } texts[] = {
+      {"longer, in two rows", rt::array({"abcab", "ca b"})},
+      {"shorter", rt::array({"ba"})},
+      {"empty", rt::array({})},
+      {"an empty row between", rt::array({"c", "", "bb"})},
+      {"back to the longest", rt::array({"abcab", "ca b"})},
+      {"one glyph", rt::array({"c"})},
+  };
+  std::vector<const platform::DisplayObject*> longest;
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    strip->call("lines", t.lines);
+    auto fresh = make(t.lines);
+    EXPECT_EQ(bitmapsOf(*strip), bitmapsOf(*fresh));
+    EXPECT_EQ(strip->dimensions(), fresh->dimensions()) << "hidden glyphs take no room";
+    EXPECT_EQ(pixels(*strip), pixels(*fresh));
+    std::vector<const platform::DisplayObject*> children;
+    for (int i = 0; i < box->numChildren(); ++i) children.push_back(box->getChildAt(i));
+    if (longest.empty()) longest = children;
+    EXPECT_EQ(children, longest) << "the glyphs of the longest text stay, none made again";
+  }
+}
+
+TEST_F(GlyphsTest, AStripKeepsAFewHiddenGlyphsAndNoneSomebodyElseHolds) {
+  auto g = strip(rt::record({{"lines", rt::array({std::string(100, 'a')})}}));
+  auto* box = g->display()->asContainer();
+  g->call("lines", rt::array({"ab"}));
+  EXPECT_EQ(bitmapsOf(*g).size(), 2u);
+  EXPECT_LE(box->numChildren(), 2 + 32) << "a long text once leaves only a few spares";
+
+  Ref<platform::Bitmap> held(static_cast<platform::Bitmap*>(box->getChildAt(1)));  // the "b", kept by someone else
+  const BitmapData* picture = held->bitmapData();
+  g->call("lines", rt::array({"a"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}}));
+  EXPECT_EQ(held->parent(), nullptr) << "a glyph held elsewhere leaves the strip, not hidden in it";
+  EXPECT_TRUE(held->visible());
+  EXPECT_EQ(held->bitmapData(), picture) << "and is left as it was";
+  g->call("lines", rt::array({"bbbbbb"}));
+  EXPECT_EQ(bitmapsOf(*g).size(), 6u);
+  for (int i = 0; i < box->numChildren(); ++i) EXPECT_NE(box->getChildAt(i), held.get()) << i;
+
+  // Children changed behind the strip's back: it starts again from an empty box.
+  box->removeChildAt(0);
+  g->call("lines", rt::array({"ab"}));
+  EXPECT_EQ(bitmapsOf(*g), (std::vector<Placed>{{0, 0}, {8, 0}}));
+  EXPECT_EQ(box->numChildren(), 2);
 }
 
 TEST_F(GlyphsTest, LinesGuardAndMissingGlyphs) {
