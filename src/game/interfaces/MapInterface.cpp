@@ -127,24 +127,54 @@ void MapInterface::demonstrateBlocking(const Value& pos) {
 void MapInterface::showEmission(const Value& params) {
   Ref<MapInterface> self(this);
   const Value resources = Dynamo::get(params, ORV_SYM("resources"));
+  // Read now, not when a later icon starts: the caller may fill the record again for its next call.
+  const Value pos = Dynamo::get(params, ORV_SYM("pos"));
   const bool sound = toBool(Dynamo::get(params, ORV_SYM("sound")));
   double delay = 0;
-  for (const Sym name : Dynamo::keyList(resources)) {
-    const Value amount = Dynamo::get(resources, name);
-    if (numericValue(amount) <= 0) continue;
-    Weak<MapInterface> weak(this);
-    Value emit = rt::fn([weak, params, name, amount]() {
-      MapInterface* overlay = weak.get();
-      if (!overlay) return;
-      Ref<MapInterface> keep(overlay);
-      if (auto* p = overlay->emissionsPool.as<containers::Pool>())
-        overlay->allocateEmission(*p, name, amount, Dynamo::get(params, ORV_SYM("pos")));
-    });
-    closures::Call::delayed(emit, Value(delay));
-    if (sound)
-      Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "resourceCollected"}, {"delay", delay}}));
+  auto emit = [&](Sym name, const Value& amount) {
+    if (numericValue(amount) <= 0) return;
+    if (delay <= 0) {
+      // The first icon starts at once, with no timer to wait for.
+      if (auto* p = emissionsPool.as<containers::Pool>()) allocateEmission(*p, name, amount, pos);
+    } else {
+      Weak<MapInterface> weak(this);
+      closures::Call::delayed(Value(rt::fn([weak, name, amount, pos]() {
+                                MapInterface* overlay = weak.get();
+                                if (!overlay) return;
+                                Ref<MapInterface> keep(overlay);
+                                if (auto* p = overlay->emissionsPool.as<containers::Pool>())
+                                  overlay->allocateEmission(*p, name, amount, pos);
+                              })),
+                              Value(delay));
+    }
+    if (sound) playCollected(delay);
     delay += kEmissionStep;
+  };
+  if (const rt::Dict* entries = resources.isTree() ? resources.dict() : nullptr) {
+    // By index, each entry copied before its icon starts: what the icon sets off may write the record.
+    for (size_t i = 0; i < entries->size(); ++i) {
+      const rt::Dict::Entry entry = entries->entries()[i];
+      emit(entry.key, entry.value);
+    }
+    return;
   }
+  for (const Sym name : Dynamo::keyList(resources)) emit(name, Dynamo::get(resources, name));
+}
+
+void MapInterface::playCollected(double delay) {
+  // One request filled again for every sound while the player keeps nothing of it; emptied first,
+  // so nothing a player wrote into the last one reaches the next. One the player holds stays its own.
+  if (collectedSound_.isNull() || collectedSound_.dict()->refCount() != 1) {
+    if (collectedName_.isNull()) collectedName_ = Value("resourceCollected");
+    collectedSound_ = Value(rt::Dict::makeRecord());
+  }
+  rt::Dict& request = *collectedSound_.dict();
+  request.clearKeepingRoom();
+  request.set(ORV_SYM("name"), collectedName_);
+  request.set(ORV_SYM("delay"), Value(delay));
+  // A copy: the call may come back here and replace the kept one.
+  const Value sent = collectedSound_;
+  Context::call(ORV_SYM("gameSounds.playSound"), sent);
 }
 
 void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos) {

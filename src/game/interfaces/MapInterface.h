@@ -77,8 +77,13 @@ class MapInterface : public Entity {
   /// Takes an emission from `pool` and shows `amount` of `resource` rising from `pos`.
   void allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos);
 
+  /// Asks the game's sound player for "resourceCollected" after `delay` seconds.
+  void playCollected(double delay);
+
   Value emissionShown_;    // {resource, amount, pos}, reused by every icon
   Value emissionRequest_;  // {show: emissionShown_}
+  Value collectedSound_;   // {name, delay}, reused while the player keeps none
+  Value collectedName_;
 };
 
 }  // namespace orv::game::interfaces

@@ -174,6 +174,42 @@ TEST_F(MapInterfaceTest, EmissionsRiseOneAfterAnotherWithTheirSounds) {
   }
 }
 
+TEST_F(MapInterfaceTest, ALaterIconRisesFromThePlaceAskedEvenWhenTheCallerFillsItsRecordAgain) {
+  const Value params = rt::record({{"pos", Value(Point{10, 20})}, {"resources", rt::record({{"gold", 1}, {"fish", 2}})}});
+  overlay->showEmission(params);
+  params.dict()->set(Sym("pos"), Value(Point{99, 99}));
+  params.dict()->set(Sym("resources"), rt::record({{"oil", 3}}));
+  program->advance(0.5);
+  EXPECT_EQ(take(), (std::vector<std::string>{"emission0 show {resource: gold, amount: 1, pos: (x=10, y=20)}",
+                                              "emission1 show {resource: fish, amount: 2, pos: (x=10, y=20)}"}));
+}
+
+// The overlay fills one sound request again for every icon while the player keeps none: whatever
+// the player wrote into the last one, or kept of it, never shows in another.
+TEST_F(MapInterfaceTest, EverySoundRequestIsItsOwnWhateverThePlayerDidWithTheLast) {
+  std::vector<std::string> heard;
+  std::vector<Value> kept;
+  int calls = 0;
+  auto player = Recorder::make();
+  player->on(Sym("playSound"), Value(rt::fn([&](Value request) {
+    heard.push_back(toString(request));
+    if (calls++ % 3 == 1) {
+      kept.push_back(request);
+    } else {
+      request.dict()->set(Sym("volume"), Value(0.1));  // written into and let go
+    }
+  })));
+  Context::define(Sym("gameSounds"), Value(player));
+  const Value params = rt::record(
+      {{"pos", Value(Point{0, 0})}, {"resources", rt::record({{"gold", 1}, {"fish", 2}})}, {"sound", true}});
+  for (int i = 0; i < 3; ++i) overlay->showEmission(params);
+  const std::string atOnce = "{name: resourceCollected, delay: 0}", later = "{name: resourceCollected, delay: 0.45}";
+  EXPECT_EQ(heard, (std::vector<std::string>{atOnce, later, atOnce, later, atOnce, later}));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(toString(kept[0]), later);
+  EXPECT_EQ(toString(kept[1]), atOnce);
+}
+
 TEST_F(MapInterfaceTest, EmissionsRunWhilePausedAndSkipAGoneOverlay) {
   Context::call(Sym("paused"), Value(true));
   overlay->showEmission(rt::record({{"pos", Value(Point{0, 0})}, {"resources", rt::record({{"gold", 1}, {"oil", 1}})}}));
