@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Dynamo.h"
 #include "Entity.h"
@@ -55,17 +56,17 @@ Value Wire::fetchFrom(Entity* entity) {
 }
 
 namespace {
-/// The map of known values a listener fills while it checks its condition. Wires fire every frame,
-/// so each listener keeps one and empties it (keeping its room) after each firing; the map is only
-/// lent to `then` for the call. A firing nested in another (the reaction wrote a key the same
-/// listener follows) gets a fresh map.
+/// The maps of known values a listener fills while it checks its condition. Wires fire every frame,
+/// so each listener keeps its maps and empties one (keeping its room) after each firing; a map is
+/// only lent to `then` for the call. A firing nested in another (the reaction wrote a key the same
+/// listener follows) takes the map of its depth, so nesting a few deep makes none either.
 struct KnownScratch {
-  Ref<rt::Dict> known = rt::Dict::makeHash();
-  bool busy = false;
+  static constexpr size_t kKeptDepth = 4;  // deeper firings make a map each
 
-  void empty() {
-    known->clearKeepingRoom();
-  }
+  KnownScratch() { known.push_back(rt::Dict::makeHash()); }
+
+  std::vector<Ref<rt::Dict>> known;
+  size_t depth = 0;
 };
 }  // namespace
 
@@ -76,22 +77,28 @@ Value Wire::listenerFor(Entity* entity, const Value& condition, rt::Sym key,
     Entity* e = weak.get();
     if (!e) return;
     Ref<Entity> keep(e);
-    if (scratch->busy) {
-      Value known = rt::hash({{key, v}});
-      if (evaluateWireIn(condition, known, fetch)) onHold(*e, known);
-      return;
-    }
     std::shared_ptr<KnownScratch> hold = scratch;  // the reaction may drop this listener
     struct Lend {
       KnownScratch& s;
-      explicit Lend(KnownScratch& held) : s(held) { s.busy = true; }
-      ~Lend() {
-        s.empty();
-        s.busy = false;
+      Ref<rt::Dict> map;
+      explicit Lend(KnownScratch& held) : s(held) {
+        if (s.depth < KnownScratch::kKeptDepth) {
+          if (s.depth == s.known.size()) s.known.push_back(rt::Dict::makeHash());
+          map = s.known[s.depth];
+        } else {
+          map = rt::Dict::makeHash();
+        }
+        ++s.depth;
       }
+      ~Lend() {
+        --s.depth;
+        map->clearKeepingRoom();
+      }
+      Lend(const Lend&) = delete;
+      Lend& operator=(const Lend&) = delete;
     } lend(*hold);
-    scratch->known->set(key, v);
-    const Value known(scratch->known);
+    lend.map->set(key, v);
+    const Value known(lend.map);
     if (evaluateWireIn(condition, known, fetch)) onHold(*e, known);
   }));
 }

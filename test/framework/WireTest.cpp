@@ -140,6 +140,38 @@ TEST_F(WireOnEntity, EachFiringSeesTheInputsOfItsOwnMomentAlsoWhenItsReactionFir
   EXPECT_EQ(rt::numericValue(e->lookup("sum")), 23);
 }
 
+// A listener keeps one map of known values per depth of firings nested in each other: a nested
+// firing must read the inputs of its own moment, never what an earlier firing at its depth knew.
+TEST_F(WireOnEntity, NestedFiringsReadTheirOwnInputsAtAnyDepthAndEveryTime) {
+  auto e = Entity::create(rt::record({{"strict", false}}));
+  Value sum = fn([](Value args) {
+    return Value(rt::numericValue(Dynamo::get(args, "p0")) + rt::numericValue(Dynamo::get(args, "p1")));
+  });
+  e->wire("sum", rt::record({{"on", array({"a", "b"})}, {"pass", sum}}));
+  int again = 0;  // how many more times a reaction writes "a" from inside the firing
+  e->on("sum", fn([&](Value) {
+    if (again > 0) {
+      --again;
+      e->call("a", rt::numericValue(e->lookup("a")) + 1);
+    }
+  }));
+  const struct {
+    int nested;  // firings of "a" nested in the first
+    int b;
+    double sum;
+  } rounds[] = {{1, 1, 3}, {0, 50, 53}, {1, 50, 55}, {6, 7, 19}, {6, 100, 119}, {2, -1, 21}};
+  int a = 0;
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.nested);
+    e->call("b", r.b);
+    again = r.nested;
+    e->call("a", ++a);
+    a += r.nested;
+    EXPECT_EQ(rt::numericValue(e->lookup("a")), a);
+    EXPECT_EQ(rt::numericValue(e->lookup("sum")), r.sum);
+  }
+}
+
 TEST_F(WireOnEntity, AReactionsArgumentsAreItsOwnWhenItKeepsOrChangesThem) {
   auto e = Entity::create(rt::record({{"strict", false}}));
   std::vector<Value> kept;
