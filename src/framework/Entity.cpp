@@ -672,7 +672,7 @@ namespace {
 /// The argument record of a wire's reaction. Wires fire every frame, so the record of a firing is
 /// kept for the next one, its values emptied (they must not keep anything alive), unless the
 /// reaction held on to it: then it is that holder's, and the next firing builds a new one. A firing
-/// nested in another finds no spare record and builds its own.
+/// nested in another finds no spare record and builds its own. The first record is made with the wire.
 struct WireArgs {
   std::vector<Sym> names;  // the record's keys, in their order
   Ref<rt::Dict> spare;
@@ -722,6 +722,9 @@ void Entity::wire(Sym key, const Value& spec) {
     Sym name = e.value.sym();
     if (std::find(args->names.begin(), args->names.end(), name) == args->names.end()) args->names.push_back(name);
   }
+  // Made now, so that the first firing, which may come in the middle of play, finds one too.
+  args->spare = rt::Dict::makeRecord();
+  for (Sym name : args->names) args->spare->set(name, Value());
   for (const auto& entry : keyMap.dict()->entries()) {
     debugTrace(rt::array({"added wire condition", condition, pass}));
     lookFor(entry.key, Wire::listenerFor(this, condition, entry.key,

@@ -59,11 +59,20 @@ namespace {
 /// The maps of known values a listener fills while it checks its condition. Wires fire every frame,
 /// so each listener keeps its maps and empties one (keeping its room) after each firing; a map is
 /// only lent to `then` for the call. A firing nested in another (the reaction wrote a key the same
-/// listener follows) takes the map of its depth, so nesting a few deep makes none either.
+/// listener follows) takes the map of its depth, made the first time that depth is reached.
 struct KnownScratch {
   static constexpr size_t kKeptDepth = 4;  // deeper firings make a map each
 
-  KnownScratch() { known.push_back(rt::Dict::makeHash()); }
+  /// The first map is made at once, with room for every key of the condition, so that a listener's
+  /// first firing, which may come in the middle of play, makes nothing either.
+  explicit KnownScratch(const Value& condition) {
+    Ref<rt::Dict> map = rt::Dict::makeHash();
+    const Value keys = Wire::wireInKeys(condition);
+    for (const auto& e : keys.dict()->entries()) map->set(e.key, Value());
+    map->clearKeepingRoom();
+    known.reserve(kKeptDepth);
+    known.push_back(std::move(map));
+  }
 
   std::vector<Ref<rt::Dict>> known;
   size_t depth = 0;
@@ -73,7 +82,7 @@ struct KnownScratch {
 Value Wire::listenerFor(Entity* entity, const Value& condition, rt::Sym key,
                         std::function<void(Entity& holder, const Value& known)> then) {
   return Value(rt::fn([weak = rt::Weak<Entity>(entity), fetch = fetchFrom(entity), condition, key,
-                       onHold = std::move(then), scratch = std::make_shared<KnownScratch>()](Value v) {
+                       onHold = std::move(then), scratch = std::make_shared<KnownScratch>(condition)](Value v) {
     Entity* e = weak.get();
     if (!e) return;
     Ref<Entity> keep(e);
