@@ -1,6 +1,7 @@
 #include "game/interfaces/AmountText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/Array.h"
@@ -11,6 +12,9 @@ namespace orv::game::interfaces {
 namespace {
 
 constexpr int kShared = 10000;
+/// The amounts counters and icons show in play (a counter stops at 30) are made with the table, so
+/// a counter reaching a new value in the middle of a level makes nothing.
+constexpr int kMadeAtOnce = 100;
 
 /// The shared lists of one run (see `rt::Run`). Int and Float keep apart tables: their text forms
 /// may differ.
@@ -22,9 +26,13 @@ rt::RunLocal<Tables> theTables;
 
 Value oneLine(const Value& amount) { return rt::array({Value(toString(amount))}); }
 
-/// The shared list of `index` in `table`, made on first use.
+/// The shared list of `index` in `table`, made on first use. `Number` is the table's kind.
+template <class Number>
 Value shared(std::vector<Value>& table, size_t index, const Value& amount) {
-  if (table.empty()) table.resize(kShared);
+  if (table.empty()) {
+    table.resize(kShared);
+    for (int i = 0; i < kMadeAtOnce; ++i) table[static_cast<size_t>(i)] = oneLine(Value(static_cast<Number>(i)));
+  }
   Value& slot = table[index];
   if (slot.isNull()) slot = oneLine(amount);
   return slot;
@@ -36,10 +44,10 @@ Value amountLines(const Value& amount) {
   Tables& t = *theTables;
   if (amount.kind() == rt::Kind::Int) {
     const int32_t i = amount.intValue();
-    if (i >= 0 && i < kShared) return shared(t.ints, static_cast<size_t>(i), amount);
+    if (i >= 0 && i < kShared) return shared<int32_t>(t.ints, static_cast<size_t>(i), amount);
   } else if (amount.kind() == rt::Kind::Float) {
     const double f = amount.floatValue();
-    if (!std::signbit(f) && f < kShared && std::floor(f) == f) return shared(t.floats, static_cast<size_t>(f), amount);
+    if (!std::signbit(f) && f < kShared && std::floor(f) == f) return shared<double>(t.floats, static_cast<size_t>(f), amount);
   }
   return oneLine(amount);
 }

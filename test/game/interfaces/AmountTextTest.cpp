@@ -11,8 +11,9 @@ namespace {
 std::string textOf(const Value& lines) { return toString(lines); }
 
 TEST(AmountText, EveryAmountReadsAsItsOwnTextForm) {
-  const Value cases[] = {Value(0),    Value(5),     Value(9999),  Value(10000), Value(-3),  Value(5.0),
-                         Value(2.5),  Value(-0.0),  Value(0.0),   Value(1e9),   Value("12"), Value()};
+  const Value cases[] = {Value(0),    Value(5),     Value(99),    Value(100),   Value(9999), Value(10000),
+                         Value(-3),   Value(5.0),   Value(99.0),  Value(100.0), Value(2.5),  Value(-0.0),
+                         Value(0.0),  Value(1e9),   Value("12"),  Value()};
   // Asked twice, so a shared list shows the same text the second time.
   for (int round = 0; round < 2; ++round)
     for (const Value& amount : cases) EXPECT_EQ(textOf(amountLines(amount)), textOf(rt::array({Value(toString(amount))}))) << toString(amount);
