@@ -114,10 +114,10 @@ fs::path linkTarget(const std::string& path) {
   fail("Can't write file", path, ELOOP);
 }
 
-/// The temporary file's name of the last atomic write, kept for its room: the heartbeat writes every
-/// few seconds for the whole game. A write borrows it; one nested in another (from a write hook) finds
-/// it taken and makes its own.
-std::string spareTempName;
+/// The temporary file's name of the thread's last atomic write, kept for its room: the heartbeat
+/// writes every few seconds for the whole game. A write borrows it; one nested in another (from a
+/// write hook) finds it taken and makes its own. Per thread: the content tool writes from several.
+thread_local std::string spareTempName;
 
 void atomicWrite(const std::string& path, const char* data, size_t size) {
   // Renaming onto a symbolic link would replace the link with a file; the file it leads to is replaced
