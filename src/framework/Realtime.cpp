@@ -123,12 +123,12 @@ class Animation final : public rt::Function {
         return;
       }
       write(e, setter.isNull() ? target : Value(to));
-      finish(e, r);
+      finish(e, std::move(r));
       return;
     }
     if (elapsed - delay >= duration - kTimeSlack) {
       write(e, valueAt(e, duration));
-      finish(e, r);
+      finish(e, std::move(r));
       return;
     }
     if (period > 0) {
@@ -142,8 +142,11 @@ class Animation final : public rt::Function {
   }
 
   /// Drops the routine, then runs "complete", which may start a new animation of the same key.
-  void finish(const Ref<Entity>& e, const Ref<FrameRoutine>& r) {
+  void finish(const Ref<Entity>& e, Ref<FrameRoutine> r) {
     if (r) r->drop();
+    // Let go before the completion: one that starts the key again reuses this routine only when
+    // no one but the trait's list and the step under way holds it.
+    r = nullptr;
     Value complete = std::move(completeAction);
     // A finished animation lets go of what it held, so closures in its params cannot keep their
     // entity alive through the trait's list of routines.
@@ -370,12 +373,13 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (key == ORV_SYM("tween")) return expand(value);
 
   if (!tweens_) tweens_ = rt::Dict::makeHash();
-  // The key's finished routine carries the new animation when only this list holds it: whoever
-  // kept it must go on seeing it finished.
+  // The key's finished routine carries the new animation when only this list holds it (and its
+  // own step, when its completion starts the key again): whoever kept it must go on seeing it
+  // finished.
   Ref<FrameRoutine> reuse;
   if (const Value* old = tweens_->find(key)) {
     auto* r = old->as<FrameRoutine>();
-    if (r && r->refCount() == 1) reuse = Ref<FrameRoutine>(r);
+    if (r && heldOnce(*r)) reuse = Ref<FrameRoutine>(r);
   }
   Ref<FrameRoutine> routine = tween(*this, key, value, reuse);
   reuse = nullptr;
@@ -401,6 +405,11 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
     }
   }
   return tweened;
+}
+
+bool Realtime::heldOnce(const FrameRoutine& r) {
+  // A step under way holds its routine too.
+  return static_cast<int64_t>(r.refCount()) - r.stepping() == 1;
 }
 
 Value Realtime::expand(const Value& tween) {

@@ -96,6 +96,8 @@ class Realtime : public Entity {
   Value expand(const Value& tween);
   void pauseAll(bool paused);
   void dropAll();
+  /// Whether this trait alone holds the routine (in its list, and any step of it under way).
+  [[nodiscard]] static bool heldOnce(const FrameRoutine& r);
 
   bool paused_ = false;
   Ref<rt::Dict> tweens_;

@@ -506,6 +506,41 @@ TEST_F(RealtimeTest, AKeysFinishedRoutineIsReusedWithNothingOfItsLastAnimation) 
   EXPECT_EQ(x(), 20);
 }
 
+TEST_F(RealtimeTest, ATweenStartedFromItsOwnKeysCompletionRunsOnceWithItsOwnValuesOnTheSameRoutine) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  // The first leg carries an easing, a period and a delay the second must not inherit.
+  Value second = Value(fn([this, &xs] {
+    events.push_back("first complete");
+    xs.clear();
+    owner->call("x", Tween::To(10, params({{"duration", 0.25}, {"complete", note("second complete")}})));
+  }));
+  owner->call("x", Tween::To(100, params({{"duration", 0.1},
+                                          {"delay", 0.05},
+                                          {"period", 1.0 / 30},
+                                          {"easing", "easeInQuad"},
+                                          {"complete", second}})));
+  // Watched weakly: a reference of the test's own would make the routine someone else's.
+  Weak<FrameRoutine> first(trait->tweens()->get("x").as<FrameRoutine>());
+  program->advance(0.2);
+  ASSERT_EQ(events, std::vector<std::string>{"first complete"});
+  // Only the list and the step under way held it, so the completion's tween runs on it.
+  ASSERT_TRUE(first.lock());
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), first.get());
+  EXPECT_FALSE(first.get()->dropped());
+
+  program->advance(0.5);
+  // Stepped once a frame from the first leg's end, down a straight line to its own target.
+  ASSERT_EQ(xs.size(), 15u);
+  EXPECT_EQ(xs.front().value.floatValue(), 100);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i].time, xs[i - 1].time) << i;
+  for (size_t i = 2; i + 1 < xs.size(); ++i)
+    EXPECT_NEAR(xs[i].value.floatValue() - xs[i - 1].value.floatValue(), -90.0 / 15, 1e-6) << i;
+  EXPECT_EQ(xs.back().value.floatValue(), 10);
+  EXPECT_EQ(events, (std::vector<std::string>{"first complete", "second complete"}));
+  EXPECT_TRUE(first.lock()->dropped());
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");
