@@ -83,6 +83,12 @@ class Animation final : public rt::Function {
     return {};
   }
 
+  /// A dropped animation put aside for a later run lets go of what it held, unless a step of it is
+  /// under way and may still read it.
+  void putAside() {
+    if (!busy) letGo();
+  }
+
   /// Back to the state of a new animation, for another run on the same routine.
   void reset() {
     letGo();
@@ -358,6 +364,7 @@ void Realtime::pauseAll(bool paused) {
 }
 
 void Realtime::dropAll() {
+  for (Ref<FrameRoutine>& r : spare_) r = nullptr;
   if (!tweens_) return;
   Ref<rt::Dict> tweens = std::move(tweens_);
   tweens_ = nullptr;
@@ -381,6 +388,8 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
     auto* r = old->as<FrameRoutine>();
     if (r && heldOnce(*r)) reuse = Ref<FrameRoutine>(r);
   }
+  // Otherwise one put aside when another key's animation left the list.
+  if (!rewinds(reuse)) reuse = takeSpare();
   Ref<FrameRoutine> routine = tween(*this, key, value, reuse);
   reuse = nullptr;
   bool live = routine && !routine->dropped();
@@ -388,18 +397,24 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   // The new animation exists before the old one stops, so it starts from the old one's last value.
   // (A drop while it was being created, from the owner's own handlers, leaves nothing to keep.)
   if (!tweens_) return tweened;
+  Ref<FrameRoutine> replaced;
   if (const Value* old = tweens_->find(key)) {
-    Value previous = *old;
-    if (auto* r = previous.as<FrameRoutine>(); r && r != routine.get()) r->drop();
+    if (auto* r = old->as<FrameRoutine>(); r && r != routine.get()) {
+      replaced = Ref<FrameRoutine>(r);
+      r->drop();
+    }
   }
   if (live) tweens_->set(key, Value(routine));
+  putAside(std::move(replaced));
   // Removed one at a time: a list of the finished keys would be built on every start.
   for (bool removed = true; removed;) {
     removed = false;
     for (const auto& e : tweens_->entries()) {
       auto* r = e.value.as<FrameRoutine>();
       if (r && !r->dropped()) continue;
+      Ref<FrameRoutine> gone(r);
       tweens_->remove(e.key);
+      putAside(std::move(gone));
       removed = true;
       break;
     }
@@ -410,6 +425,26 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
 bool Realtime::heldOnce(const FrameRoutine& r) {
   // A step under way holds its routine too.
   return static_cast<int64_t>(r.refCount()) - r.stepping() == 1;
+}
+
+void Realtime::putAside(Ref<FrameRoutine> r) {
+  if (!r || !r->dropped() || !heldOnce(*r)) return;
+  auto* a = dynamic_cast<Animation*>(r->function().object());
+  if (!a) return;
+  for (Ref<FrameRoutine>& spare : spare_) {
+    if (spare) continue;
+    a->putAside();
+    spare = std::move(r);
+    return;
+  }
+}
+
+Ref<FrameRoutine> Realtime::takeSpare() {
+  for (Ref<FrameRoutine>& spare : spare_) {
+    // Someone may have taken hold of it since, through the routine an animation answers.
+    if (spare && heldOnce(*spare) && rewinds(spare)) return std::move(spare);
+  }
+  return nullptr;
 }
 
 Value Realtime::expand(const Value& tween) {

@@ -541,6 +541,68 @@ TEST_F(RealtimeTest, ATweenStartedFromItsOwnKeysCompletionRunsOnceWithItsOwnValu
   EXPECT_TRUE(first.lock()->dropped());
 }
 
+// What a finished animation carried, one field at a time; the key that next runs on its routine
+// must see none of it.
+struct Carried {
+  const char* field;
+  Value value;
+};
+
+TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLast) {
+  const Carried carried[] = {
+      {"delay", 0.1},
+      {"period", 1.0 / 20},
+      {"easing", "easeInQuad"},
+      {"start", note("old start")},
+      {"complete", note("old complete")},
+      {"rate", 50},
+  };
+  for (const Carried& row : carried) {
+    SCOPED_TRACE(row.field);
+    trait = Entity::create<Realtime>();
+    owner = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(trait)})}}));
+    writes.clear();
+    owner->call("a", 0);
+    owner->call("b", 0);
+    owner->call("a", Tween::To(10, params({{"duration", 0.1}, {row.field, row.value}})));
+    program->advance(0.5);
+    ASSERT_EQ(owner->lookup("a").floatValue(), 10);
+    Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+    // Another key's start takes the finished routine off the list and puts it aside.
+    owner->call("c", Tween::Now(1));
+    EXPECT_FALSE(trait->tweens()->exists("a"));
+    events.clear();
+
+    auto& bs = watch("b");
+    const double t0 = now();
+    owner->call("b", Tween::To(20, params({{"duration", 0.2}})));
+    ASSERT_TRUE(finished.get());
+    EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+    program->advance(0.5);
+    // The start on the first frame, then one write a frame, each a twelfth of the way, and no old
+    // action.
+    ASSERT_EQ(bs.size(), 12u);
+    EXPECT_NEAR(bs.front().time - t0, 1.0 / 60, 1e-6);
+    EXPECT_EQ(bs.front().value.floatValue(), 0);
+    EXPECT_EQ(bs.back().value.floatValue(), 20);
+    for (size_t i = 2; i < bs.size(); ++i)
+      EXPECT_NEAR(bs[i].value.floatValue() - bs[i - 1].value.floatValue(), 20.0 / 12, 1e-6) << i;
+    EXPECT_TRUE(events.empty());
+  }
+
+  // One that someone kept is theirs: the next animation gets a routine of its own.
+  owner->call("a", Tween::To(0, params({{"duration", 0.1}})));
+  program->advance(0.5);
+  Value kept = trait->tweens()->get("a");
+  owner->call("c", Tween::Now(2));
+  owner->call("d", Tween::To(5, params({{"duration", 0.1}})));
+  EXPECT_FALSE(trait->tweens()->get("d").same(kept));
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+  program->advance(0.5);
+  EXPECT_EQ(owner->lookup("d").floatValue(), 5);
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");
