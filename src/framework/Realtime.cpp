@@ -366,10 +366,14 @@ void Realtime::pauseAll(bool paused) {
 void Realtime::dropAll() {
   for (Ref<FrameRoutine>& r : spare_) r = nullptr;
   if (!tweens_) return;
-  Ref<rt::Dict> tweens = std::move(tweens_);
-  tweens_ = nullptr;
-  for (const auto& e : tweens->entries())
-    if (auto* r = e.value.as<FrameRoutine>()) r->drop();
+  {
+    Ref<rt::Dict> tweens = std::move(tweens_);
+    tweens_ = nullptr;
+    for (const auto& e : tweens->entries())
+      if (auto* r = e.value.as<FrameRoutine>()) r->drop();
+  }
+  // Scripts that waited on these animations wait no more.
+  RTAction::letGoOfIdle();
 }
 
 Value Realtime::applySingleKey(Sym key, const Value& value) {
