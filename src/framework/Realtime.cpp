@@ -524,6 +524,13 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
                                     const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
+  // A value written at once and a sequence for a clip need no animation.
+  if (kind == Tween::Case::Now) {
+    Value v = evaluate(self, args[0]);
+    if (!v.isNull()) entity.call(key, v);
+    return nullptr;
+  }
+  if (kind == Tween::Case::Sequence && !evaluate(self, args[0]).isNull()) return nullptr;
   // Held here: evaluating the tween's values runs outside code, which may change the caller's.
   Ref<FrameRoutine> routine = rewinds(reuse) ? reuse : nullptr;
   Ref<Animation> a = routine ? Ref<Animation>(static_cast<Animation*>(routine->function().object())) : rt::make<Animation>();
@@ -540,8 +547,7 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
 
-  Value start, target, params, sequence;
-  bool isSequence = false;
+  Value start, target, params;
   switch (kind) {
     case Tween::Case::To:
       target = evaluate(self, args[0]);
@@ -554,20 +560,15 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
       if (start.isNull()) start = entity.lookup(key);
       params = args[2];
       break;
-    case Tween::Case::Now: {
-      Value v = evaluate(self, args[0]);
-      if (!v.isNull()) entity.call(key, v);
-      return nullptr;
-    }
+    case Tween::Case::Now:
+      break;
     case Tween::Case::Sequence:
-      sequence = evaluate(self, args[0]);
+      // A pure timer: its sequence is null.
       params = args[1];
-      isSequence = true;
       break;
   }
 
   readParams(*a, params);
-  if (isSequence && !sequence.isNull()) return nullptr;
 
   Value rate = params.isNull() ? Value() : Dynamo::get(params, ORV_SYM("rate"));
   if (!rate.isNull()) {
