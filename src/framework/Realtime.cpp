@@ -393,8 +393,11 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
     if (r && heldOnce(*r)) reuse = Ref<FrameRoutine>(r);
   }
   // Otherwise one put aside when another key's animation left the list.
-  if (!rewinds(reuse)) reuse = takeSpare();
+  const bool spare = !rewinds(reuse);
+  if (spare) reuse = takeSpare();
   Ref<FrameRoutine> routine = tween(*this, key, value, reuse);
+  // A value written at once needs none: the spare goes back.
+  if (spare && reuse && reuse != routine) putAside(std::move(reuse));
   reuse = nullptr;
   bool live = routine && !routine->dropped();
   if (live) routine->set_paused(paused_);

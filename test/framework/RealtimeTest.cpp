@@ -568,9 +568,11 @@ TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLas
     program->advance(0.5);
     ASSERT_EQ(owner->lookup("a").floatValue(), 10);
     Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
-    // Another key's start takes the finished routine off the list and puts it aside.
+    // Another key's start takes the finished routine off the list and puts it aside; a value
+    // written at once leaves it there.
     owner->call("c", Tween::Now(1));
     EXPECT_FALSE(trait->tweens()->exists("a"));
+    owner->call("d", Tween::Now(2));
     events.clear();
 
     auto& bs = watch("b");
