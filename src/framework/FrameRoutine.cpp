@@ -154,6 +154,11 @@ void FrameRoutine::step() {
   // Set first: the function may rewind this routine, which must then count as not yet run.
   hasRun_ = true;
   Value f = routine_;
+  ++stepping_;
+  struct Stepping {
+    int& count;
+    ~Stepping() { --count; }
+  } stepping{stepping_};
   f(elapsed < kMaxStep ? elapsed : kMaxStep);
 }
 

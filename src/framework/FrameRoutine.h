@@ -34,6 +34,10 @@ class FrameRoutine : public closures::IHook {
   void rewind();
   /// The function the routine calls (null for an inert routine).
   [[nodiscard]] const Value& function() const { return routine_; }
+  /// How many of the routine's references are held by its own steps under way: each step keeps
+  /// its routine alive while it runs, so an owner asking whether anyone else holds the routine
+  /// leaves these out.
+  [[nodiscard]] int stepping() const { return stepping_; }
 
   /// The shared clip whose enter-frame drives every routine.
   static const Ref<platform::MovieClip>& eventGenerator();
@@ -77,6 +81,7 @@ class FrameRoutine : public closures::IHook {
   Value routine_;
   double previous_ = 0;
   bool hasRun_ = false;
+  int stepping_ = 0;
 };
 
 /// A routine standing for a group of routines, paused and dropped together. The group keeps the

@@ -10,6 +10,7 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "runtime/Run.h"
 
 namespace orv {
 
@@ -36,9 +37,38 @@ bool RTAction::is(const Value& v) {
 
 namespace {
 
-/// A compiled script. Its steps are nodes that name the node that follows them (their rest), so
-/// nothing in the script points back at it: the continuations handed to animations hold the script,
-/// the script holds only data and its entity, weakly.
+class Script;
+
+/// The scripts that keep their steps' rebuilt tweens. A kept tween's completion holds its script,
+/// so a script and what it keeps hold each other; the list lets go of the kept tweens of every
+/// script nothing waits on any more, each time another script starts keeping, and of all of them
+/// when the run ends.
+struct KeptScripts {
+  KeptScripts() = default;
+  KeptScripts(const KeptScripts&) = delete;
+  KeptScripts& operator=(const KeptScripts&) = delete;
+  ~KeptScripts();
+  std::vector<Script*> scripts;
+};
+rt::RunLocal<KeptScripts> keptScripts;
+
+/// Whether a rebuilt tree still equals its source: a tree as a copy with the same entries, any
+/// other value as itself.
+bool sameTree(const Value& copy, const Value& source) {
+  if (!source.isTree()) return copy.same(source);
+  const rt::Dict* c = copy.isHash() ? copy.dict() : nullptr;
+  const rt::Dict* d = source.dict();
+  if (!c || !d || c->size() != d->size()) return false;
+  for (const auto& e : d->entries()) {
+    const Value* found = c->find(e.key);
+    if (!found || !sameTree(*found, e.value)) return false;
+  }
+  return true;
+}
+
+/// A compiled script. Its steps are nodes that name the node that follows them (their rest): the
+/// continuations handed to animations hold the script, the script holds data, its entity weakly,
+/// and the tweens it rebuilt for its steps, until nothing waits on it any more.
 class Script final : public rt::Function {
  public:
   struct Node {
@@ -49,7 +79,20 @@ class Script final : public rt::Function {
     int ifFalse = -1;
     bool counted = false;  // `Repeat` with a count above 0
     int counter = 0;
+    /// `Twn`: the tween rebuilt to go on with the script, kept for the step's next run along with
+    /// its completion and the step's own completion it wraps. Two, for a step that starts again
+    /// from its own completion.
+    struct Kept {
+      Value tween;
+      Value complete;
+      Value own;
+    };
+    Kept kept[2] = {};
   };
+
+  ~Script() override {
+    if (kept_) std::erase(keptScripts->scripts, this);
+  }
 
   void compile(const std::vector<Value>& actions) {
     int next = -1;
@@ -73,13 +116,18 @@ class Script final : public rt::Function {
   /// Runs the steps from `node` on an entity until one waits or the script ends.
   void run(int node, Ref<Entity> e) {
     Ref<Script> keep(this);
+    ++active_;
+    struct Active {
+      int& count;
+      ~Active() { --count; }
+    } active{active_};
     while (node >= 0) {
       if (!e || e->isDropped()) return;
       Node& n = nodes_[static_cast<size_t>(node)];
       switch (n.kind) {
         case RTAction::Case::Twn: {
           Sym key = n.a0.isNull() ? ORV_SYM("tween") : Sym(toString(n.a0));
-          Value tween = n.next >= 0 ? withRest(n.a1, n.next) : n.a1;
+          Value tween = n.next >= 0 ? keptRest(n) : n.a1;
           e->call(key, tween);
           return;
         }
@@ -180,6 +228,113 @@ class Script final : public rt::Function {
     }));
   }
 
+  /// Whether nothing waits on the script: it runs no step, and no animation holds a kept tween.
+  [[nodiscard]] bool idle() const {
+    if (active_ > 0) return false;
+    for (const Node& n : nodes_)
+      for (const Node::Kept& k : n.kept)
+        if (!k.tween.isNull() && !unused(k)) return false;
+    return true;
+  }
+
+  /// Lets go of every kept tween, and with them of the completions that hold the script.
+  void forget() {
+    for (Node& n : nodes_)
+      for (Node::Kept& k : n.kept) k = Node::Kept{};
+  }
+
+  friend struct KeptScripts;
+
+  /// A kept tween that only its node holds: no animation runs it and no completion of it is
+  /// held by anyone else.
+  static bool unused(const Node::Kept& k) {
+    if (k.tween.object()->refCount() != 1) return false;
+    const Value& params = k.tween.enumValue()->args().back();
+    if (params.object()->refCount() != 1) return false;
+    const Value* complete = params.dict()->find(ORV_SYM("complete"));
+    // The node's own reference and the record's.
+    return complete && complete->same(k.complete) && k.complete.object()->refCount() == 2;
+  }
+
+  /// Whether a kept tween is the one `withRest` would build from the step's tween as it is now:
+  /// whoever ran it may have written into its record, and the step's tween may have changed.
+  static bool intact(const Node::Kept& k, const Value& source) {
+    const auto& kept = k.tween.enumValue()->args();
+    rt::EnumValue* from = source.enumValue();
+    if (from->index() != k.tween.enumValue()->index()) return false;
+    const auto& args = from->args();
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (!kept[i].same(args[i])) return false;
+    const Value& params = args.back();
+    const rt::Dict* copy = kept.back().dict();
+    if (params.isNull()) return copy->size() == 1 && k.own.isNull();
+    const rt::Dict* d = params.isTree() ? params.dict() : nullptr;
+    if (!d) return false;
+    const Value* own = d->find(ORV_SYM("complete"));
+    if (!(own ? *own : Value()).same(k.own)) return false;
+    if (copy->size() != d->size() + (own ? 0 : 1)) return false;
+    for (const auto& e : d->entries()) {
+      if (e.key == ORV_SYM("complete")) continue;
+      const Value* found = copy->find(e.key);
+      if (!found || !sameTree(*found, e.value)) return false;
+    }
+    return true;
+  }
+
+  /// The `Twn` step's tween rebuilt to go on with the script: a kept one when nothing holds it and
+  /// nothing changed it, otherwise built again (and kept while a place is free).
+  Value keptRest(Node& n) {
+    const Value& tween = n.a1;
+    if (!Tween::is(tween) || Tween::caseOf(tween) == Tween::Case::Now) return withRest(tween, n.next);
+    Node::Kept* free = nullptr;
+    for (Node::Kept& k : n.kept) {
+      if (k.tween.isNull()) {
+        if (!free) free = &k;
+        continue;
+      }
+      if (!unused(k)) continue;
+      if (intact(k, tween)) return k.tween;
+      if (!free) free = &k;
+    }
+    Value own = Dynamo::get(Tween::params(tween), ORV_SYM("complete"));
+    Value built = withRest(tween, n.next);
+    if (!free) return built;
+    free->tween = built;
+    free->complete = Tween::params(built).dict()->get(ORV_SYM("complete"));
+    free->own = own;
+    if (!kept_) keepTweens();
+    return built;
+  }
+
+  /// Joins the scripts that keep tweens, after letting go of those of every other script that
+  /// nothing waits on.
+  void keepTweens() {
+    letGoOfIdle();
+    keptScripts->scripts.push_back(this);
+    kept_ = true;
+  }
+
+ public:
+  /// Lets go of the kept tweens of every script that nothing waits on.
+  static void letGoOfIdle() {
+    auto& scripts = keptScripts->scripts;
+    for (size_t i = 0; i < scripts.size();) {
+      Script* s = scripts[i];
+      if (!s->idle()) {
+        ++i;
+        continue;
+      }
+      scripts[i] = scripts.back();
+      scripts.pop_back();
+      s->kept_ = false;
+      // Letting go may end the script.
+      Ref<Script> hold(s);
+      s->forget();
+    }
+  }
+
+ private:
+
   /// The tween rebuilt so that its completion goes on with the script.
   Value withRest(const Value& tween, int next) {
     if (!Tween::is(tween)) return tween;
@@ -246,9 +401,25 @@ class Script final : public rt::Function {
   bool bound_ = false;
   bool running_ = false;
   bool restartAsked_ = false;
+  // Runs under way, nested ones included.
+  int active_ = 0;
+  // Listed among the scripts that keep tweens.
+  bool kept_ = false;
 };
 
+KeptScripts::~KeptScripts() {
+  std::vector<Script*> all = std::move(scripts);
+  scripts.clear();
+  for (Script* s : all) s->kept_ = false;
+  for (Script* s : all) {
+    Ref<Script> hold(s);
+    s->forget();
+  }
+}
+
 }  // namespace
+
+void RTAction::letGoOfIdle() { Script::letGoOfIdle(); }
 
 Value RTAction::chain(const Value& actions) {
   std::vector<Value> items = rt::itemsOf(actions);

@@ -49,6 +49,10 @@ class RTAction {
   /// Throws "Empty script" for no actions and "Not an RTAction" for any other item. A script that
   /// loops forever without waiting for an animation makes one pass per frame, so it cannot hang.
   static Value chain(const Value& actions);
+  /// A script keeps the tweens it rebuilt for its steps while something may still wait on it;
+  /// this lets go of those of every script nothing waits on any more. The animation trait calls it
+  /// when it lets go of its animations; a script that starts keeping calls it too.
+  static void letGoOfIdle();
 };
 
 }  // namespace orv

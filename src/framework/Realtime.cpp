@@ -83,6 +83,12 @@ class Animation final : public rt::Function {
     return {};
   }
 
+  /// A dropped animation put aside for a later run lets go of what it held, unless a step of it is
+  /// under way and may still read it.
+  void putAside() {
+    if (!busy) letGo();
+  }
+
   /// Back to the state of a new animation, for another run on the same routine.
   void reset() {
     letGo();
@@ -123,12 +129,12 @@ class Animation final : public rt::Function {
         return;
       }
       write(e, setter.isNull() ? target : Value(to));
-      finish(e, r);
+      finish(e, std::move(r));
       return;
     }
     if (elapsed - delay >= duration - kTimeSlack) {
       write(e, valueAt(e, duration));
-      finish(e, r);
+      finish(e, std::move(r));
       return;
     }
     if (period > 0) {
@@ -142,8 +148,11 @@ class Animation final : public rt::Function {
   }
 
   /// Drops the routine, then runs "complete", which may start a new animation of the same key.
-  void finish(const Ref<Entity>& e, const Ref<FrameRoutine>& r) {
+  void finish(const Ref<Entity>& e, Ref<FrameRoutine> r) {
     if (r) r->drop();
+    // Let go before the completion: one that starts the key again reuses this routine only when
+    // no one but the trait's list and the step under way holds it.
+    r = nullptr;
     Value complete = std::move(completeAction);
     // A finished animation lets go of what it held, so closures in its params cannot keep their
     // entity alive through the trait's list of routines.
@@ -355,11 +364,16 @@ void Realtime::pauseAll(bool paused) {
 }
 
 void Realtime::dropAll() {
+  for (Ref<FrameRoutine>& r : spare_) r = nullptr;
   if (!tweens_) return;
-  Ref<rt::Dict> tweens = std::move(tweens_);
-  tweens_ = nullptr;
-  for (const auto& e : tweens->entries())
-    if (auto* r = e.value.as<FrameRoutine>()) r->drop();
+  {
+    Ref<rt::Dict> tweens = std::move(tweens_);
+    tweens_ = nullptr;
+    for (const auto& e : tweens->entries())
+      if (auto* r = e.value.as<FrameRoutine>()) r->drop();
+  }
+  // Scripts that waited on these animations wait no more.
+  RTAction::letGoOfIdle();
 }
 
 Value Realtime::applySingleKey(Sym key, const Value& value) {
@@ -370,37 +384,74 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (key == ORV_SYM("tween")) return expand(value);
 
   if (!tweens_) tweens_ = rt::Dict::makeHash();
-  // The key's finished routine carries the new animation when only this list holds it: whoever
-  // kept it must go on seeing it finished.
+  // The key's finished routine carries the new animation when only this list holds it (and its
+  // own step, when its completion starts the key again): whoever kept it must go on seeing it
+  // finished.
   Ref<FrameRoutine> reuse;
   if (const Value* old = tweens_->find(key)) {
     auto* r = old->as<FrameRoutine>();
-    if (r && r->refCount() == 1) reuse = Ref<FrameRoutine>(r);
+    if (r && heldOnce(*r)) reuse = Ref<FrameRoutine>(r);
   }
+  // Otherwise one put aside when another key's animation left the list.
+  const bool spare = !rewinds(reuse);
+  if (spare) reuse = takeSpare();
   Ref<FrameRoutine> routine = tween(*this, key, value, reuse);
+  // A value written at once needs none: the spare goes back.
+  if (spare && reuse && reuse != routine) putAside(std::move(reuse));
   reuse = nullptr;
   bool live = routine && !routine->dropped();
   if (live) routine->set_paused(paused_);
   // The new animation exists before the old one stops, so it starts from the old one's last value.
   // (A drop while it was being created, from the owner's own handlers, leaves nothing to keep.)
   if (!tweens_) return tweened;
+  Ref<FrameRoutine> replaced;
   if (const Value* old = tweens_->find(key)) {
-    Value previous = *old;
-    if (auto* r = previous.as<FrameRoutine>(); r && r != routine.get()) r->drop();
+    if (auto* r = old->as<FrameRoutine>(); r && r != routine.get()) {
+      replaced = Ref<FrameRoutine>(r);
+      r->drop();
+    }
   }
   if (live) tweens_->set(key, Value(routine));
+  putAside(std::move(replaced));
   // Removed one at a time: a list of the finished keys would be built on every start.
   for (bool removed = true; removed;) {
     removed = false;
     for (const auto& e : tweens_->entries()) {
       auto* r = e.value.as<FrameRoutine>();
       if (r && !r->dropped()) continue;
+      Ref<FrameRoutine> gone(r);
       tweens_->remove(e.key);
+      putAside(std::move(gone));
       removed = true;
       break;
     }
   }
   return tweened;
+}
+
+bool Realtime::heldOnce(const FrameRoutine& r) {
+  // A step under way holds its routine too.
+  return static_cast<int64_t>(r.refCount()) - r.stepping() == 1;
+}
+
+void Realtime::putAside(Ref<FrameRoutine> r) {
+  if (!r || !r->dropped() || !heldOnce(*r)) return;
+  auto* a = dynamic_cast<Animation*>(r->function().object());
+  if (!a) return;
+  for (Ref<FrameRoutine>& spare : spare_) {
+    if (spare) continue;
+    a->putAside();
+    spare = std::move(r);
+    return;
+  }
+}
+
+Ref<FrameRoutine> Realtime::takeSpare() {
+  for (Ref<FrameRoutine>& spare : spare_) {
+    // Someone may have taken hold of it since, through the routine an animation answers.
+    if (spare && heldOnce(*spare) && rewinds(spare)) return std::move(spare);
+  }
+  return nullptr;
 }
 
 Value Realtime::expand(const Value& tween) {
@@ -476,6 +527,13 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
                                     const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);
   Value self(&entity);
+  // A value written at once and a sequence for a clip need no animation.
+  if (kind == Tween::Case::Now) {
+    Value v = evaluate(self, args[0]);
+    if (!v.isNull()) entity.call(key, v);
+    return nullptr;
+  }
+  if (kind == Tween::Case::Sequence && !evaluate(self, args[0]).isNull()) return nullptr;
   // Held here: evaluating the tween's values runs outside code, which may change the caller's.
   Ref<FrameRoutine> routine = rewinds(reuse) ? reuse : nullptr;
   Ref<Animation> a = routine ? Ref<Animation>(static_cast<Animation*>(routine->function().object())) : rt::make<Animation>();
@@ -492,8 +550,7 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
   a->boundToOwner = entity.hub() != nullptr;
   a->key = key;
 
-  Value start, target, params, sequence;
-  bool isSequence = false;
+  Value start, target, params;
   switch (kind) {
     case Tween::Case::To:
       target = evaluate(self, args[0]);
@@ -506,20 +563,15 @@ Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, s
       if (start.isNull()) start = entity.lookup(key);
       params = args[2];
       break;
-    case Tween::Case::Now: {
-      Value v = evaluate(self, args[0]);
-      if (!v.isNull()) entity.call(key, v);
-      return nullptr;
-    }
+    case Tween::Case::Now:
+      break;
     case Tween::Case::Sequence:
-      sequence = evaluate(self, args[0]);
+      // A pure timer: its sequence is null.
       params = args[1];
-      isSequence = true;
       break;
   }
 
   readParams(*a, params);
-  if (isSequence && !sequence.isNull()) return nullptr;
 
   Value rate = params.isNull() ? Value() : Dynamo::get(params, ORV_SYM("rate"));
   if (!rate.isNull()) {

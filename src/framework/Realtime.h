@@ -36,7 +36,8 @@ class Realtime : public Entity {
 
   [[nodiscard]] bool paused() const { return paused_; }
   /// Key name to the routine that animates it; null before the first animation and after a drop.
-  /// Finished routines stay listed until some key starts a new animation.
+  /// Finished routines stay listed until some key starts a new animation; the trait keeps a few
+  /// of those that leave for the next animations of any key to run on.
   [[nodiscard]] const Ref<rt::Dict>& tweens() const { return tweens_; }
 
   // ---- The tween engine
@@ -96,9 +97,18 @@ class Realtime : public Entity {
   Value expand(const Value& tween);
   void pauseAll(bool paused);
   void dropAll();
+  /// Whether this trait alone holds the routine (its list or its spares, and any step of it under way).
+  [[nodiscard]] static bool heldOnce(const FrameRoutine& r);
+  /// Keeps a routine that left the list, finished, for the next animation of any key, while a
+  /// place is free and no one else holds it.
+  void putAside(Ref<FrameRoutine> r);
+  /// A routine put aside that only this trait still holds and that can run another animation.
+  Ref<FrameRoutine> takeSpare();
 
   bool paused_ = false;
   Ref<rt::Dict> tweens_;
+  // Routines of animations that left the list, for the next ones to run on.
+  Ref<FrameRoutine> spare_[4];
 };
 
 }  // namespace orv

@@ -235,6 +235,125 @@ TEST_F(RTActionTest, PlayWritesTheClipsFrameKey) {
   EXPECT_EQ(after, 1);
 }
 
+TEST_F(RTActionTest, AScriptRunTwiceInARowRunsItsStepsInOrderBothTimes) {
+  owner->call("x", 0);
+  watch(owner, "x");
+  watch(owner, "y");
+  auto note = [this](const char* name) { return Value(fn([this, name] { log.push_back(name); })); };
+  // Every kind of leg the steps rebuild: a completion of its own, a record completion, none.
+  Value script = Realtime::chain(rt::array({
+      RTAction::Twn("x", Tween::To(10, params({{"duration", 0.05}, {"complete", note("up")}}))),
+      RTAction::Do(note("between")),
+      RTAction::Twn("x", Tween::FromTo(20, 30, params({{"duration", 0.05}, {"complete", rt::record({{"y", 1}})}}))),
+      RTAction::Twn("x", to(0, 0.05)),
+      RTAction::Do(note("end")),
+  }));
+  owner->call("tween", Tween::Now(script));
+  program->advance(0.5);
+  const std::vector<std::string> first = log;
+  ASSERT_EQ(std::count(first.begin(), first.end(), "end"), 1);
+  ASSERT_EQ(std::count(first.begin(), first.end(), "y=1"), 1);
+  log.clear();
+  owner->call("tween", Tween::Now(script));
+  program->advance(0.5);
+  EXPECT_EQ(log, first);
+
+  // Started again by its own last step: the second run begins within the first one's end.
+  log.clear();
+  int runs = 0;
+  Value looping;
+  looping = Realtime::chain(rt::array({RTAction::Twn("x", to(5, 0.05)), RTAction::Twn("x", to(0, 0.05)),
+                                       RTAction::Do(fn([&](Value e) {
+                                         log.push_back("end");
+                                         if (++runs < 2) looping(e);
+                                       }))}));
+  looping(Value(owner));
+  program->advance(0.5);
+  ASSERT_EQ(runs, 2);
+  auto end = std::find(log.begin(), log.end(), "end");
+  ASSERT_NE(end, log.end());
+  EXPECT_EQ(std::vector<std::string>(log.begin(), end), std::vector<std::string>(end + 1, log.end() - 1));
+  EXPECT_EQ(log.back(), "end");
+  looping = Value();
+}
+
+// What a run's easing function writes into the record it is given; the next run must not see it.
+struct Scribble {
+  const char* key;
+  Value value;  // null: the key is removed
+};
+
+TEST_F(RTActionTest, AKeptTweenCarriesNothingOfItsLastRun) {
+  const Scribble scribbles[] = {
+      {"duration", 1},
+      {"delay", 0.5},
+      {"period", 0.1},
+      {"easing", "easeInQuad"},
+      {"rate", 1},
+      {"start", Value(fn([](Value e) { e.as<Entity>()->call("x", 99); }))},
+      {"complete", Value()},
+      {"duration", Value()},
+  };
+  for (const Scribble& row : scribbles) {
+    SCOPED_TRACE(std::string(row.key) + (row.value.isNull() ? " removed" : " written"));
+    owner = make();
+    program->frames(1);
+    std::vector<double> xs;
+    owner->on("x", Value(fn([&xs](double v) { xs.push_back(v); })));
+    int ends = 0;
+    bool scribbled = false;
+    // Linear, and scribbles on its record the first time it is ever called.
+    Value easing = Value(fn([&](double t, double b, double c, double d, Value p) {
+      if (!scribbled) {
+        scribbled = true;
+        if (row.value.isNull()) p.dict()->remove(Sym(row.key));
+        else p.dict()->set(Sym(row.key), row.value);
+      }
+      return b + c * t / d;
+    }));
+    Value script = Realtime::chain(rt::array({
+        RTAction::Twn("x", Tween::To(10, params({{"duration", 0.2}, {"easing", easing}}))),
+        RTAction::Do(fn([&ends] { ++ends; })),
+    }));
+    auto runOnce = [&] {
+      owner->call("x", 0);
+      xs.clear();
+      owner->call("tween", Tween::Now(script));
+      program->advance(2);
+      return xs;
+    };
+    const std::vector<double> first = runOnce();
+    ASSERT_TRUE(scribbled);
+    ASSERT_EQ(ends, 1);
+    const std::vector<double> second = runOnce();
+    EXPECT_EQ(ends, 2);
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(second[i], first[i], 1e-9) << i;
+  }
+}
+
+TEST_F(RTActionTest, AStepsTweenIsBuiltOnlyForItsFirstRun) {
+  owner->call("x", 0);
+  // The records the legs run with, as the easing function receives them, watched weakly: a
+  // record of the lap before two legs ago that is the same and still alive was not built again.
+  std::vector<Weak<rt::Object>> records;
+  std::vector<bool> sameAsTwoLegsAgo;
+  Value easing = Value(fn([&](double t, double b, double c, double d, Value p) {
+    if (records.empty() || records.back().get() != p.object()) {
+      sameAsTwoLegsAgo.push_back(records.size() >= 2 && records[records.size() - 2].get() == p.object());
+      records.emplace_back(p.object());
+    }
+    return b + c * t / d;
+  }));
+  run(rt::array({RTAction::Twn("x", Tween::To(10, params({{"duration", 0.1}, {"easing", easing}}))),
+                 RTAction::Twn("x", Tween::To(0, params({{"duration", 0.1}, {"easing", easing}}))),
+                 RTAction::Repeat(3)}));
+  program->advance(1);
+  // Four laps of two legs, each leg's record the one of its step.
+  EXPECT_EQ(sameAsTwoLegsAgo, (std::vector<bool>{false, false, true, true, true, true, true, true}));
+  EXPECT_EQ(x(), 0);
+}
+
 TEST_F(RTActionTest, BadScriptsAreClearErrors) {
   EXPECT_EQ(test::errorOf([] { (void)Realtime::chain(rt::array()); }), "Empty script");
   EXPECT_THROW((void)Realtime::chain(rt::array({RTAction::Stop(), 3})), rt::Error);

@@ -506,6 +506,105 @@ TEST_F(RealtimeTest, AKeysFinishedRoutineIsReusedWithNothingOfItsLastAnimation) 
   EXPECT_EQ(x(), 20);
 }
 
+TEST_F(RealtimeTest, ATweenStartedFromItsOwnKeysCompletionRunsOnceWithItsOwnValuesOnTheSameRoutine) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  // The first leg carries an easing, a period and a delay the second must not inherit.
+  Value second = Value(fn([this, &xs] {
+    events.push_back("first complete");
+    xs.clear();
+    owner->call("x", Tween::To(10, params({{"duration", 0.25}, {"complete", note("second complete")}})));
+  }));
+  owner->call("x", Tween::To(100, params({{"duration", 0.1},
+                                          {"delay", 0.05},
+                                          {"period", 1.0 / 30},
+                                          {"easing", "easeInQuad"},
+                                          {"complete", second}})));
+  // Watched weakly: a reference of the test's own would make the routine someone else's.
+  Weak<FrameRoutine> first(trait->tweens()->get("x").as<FrameRoutine>());
+  program->advance(0.2);
+  ASSERT_EQ(events, std::vector<std::string>{"first complete"});
+  // Only the list and the step under way held it, so the completion's tween runs on it.
+  ASSERT_TRUE(first.lock());
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), first.get());
+  EXPECT_FALSE(first.get()->dropped());
+
+  program->advance(0.5);
+  // Stepped once a frame from the first leg's end, down a straight line to its own target.
+  ASSERT_EQ(xs.size(), 15u);
+  EXPECT_EQ(xs.front().value.floatValue(), 100);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i].time, xs[i - 1].time) << i;
+  for (size_t i = 2; i + 1 < xs.size(); ++i)
+    EXPECT_NEAR(xs[i].value.floatValue() - xs[i - 1].value.floatValue(), -90.0 / 15, 1e-6) << i;
+  EXPECT_EQ(xs.back().value.floatValue(), 10);
+  EXPECT_EQ(events, (std::vector<std::string>{"first complete", "second complete"}));
+  EXPECT_TRUE(first.lock()->dropped());
+}
+
+// What a finished animation carried, one field at a time; the key that next runs on its routine
+// must see none of it.
+struct Carried {
+  const char* field;
+  Value value;
+};
+
+TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLast) {
+  const Carried carried[] = {
+      {"delay", 0.1},
+      {"period", 1.0 / 20},
+      {"easing", "easeInQuad"},
+      {"start", note("old start")},
+      {"complete", note("old complete")},
+      {"rate", 50},
+  };
+  for (const Carried& row : carried) {
+    SCOPED_TRACE(row.field);
+    trait = Entity::create<Realtime>();
+    owner = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(trait)})}}));
+    writes.clear();
+    owner->call("a", 0);
+    owner->call("b", 0);
+    owner->call("a", Tween::To(10, params({{"duration", 0.1}, {row.field, row.value}})));
+    program->advance(0.5);
+    ASSERT_EQ(owner->lookup("a").floatValue(), 10);
+    Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+    // Another key's start takes the finished routine off the list and puts it aside; a value
+    // written at once leaves it there.
+    owner->call("c", Tween::Now(1));
+    EXPECT_FALSE(trait->tweens()->exists("a"));
+    owner->call("d", Tween::Now(2));
+    events.clear();
+
+    auto& bs = watch("b");
+    const double t0 = now();
+    owner->call("b", Tween::To(20, params({{"duration", 0.2}})));
+    ASSERT_TRUE(finished.get());
+    EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+    program->advance(0.5);
+    // The start on the first frame, then one write a frame, each a twelfth of the way, and no old
+    // action.
+    ASSERT_EQ(bs.size(), 12u);
+    EXPECT_NEAR(bs.front().time - t0, 1.0 / 60, 1e-6);
+    EXPECT_EQ(bs.front().value.floatValue(), 0);
+    EXPECT_EQ(bs.back().value.floatValue(), 20);
+    for (size_t i = 2; i < bs.size(); ++i)
+      EXPECT_NEAR(bs[i].value.floatValue() - bs[i - 1].value.floatValue(), 20.0 / 12, 1e-6) << i;
+    EXPECT_TRUE(events.empty());
+  }
+
+  // One that someone kept is theirs: the next animation gets a routine of its own.
+  owner->call("a", Tween::To(0, params({{"duration", 0.1}})));
+  program->advance(0.5);
+  Value kept = trait->tweens()->get("a");
+  owner->call("c", Tween::Now(2));
+  owner->call("d", Tween::To(5, params({{"duration", 0.1}})));
+  EXPECT_FALSE(trait->tweens()->get("d").same(kept));
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+  program->advance(0.5);
+  EXPECT_EQ(owner->lookup("d").floatValue(), 5);
+  EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");

@@ -282,9 +282,10 @@ Clip::Prepared& Clip::prepare(const Value& mode, Sym name, int length) {
   Prepared* slot = nullptr;
   for (Prepared& p : prepared_) {
     if (!p.mode.same(mode)) continue;
+    // The mode as prepared for another slowdown stays for when the clip goes back to it.
+    if (!p.ownPace && p.slowdown != slowdown_) continue;
     // Its handlers may serve this run only once its last run is over for good.
-    if (p.set == name && p.length == length && p.slowdown == slowdown_ &&
-        (!p.routine || Realtime::rewinds(p.routine))) {
+    if (p.set == name && p.length == length && (!p.routine || Realtime::rewinds(p.routine))) {
       *p.run = stoppedRuns_;
       return p;
     }
@@ -321,8 +322,10 @@ Clip::Prepared& Clip::prepare(const Value& mode, Sym name, int length) {
       break;
   }
   slot->loop = false;
+  slot->ownPace = true;
   if (Tween::caseOf(tween) != Tween::Case::Now) {
     Value own = Dynamo::get(p, ORV_SYM("slowdown"));
+    slot->ownPace = !own.isNull();
     double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
     double frameTime = s * kClipFrameTime;
     Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});

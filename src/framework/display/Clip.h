@@ -80,7 +80,10 @@ class Clip : public Element {
     Value mode;
     Sym set;
     int length = 0;
+    // The clip's slowdown the timing was made for; a mode with a slowdown of its own, or none,
+    // times the same at any.
     double slowdown = 0;
+    bool ownPace = false;
     Value tween;
     bool loop = false;
     // The run the handlers belong to, updated when they serve another run.
@@ -88,7 +91,8 @@ class Clip : public Element {
     Ref<FrameRoutine> routine;
   };
   // As many modes as the clip plays in turn, up to a bound: a walker has a pose per direction and
-  // task. A deque keeps an entry in place while a later mode is added from its run's handlers.
+  // task, a mode played at two slowdowns an entry for each. A deque keeps an entry in place while
+  // a later mode is added from its run's handlers.
   std::deque<Prepared> prepared_;
   size_t nextPrepared_ = 0;
   // The loop's routine, rewound for the next loop.

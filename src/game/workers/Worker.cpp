@@ -564,7 +564,10 @@ const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
   Pose* slot = nullptr;
   for (Pose& p : poses_) {
     if (p.mode != mode || p.direction != direction || p.running != running_) continue;
-    if (p.boost == boost && p.once == once && dynEquals(p.slowdown, slowdown)) return p;
+    // One running pose per speed boost: the boost comes and goes during play, and each keeps its
+    // mode prepared on the body.
+    if (p.boost != boost) continue;
+    if (p.once == once && dynEquals(p.slowdown, slowdown)) return p;
     slot = &p;
     break;
   }
@@ -585,7 +588,9 @@ const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
   Value params;
   if (once) {
     params = rt::record({{"complete", rt::whileAlive<Worker>(this, [](Worker& w, const Value&) {
-                           w.call(ORV_SYM("mode"), Value("stay"));
+                           // One text for every end of a once-only pose.
+                           static const Value stay("stay");
+                           w.call(ORV_SYM("mode"), stay);
                          })}});
   } else {
     params = rt::record({{"loop", true}, {"start", "loopStart"}});

@@ -118,8 +118,9 @@ class Worker : public display::Element {
     Sym mode;
     Sym direction;
     bool running = false;
-    /// What the pose was built from besides its keys: the speed boost (running), whether it plays
-    /// once and its slowdown; the tables may change in place, so these are compared at each use.
+    /// What the pose was built from besides its keys: the speed boost (running; a key as well),
+    /// whether it plays once and its slowdown; the tables may change in place, so these are
+    /// compared at each use.
     double boost = 0;
     bool once = false;
     Value slowdown;

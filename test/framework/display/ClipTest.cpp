@@ -359,6 +359,38 @@ TEST_F(ClipTest, ManyModesPlayedInTurnReuseTheirOwnRuns) {
   k->drop();
 }
 
+TEST_F(ClipTest, AModePlayedAtTwoSlowdownsKeepsAPreparationForEach) {
+  // A runner's body changes its slowdown with the speed boost: each slowdown's run keeps its own
+  // pace when the clip comes back to it, and a mode with a pace of its own keeps that one.
+  auto k = clip(rt::record({{"frames", rt::record({{"jump", Value(frames(4))}})}, {"frame", "jump#0"}}));
+  const Value clipPaced = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({})));
+  const Value ownPaced = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({{"slowdown", 3}})));
+  std::vector<std::vector<int>> shown, own;
+  std::vector<FrameRoutine*> routines, ownRoutines;
+  for (double slowdown : {2, 1, 2, 1}) {
+    k->call("slowdown", slowdown);
+    k->call("frame", clipPaced);
+    routines.push_back(k->routine().get());
+    shown.push_back(run(k, 10));
+    k->call("frame", ownPaced);
+    ownRoutines.push_back(k->routine().get());
+    own.push_back(run(k, 12));
+  }
+  EXPECT_EQ(shown[0], (std::vector<int>{0, 0, 1, 1, 2, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(shown[1], (std::vector<int>{0, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(shown[2], shown[0]);
+  EXPECT_EQ(shown[3], shown[1]);
+  EXPECT_NE(routines[0], routines[1]);
+  EXPECT_EQ(routines[2], routines[0]);
+  EXPECT_EQ(routines[3], routines[1]);
+  EXPECT_EQ(own[0], (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 3}));
+  for (size_t i = 1; i < own.size(); ++i) {
+    EXPECT_EQ(own[i], own[0]) << i;
+    EXPECT_EQ(ownRoutines[i], ownRoutines[0]) << i;
+  }
+  k->drop();
+}
+
 TEST_F(ClipTest, ACompletionThatPlaysItsOwnModeAgainRunsItOnce) {
   struct Case {
     const char* name;

@@ -579,6 +579,23 @@ TEST_F(WorkerTest, PosesSeenBeforeComeBackWithTheirOwnDirectionAndEnd) {
   EXPECT_TRUE(wrong.empty()) << wrong.front();
 }
 
+// A running pose is kept for each speed boost; one that comes back runs at its own pace, never
+// at the pace of the boost shown last.
+TEST_F(WorkerTest, ARunningPoseComesBackWithThePaceOfItsOwnBoost) {
+  auto w = atCamp();
+  std::vector<double> paces;
+  int target = 24;
+  for (int boost : {1, 2, 1, 2}) {
+    Context::define(ORV_SYM("speedBoostValue"), Value(boost));
+    Value there = item(node(target), 0);
+    target = 24 - target;
+    w->perform(rt::array({A::WalkTo("run", there, Value(), Value())}));
+    ASSERT_NE(framesUntil([&] { return interacts.back()->size() == 1; }), -1) << boost;
+    paces.push_back(w->body()->slowdown());
+  }
+  EXPECT_EQ(paces, (std::vector<double>{2, 1, 2, 1}));
+}
+
 // Poses and sounds follow the tables they come from when those are replaced during play.
 TEST_F(WorkerTest, ReplacedSlowdownsAndSoundModesApplyFromTheNextPlay) {
   auto w = atCamp("Deradi");
