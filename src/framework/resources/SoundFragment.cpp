@@ -18,15 +18,22 @@ double numberOr(const Value& params, const char* key, double fallback) {
 }
 
 /// A fragment's fade to silence, as a routine's frame step: the volume stands where it was on the
-/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. One
-/// object per fade, where an animation would also want a parameter record and two handlers.
+/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. The
+/// fragment keeps its fade and starts it again for the next fade, where an animation would want a
+/// parameter record and two handlers each time.
 class Fade final : public rt::Function {
  public:
-  Fade(rt::Weak<SoundFragment> fragment, double from, double seconds)
-      : fragment_(std::move(fragment)), from_(from), seconds_(seconds) {}
+  explicit Fade(SoundFragment& fragment) : fragment_(&fragment) {}
 
   /// Set once the routine exists; the routine holds this step, so it outlives every call.
   FrameRoutine* routine = nullptr;
+
+  void restart(double from, double seconds) {
+    from_ = from;
+    seconds_ = seconds;
+    elapsed_ = 0;
+    started_ = false;
+  }
 
   Value invoke(rt::Args args) override {
     // Frame steps are differences of clock readings: a sum within this of the end has reached it.
@@ -44,20 +51,21 @@ class Fade final : public rt::Function {
       return {};
     }
     write(0);
+    Ref<SoundFragment> fragment(fragment_);
     if (routine) routine->drop();
-    if (Ref<SoundFragment> f = fragment_.lock()) f->drop();
+    fragment->drop();
     return {};
   }
 
  private:
   void write(double v) {
-    if (Ref<SoundFragment> f = fragment_.lock())
-      if (!f->dropped()) f->set_volume(v);
+    if (!fragment_->dropped()) fragment_->set_volume(v);
   }
 
-  rt::Weak<SoundFragment> fragment_;
-  double from_;
-  double seconds_;
+  // The fragment drops this routine before it can go, so the routine never runs without it.
+  SoundFragment* fragment_;
+  double from_ = 0;
+  double seconds_ = 0;
   double elapsed_ = 0;
   bool started_ = false;
 };
@@ -193,7 +201,9 @@ void SoundFragment::startChannel(double startMs, int loops) {
     drop();
     return;
   }
-  listenForEnd();
+  // A delayed start that comes due during a fade plays faded and ends with the fade, without
+  // its completion.
+  if (!fading_) listenForEnd();
 }
 
 void SoundFragment::listenForEnd() {
@@ -272,10 +282,16 @@ void SoundFragment::forceFadeOut(const Value& duration) {
   stopListening();
   fading_ = true;
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
-  auto fade = rt::make<Fade>(rt::Weak<SoundFragment>(this), volume_, seconds);
-  Ref<FrameRoutine> routine = FrameRoutine::make(Value(fade));
-  fade->routine = routine.get();
-  completeHook_ = routine;
+  if (!fade_) {
+    auto step = rt::make<Fade>(*this);
+    fade_ = FrameRoutine::make(Value(step));
+    step->routine = fade_.get();
+  }
+  // A fade that was running stops and starts over from the volume it reached.
+  fade_->drop();
+  static_cast<Fade*>(fade_->function().object())->restart(volume_, seconds);
+  fade_->rewind();
+  completeHook_ = fade_;
   // A fragment paused before the fade fades out while silent and ends all the same.
 }
 
@@ -293,6 +309,7 @@ void SoundFragment::drop() {
   sound_ = nullptr;
   closures::ProxyHook::kill(Value(completeHook_));
   completeHook_ = nullptr;
+  if (fade_) fade_->drop();
   stopListening();
   closures::ProxyHook::kill(Value(masterHooks_));
   masterHooks_ = nullptr;

@@ -79,7 +79,11 @@ class SoundFragment : public MultiRoutine {
   double waited_ = 0;
   double delay_ = 0;
   int delayedLoops_ = 0;
+  /// The running fade (null when none).
   closures::HookRef completeHook_;
+  /// The routine of the last fade, run again by the next one; its step holds this fragment by a
+  /// plain pointer, as the fragment drops the routine whenever it drops.
+  Ref<FrameRoutine> fade_;
   /// The listener for the end of the channel it plays on (0 when none), and that channel.
   platform::ListenerId endListener_ = 0;
   Ref<platform::SoundChannel> endChannel_;

@@ -421,6 +421,22 @@ TEST_F(SoundsTest, AFragmentFollowsItsOwnersKeysAmongManyThatEnded) {
   EXPECT_TRUE(other->dropped());
 }
 
+// A delayed start that comes due while its fragment fades out plays at the faded volume and ends
+// with the fade, as any fade ends its fragment, without the completion.
+TEST_F(SoundsTest, ADelayedStartDueDuringAFadePlaysFadedAndEndsWithIt) {
+  int completes = 0;
+  auto f = play(rt::record({{"name", "one"}, {"delay", 0.2}, {"complete", counter(completes)}}));
+  f->forceFadeOut(Value(0.4));
+  program->advance(0.3);
+  ASSERT_TRUE(f->channel());
+  EXPECT_NEAR(applied(f), 0.25, 0.05);
+  program->advance(0.15);
+  EXPECT_TRUE(f->dropped());
+  EXPECT_TRUE(channels().empty());
+  program->advance(1.5);
+  EXPECT_EQ(completes, 0);
+}
+
 TEST_F(SoundsTest, PlayersAreCreatedByPath) {
   const Value args[] = {rt::record({{"resources", Value(loader)}})};
   Ref<rt::Object> made = rt::Registry::instance().create("resources.Sounds", args);
