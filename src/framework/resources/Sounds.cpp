@@ -70,6 +70,14 @@ std::string Sounds::nameOf(const Value& x) {
   return name.isNull() ? std::string() : toString(name);
 }
 
+Sym Sounds::keyOf(const Value& x) {
+  // A name that is a string is looked up as it stands, without a copy of its text.
+  const Value name = x.isString() ? x : Dynamo::get(x, ORV_SYM("name"));
+  if (name.isString()) return name.str().empty() ? Sym() : Sym(name.str());
+  const std::string text = name.isNull() ? std::string() : toString(name);
+  return text.empty() ? Sym() : Sym(text);
+}
+
 Value Sounds::bookSound(const Value& x) {
   if (x.isListLike()) {
     auto hooks = rt::Array::make();
@@ -113,10 +121,10 @@ Value Sounds::playSound(const Value& x) {
     params = x;
     cutOthers = toBool(Dynamo::get(x, ORV_SYM("single")));
   }
-  const std::string name = nameOf(x);
-  if (name.empty()) return {};
+  const Sym key = keyOf(x);
+  if (key.isNull()) return {};
   if (cutOthers) activeSounds_->drop();
-  auto* sound = closures::Pin::lookForLoad(sounds_->get(Sym(name))).as<platform::Sound>();
+  auto* sound = closures::Pin::lookForLoad(sounds_->get(key)).as<platform::Sound>();
   if (!sound) return {};
   auto fragment = SoundFragment::make(Ref<platform::Sound>(sound), Ref<Entity>(this), params);
   // The bag forgets fragments that have ended as it grows, so a player that never plays `single`

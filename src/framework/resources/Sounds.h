@@ -46,6 +46,8 @@ class Sounds : public Entity {
   friend class SoundFragment;
 
   static std::string nameOf(const Value& x);
+  /// The name of a play as a key; null for none.
+  static Sym keyOf(const Value& x);
   /// Makes `fragment` follow this player's "forceDrop", "forceFadeOut", "volume" and "paused"
   /// from now on, after the fragments that started before it.
   void follow(SoundFragment& fragment);
