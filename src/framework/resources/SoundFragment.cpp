@@ -139,12 +139,12 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   complete = Dynamo::get(params, ORV_SYM("complete"));
   set_volume(numberOr(params, "volume", 1));
 
-  rt::Weak<SoundFragment> weak(this);
   // Overlapping plays are fragments of their own; a single delayed start is counted down by the
   // fragment's own frame step, so it builds no routine.
   Ref<rt::Array> group = count > 1 && period > 0 ? rt::Array::make() : nullptr;
   if (count > 1 && period > 0) {
     childrenLeft_ = count;
+    rt::Weak<SoundFragment> weak(this);
     for (int i = 0; i < count; ++i) {
       auto child = make(sound, owner,
                         rt::record({{"volume", volume_},
@@ -172,6 +172,7 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
     if (Value v = owner->lookup(ORV_SYM("paused")); !v.isNull()) set_paused(toBool(v));
     return;
   }
+  rt::Weak<SoundFragment> weak(this);
   auto hooks = rt::Array::make();
   hooks->push(Value(owner->on(ORV_SYM("forceDrop"), Value(rt::fn([weak](Value) {
                                 if (Ref<SoundFragment> self = weak.lock()) self->drop();
@@ -195,6 +196,7 @@ void SoundFragment::followVolume(const Value& v) {
 }
 
 void SoundFragment::startChannel(double startMs, int loops) {
+  platform::SoundChannel::letGo(std::move(channel_));
   channel_ = sound_->play(startMs, loops, {.volume = volume_ * masterVolume_, .pan = 0});
   if (!channel_) {
     // Every channel is busy: the sound is lost, as if it had been cut short.
@@ -264,6 +266,7 @@ bool SoundFragment::set_paused(bool value) {
     if (fading_) FrameRoutine::applyPause(Value(completeHook_), Value(true));
   } else if (!value && paused_) {
     if (position_ >= 0 && channel_ && channel_->state() == platform::SoundChannel::State::Stopped) {
+      platform::SoundChannel::letGo(std::move(channel_));
       channel_ = sound_->play(position_, 0, {.volume = volume_ * masterVolume_, .pan = 0});
       if (!channel_) {
         drop();
@@ -304,17 +307,38 @@ double SoundFragment::set_volume(double v) {
 void SoundFragment::drop() {
   if (dropped()) return;
   Ref<SoundFragment> keep(this);
+  stopListening();
   if (channel_) channel_->stop();
-  channel_ = nullptr;
+  platform::SoundChannel::letGo(std::move(channel_));
   sound_ = nullptr;
   closures::ProxyHook::kill(Value(completeHook_));
   completeHook_ = nullptr;
   if (fade_) fade_->drop();
-  stopListening();
   closures::ProxyHook::kill(Value(masterHooks_));
   masterHooks_ = nullptr;
   MultiRoutine::drop();
+  // A dropped fragment may wait in its player's list for its next use: it keeps nothing its sound
+  // was given to call or to play.
+  complete = Value();
+  routines = Value();
   if (Ref<SoundFragment> parent = parent_.lock()) parent->childEnded();
+}
+
+void SoundFragment::renew() {
+  forgetWeakReferences();
+  volume_ = 1;
+  masterVolume_ = 0;
+  position_ = -1;
+  passesOwed_ = 0;
+  childrenLeft_ = 0;
+  parent_ = nullptr;
+  fading_ = false;
+  waiting_ = false;
+  waited_ = 0;
+  delay_ = 0;
+  delayedLoops_ = 0;
+  // Registered again as a new routine is: unpaused, its clock starting now.
+  rewind();
 }
 
 }  // namespace orv::resources
