@@ -96,6 +96,7 @@ void SoundMixer::update() {
   static std::vector<rt::Ref<SoundChannel>> spare;
   std::vector<rt::Ref<SoundChannel>> done = std::move(spare);
   done.clear();
+  if (done.capacity() < static_cast<size_t>(kMaxChannels)) done.reserve(kMaxChannels);
   collectFinished(done);
   for (auto& ch : done) {
     releaseChannel(*ch);
@@ -107,6 +108,8 @@ void SoundMixer::update() {
     Event e(SoundChannel::soundComplete());
     ch->dispatchEvent(e);
   }
+  // An ended channel that nobody took from its listeners waits for a later play.
+  for (auto& ch : done) keep(std::move(ch));
   done.clear();
   if (done.capacity() > spare.capacity()) spare = std::move(done);
 }

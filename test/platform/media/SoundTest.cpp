@@ -292,6 +292,21 @@ TEST_F(SoundTest, AChannelLetGoOfIsHandedOutAgainWithNothingOfItsLastPlayback) {
   EXPECT_TRUE(playing->playing());
   frameAt(2.0);
   EXPECT_EQ(log_.size(), 1u);
+
+  // One that ends by itself while nobody holds it goes back once its listeners have heard it.
+  SoundChannel* endedAddress = nullptr;
+  {
+    auto ch = half->play();
+    endedAddress = ch.get();
+    old = rt::Weak<SoundChannel>(ch.get());
+    record(ch, "ended");
+  }
+  frameAt(2.5);
+  EXPECT_EQ(log_.back(), "ended@2.500000");
+  EXPECT_FALSE(old.lock());
+  auto last = one->play();
+  EXPECT_EQ(last.get(), endedAddress);
+  EXPECT_FALSE(last->hasListener(SoundChannel::soundComplete()));
 }
 
 TEST_F(SoundTest, ListenersAreRemovedById) {
