@@ -27,6 +27,13 @@ WeakCell* Object::weakCell() const {
   return weak_;
 }
 
+void Object::forgetWeakReferences() const {
+  if (!weak_ || weak_->weakRefs == 0) return;
+  // The last weak reference frees the cell, as after a destruction.
+  weak_->obj = nullptr;
+  weak_ = nullptr;
+}
+
 void Object::destroy() const {
   // Park the count so that references taken and released by the destructor never reach zero again
   // (and weak references already answer null while the object waits below).

@@ -52,6 +52,10 @@ class Object {
 
   /// The weak cell of this object, created on first use.
   WeakCell* weakCell() const;
+  /// Weak references taken so far read null from now on, as if this object had gone: for an
+  /// object handed out again for a new use, which nothing of the old use may reach. A cell nobody
+  /// refers to is kept for the next use.
+  void forgetWeakReferences() const;
 
   /// How many objects are alive in the whole program; lets tests show that a scenario frees what it made.
   static int64_t liveCount() { return live_; }

@@ -37,6 +37,37 @@ TEST(Object, RefCountingFreesAndWeakReferencesSeeIt) {
   EXPECT_EQ(w.lock(), nullptr);
 }
 
+// An object handed out again for a new use: what the old use kept of it weakly reads null, what
+// the new use takes reads the object, and the old cell goes with its last weak reference.
+TEST(Object, ForgottenWeakReferencesReadNullWhileNewOnesSeeTheObject) {
+  auto a = make<Counted>();
+  Weak<Counted> old(a);
+  Weak<Counted> oldCopy = old;
+  a->forgetWeakReferences();
+  EXPECT_EQ(old.get(), nullptr);
+  EXPECT_EQ(oldCopy.lock(), nullptr);
+  Weak<Counted> fresh(a);
+  EXPECT_EQ(fresh.get(), a.get());
+  oldCopy = fresh;
+  EXPECT_EQ(oldCopy.get(), a.get()) << "a copy of a new reference sees the object";
+  old = nullptr;  // the old cell's last reference frees it (the leak checker would see it otherwise)
+  EXPECT_EQ(fresh.get(), a.get());
+
+  // Nobody refers to the cell: it stays and serves the next use.
+  auto b = make<Counted>();
+  WeakCell* cell = nullptr;
+  {
+    Weak<Counted> passing(b);
+    cell = b->weakCell();
+  }
+  b->forgetWeakReferences();
+  EXPECT_EQ(b->weakCell(), cell);
+  Weak<Counted> later(b);
+  EXPECT_EQ(later.get(), b.get());
+  b = nullptr;
+  EXPECT_TRUE(later.expired());
+}
+
 TEST(Object, WeakReferenceIsNullWhileItsObjectIsBeingDestroyed) {
   // A member released by the owner's destructor must not reach the half-destroyed owner.
   struct Probe : Object {

@@ -1,6 +1,7 @@
 #include "framework/closures/Externals.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/List.h"
 
@@ -29,6 +30,13 @@ HookRef Externals::add(HookRef hook) {
   }
   hooks_.push_back(hook);
   return hook;
+}
+
+bool Externals::forget(const IHook& hook) {
+  auto it = std::find_if(hooks_.rbegin(), hooks_.rend(), [&](const HookRef& h) { return h.get() == &hook; });
+  if (it == hooks_.rend()) return false;
+  hooks_.erase(std::next(it).base());
+  return true;
 }
 
 void Externals::iterate(const Value& f) {

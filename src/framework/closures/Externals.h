@@ -17,6 +17,8 @@ class Externals : public rt::Object {
  public:
   /// Adds a hook (null is ignored) and answers it.
   HookRef add(HookRef hook);
+  /// Forgets the last entry of `hook`; answers whether the bag held it.
+  bool forget(const IHook& hook);
   /// Calls `f` with every hook not yet dropped, in order.
   void iterate(const Value& f);
   /// Drops every hook not yet dropped, in the order they were added; the bag can be used again.

@@ -18,15 +18,22 @@ double numberOr(const Value& params, const char* key, double fallback) {
 }
 
 /// A fragment's fade to silence, as a routine's frame step: the volume stands where it was on the
-/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. One
-/// object per fade, where an animation would also want a parameter record and two handlers.
+/// first frame, falls linearly to 0 over `seconds` of routine time, then the fragment drops. The
+/// fragment keeps its fade and starts it again for the next fade, where an animation would want a
+/// parameter record and two handlers each time.
 class Fade final : public rt::Function {
  public:
-  Fade(rt::Weak<SoundFragment> fragment, double from, double seconds)
-      : fragment_(std::move(fragment)), from_(from), seconds_(seconds) {}
+  explicit Fade(SoundFragment& fragment) : fragment_(&fragment) {}
 
   /// Set once the routine exists; the routine holds this step, so it outlives every call.
   FrameRoutine* routine = nullptr;
+
+  void restart(double from, double seconds) {
+    from_ = from;
+    seconds_ = seconds;
+    elapsed_ = 0;
+    started_ = false;
+  }
 
   Value invoke(rt::Args args) override {
     // Frame steps are differences of clock readings: a sum within this of the end has reached it.
@@ -44,20 +51,21 @@ class Fade final : public rt::Function {
       return {};
     }
     write(0);
+    Ref<SoundFragment> fragment(fragment_);
     if (routine) routine->drop();
-    if (Ref<SoundFragment> f = fragment_.lock()) f->drop();
+    fragment->drop();
     return {};
   }
 
  private:
   void write(double v) {
-    if (Ref<SoundFragment> f = fragment_.lock())
-      if (!f->dropped()) f->set_volume(v);
+    if (!fragment_->dropped()) fragment_->set_volume(v);
   }
 
-  rt::Weak<SoundFragment> fragment_;
-  double from_;
-  double seconds_;
+  // The fragment drops this routine before it can go, so the routine never runs without it.
+  SoundFragment* fragment_;
+  double from_ = 0;
+  double seconds_ = 0;
   double elapsed_ = 0;
   bool started_ = false;
 };
@@ -131,12 +139,12 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   complete = Dynamo::get(params, ORV_SYM("complete"));
   set_volume(numberOr(params, "volume", 1));
 
-  rt::Weak<SoundFragment> weak(this);
   // Overlapping plays are fragments of their own; a single delayed start is counted down by the
   // fragment's own frame step, so it builds no routine.
   Ref<rt::Array> group = count > 1 && period > 0 ? rt::Array::make() : nullptr;
   if (count > 1 && period > 0) {
     childrenLeft_ = count;
+    rt::Weak<SoundFragment> weak(this);
     for (int i = 0; i < count; ++i) {
       auto child = make(sound, owner,
                         rt::record({{"volume", volume_},
@@ -164,6 +172,7 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
     if (Value v = owner->lookup(ORV_SYM("paused")); !v.isNull()) set_paused(toBool(v));
     return;
   }
+  rt::Weak<SoundFragment> weak(this);
   auto hooks = rt::Array::make();
   hooks->push(Value(owner->on(ORV_SYM("forceDrop"), Value(rt::fn([weak](Value) {
                                 if (Ref<SoundFragment> self = weak.lock()) self->drop();
@@ -187,13 +196,16 @@ void SoundFragment::followVolume(const Value& v) {
 }
 
 void SoundFragment::startChannel(double startMs, int loops) {
+  platform::SoundChannel::letGo(std::move(channel_));
   channel_ = sound_->play(startMs, loops, {.volume = volume_ * masterVolume_, .pan = 0});
   if (!channel_) {
     // Every channel is busy: the sound is lost, as if it had been cut short.
     drop();
     return;
   }
-  listenForEnd();
+  // A delayed start that comes due during a fade plays faded and ends with the fade, without
+  // its completion.
+  if (!fading_) listenForEnd();
 }
 
 void SoundFragment::listenForEnd() {
@@ -254,6 +266,7 @@ bool SoundFragment::set_paused(bool value) {
     if (fading_) FrameRoutine::applyPause(Value(completeHook_), Value(true));
   } else if (!value && paused_) {
     if (position_ >= 0 && channel_ && channel_->state() == platform::SoundChannel::State::Stopped) {
+      platform::SoundChannel::letGo(std::move(channel_));
       channel_ = sound_->play(position_, 0, {.volume = volume_ * masterVolume_, .pan = 0});
       if (!channel_) {
         drop();
@@ -272,10 +285,16 @@ void SoundFragment::forceFadeOut(const Value& duration) {
   stopListening();
   fading_ = true;
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
-  auto fade = rt::make<Fade>(rt::Weak<SoundFragment>(this), volume_, seconds);
-  Ref<FrameRoutine> routine = FrameRoutine::make(Value(fade));
-  fade->routine = routine.get();
-  completeHook_ = routine;
+  if (!fade_) {
+    auto step = rt::make<Fade>(*this);
+    fade_ = FrameRoutine::make(Value(step));
+    step->routine = fade_.get();
+  }
+  // A fade that was running stops and starts over from the volume it reached.
+  fade_->drop();
+  static_cast<Fade*>(fade_->function().object())->restart(volume_, seconds);
+  fade_->rewind();
+  completeHook_ = fade_;
   // A fragment paused before the fade fades out while silent and ends all the same.
 }
 
@@ -288,16 +307,38 @@ double SoundFragment::set_volume(double v) {
 void SoundFragment::drop() {
   if (dropped()) return;
   Ref<SoundFragment> keep(this);
+  stopListening();
   if (channel_) channel_->stop();
-  channel_ = nullptr;
+  platform::SoundChannel::letGo(std::move(channel_));
   sound_ = nullptr;
   closures::ProxyHook::kill(Value(completeHook_));
   completeHook_ = nullptr;
-  stopListening();
+  if (fade_) fade_->drop();
   closures::ProxyHook::kill(Value(masterHooks_));
   masterHooks_ = nullptr;
   MultiRoutine::drop();
+  // A dropped fragment may wait in its player's list for its next use: it keeps nothing its sound
+  // was given to call or to play.
+  complete = Value();
+  routines = Value();
   if (Ref<SoundFragment> parent = parent_.lock()) parent->childEnded();
+}
+
+void SoundFragment::renew() {
+  forgetWeakReferences();
+  volume_ = 1;
+  masterVolume_ = 0;
+  position_ = -1;
+  passesOwed_ = 0;
+  childrenLeft_ = 0;
+  parent_ = nullptr;
+  fading_ = false;
+  waiting_ = false;
+  waited_ = 0;
+  delay_ = 0;
+  delayedLoops_ = 0;
+  // Registered again as a new routine is: unpaused, its clock starting now.
+  rewind();
 }
 
 }  // namespace orv::resources

@@ -17,6 +17,9 @@ namespace orv::resources {
 ///
 /// Pausing saves the position and stops the channel; resuming plays on from there, then the passes
 /// still owed. A fade pauses and resumes with the fragment. A dropped fragment ignores every call.
+///
+/// A player hands a dropped fragment that nobody else holds out again for a later play (see
+/// `Sounds`): it keeps its frame step and its fade routine, and nothing of the sound it played.
 class SoundFragment : public MultiRoutine {
   ORV_CLASS(SoundFragment, MultiRoutine)
 
@@ -53,6 +56,9 @@ class SoundFragment : public MultiRoutine {
   friend class Sounds;
 
   void construct(const Ref<platform::Sound>& sound, const Ref<Entity>& owner, const Value& params);
+  /// Makes a dropped fragment that nobody else holds what a new one is, ready for `construct`:
+  /// weak references taken to it read null from now on.
+  void renew();
   /// Opens a channel from `startMs` with `loops` more passes and listens for its end.
   void startChannel(double startMs, int loops);
   void listenForEnd();
@@ -79,7 +85,11 @@ class SoundFragment : public MultiRoutine {
   double waited_ = 0;
   double delay_ = 0;
   int delayedLoops_ = 0;
+  /// The running fade (null when none).
   closures::HookRef completeHook_;
+  /// The routine of the last fade, run again by the next one; its step holds this fragment by a
+  /// plain pointer, as the fragment drops the routine whenever it drops.
+  Ref<FrameRoutine> fade_;
   /// The listener for the end of the channel it plays on (0 when none), and that channel.
   platform::ListenerId endListener_ = 0;
   Ref<platform::SoundChannel> endChannel_;

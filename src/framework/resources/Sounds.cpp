@@ -39,14 +39,34 @@ void Sounds::construct(const Value& params) {
 }
 
 void Sounds::follow(SoundFragment& fragment) {
-  // Forget the fragments that are over before the list grows, unless a call walks it.
+  // Forget the oldest of the fragments that are over before the list grows, unless a call walks it.
   if (walking_ == 0 && followers_.size() == followers_.capacity()) {
-    std::erase_if(followers_, [](const rt::Weak<SoundFragment>& w) {
-      Ref<SoundFragment> f = w.lock();
-      return !f || f->dropped();
+    size_t over = 0;
+    for (const auto& f : followers_) over += f->dropped() ? 1 : 0;
+    std::erase_if(followers_, [&over](const Ref<SoundFragment>& f) {
+      if (over <= kSpareFragments || !f->dropped()) return false;
+      --over;
+      return true;
     });
   }
   followers_.emplace_back(&fragment);
+}
+
+Ref<SoundFragment> Sounds::spareFragment() {
+  // Taking one out reorders the list, which a walk by index must not see.
+  if (walking_ != 0) return nullptr;
+  for (auto it = followers_.begin(); it != followers_.end(); ++it) {
+    SoundFragment& f = **it;
+    if (!f.dropped()) continue;
+    // Held by this list alone, or also by the bag of active sounds, which then forgets it.
+    const bool onlyHere = f.refCount() == 1 || (f.refCount() == 2 && activeSounds_->forget(f));
+    if (!onlyHere) continue;
+    Ref<SoundFragment> taken = std::move(*it);
+    followers_.erase(it);
+    taken->renew();
+    return taken;
+  }
+  return nullptr;
 }
 
 void Sounds::eachFollower(void (*f)(SoundFragment&, const Value&), const Value& v) {
@@ -54,8 +74,8 @@ void Sounds::eachFollower(void (*f)(SoundFragment&, const Value&), const Value& 
   try {
     // By index: a fragment started meanwhile joins at the end and hears this call too.
     for (size_t i = 0; i < followers_.size(); ++i) {
-      Ref<SoundFragment> fragment = followers_[i].lock();
-      if (fragment && !fragment->dropped()) f(*fragment, v);
+      Ref<SoundFragment> fragment = followers_[i];
+      if (!fragment->dropped()) f(*fragment, v);
     }
   } catch (...) {
     --walking_;
@@ -68,6 +88,14 @@ std::string Sounds::nameOf(const Value& x) {
   if (x.isString()) return x.str();
   Value name = Dynamo::get(x, ORV_SYM("name"));
   return name.isNull() ? std::string() : toString(name);
+}
+
+Sym Sounds::keyOf(const Value& x) {
+  // A name that is a string is looked up as it stands, without a copy of its text.
+  const Value name = x.isString() ? x : Dynamo::get(x, ORV_SYM("name"));
+  if (name.isString()) return name.str().empty() ? Sym() : Sym(name.str());
+  const std::string text = name.isNull() ? std::string() : toString(name);
+  return text.empty() ? Sym() : Sym(text);
 }
 
 Value Sounds::bookSound(const Value& x) {
@@ -113,12 +141,14 @@ Value Sounds::playSound(const Value& x) {
     params = x;
     cutOthers = toBool(Dynamo::get(x, ORV_SYM("single")));
   }
-  const std::string name = nameOf(x);
-  if (name.empty()) return {};
+  const Sym key = keyOf(x);
+  if (key.isNull()) return {};
   if (cutOthers) activeSounds_->drop();
-  auto* sound = closures::Pin::lookForLoad(sounds_->get(Sym(name))).as<platform::Sound>();
+  auto* sound = closures::Pin::lookForLoad(sounds_->get(key)).as<platform::Sound>();
   if (!sound) return {};
-  auto fragment = SoundFragment::make(Ref<platform::Sound>(sound), Ref<Entity>(this), params);
+  Ref<SoundFragment> fragment = spareFragment();
+  if (!fragment) fragment = rt::make<SoundFragment>();
+  fragment->construct(Ref<platform::Sound>(sound), Ref<Entity>(this), params);
   // The bag forgets fragments that have ended as it grows, so a player that never plays `single`
   // does not keep every fragment it ever started.
   activeSounds_->add(fragment);

@@ -17,6 +17,9 @@ namespace orv::resources {
 /// this player), `paused` (every fragment pauses while true), `volume` (the master volume each
 /// fragment's own volume is multiplied by). Applying "forceDrop" stops every fragment at once,
 /// "forceFadeOut" (seconds, null for 0.5) fades them out and stops them.
+///
+/// A fragment that has ended and that nobody but the player holds is played again by a later
+/// play instead of a new one being made.
 class Sounds : public Entity {
   ORV_CLASS(Sounds, Entity)
 
@@ -46,14 +49,23 @@ class Sounds : public Entity {
   friend class SoundFragment;
 
   static std::string nameOf(const Value& x);
+  /// The name of a play as a key; null for none.
+  static Sym keyOf(const Value& x);
   /// Makes `fragment` follow this player's "forceDrop", "forceFadeOut", "volume" and "paused"
   /// from now on, after the fragments that started before it.
   void follow(SoundFragment& fragment);
   /// Calls `f` on every following fragment not yet dropped, in the order they started.
   void eachFollower(void (*f)(SoundFragment&, const Value&), const Value& v);
+  /// A dropped fragment of this player that nobody else holds, taken out of the list and renewed
+  /// for a new play; null when there is none.
+  Ref<SoundFragment> spareFragment();
 
-  /// The player listens once for its fragments rather than each play adding four listeners.
-  std::vector<rt::Weak<SoundFragment>> followers_;
+  /// Dropped fragments kept for later plays, at most this many; the oldest go first.
+  static constexpr size_t kSpareFragments = 32;
+
+  /// The fragments this player started, in the order they started: it listens once for them
+  /// rather than each play adding four listeners. The dropped ones wait here to be played again.
+  std::vector<Ref<SoundFragment>> followers_;
   int walking_ = 0;
 
   Ref<closures::Externals> activeSounds_;

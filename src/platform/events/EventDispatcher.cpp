@@ -54,6 +54,18 @@ void EventDispatcher::off(ListenerId id) {
   }
 }
 
+void EventDispatcher::offAll() {
+  for (auto* list : {&entries_, &pending_}) {
+    for (Entry& e : *list) {
+      if (!e.alive) continue;
+      e.alive = false;
+      hasDead_ = true;
+      countFrameListener(e.type, -1);
+    }
+  }
+  if (!dispatching_) settle();
+}
+
 bool EventDispatcher::hasListener(EventType type) const {
   auto live = [type](const Entry& e) { return e.alive && e.type == type; };
   return std::any_of(entries_.begin(), entries_.end(), live) || std::any_of(pending_.begin(), pending_.end(), live);

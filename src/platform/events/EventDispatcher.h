@@ -30,6 +30,8 @@ class EventDispatcher : public rt::Object {
   ListenerId on(std::string_view type, Listener fn) { return on(EventType::named(type), std::move(fn)); }
   /// Removes one listener; an unknown or already removed id does nothing.
   void off(ListenerId id);
+  /// Removes every listener, keeping the room they took for later ones.
+  void offAll();
   [[nodiscard]] bool hasListener(EventType type) const;
   [[nodiscard]] bool hasListener(std::string_view type) const { return hasListener(EventType::named(type)); }
 

@@ -19,12 +19,23 @@ EventType SoundChannel::soundComplete() {
 }
 
 SoundChannel::SoundChannel(SoundMixer& mixer, rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t)
-    : mixer_(&mixer),
-      sound_(std::move(sound)),
-      startMs_(std::isnan(startMs) ? 0.0 : std::clamp(startMs, 0.0, sound_->length())),
-      segmentMs_(sound_->length() - startMs_),
-      loops_(std::max(loops, 0)),
-      transform_(t) {}
+    : mixer_(&mixer) {
+  begin(std::move(sound), startMs, loops, t);
+}
+
+void SoundChannel::begin(rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t) {
+  sound_ = std::move(sound);
+  startMs_ = std::isnan(startMs) ? 0.0 : std::clamp(startMs, 0.0, sound_->length());
+  segmentMs_ = sound_->length() - startMs_;
+  loops_ = std::max(loops, 0);
+  transform_ = t;
+  startTime_ = 0;
+  sequence_ = 0;
+  slot_ = -1;
+  state_ = State::Playing;
+  frozenPosition_ = 0;
+  frozenTime_ = 0;
+}
 
 double SoundChannel::position() const {
   if (state_ != State::Playing) return frozenPosition_;
@@ -47,6 +58,11 @@ void SoundChannel::stop() {
   } else {
     finish(State::Stopped);
   }
+}
+
+void SoundChannel::letGo(rt::Ref<SoundChannel>&& channel) {
+  rt::Ref<SoundChannel> taken = std::move(channel);
+  if (taken && taken->mixer_) taken->mixer_->keep(std::move(taken));
 }
 
 void SoundChannel::setTransform(SoundTransform t) {

@@ -29,6 +29,9 @@ class SoundChannel : public EventDispatcher {
   [[nodiscard]] int pass() const;
   /// Stops the playback at once; no completion event follows. Stopping twice does nothing.
   void stop();
+  /// Lets go of `channel`. One that no longer plays and that nobody else holds goes back to its
+  /// mixer, which hands it out again for a later play instead of making a new one.
+  static void letGo(rt::Ref<SoundChannel>&& channel);
 
   [[nodiscard]] const SoundTransform& transform() const { return transform_; }
   /// Changes volume and pan; applies at once while playing.
@@ -50,18 +53,22 @@ class SoundChannel : public EventDispatcher {
   /// The back end's slot for this channel, -1 when it holds none.
   [[nodiscard]] int slot() const { return slot_; }
 
-  [[nodiscard]] std::string textForm() const override { return "[SoundChannel " + sound_->path() + "]"; }
+  [[nodiscard]] std::string textForm() const override {
+    return sound_ ? "[SoundChannel " + sound_->path() + "]" : std::string("[SoundChannel]");
+  }
 
  private:
   friend class SoundMixer;
   SoundChannel(SoundMixer& mixer, rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t);
+  /// Sets up a playback of `sound` as a new channel starts it, with nothing of an earlier one.
+  void begin(rt::Ref<Sound> sound, double startMs, int loops, SoundTransform t);
   void finish(State state);
 
   SoundMixer* mixer_;
   rt::Ref<Sound> sound_;
-  double startMs_;
-  double segmentMs_;
-  int loops_;
+  double startMs_ = 0;
+  double segmentMs_ = 0;
+  int loops_ = 0;
   SoundTransform transform_;
   double startTime_ = 0;
   uint64_t sequence_ = 0;

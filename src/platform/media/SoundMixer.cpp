@@ -50,7 +50,14 @@ void SoundMixer::setSlot(SoundChannel& channel, int slot) { channel.slot_ = slot
 
 rt::Ref<SoundChannel> SoundMixer::play(Sound& sound, double startMs, int loops, SoundTransform t) {
   if (shutDown_) return nullptr;
-  rt::Ref<SoundChannel> channel(new SoundChannel(*this, rt::Ref<Sound>(&sound), startMs, loops, t));
+  rt::Ref<SoundChannel> channel;
+  if (!spare_.empty()) {
+    channel = std::move(spare_.back());
+    spare_.pop_back();
+    channel->begin(rt::Ref<Sound>(&sound), startMs, loops, t);
+  } else {
+    channel = rt::Ref<SoundChannel>(new SoundChannel(*this, rt::Ref<Sound>(&sound), startMs, loops, t));
+  }
   channel->startTime_ = clock().now();
   channel->sequence_ = ++sequence_;
   if (!startChannel(*channel)) return nullptr;
@@ -62,6 +69,19 @@ rt::Ref<SoundChannel> SoundMixer::play(Sound& sound, double startMs, int loops, 
 void SoundMixer::removeActive(SoundChannel& channel) {
   auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& c) { return c.get() == &channel; });
   if (it != active_.end()) active_.erase(it);
+}
+
+void SoundMixer::keep(rt::Ref<SoundChannel>&& channel) {
+  rt::Ref<SoundChannel> taken = std::move(channel);
+  // Held elsewhere, the channel belongs to its holder still; a playing one is held by this mixer.
+  if (shutDown_ || taken->refCount() != 1 || taken->playing() || spare_.size() >= kSpareChannels) return;
+  // Nothing of this playback may reach the next: its listeners, weak references and sound go now,
+  // and the sound is not kept loaded by a channel waiting here.
+  taken->offAll();
+  taken->forgetWeakReferences();
+  taken->sound_ = nullptr;
+  if (spare_.capacity() < kSpareChannels) spare_.reserve(kSpareChannels);
+  spare_.push_back(std::move(taken));
 }
 
 void SoundMixer::stop(SoundChannel& channel) {
@@ -76,6 +96,7 @@ void SoundMixer::update() {
   static std::vector<rt::Ref<SoundChannel>> spare;
   std::vector<rt::Ref<SoundChannel>> done = std::move(spare);
   done.clear();
+  if (done.capacity() < static_cast<size_t>(kMaxChannels)) done.reserve(kMaxChannels);
   collectFinished(done);
   for (auto& ch : done) {
     releaseChannel(*ch);
@@ -87,6 +108,8 @@ void SoundMixer::update() {
     Event e(SoundChannel::soundComplete());
     ch->dispatchEvent(e);
   }
+  // An ended channel that nobody took from its listeners waits for a later play.
+  for (auto& ch : done) keep(std::move(ch));
   done.clear();
   if (done.capacity() > spare.capacity()) spare = std::move(done);
 }
@@ -96,6 +119,7 @@ void SoundMixer::shutdown() {
   auto channels = active_;
   for (auto& ch : channels) stop(*ch);
   active_.clear();
+  spare_.clear();
   auto sounds = sounds_;
   for (Sound* s : sounds) forget(*s);
   sounds_.clear();

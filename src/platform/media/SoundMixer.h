@@ -84,8 +84,15 @@ class SoundMixer {
   void transformChanged(SoundChannel& channel) { applyTransform(channel); }
   void forget(Sound& sound);
   void removeActive(SoundChannel& channel);
+  /// Keeps a channel let go of for a later play, when it has ended and nobody else holds it.
+  void keep(rt::Ref<SoundChannel>&& channel);
+
+  /// Ended channels kept for later plays, at most this many.
+  static constexpr size_t kSpareChannels = 64;
 
   std::vector<rt::Ref<SoundChannel>> active_;
+  /// Channels nobody holds, their sound, listeners and weak references let go.
+  std::vector<rt::Ref<SoundChannel>> spare_;
   std::unordered_set<Sound*> sounds_;
   uint64_t sequence_ = 0;
   bool shutDown_ = false;

@@ -75,7 +75,8 @@ void SoundMixerOffscreen::collectFinished(std::vector<rt::Ref<SoundChannel>>& ou
   size_t first = out.size();
   for (const auto& ch : channels())
     if (endTime(*ch) <= now + kEndSlack) out.push_back(ch);
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const auto& a, const auto& b) {
+  // Starting orders are unique, so the order is total: a plain sort, which takes no buffer, gives it.
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const auto& a, const auto& b) {
     return endTime(*a) != endTime(*b) ? endTime(*a) < endTime(*b) : a->sequence() < b->sequence();
   });
 }

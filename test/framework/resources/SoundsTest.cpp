@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +422,158 @@ TEST_F(SoundsTest, AFragmentFollowsItsOwnersKeysAmongManyThatEnded) {
   EXPECT_FALSE(other->dropped()) << "another owner's fragment";
   owner->call(ORV_SYM("forceDrop"), Value());
   EXPECT_TRUE(other->dropped());
+}
+
+// A fragment that ended waits in its player for the next play, and that play starts as a new
+// fragment would, whatever the last sound did.
+TEST_F(SoundsTest, AFragmentPlayedAgainStartsWithNothingOfTheLastSound) {
+  const int64_t routinesBefore = FrameRoutine::registered();
+  int oldCompletes = 0;
+  const struct {
+    const char* name;
+    std::function<Ref<SoundFragment>()> start;
+  } cases[] = {
+      {"volume", [&] { return play(rt::record({{"name", "one"}, {"volume", 0.3}})); }},
+      {"delay", [&] { return play(rt::record({{"name", "one"}, {"delay", 0.4}})); }},
+      {"loops", [&] { return play(rt::record({{"name", "one"}, {"count", 3}})); }},
+      {"complete", [&] { return play(rt::record({{"name", "one"}, {"complete", counter(oldCompletes)}})); }},
+      {"paused",
+       [&] {
+         auto f = play(rt::record({{"name", "one"}, {"count", 3}}));
+         program->advance(0.2);
+         f->set_paused(true);
+         return f;
+       }},
+      {"fading",
+       [&] {
+         auto f = play("one");
+         f->forceFadeOut(Value(0.3));
+         program->frames(3);
+         return f;
+       }},
+  };
+  for (const auto& c : cases) {
+    Ref<SoundFragment> last = c.start();
+    SoundFragment* const address = last.get();
+    last->drop();
+    last = nullptr;
+    int completes = 0;
+    auto next = play(rt::record({{"name", "half"}, {"complete", counter(completes)}}));
+    ASSERT_EQ(next.get(), address) << c.name << ": the ended fragment is played again";
+    EXPECT_EQ(next->volume(), 1) << c.name;
+    EXPECT_EQ(applied(next), 1) << c.name;
+    EXPECT_EQ(next->savedPosition(), -1) << c.name;
+    ASSERT_EQ(channels().size(), 1u) << c.name;
+    EXPECT_EQ(next->channel(), channels()[0]) << c.name;
+    EXPECT_EQ(channels()[0]->loops(), 0) << c.name;
+    program->advance(0.2);
+    sounds->call(ORV_SYM("paused"), Value(true));
+    EXPECT_TRUE(channels().empty()) << c.name << ": the player's pause reaches it";
+    sounds->call(ORV_SYM("paused"), Value(false));
+    program->advance(0.25);
+    EXPECT_EQ(next->volume(), 1) << c.name << ": no fade goes on";
+    EXPECT_FALSE(next->dropped()) << c.name;
+    program->advance(0.1);
+    EXPECT_TRUE(next->dropped()) << c.name;
+    EXPECT_EQ(completes, 1) << c.name;
+    EXPECT_TRUE(channels().empty()) << c.name << ": no start of the last sound comes due";
+    program->advance(1);
+    EXPECT_TRUE(channels().empty()) << c.name;
+    EXPECT_EQ(FrameRoutine::registered(), routinesBefore) << c.name;
+    next = nullptr;
+  }
+  EXPECT_EQ(oldCompletes, 0);
+}
+
+TEST_F(SoundsTest, AWeakReferenceToAnEndedFragmentStaysEmptyOnceItPlaysAgain) {
+  auto f = play("tick");
+  SoundFragment* const address = f.get();
+  rt::Weak<SoundFragment> weak(f);
+  program->advance(0.15);
+  ASSERT_TRUE(f->dropped());
+  f = nullptr;
+  auto next = play("one");
+  ASSERT_EQ(next.get(), address);
+  EXPECT_FALSE(weak.lock());
+  rt::Weak<SoundFragment> fresh(next);
+  EXPECT_EQ(fresh.get(), next.get());
+}
+
+// However a fragment ended, it is played again only once nothing holds it, and then by one play.
+TEST_F(SoundsTest, AnEndedFragmentIsHandedToOnePlayAtATime) {
+  std::vector<Ref<SoundFragment>> live;
+  auto distinct = [&] {
+    std::set<SoundFragment*> seen;
+    for (const auto& f : live) seen.insert(f.get());
+    return seen.size() == live.size();
+  };
+  auto allPlaying = [&] {
+    return std::all_of(live.begin(), live.end(), [](const auto& f) { return !f->dropped() && f->channel(); });
+  };
+
+  // Played again from inside its own completion.
+  SoundFragment* ended = nullptr;
+  {
+    auto f = play(rt::record({{"name", "tick"}, {"complete", Value(rt::fn([&] {
+                                                   live.push_back(play("one"));
+                                                   live.push_back(play("one"));
+                                                 }))}}));
+    ended = f.get();
+  }
+  program->advance(0.15);
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_NE(live[0].get(), ended);
+  EXPECT_NE(live[1].get(), ended);
+  live.push_back(play("one"));
+  EXPECT_TRUE(distinct());
+  EXPECT_TRUE(allPlaying());
+  EXPECT_EQ(channels().size(), 3u);
+  sounds->call(ORV_SYM("forceDrop"), Value());
+  live.clear();
+
+  // Dropped while fading, and ended by its fade.
+  {
+    auto cut = play("one");
+    cut->forceFadeOut(Value(0.3));
+    program->frames(3);
+    cut->drop();
+    auto faded = play("one");
+    faded->forceFadeOut(Value(0.1));
+    program->advance(0.15);
+    ASSERT_TRUE(faded->dropped());
+  }
+  // A group of overlapping plays: its members and the group itself.
+  play(rt::record({{"name", "one"}, {"count", 2}, {"period", 0.1}}))->drop();
+  for (int i = 0; i < 6; ++i) live.push_back(play("one"));
+  EXPECT_TRUE(distinct());
+  live.front()->drop();
+  live.erase(live.begin());
+  program->advance(0.5);
+  EXPECT_TRUE(allPlaying()) << "nothing of an earlier play ends a later one";
+  for (const auto& f : live) EXPECT_EQ(f->volume(), 1);
+  EXPECT_EQ(channels().size(), live.size());
+  // Nor does the end of one: a member of the old group no longer answers to its group.
+  while (!live.empty()) {
+    live.front()->drop();
+    live.erase(live.begin());
+    EXPECT_TRUE(allPlaying()) << live.size() << " left";
+  }
+}
+
+// A delayed start that comes due while its fragment fades out plays at the faded volume and ends
+// with the fade, as any fade ends its fragment, without the completion.
+TEST_F(SoundsTest, ADelayedStartDueDuringAFadePlaysFadedAndEndsWithIt) {
+  int completes = 0;
+  auto f = play(rt::record({{"name", "one"}, {"delay", 0.2}, {"complete", counter(completes)}}));
+  f->forceFadeOut(Value(0.4));
+  program->advance(0.3);
+  ASSERT_TRUE(f->channel());
+  EXPECT_NEAR(applied(f), 0.25, 0.05);
+  program->advance(0.15);
+  EXPECT_TRUE(f->dropped());
+  EXPECT_TRUE(channels().empty());
+  program->advance(1.5);
+  EXPECT_EQ(completes, 0);
 }
 
 TEST_F(SoundsTest, PlayersAreCreatedByPath) {

@@ -238,6 +238,77 @@ TEST_F(SoundTest, EndedChannelsAreReportedOnceAndLetGoAndTheirSlotsReused) {
   EXPECT_DOUBLE_EQ(SoundMixer::current().appliedVolume(*c), 1.0);
 }
 
+// A channel let go of once it no longer plays goes back to its mixer and is handed out again with
+// nothing of its last playback; one somebody still holds, or one still playing, stays as it is.
+TEST_F(SoundTest, AChannelLetGoOfIsHandedOutAgainWithNothingOfItsLastPlayback) {
+  auto half = Sound::fromFile(path("half.ogg"));
+  auto one = Sound::fromFile(path("one.ogg"));
+  auto first = one->play(300, 2, {.volume = 0.25, .pan = -1});
+  SoundChannel* const address = first.get();
+  const uint64_t firstSequence = first->sequence();
+  int oldCalls = 0;
+  first->on(SoundChannel::soundComplete(), [&](Event&) { ++oldCalls; });
+  rt::Weak<SoundChannel> old(first);
+  frameAt(0.2);
+  first->stop();
+  SoundChannel::letGo(std::move(first));
+  EXPECT_FALSE(old.lock()) << "nobody holds the channel any more";
+
+  frameAt(1.0);
+  auto again = half->play();
+  ASSERT_EQ(again.get(), address) << "the channel let go of is played again";
+  EXPECT_FALSE(old.lock()) << "a weak reference of the last playback does not reach this one";
+  EXPECT_EQ(again->sound(), half);
+  EXPECT_EQ(again->state(), SoundChannel::State::Playing);
+  EXPECT_EQ(again->startPosition(), 0);
+  EXPECT_EQ(again->loops(), 0);
+  EXPECT_EQ(again->pass(), 0);
+  EXPECT_EQ(again->position(), 0);
+  EXPECT_EQ(again->startTime(), 1.0);
+  EXPECT_GT(again->sequence(), firstSequence);
+  EXPECT_EQ(again->slot(), 0);
+  EXPECT_EQ(again->transform().volume, 1);
+  EXPECT_EQ(again->transform().pan, 0);
+  EXPECT_EQ(SoundMixer::current().appliedVolume(*again), 1.0);
+  EXPECT_FALSE(again->hasListener(SoundChannel::soundComplete()));
+  record(again, "again");
+  frameAt(1.5);
+  EXPECT_THAT(log_, ::testing::ElementsAre("again@1.500000"));
+  EXPECT_EQ(oldCalls, 0);
+
+  // Held elsewhere or still playing, a channel stays with whoever holds it.
+  auto held = half->play();
+  rt::Ref<SoundChannel> holder = held;
+  held->stop();
+  SoundChannel::letGo(std::move(held));
+  auto playing = half->play();
+  rt::Ref<SoundChannel> copy = playing;
+  SoundChannel::letGo(std::move(copy));
+  auto fresh = half->play();
+  EXPECT_NE(fresh.get(), holder.get());
+  EXPECT_NE(fresh.get(), playing.get());
+  EXPECT_EQ(holder->sound(), half) << "the holder's channel keeps its playback";
+  EXPECT_EQ(holder->state(), SoundChannel::State::Stopped);
+  EXPECT_TRUE(playing->playing());
+  frameAt(2.0);
+  EXPECT_EQ(log_.size(), 1u);
+
+  // One that ends by itself while nobody holds it goes back once its listeners have heard it.
+  SoundChannel* endedAddress = nullptr;
+  {
+    auto ch = half->play();
+    endedAddress = ch.get();
+    old = rt::Weak<SoundChannel>(ch.get());
+    record(ch, "ended");
+  }
+  frameAt(2.5);
+  EXPECT_EQ(log_.back(), "ended@2.500000");
+  EXPECT_FALSE(old.lock());
+  auto last = one->play();
+  EXPECT_EQ(last.get(), endedAddress);
+  EXPECT_FALSE(last->hasListener(SoundChannel::soundComplete()));
+}
+
 TEST_F(SoundTest, ListenersAreRemovedById) {
   auto ch = Sound::fromFile(path("half.ogg"))->play();
   int calls = 0;

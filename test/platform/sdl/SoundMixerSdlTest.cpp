@@ -113,6 +113,27 @@ TEST_F(SoundMixerSdlTest, AStoppedChannelReportsNoCompletionAndItsSlotIsReused) 
   EXPECT_FALSE(completed);
 }
 
+// A stopped channel let go of is the next play's channel on the device too, and only that play's
+// completion reaches its listeners.
+TEST_F(SoundMixerSdlTest, AChannelLetGoOfPlaysAgainWithOnlyItsNewListener) {
+  auto sound = Sound::fromFile(folder_ / "short.ogg");
+  auto first = sound->play();
+  int oldCompletions = 0;
+  first->on(SoundChannel::soundComplete(), [&](Event&) { ++oldCompletions; });
+  SoundChannel* const address = first.get();
+  first->stop();
+  SoundChannel::letGo(std::move(first));
+  auto next = sound->play();
+  ASSERT_EQ(next.get(), address);
+  EXPECT_TRUE(next->playing());
+  EXPECT_FALSE(next->hasListener(SoundChannel::soundComplete()));
+  int completions = 0;
+  next->on(SoundChannel::soundComplete(), [&](Event&) { ++completions; });
+  runFramesUntil([&] { return completions > 0; });
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(oldCompletions, 0);
+}
+
 TEST_F(SoundMixerSdlTest, ManyOverlappingChannelsGrowTheMixer) {
   auto sound = Sound::fromFile(folder_ / "short.ogg");
   std::vector<rt::Ref<SoundChannel>> channels;
