@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,14 +40,36 @@ class DamageCanvas : public Canvas {
 
   /// The device areas whose pixels can differ between a frame drawn as `before` and one drawn as
   /// this canvas noted, over the same background: calls only one frame has, and calls both have whose order
-  /// against an overlapping other changed. At most `maxAreas` rectangles, merged where they are
-  /// close; an empty answer means both frames show the same.
+  /// against an overlapping other changed, less what a call drawn later in both frames hides under its
+  /// opaque pixels (see `Canvas::coverPlacement`). At most `maxAreas` rectangles, merged where they
+  /// are close; an empty answer means both frames show the same.
   void changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out);
   /// Merges overlapping areas, then the closest, until at most `maxAreas` are left.
   static void mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas);
 
  private:
-  void note(uint64_t digest, const Rectangle& deviceArea);
+  /// Notes a call; answers whether it can show.
+  bool note(uint64_t digest, const Rectangle& deviceArea);
+
+  /// A call of this frame whose opaque pixels hide what is below them.
+  struct Cover {
+    size_t draw;  // in `draws_`
+    const BitmapData* image;
+    Rectangle source;
+    Rectangle placed;  // the source rectangle on the device
+    Rectangle clip;
+  };
+  /// An area that changed, with the call that made it in each frame (`kNone` for the frame without it).
+  struct Change {
+    Rectangle area;
+    size_t now;
+    size_t before;
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+  /// Appends what of `change` no later cover hides to `out`.
+  void uncovered(const Change& change, std::vector<Rectangle>& out);
+  /// The device rectangles `cover` hides, kept in `hidden_`.
+  void hiddenBy(const Cover& cover);
 
   const Canvas* screen_ = nullptr;
   int width_ = 0;
@@ -57,6 +80,14 @@ class DamageCanvas : public Canvas {
   // Kept between frames, so a steady frame allocates nothing.
   std::vector<std::pair<uint64_t, size_t>> order_;
   std::vector<char> used_;
+  std::vector<Cover> covers_;
+  std::vector<Change> changes_;
+  // For each call of this frame, the index of the same call in the frame before when it kept its
+  // place in the order there, else `kNone`.
+  std::vector<size_t> kept_;
+  std::vector<Rectangle> pieces_;
+  std::vector<Rectangle> cut_;
+  std::vector<Rectangle> hidden_;
 };
 
 }  // namespace orv::platform

@@ -275,6 +275,13 @@ const Change kChanges[] = {
        f.bitmap->setScaleY(n % 2 ? 2.5 : 0.5);
      }},
     {"Turned", [](LoopFrames& f, int n) { f.bitmap->setRotation(n * 17.0); }},
+    {"Mirrored",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.bitmap->setScaleX(-1);
+       f.bitmap->setX(20 + 3 * n);
+       if (n == 3) f.picture->fillRect({0, 0, 4, 10}, 0xFF0000FF);
+       if (n == 4) f.bitmap->setScaleY(-1);
+     }},
     {"FadedOverAnother",
      [](LoopFrames& f, int n) {
        f.bitmap->setY(8);
@@ -325,6 +332,100 @@ const Change kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, LoopChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture drawn later hides a change under its opaque pixels: nothing new shows there, so nothing is
+// drawn; through its hole, past its edge, or under a cover that fades, moves, went or went under, the
+// change shows. Each frame must show what a full render shows.
+struct HiddenCase {
+  const char* name;
+  /// Places the changing picture and the cover (both on the stage, the cover over it) before frame 1.
+  std::function<void(Bitmap& changing, Bitmap& cover)> place;
+  /// Besides the changing picture, what changes before frame `n` (1 to 5).
+  std::function<void(LoopFrames&, Bitmap& changing, int n)> step;
+  /// Whether the change shows, so frames are drawn.
+  bool shows;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenChanges : public LoopFrames, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenChanges, AreDrawnOnlyWhereTheyShow) {
+  // A wall of 56 × 40 at (12, 10), opaque but for a hole at (36, 16) to (48, 28) on the stage, drawn
+  // with blending as it has see-through pixels.
+  auto wall = rt::make<BitmapData>(56, 40, true, 0xFF2060A0);
+  for (int x = 0; x < 56; x += 3) wall->setPixel32(x, 20, 0xFFF0F0F0);
+  wall->fillRect({24, 6, 12, 12}, 0x00000000);
+  cover->setBitmapData(wall);
+  cover->setX(12);
+  cover->setY(10);
+  auto flicker = rt::make<BitmapData>(8, 8, true, 0xFFFFFF00);
+  auto changing = rt::make<Bitmap>(flicker);
+  Stage& stage = backend.stage();
+  stage.addChild(changing);
+  stage.addChild(cover);
+  GetParam().place(*changing, *cover);
+  loop.advanceFrames(1);
+  const uint64_t first = backend.framesDrawn();
+  for (int n = 1; n <= 5; ++n) {
+    flicker->fillRect({0, 0, 8, 8}, n % 2 ? 0xFF00FFFF : 0xFFFF00FF);
+    GetParam().step(*this, *changing, n);
+    loop.advanceFrames(1);
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+  }
+  EXPECT_EQ(backend.framesDrawn() > first, GetParam().shows);
+}
+
+const HiddenCase kHidden[] = {
+    {"UnderTheCover", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames&, Bitmap&, int) {}, false},
+    {"MovingUnderTheCover", [](Bitmap& changing, Bitmap&) { changing.setX(15); changing.setY(34); },
+     [](LoopFrames&, Bitmap& changing, int n) { changing.setX(14 + 3 * n); }, false},
+    {"UnderAScaledCover",
+     [](Bitmap& changing, Bitmap& cover) {
+       changing.setX(20); changing.setY(34);
+       cover.setScaleX(1.2); cover.setScaleY(1.1);
+     },
+     [](LoopFrames&, Bitmap&, int) {}, false},
+    {"ThroughTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(38); changing.setY(18); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"HalfInTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(44); changing.setY(24); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"AtTheCoverEdge", [](Bitmap& changing, Bitmap&) { changing.setX(62); changing.setY(45); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"UnderAHalfTransparentCover", [](Bitmap& changing, Bitmap& cover) { changing.setX(16); changing.setY(14); cover.setAlpha(0.5); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"UnderAMirroredOpaqueCover",
+     [](Bitmap& changing, Bitmap& cover) {
+       changing.setX(16);
+       changing.setY(14);
+       cover.setBitmapData(rt::make<BitmapData>(56, 40, false, 0xFF806040));
+       cover.setScaleX(-1);
+       cover.setX(68);
+     },
+     [](LoopFrames&, Bitmap&, int) {}, false},
+    {"UnderAMovingCover", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) { f.cover->setX(12 + 2 * n); }, true},
+    {"UnderACoverJustRemoved", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) {
+       if (n == 3) f.backend.stage().removeChild(f.cover.get());
+     },
+     true},
+    {"UnderACoverSentBelowIt", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap& changing, int n) {
+       if (n == 3) f.backend.stage().setChildIndex(&changing, f.backend.stage().numChildren() - 1);
+     },
+     true},
+    {"UnderACoverTurned", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) {
+       if (n == 2) f.cover->setRotation(30);
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hidden, HiddenChanges, ::testing::ValuesIn(kHidden),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {
