@@ -94,9 +94,13 @@ void Backend::noteFrame(const Point& size) {
   damage_.setScreen(canvas_.get());
   damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
   DisplayRenderer notes(damage_);
-  notes.skipCovered(*stage_);
-  cover_ = notes.cover();
-  notes.renderContent(*stage_, Matrix{}, ColorTransform{});
+  if (notes.renderCheckingCover(*stage_, cover_)) return;
+  // The cover changed since the last frame: walk again, knowing it.
+  damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
+  DisplayRenderer again(damage_);
+  again.skipCovered(*stage_);
+  cover_ = again.cover();
+  again.renderContent(*stage_, Matrix{}, ColorTransform{});
 }
 
 void Backend::drawStage(const Point& size) {

@@ -238,6 +238,20 @@ const Change kChanges[] = {
        if (n == 4) f.backend.stage().removeChild(f.cover.get());
      },
      false},
+    {"ASecondCoverOverTheFirst",
+     [](LoopFrames& f, int n) {
+       static rt::Ref<Bitmap> second;
+       if (n == 1) {
+         f.cover->setBitmapData(rt::make<BitmapData>(80, 60, false, 0xFF3050A0));
+         f.backend.stage().addChild(f.cover);
+         second = rt::make<Bitmap>(rt::make<BitmapData>(80, 60, false, 0xFF70A030));
+       }
+       if (n == 2) f.backend.stage().addChild(second);
+       if (n == 3) f.backend.stage().removeChild(f.cover.get());
+       if (n == 4) f.backend.stage().removeChild(second.get());
+       if (n == 5) second = nullptr;
+     },
+     false},
     {"Resize",
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.injectResize(60, 50);
