@@ -49,6 +49,7 @@ void DamageCanvas::begin(int width, int height) {
   clips_.clear();
   draws_.clear();
   covers_.clear();
+  calls_.clear();
   unbounded_ = false;
 }
 
@@ -72,6 +73,7 @@ bool DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
 
 void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m,
                              const ColorTransform& ct, bool smooth) {
+  calls_.push_back({Call::Kind::Image, smooth, 0, &image, nullptr, source, m, ct});
   if (source.isEmpty() || image.width() == 0 || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
   d.mix(&image);
@@ -87,6 +89,7 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
 }
 
 void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  calls_.push_back({Call::Kind::Vector, false, segment, nullptr, &g, {}, m, ct});
   std::optional<Rectangle> bounds = g.segmentBounds(segment, true);
   if (!bounds || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
@@ -100,6 +103,7 @@ void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m
 }
 
 void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
+  calls_.push_back({Call::Kind::PushClip, false, 0, nullptr, nullptr, r, m, {}});
   // As the screen canvas clips: every whole pixel the rectangle touches, within the current clip.
   Rectangle outer = clips_.empty() ? deviceBounds() : clips_.back();
   Rectangle device = m.transformRect(r);
@@ -112,7 +116,27 @@ void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
 }
 
 void DamageCanvas::popClip() {
+  calls_.push_back({Call::Kind::PopClip, false, 0, nullptr, nullptr, {}, {}, {}});
   if (!clips_.empty()) clips_.pop_back();
+}
+
+void DamageCanvas::replay(Canvas& target) const {
+  for (const Call& c : calls_) {
+    switch (c.kind) {
+      case Call::Kind::Image:
+        target.drawImage(*c.image, c.rect, c.m, c.ct, c.smooth);
+        break;
+      case Call::Kind::Vector:
+        target.drawVector(*c.graphics, c.segment, c.m, c.ct);
+        break;
+      case Call::Kind::PushClip:
+        target.pushClip(c.rect, c.m);
+        break;
+      case Call::Kind::PopClip:
+        target.popClip();
+        break;
+    }
+  }
 }
 
 void DamageCanvas::changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out) {

@@ -11,7 +11,8 @@ namespace orv::platform {
 
 /// A canvas that draws nothing and notes each drawing call instead: where on the device it can touch
 /// and what it draws there. Comparing the notes of two frames tells which areas of the screen differ
-/// between them, so a screen that keeps its last frame needs only those areas drawn again.
+/// between them, so a screen that keeps its last frame needs only those areas drawn again. It also
+/// keeps the calls themselves, so the frame is drawn from them without walking the display list again.
 class DamageCanvas : public Canvas {
  public:
   /// One drawing call: the whole device pixels it can touch (within its clip) and a digest of
@@ -32,6 +33,10 @@ class DamageCanvas : public Canvas {
   void pushClip(const Rectangle& r, const Matrix& m) override;
   void popClip() override;
   [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
+
+  /// Makes on `target` every call made on this canvas since `begin`, in order. The pictures and
+  /// drawings they name must not have changed or gone since.
+  void replay(Canvas& target) const;
 
   /// The calls noted since `begin`, in drawing order.
   [[nodiscard]] const std::vector<Draw>& draws() const { return draws_; }
@@ -71,7 +76,20 @@ class DamageCanvas : public Canvas {
   /// The device rectangles `cover` hides, kept in `hidden_`.
   void hiddenBy(const Cover& cover);
 
+  /// A call as it was made, for `replay`.
+  struct Call {
+    enum class Kind : uint8_t { Image, Vector, PushClip, PopClip } kind;
+    bool smooth;
+    size_t segment;
+    const BitmapData* image;
+    const Graphics* graphics;
+    Rectangle rect;  // the source of a picture, or the clip
+    Matrix m;
+    ColorTransform ct;
+  };
+
   const Canvas* screen_ = nullptr;
+  std::vector<Call> calls_;
   int width_ = 0;
   int height_ = 0;
   std::vector<Rectangle> clips_;

@@ -12,12 +12,14 @@
 #include "platform/display/BitmapData.h"
 #include "platform/TestScene.h"
 #include "platform/display/BlurFilter.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
 #include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/time/Clock.h"
 
 namespace orv::platform {
@@ -55,9 +57,18 @@ class LoopFrames : public ::testing::Test {
     SDL_RenderReadPixels(backend.device().renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
     return px;
   }
-  /// What a frame drawn now would show. Draws into the surface, so read `shown` first.
+  /// What a frame drawn now would show: the display list walked onto a canvas of the surface's own,
+  /// none of the back end's notes or covers. Draws into the surface, so read `shown` first.
   std::vector<uint32_t> current() {
-    backend.render();
+    SDL_Renderer* r = backend.device().renderer();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    SdlCanvas canvas(backend.device(), w, h);
+    canvas.begin(w, h);
+    const uint32_t c = backend.stage().color();
+    SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
+    SDL_RenderClear(r);
+    DisplayRenderer(canvas).renderContent(backend.stage(), Matrix{}, ColorTransform{});
     auto px = shown();
     backend.present();
     return px;
@@ -325,6 +336,15 @@ const Change kChanges[] = {
      [](LoopFrames& f, int n) {
        if (n == 1) f.square->setScrollRect(Rectangle{0, 0, 12, 12});
        if (n > 1) f.square->setScrollRect(Rectangle{double(n * 2), 0, 12 + double(n), 12});
+     }},
+    {"ClipEndsWithItsObject",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         f.square->setScrollRect(Rectangle{0, 0, 15, 15});
+         f.text->setX(5);
+       }
+       if (n == 2) f.backend.injectResize(80, 60);  // a whole frame
+       if (n == 3) f.square->setScrollRect(Rectangle{0, 0, 10, 10});
      }},
     {"FilterChanged",
      [](LoopFrames& f, int n) {
