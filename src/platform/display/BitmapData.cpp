@@ -373,6 +373,7 @@ void BitmapData::dispose() {
 void BitmapData::dumpBits() {
   if (disposed_) return;
   if (texture_.texture && texture_.version == version_) {
+    static_cast<void>(opaqueAreas());  // known before the memory copy goes
     std::vector<uint32_t>().swap(pixels_);
   } else {
     dumpPending_ = true;
@@ -543,11 +544,27 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
   if (opaqueAreasVersion_ == version_) return opaqueAreas_;
   opaqueAreasVersion_ = version_;
   opaqueAreas_.clear();
+  visibleBounds_ = rect();
   if (disposed_ || pixels_.empty()) return opaqueAreas_;
   if (opaque()) {
     opaqueAreas_.push_back(rect());
     return opaqueAreas_;
   }
+  int left = width_, top = height_, right = 0, bottom = 0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    int x = 0;
+    while (x < width_ && row[x] < 0x01000000) ++x;
+    if (x == width_) continue;
+    int last = width_ - 1;
+    while (row[last] < 0x01000000) --last;
+    left = std::min(left, x);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  visibleBounds_ = right > left ? Rectangle{double(left), double(top), double(right - left), double(bottom - top)}
+                                : Rectangle{};
   const int cols = width_ / kCell, rows = height_ / kCell;
   if (cols * rows < kMinOpaqueCells) return opaqueAreas_;
   // 1: every pixel of the cell is opaque; 2: it is, and an area found already holds it.
@@ -590,6 +607,11 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
     opaqueAreas_.push_back({double(x * kCell), double(y * kCell), double(w * kCell), double(h * kCell)});
   }
   return opaqueAreas_;
+}
+
+Rectangle BitmapData::visibleBounds() const {
+  static_cast<void>(opaqueAreas());
+  return visibleBounds_;
 }
 
 const BitmapData& BitmapData::transformed(const ColorTransform& ct) const {

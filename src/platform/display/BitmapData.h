@@ -119,6 +119,10 @@ class BitmapData : public rt::Object {
   /// hides of anything below it wherever it is drawn as it is. Found once per version, before the
   /// memory copy can go; empty for a disposed picture or one with nothing large and opaque.
   [[nodiscard]] const std::vector<Rectangle>& opaqueAreas() const;
+  /// The rectangle (picture pixels) holding every pixel that is not fully transparent: a copy of the
+  /// picture changes nothing outside it. Found with `opaqueAreas`; the whole picture once its memory
+  /// copy is gone without it.
+  [[nodiscard]] Rectangle visibleBounds() const;
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -155,6 +159,7 @@ class BitmapData : public rt::Object {
   mutable bool opaque_ = false;
   mutable uint64_t opaqueAreasVersion_ = 0;
   mutable std::vector<Rectangle> opaqueAreas_;
+  mutable Rectangle visibleBounds_;
 };
 
 }  // namespace orv::platform

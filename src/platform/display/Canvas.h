@@ -37,9 +37,10 @@ class Canvas {
                                               const Matrix& m, const ColorTransform& /*ct*/, bool /*smooth*/) const {
     return m;
   }
-  /// Where a `drawImage` call puts its source rectangle (whole device pixels) when each opaque pixel
-  /// of the picture simply replaces what is below it, so nothing drawn earlier shows there; nothing
-  /// when the call blends, fades, turns or otherwise mixes what is below into every pixel.
+  /// Where a `drawImage` call puts its source rectangle, unscaled on whole device pixels, when each
+  /// opaque pixel of the picture simply replaces what is below it, so nothing drawn earlier shows
+  /// there; nothing when the call scales, blends, fades, turns or otherwise mixes what is below into
+  /// its pixels.
   [[nodiscard]] virtual std::optional<Rectangle> coverPlacement(const BitmapData& /*image*/,
                                                                 const Rectangle& /*source*/, const Matrix& /*m*/,
                                                                 const ColorTransform& /*ct*/) const {

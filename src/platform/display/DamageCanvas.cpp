@@ -82,7 +82,15 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   d.mix(screen_ ? screen_->drawnPlacement(image, source, m, ct, smooth) : m);
   d.mix(ct);
   d.mix(uint64_t(smooth));
-  if (!note(d.h, m.transformRect({0, 0, source.width, source.height})) || !screen_) return;
+  // Fully transparent pixels of a picture copied as it is change nothing, unless a colour change
+  // gives them some alpha. (Scaled and smoothed, its edge pixels blend into the next ones.)
+  Rectangle shown{0, 0, source.width, source.height};
+  if (ct.isModulation() && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+    Rectangle visible = image.visibleBounds().intersection(source);
+    if (visible.isEmpty()) return;
+    shown = {visible.x - source.x, visible.y - source.y, visible.width, visible.height};
+  }
+  if (!note(d.h, m.transformRect(shown)) || !screen_) return;
   if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
     covers_.push_back({draws_.size() - 1, &image, source, *placed, clips_.empty() ? deviceBounds() : clips_.back()});
   }
@@ -205,26 +213,13 @@ void DamageCanvas::hiddenBy(const Cover& cover) {
   hidden_.clear();
   const Rectangle& src = cover.source;
   const Rectangle& to = cover.placed;
-  if (src.isEmpty() || to.isEmpty()) return;
-  const double kx = to.width / src.width, ky = to.height / src.height;
-  const bool scaled = kx != 1 || ky != 1;
+  // Screens give covers as unscaled copies: picture pixels map one to one.
+  if (src.isEmpty() || to.width != src.width || to.height != src.height) return;
   const Rectangle bounds = to.intersection(cover.clip);
   for (const Rectangle& opaque : cover.image->opaqueAreas()) {
     Rectangle in = opaque.intersection(src);
     if (in.isEmpty()) continue;
-    Rectangle device;
-    if (!scaled) {
-      device = {to.x + in.x - src.x, to.y + in.y - src.y, in.width, in.height};
-    } else {
-      // A scaled copy samples, and a smoothed one blends with, the pixels next to each one it places:
-      // a pixel in from each edge of the picture's area, and one more on the device, for the rounding.
-      double l = std::ceil(to.x + (in.x + 1 - src.x) * kx) + 1, t = std::ceil(to.y + (in.y + 1 - src.y) * ky) + 1;
-      double r = std::floor(to.x + (in.right() - 1 - src.x) * kx) - 1;
-      double b = std::floor(to.y + (in.bottom() - 1 - src.y) * ky) - 1;
-      if (r <= l || b <= t) continue;
-      device = {l, t, r - l, b - t};
-    }
-    device = device.intersection(bounds);
+    Rectangle device = Rectangle{to.x + in.x - src.x, to.y + in.y - src.y, in.width, in.height}.intersection(bounds);
     if (!device.isEmpty()) hidden_.push_back(device);
   }
 }

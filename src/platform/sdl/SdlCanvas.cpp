@@ -109,6 +109,14 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
                           place->flipVertical ? pic.height() - from.y - from.h : from.y, from.w, from.h};
         SDL_RenderCopyF(device_.renderer(), mirror, &mirrored, &to);
       } else if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
+        if (place->width == float(source.width) && place->height == float(source.height)) {
+          // Fully transparent pixels change nothing: only the rectangle holding the others is copied.
+          Rectangle shown = pic.visibleBounds().intersection(source);
+          if (shown.isEmpty()) return;
+          to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
+                float(shown.height)};
+          from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
+        }
         SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
       } else {
         SDL_FPoint centre{place->centreX, place->centreY};
@@ -155,7 +163,9 @@ std::optional<Rectangle> SdlCanvas::coverPlacement(const BitmapData& image, cons
   if (std::lround(std::clamp(ct.alphaMultiplier, 0.0, 1.0) * 255) < 255) return std::nullopt;
   if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
       std::isfinite(m.tx) && std::isfinite(m.ty)) {
+    // Unscaled only: a scaled copy's sampling, smoothed or not, is not exact enough to trust.
     CopyPlacement place = uprightInWholePixels(m, source.width, source.height);
+    if (place.width != float(source.width) || place.height != float(source.height)) return std::nullopt;
     return Rectangle{place.x, place.y, place.width, place.height};
   }
   // Mirrored, unscaled and opaque throughout, it hides its whole rectangle whichever way it faces.

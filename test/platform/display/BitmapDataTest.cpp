@@ -139,6 +139,12 @@ TEST(BitmapData, OpaqueAreasHoldOnlyOpaquePixelsAndMostOfThem) {
     }
   }
   EXPECT_GT(held, opaque * 2 / 3) << "most of the opaque pixels";
+  EXPECT_EQ(land->visibleBounds(), (Rectangle{0, 3, 101, 64})) << "the rows above the ragged edge are clear";
+  auto spot = rt::make<BitmapData>(30, 20, true, 0);
+  EXPECT_TRUE(spot->visibleBounds().isEmpty());
+  spot->setPixel32(4, 15, 0x01000000);
+  spot->setPixel32(20, 3, 0x80FFFFFF);
+  EXPECT_EQ(spot->visibleBounds(), (Rectangle{4, 3, 17, 13})) << "every pixel with some alpha";
   // Scanned once per version, and again after a change.
   land->fillRect({0, 0, 101, 67}, 0x80FFFFFF);
   EXPECT_TRUE(land->opaqueAreas().empty());

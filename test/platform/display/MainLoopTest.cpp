@@ -346,6 +346,25 @@ const Change kChanges[] = {
        if (n == 2) f.backend.injectResize(80, 60);  // a whole frame
        if (n == 3) f.square->setScrollRect(Rectangle{0, 0, 10, 10});
      }},
+    // Only a middle block of the picture shows; the rest is fully transparent and changes nothing,
+    // unless scaled and smoothed into it, or given alpha by a colour change.
+    {"ClearMargins",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         auto pic = rt::make<BitmapData>(20, 20, true, 0x00000000);
+         pic->fillRect({7, 8, 6, 5}, 0xFFFF8000);
+         f.bitmap->setBitmapData(pic);
+         f.bitmap->setSmoothing(true);
+       }
+       f.bitmap->setX(5 + 4 * n);
+       if (n == 2) f.bitmap->setScaleX(3.3);
+       if (n == 3) f.bitmap->setScaleY(2.6);
+       if (n == 4) {
+         ColorTransform ct;
+         ct.alphaOffset = 60;
+         f.bitmap->setColorTransform(ct);
+       }
+     }},
     {"FilterChanged",
      [](LoopFrames& f, int n) {
        if (n == 1) f.text->setFilters({rt::make<BlurFilter>(2, 2, 1)});
@@ -417,12 +436,13 @@ const HiddenCase kHidden[] = {
      [](LoopFrames&, Bitmap&, int) {}, false},
     {"MovingUnderTheCover", [](Bitmap& changing, Bitmap&) { changing.setX(15); changing.setY(34); },
      [](LoopFrames&, Bitmap& changing, int n) { changing.setX(14 + 3 * n); }, false},
+    // The renderer's scaling is not exact enough to trust a scaled cover: the change is drawn.
     {"UnderAScaledCover",
      [](Bitmap& changing, Bitmap& cover) {
        changing.setX(20); changing.setY(34);
        cover.setScaleX(1.2); cover.setScaleY(1.1);
      },
-     [](LoopFrames&, Bitmap&, int) {}, false},
+     [](LoopFrames&, Bitmap&, int) {}, true},
     {"ThroughTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(38); changing.setY(18); },
      [](LoopFrames&, Bitmap&, int) {}, true},
     {"HalfInTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(44); changing.setY(24); },
