@@ -37,6 +37,8 @@
 #include "framework/program/Program.h"
 #include "game/shell/MainCPP.h"
 #include "game/Package.h"
+#include "platform/display/Backend.h"
+#include "platform/display/Rectangle.h"
 #include "platform/display/Stage.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -127,6 +129,18 @@ class WindowGame : public bench::ShellSteps {
     stop->on(platform::Timer::timerCompleteEvent(), [&backend](platform::Event&) { backend.requestClose(); });
     const uint64_t loopBefore = program_->loop().frameCount();
     const uint64_t drawnBefore = backend.framesDrawn();
+    // The pixels each drawn frame drew, read at the start of the frame after it.
+    auto pixels = std::make_shared<std::pair<uint64_t, double>>(drawnBefore, 0.0);
+    program_->loop().addFrameService([pixels, &backend] {
+      if (backend.framesDrawn() == pixels->first) return;
+      pixels->first = backend.framesDrawn();
+      const std::vector<platform::Rectangle>& areas = backend.drawnAreas();
+      if (areas.empty()) {
+        pixels->second += 1024.0 * 768.0;
+        return;
+      }
+      for (const platform::Rectangle& a : areas) pixels->second += a.width * a.height;
+    });
     const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto wall0 = std::chrono::steady_clock::now();
     stop->start();
@@ -139,6 +153,7 @@ class WindowGame : public bench::ShellSteps {
     state.SetIterationTime(wall);
     state.counters["loop_fps"] = loopFrames / wall;
     state.counters["drawn_fps"] = drawn / wall;
+    state.counters["drawn_px_per_frame"] = drawn > 0 ? pixels->second / drawn : 0;
     state.counters["main_cpu_ms_per_frame"] = loopFrames > 0 ? thread * 1000 / loopFrames : 0;
     state.counters["main_cpu_pct"] = thread / wall * 100;
     state.counters["process_cpu_pct"] = process / wall * 100;

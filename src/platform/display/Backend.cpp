@@ -94,9 +94,13 @@ void Backend::noteFrame(const Point& size) {
   damage_.setScreen(canvas_.get());
   damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
   DisplayRenderer notes(damage_);
-  notes.skipCovered(*stage_);
-  cover_ = notes.cover();
-  notes.renderContent(*stage_, Matrix{}, ColorTransform{});
+  if (notes.renderCheckingCover(*stage_, cover_)) return;
+  // The cover changed since the last frame: walk again, knowing it.
+  damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
+  DisplayRenderer again(damage_);
+  again.skipCovered(*stage_);
+  cover_ = again.cover();
+  again.renderContent(*stage_, Matrix{}, ColorTransform{});
 }
 
 void Backend::drawStage(const Point& size) {
@@ -106,11 +110,10 @@ void Backend::drawStage(const Point& size) {
   uint32_t c = stage_->color();
   SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
   if (areas_.empty()) {
-    // What a full-window opaque picture hides is not drawn, nor is the stage colour under it.
-    DisplayRenderer renderer(*canvas_);
-    renderer.skipCoveredBy(cover_);
+    // What a full-window opaque picture hides is not drawn (the notes left it out), nor is the stage
+    // colour under it.
     if (!covered) SDL_RenderClear(r);
-    renderer.renderContent(*stage_, Matrix{}, ColorTransform{});
+    damage_.replay(*canvas_);
   } else {
     if (!covered) {
       // Clearing ignores the clip; a filled rectangle does not.
@@ -120,11 +123,9 @@ void Backend::drawStage(const Point& size) {
         SDL_RenderFillRect(r, &fill);
       }
     }
-    // One walk over the display list for all the areas: each call is drawn in the areas it reaches.
+    // The frame's calls once for all the areas: each is drawn in the areas it reaches.
     AreaCanvas inAreas(*canvas_, areas_);
-    DisplayRenderer partial(inAreas);
-    partial.skipCoveredBy(cover_);
-    partial.renderContent(*stage_, Matrix{}, ColorTransform{});
+    damage_.replay(inAreas);
   }
   shownDraws_.assign(damage_.draws().begin(), damage_.draws().end());
   shownValid_ = !damage_.unbounded();

@@ -128,8 +128,8 @@ class Backend : public StageHost {
   /// Notes what a frame of the stage as it is now would draw (`damage_`) and which full-window
   /// picture, if any, hides what is below it (`cover_`).
   void noteFrame(const Point& size);
-  /// Draws the stage as `noteFrame` found it into the back buffer within `areas_`, or everywhere
-  /// when `areas_` is empty.
+  /// Draws the stage as `noteFrame` found it (the calls it noted) into the back buffer within
+  /// `areas_`, or everywhere when `areas_` is empty.
   void drawStage(const Point& size);
 
   rt::Ref<Stage> stage_;

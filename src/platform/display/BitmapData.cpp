@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <bit>
 #include <cerrno>
@@ -372,6 +373,7 @@ void BitmapData::dispose() {
 void BitmapData::dumpBits() {
   if (disposed_) return;
   if (texture_.texture && texture_.version == version_) {
+    static_cast<void>(opaqueAreas());  // known before the memory copy goes
     std::vector<uint32_t>().swap(pixels_);
   } else {
     dumpPending_ = true;
@@ -383,6 +385,59 @@ void BitmapData::destroyHardwareSurface() { releaseTexture(); }
 void BitmapData::releaseTexture() const {
   if (texture_.texture && RenderDevice::alive(texture_.device)) SDL_DestroyTexture(texture_.texture);
   texture_ = TextureSlot{};
+  if (mirrored_.texture && RenderDevice::alive(mirrored_.device)) SDL_DestroyTexture(mirrored_.texture);
+  mirrored_ = TextureSlot{};
+}
+
+SDL_Texture* BitmapData::mirroredTexture(RenderDevice& device, bool horizontal, bool vertical, bool smooth) const {
+  SDL_Texture* source = texture(device, smooth);
+  if (!source) return nullptr;
+  const int flip = (horizontal ? SDL_FLIP_HORIZONTAL : 0) | (vertical ? SDL_FLIP_VERTICAL : 0);
+  SDL_Renderer* r = device.renderer();
+  if (mirrored_.texture && (mirrored_.device != device.serial() || mirroring_ != flip)) {
+    if (RenderDevice::alive(mirrored_.device)) SDL_DestroyTexture(mirrored_.texture);
+    mirrored_ = TextureSlot{};
+  }
+  if (!mirrored_.texture) {
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!t) return nullptr;
+    mirrored_.texture = t;
+    mirrored_.device = device.serial();
+    mirroring_ = flip;
+  }
+  if (mirrored_.version != texture_.version) {
+    // Drawn once into a texture of its own, every pixel as it is (alpha too), then the frame's
+    // target, clip and the source's settings as they were.
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(r, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(r);
+    SDL_BlendMode blend;
+    SDL_GetTextureBlendMode(source, &blend);
+    Uint8 red, green, blue, alpha;
+    SDL_GetTextureColorMod(source, &red, &green, &blue);
+    SDL_GetTextureAlphaMod(source, &alpha);
+    bool drawn = SDL_SetRenderTarget(r, mirrored_.texture) == 0;
+    if (drawn) {
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(source, 255, 255, 255);
+      SDL_SetTextureAlphaMod(source, 255);
+      drawn = SDL_RenderCopyEx(r, source, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
+      SDL_SetRenderTarget(r, target);
+      SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+      SDL_SetTextureBlendMode(source, blend);
+      SDL_SetTextureColorMod(source, red, green, blue);
+      SDL_SetTextureAlphaMod(source, alpha);
+    }
+    if (!drawn) return nullptr;
+    mirrored_.version = texture_.version;
+  }
+  const int mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (mirrored_.scaleMode != mode) {
+    SDL_SetTextureScaleMode(mirrored_.texture, static_cast<SDL_ScaleMode>(mode));
+    mirrored_.scaleMode = mode;
+  }
+  return mirrored_.texture;
 }
 
 SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
@@ -401,6 +456,7 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
     SDL_UpdateTexture(texture_.texture, nullptr, pixels_.data(), width_ * 4);
     texture_.version = version_;
     static_cast<void>(opaque());  // known before the memory copy can go
+    if (dumpPending_) static_cast<void>(opaqueAreas());
     if (dumpPending_) {
       auto* self = const_cast<BitmapData*>(this);
       std::vector<uint32_t>().swap(self->pixels_);
@@ -443,6 +499,119 @@ bool BitmapData::opaque() const {
     opaqueVersion_ = version_;
   }
   return opaque_;
+}
+
+namespace {
+
+// Opaque areas are found on a grid of cells this many pixels square, each opaque when all its pixels
+// are: a tenth of the work of a pixel grid, and only the ragged edges are lost.
+constexpr int kCell = 4;
+constexpr int kMaxOpaqueAreas = 8;
+// Smaller areas hide too little to be worth subtracting.
+constexpr int kMinOpaqueCells = 16;
+
+/// The largest rectangle of cells where `open` holds, as (x, y, width, height) in cells; width 0 when none.
+template <typename Open>
+std::array<int, 4> largestRectangle(int cols, int rows, Open open, std::vector<int>& heights, std::vector<int>& stack) {
+  std::array<int, 4> best{0, 0, 0, 0};
+  int bestArea = 0;
+  heights.assign(size_t(cols) + 1, 0);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) heights[size_t(x)] = open(x, y) ? heights[size_t(x)] + 1 : 0;
+    // The histogram of open runs ending on this row; the sentinel column of height 0 empties the stack.
+    stack.clear();
+    for (int x = 0; x <= cols; ++x) {
+      const int h = heights[size_t(x)];
+      while (!stack.empty() && heights[size_t(stack.back())] >= h) {
+        const int top = stack.back();
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        const int area = heights[size_t(top)] * (x - left);
+        if (area > bestArea) {
+          bestArea = area;
+          best = {left, y - heights[size_t(top)] + 1, x - left, heights[size_t(top)]};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
+  if (opaqueAreasVersion_ == version_) return opaqueAreas_;
+  opaqueAreasVersion_ = version_;
+  opaqueAreas_.clear();
+  visibleBounds_ = rect();
+  if (disposed_ || pixels_.empty()) return opaqueAreas_;
+  if (opaque()) {
+    opaqueAreas_.push_back(rect());
+    return opaqueAreas_;
+  }
+  int left = width_, top = height_, right = 0, bottom = 0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    int x = 0;
+    while (x < width_ && row[x] < 0x01000000) ++x;
+    if (x == width_) continue;
+    int last = width_ - 1;
+    while (row[last] < 0x01000000) --last;
+    left = std::min(left, x);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  visibleBounds_ = right > left ? Rectangle{double(left), double(top), double(right - left), double(bottom - top)}
+                                : Rectangle{};
+  const int cols = width_ / kCell, rows = height_ / kCell;
+  if (cols * rows < kMinOpaqueCells) return opaqueAreas_;
+  // 1: every pixel of the cell is opaque; 2: it is, and an area found already holds it.
+  std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 1);
+  for (int y = 0; y < rows * kCell; ++y) {
+    const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    uint8_t* cellRow = cells.data() + size_t(y / kCell) * size_t(cols);
+    for (int x = 0; x < cols * kCell; ++x) {
+      if (row[x] < 0xFF000000) cellRow[x / kCell] = 0;
+    }
+  }
+  auto cell = [&](int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; };
+  std::vector<int> heights, stack;
+  for (int n = 0; n < kMaxOpaqueAreas; ++n) {
+    // The largest rectangle of what no area holds yet, then grown over what they hold: areas may
+    // overlap, and a larger one hides more.
+    const std::array<int, 4> found =
+        largestRectangle(cols, rows, [&](int cx, int cy) { return cell(cx, cy) == 1; }, heights, stack);
+    int x = found[0], y = found[1], w = found[2], h = found[3];
+    if (w * h < kMinOpaqueCells) break;
+    auto columnOpaque = [&](int cx) {
+      for (int cy = y; cy < y + h; ++cy) {
+        if (!cell(cx, cy)) return false;
+      }
+      return true;
+    };
+    auto rowOpaque = [&](int cy) {
+      for (int cx = x; cx < x + w; ++cx) {
+        if (!cell(cx, cy)) return false;
+      }
+      return true;
+    };
+    while (x > 0 && columnOpaque(x - 1)) --x, ++w;
+    while (x + w < cols && columnOpaque(x + w)) ++w;
+    while (y > 0 && rowOpaque(y - 1)) --y, ++h;
+    while (y + h < rows && rowOpaque(y + h)) ++h;
+    for (int cy = y; cy < y + h; ++cy) {
+      for (int cx = x; cx < x + w; ++cx) cells[size_t(cy) * size_t(cols) + size_t(cx)] = 2;
+    }
+    opaqueAreas_.push_back({double(x * kCell), double(y * kCell), double(w * kCell), double(h * kCell)});
+  }
+  return opaqueAreas_;
+}
+
+Rectangle BitmapData::visibleBounds() const {
+  static_cast<void>(opaqueAreas());
+  return visibleBounds_;
 }
 
 const BitmapData& BitmapData::transformed(const ColorTransform& ct) const {

@@ -108,9 +108,21 @@ class BitmapData : public rt::Object {
 
   /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
   [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
+  /// The picture mirrored along the axes asked for, as a texture of `device` made from `texture` by the
+  /// renderer and kept until the picture changes or another mirroring is asked for; null when the
+  /// renderer cannot make it. The software renderer mirrors the whole picture on every mirrored draw.
+  [[nodiscard]] SDL_Texture* mirroredTexture(RenderDevice& device, bool horizontal, bool vertical, bool smooth) const;
   /// Whether every pixel is fully opaque, so the picture can be drawn without blending and hides what
   /// is behind it; kept until the pixels change. False for a disposed picture.
   [[nodiscard]] bool opaque() const;
+  /// A few rectangles (picture pixels) of fully opaque pixels, the largest first: what the picture
+  /// hides of anything below it wherever it is drawn as it is. Found once per version, before the
+  /// memory copy can go; empty for a disposed picture or one with nothing large and opaque.
+  [[nodiscard]] const std::vector<Rectangle>& opaqueAreas() const;
+  /// The rectangle (picture pixels) holding every pixel that is not fully transparent: a copy of the
+  /// picture changes nothing outside it. Found with `opaqueAreas`; the whole picture once its memory
+  /// copy is gone without it.
+  [[nodiscard]] Rectangle visibleBounds() const;
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -136,6 +148,8 @@ class BitmapData : public rt::Object {
   std::vector<uint32_t> pixels_;
   uint64_t version_ = DisplayChanges::stamp();
   mutable TextureSlot texture_;
+  mutable TextureSlot mirrored_;
+  mutable int mirroring_ = 0;
   mutable _cairo_surface* cairo_ = nullptr;
   mutable uint64_t cairoVersion_ = 0;
   mutable rt::Ref<BitmapData> transformed_;
@@ -143,6 +157,9 @@ class BitmapData : public rt::Object {
   mutable uint64_t transformedVersion_ = 0;
   mutable uint64_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;
+  mutable uint64_t opaqueAreasVersion_ = 0;
+  mutable std::vector<Rectangle> opaqueAreas_;
+  mutable Rectangle visibleBounds_;
 };
 
 }  // namespace orv::platform

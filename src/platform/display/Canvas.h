@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Matrix.h"
@@ -35,6 +36,15 @@ class Canvas {
   [[nodiscard]] virtual Matrix drawnPlacement(const BitmapData& /*image*/, const Rectangle& /*source*/,
                                               const Matrix& m, const ColorTransform& /*ct*/, bool /*smooth*/) const {
     return m;
+  }
+  /// Where a `drawImage` call puts its source rectangle, unscaled on whole device pixels, when each
+  /// opaque pixel of the picture simply replaces what is below it, so nothing drawn earlier shows
+  /// there; nothing when the call scales, blends, fades, turns or otherwise mixes what is below into
+  /// its pixels.
+  [[nodiscard]] virtual std::optional<Rectangle> coverPlacement(const BitmapData& /*image*/,
+                                                                const Rectangle& /*source*/, const Matrix& /*m*/,
+                                                                const ColorTransform& /*ct*/) const {
+    return std::nullopt;
   }
 };
 

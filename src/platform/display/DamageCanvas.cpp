@@ -24,6 +24,23 @@ Rectangle wholePixels(const Rectangle& r) {
 
 double area(const Rectangle& r) { return r.isEmpty() ? 0 : r.width * r.height; }
 
+// An area cut into more pieces than this by covers keeps the rest: merging them back costs more than
+// the few pixels they leave out.
+constexpr size_t kMaxPieces = 8;
+
+/// Appends what of `from` lies outside `hole` to `out`: at most four rectangles, apart.
+void subtract(const Rectangle& from, const Rectangle& hole, std::vector<Rectangle>& out) {
+  Rectangle cut = from.intersection(hole);
+  if (cut.isEmpty()) {
+    out.push_back(from);
+    return;
+  }
+  if (cut.y > from.y) out.push_back({from.x, from.y, from.width, cut.y - from.y});
+  if (cut.bottom() < from.bottom()) out.push_back({from.x, cut.bottom(), from.width, from.bottom() - cut.bottom()});
+  if (cut.x > from.x) out.push_back({from.x, cut.y, cut.x - from.x, cut.height});
+  if (cut.right() < from.right()) out.push_back({cut.right(), cut.y, from.right() - cut.right(), cut.height});
+}
+
 }  // namespace
 
 void DamageCanvas::begin(int width, int height) {
@@ -31,28 +48,32 @@ void DamageCanvas::begin(int width, int height) {
   height_ = height;
   clips_.clear();
   draws_.clear();
+  covers_.clear();
+  calls_.clear();
   unbounded_ = false;
 }
 
-void DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
+bool DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
   if (!(std::isfinite(deviceArea.x) && std::isfinite(deviceArea.y) && std::isfinite(deviceArea.width) &&
         std::isfinite(deviceArea.height))) {
     unbounded_ = true;
-    return;
+    return false;
   }
   Rectangle grown{deviceArea.x - kMargin, deviceArea.y - kMargin, deviceArea.width + 2 * kMargin,
                   deviceArea.height + 2 * kMargin};
   Rectangle visible = wholePixels(grown).intersection(clips_.empty() ? deviceBounds() : clips_.back());
-  if (visible.isEmpty()) return;
+  if (visible.isEmpty()) return false;
   Fingerprint d;
   d.mix(digest);
   // The clip decides what shows of the call, so a changed clip is a changed call.
   if (!clips_.empty()) d.mix(clips_.back());
   draws_.push_back({d.h, visible});
+  return true;
 }
 
 void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m,
                              const ColorTransform& ct, bool smooth) {
+  calls_.push_back({Call::Kind::Image, smooth, 0, &image, nullptr, source, m, ct});
   if (source.isEmpty() || image.width() == 0 || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
   d.mix(&image);
@@ -61,10 +82,22 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   d.mix(screen_ ? screen_->drawnPlacement(image, source, m, ct, smooth) : m);
   d.mix(ct);
   d.mix(uint64_t(smooth));
-  note(d.h, m.transformRect({0, 0, source.width, source.height}));
+  // Fully transparent pixels of a picture copied as it is change nothing, unless a colour change
+  // gives them some alpha. (Scaled and smoothed, its edge pixels blend into the next ones.)
+  Rectangle shown{0, 0, source.width, source.height};
+  if (ct.isModulation() && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+    Rectangle visible = image.visibleBounds().intersection(source);
+    if (visible.isEmpty()) return;
+    shown = {visible.x - source.x, visible.y - source.y, visible.width, visible.height};
+  }
+  if (!note(d.h, m.transformRect(shown)) || !screen_) return;
+  if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
+    covers_.push_back({draws_.size() - 1, &image, source, *placed, clips_.empty() ? deviceBounds() : clips_.back()});
+  }
 }
 
 void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
+  calls_.push_back({Call::Kind::Vector, false, segment, nullptr, &g, {}, m, ct});
   std::optional<Rectangle> bounds = g.segmentBounds(segment, true);
   if (!bounds || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
@@ -78,6 +111,7 @@ void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m
 }
 
 void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
+  calls_.push_back({Call::Kind::PushClip, false, 0, nullptr, nullptr, r, m, {}});
   // As the screen canvas clips: every whole pixel the rectangle touches, within the current clip.
   Rectangle outer = clips_.empty() ? deviceBounds() : clips_.back();
   Rectangle device = m.transformRect(r);
@@ -90,38 +124,104 @@ void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
 }
 
 void DamageCanvas::popClip() {
+  calls_.push_back({Call::Kind::PopClip, false, 0, nullptr, nullptr, {}, {}, {}});
   if (!clips_.empty()) clips_.pop_back();
+}
+
+void DamageCanvas::replay(Canvas& target) const {
+  for (const Call& c : calls_) {
+    switch (c.kind) {
+      case Call::Kind::Image:
+        target.drawImage(*c.image, c.rect, c.m, c.ct, c.smooth);
+        break;
+      case Call::Kind::Vector:
+        target.drawVector(*c.graphics, c.segment, c.m, c.ct);
+        break;
+      case Call::Kind::PushClip:
+        target.pushClip(c.rect, c.m);
+        break;
+      case Call::Kind::PopClip:
+        target.popClip();
+        break;
+    }
+  }
 }
 
 void DamageCanvas::changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out) {
   out.clear();
+  changes_.clear();
   order_.clear();
   for (size_t i = 0; i < before.size(); ++i) order_.emplace_back(before[i].digest, i);
   std::sort(order_.begin(), order_.end());
   used_.assign(before.size(), 0);
+  kept_.assign(draws_.size(), kNone);
   // A call both frames make, found in drawing order: one that comes back in the order of the earlier
-  // frame lies over or under something it did not before, so its area is drawn again.
+  // frame lies over or under something it did not before, so its area is drawn again. The calls kept
+  // in order are in the same order in both frames.
   size_t latest = 0;
   bool any = false;
-  for (const Draw& now : draws_) {
+  for (size_t i = 0; i < draws_.size(); ++i) {
+    const Draw& now = draws_[i];
     auto it = std::lower_bound(order_.begin(), order_.end(), std::pair<uint64_t, size_t>(now.digest, 0));
     while (it != order_.end() && it->first == now.digest && used_[it->second]) ++it;
     if (it == order_.end() || it->first != now.digest) {
-      out.push_back(now.area);
+      changes_.push_back({now.area, i, kNone});
       continue;
     }
     used_[it->second] = 1;
     if (any && it->second < latest) {
-      out.push_back(now.area);
+      changes_.push_back({now.area, i, it->second});
     } else {
       latest = it->second;
       any = true;
+      kept_[i] = it->second;
     }
   }
   for (size_t i = 0; i < before.size(); ++i) {
-    if (!used_[i]) out.push_back(before[i].area);
+    if (!used_[i]) changes_.push_back({before[i].area, kNone, i});
   }
+  for (const Change& change : changes_) uncovered(change, out);
   mergeAreas(maxAreas, out);
+}
+
+void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) {
+  // A pixel under a cover's opaque pixel shows the cover and what is drawn over it, in both frames
+  // when the cover kept its place in the order and the change lies under it in both. Whatever is
+  // drawn over the cover and differs makes a change of its own, which this cover does not cut.
+  pieces_.assign(1, change.area);
+  for (const Cover& cover : covers_) {
+    if (change.now != kNone && cover.draw <= change.now) continue;
+    const size_t was = kept_[cover.draw];
+    if (was == kNone || (change.before != kNone && was <= change.before)) continue;
+    Rectangle reach = cover.placed.intersection(cover.clip);
+    bool touches = false;
+    for (const Rectangle& piece : pieces_) touches = touches || piece.intersects(reach);
+    if (!touches) continue;
+    hiddenBy(cover);
+    for (const Rectangle& hole : hidden_) {
+      cut_.clear();
+      for (const Rectangle& piece : pieces_) subtract(piece, hole, cut_);
+      if (cut_.size() > kMaxPieces) break;
+      pieces_.swap(cut_);
+      if (pieces_.empty()) return;
+    }
+  }
+  out.insert(out.end(), pieces_.begin(), pieces_.end());
+}
+
+void DamageCanvas::hiddenBy(const Cover& cover) {
+  hidden_.clear();
+  const Rectangle& src = cover.source;
+  const Rectangle& to = cover.placed;
+  // Screens give covers as unscaled copies: picture pixels map one to one.
+  if (src.isEmpty() || to.width != src.width || to.height != src.height) return;
+  const Rectangle bounds = to.intersection(cover.clip);
+  for (const Rectangle& opaque : cover.image->opaqueAreas()) {
+    Rectangle in = opaque.intersection(src);
+    if (in.isEmpty()) continue;
+    Rectangle device = Rectangle{to.x + in.x - src.x, to.y + in.y - src.y, in.width, in.height}.intersection(bounds);
+    if (!device.isEmpty()) hidden_.push_back(device);
+  }
 }
 
 void DamageCanvas::mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas) {

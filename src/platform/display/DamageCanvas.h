@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,7 +11,8 @@ namespace orv::platform {
 
 /// A canvas that draws nothing and notes each drawing call instead: where on the device it can touch
 /// and what it draws there. Comparing the notes of two frames tells which areas of the screen differ
-/// between them, so a screen that keeps its last frame needs only those areas drawn again.
+/// between them, so a screen that keeps its last frame needs only those areas drawn again. It also
+/// keeps the calls themselves, so the frame is drawn from them without walking the display list again.
 class DamageCanvas : public Canvas {
  public:
   /// One drawing call: the whole device pixels it can touch (within its clip) and a digest of
@@ -32,6 +34,10 @@ class DamageCanvas : public Canvas {
   void popClip() override;
   [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
 
+  /// Makes on `target` every call made on this canvas since `begin`, in order. The pictures and
+  /// drawings they name must not have changed or gone since.
+  void replay(Canvas& target) const;
+
   /// The calls noted since `begin`, in drawing order.
   [[nodiscard]] const std::vector<Draw>& draws() const { return draws_; }
   /// Whether a call could not be bounded (a placement that is not finite): the whole screen changes.
@@ -39,16 +45,51 @@ class DamageCanvas : public Canvas {
 
   /// The device areas whose pixels can differ between a frame drawn as `before` and one drawn as
   /// this canvas noted, over the same background: calls only one frame has, and calls both have whose order
-  /// against an overlapping other changed. At most `maxAreas` rectangles, merged where they are
-  /// close; an empty answer means both frames show the same.
+  /// against an overlapping other changed, less what a call drawn later in both frames hides under its
+  /// opaque pixels (see `Canvas::coverPlacement`). At most `maxAreas` rectangles, merged where they
+  /// are close; an empty answer means both frames show the same.
   void changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out);
   /// Merges overlapping areas, then the closest, until at most `maxAreas` are left.
   static void mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas);
 
  private:
-  void note(uint64_t digest, const Rectangle& deviceArea);
+  /// Notes a call; answers whether it can show.
+  bool note(uint64_t digest, const Rectangle& deviceArea);
+
+  /// A call of this frame whose opaque pixels hide what is below them.
+  struct Cover {
+    size_t draw;  // in `draws_`
+    const BitmapData* image;
+    Rectangle source;
+    Rectangle placed;  // the source rectangle on the device
+    Rectangle clip;
+  };
+  /// An area that changed, with the call that made it in each frame (`kNone` for the frame without it).
+  struct Change {
+    Rectangle area;
+    size_t now;
+    size_t before;
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+  /// Appends what of `change` no later cover hides to `out`.
+  void uncovered(const Change& change, std::vector<Rectangle>& out);
+  /// The device rectangles `cover` hides, kept in `hidden_`.
+  void hiddenBy(const Cover& cover);
+
+  /// A call as it was made, for `replay`.
+  struct Call {
+    enum class Kind : uint8_t { Image, Vector, PushClip, PopClip } kind;
+    bool smooth;
+    size_t segment;
+    const BitmapData* image;
+    const Graphics* graphics;
+    Rectangle rect;  // the source of a picture, or the clip
+    Matrix m;
+    ColorTransform ct;
+  };
 
   const Canvas* screen_ = nullptr;
+  std::vector<Call> calls_;
   int width_ = 0;
   int height_ = 0;
   std::vector<Rectangle> clips_;
@@ -57,6 +98,14 @@ class DamageCanvas : public Canvas {
   // Kept between frames, so a steady frame allocates nothing.
   std::vector<std::pair<uint64_t, size_t>> order_;
   std::vector<char> used_;
+  std::vector<Cover> covers_;
+  std::vector<Change> changes_;
+  // For each call of this frame, the index of the same call in the frame before when it kept its
+  // place in the order there, else `kNone`.
+  std::vector<size_t> kept_;
+  std::vector<Rectangle> pieces_;
+  std::vector<Rectangle> cut_;
+  std::vector<Rectangle> hidden_;
 };
 
 }  // namespace orv::platform

@@ -47,6 +47,11 @@ void DisplayRenderer::renderObject(const DisplayObject& o, const Matrix& parentW
   fade.alphaMultiplier = o.alpha();
   ColorTransform ct = ColorTransform::compose(parentCt, ColorTransform::compose(fade, o.colorTransform()));
   Matrix world = parentWorld * o.matrix();
+  const bool outerCoverable = coverable_;
+  if (searching_) {
+    coverable_ = coverable_ && canCover(o);
+    if (coverable_ && coversCanvas(o, world)) found_ = &o;
+  }
   const auto& scroll = o.scrollRect();
   if (scroll) {
     canvas_.pushClip({0, 0, scroll->width, scroll->height}, world);
@@ -58,6 +63,7 @@ void DisplayRenderer::renderObject(const DisplayObject& o, const Matrix& parentW
     renderFiltered(o, world, ct);
   }
   if (scroll) canvas_.popClip();
+  coverable_ = outerCoverable;
 }
 
 bool DisplayRenderer::skipCovered(const DisplayObject& root) {
@@ -69,23 +75,37 @@ bool DisplayRenderer::skipCovered(const DisplayObject& root) {
   return cover_ != nullptr;
 }
 
-void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld) {
-  if (!o.visible() || o.alpha() <= 0 || o.scrollRect() || !o.filters().empty()) return;
+bool DisplayRenderer::renderCheckingCover(const DisplayObject& root, const DisplayObject* likely) {
+  skipCoveredBy(likely);
+  searching_ = true;
+  coverable_ = true;
+  found_ = nullptr;
+  renderContent(root, Matrix{}, ColorTransform{});
+  searching_ = false;
+  return found_ == likely;
+}
+
+bool DisplayRenderer::canCover(const DisplayObject& o) {
   // Anything less than full opacity lets what is behind show through, all the way down; so may a
   // colour change with offsets.
   const ColorTransform& own = o.colorTransform();
-  if (o.alpha() < 1 || !own.isModulation() || own.alphaMultiplier < 1) return;
+  return !o.scrollRect() && o.filters().empty() && o.alpha() >= 1 && own.isModulation() && own.alphaMultiplier >= 1;
+}
+
+bool DisplayRenderer::coversCanvas(const DisplayObject& o, const Matrix& world) const {
+  if (o.asContainer()) return false;
+  const auto* bitmap = dynamic_cast<const Bitmap*>(&o);
+  const BitmapData* data = bitmap ? bitmap->bitmapData() : nullptr;
+  // Upright and unmirrored, so the picture is a rectangle holding every pixel centre of the canvas.
+  return data && data->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
+         world.transformRect(data->rect()).containsRect(canvas_.deviceBounds());
+}
+
+void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld) {
+  if (!o.visible() || o.alpha() <= 0 || !canCover(o)) return;
   Matrix world = parentWorld * o.matrix();
-  const DisplayObjectContainer* c = o.asContainer();
-  if (const auto* bitmap = c ? nullptr : dynamic_cast<const Bitmap*>(&o)) {
-    const BitmapData* data = bitmap->bitmapData();
-    // Upright and unmirrored, so the picture is a rectangle holding every pixel centre of the canvas.
-    if (data && data->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
-        world.transformRect(data->rect()).containsRect(canvas_.deviceBounds())) {
-      cover_ = &o;
-    }
-  }
-  if (c) {
+  if (coversCanvas(o, world)) cover_ = &o;
+  if (const DisplayObjectContainer* c = o.asContainer()) {
     for (const auto& kid : c->children()) findCover(*kid, world);
   }
 }

@@ -32,16 +32,31 @@ class DisplayRenderer {
     cover_ = cover;
     coverReached_ = false;
   }
+  /// `renderContent(root, identity, identity)` leaving out what `likely` hides, as `skipCoveredBy`,
+  /// while looking for the cover as `skipCovered` does, in the same walk. Answers whether `likely` is
+  /// the cover (null: there is none); when not, the walk drew what the cover hides or left out what
+  /// shows, and must be done again after `skipCovered`. The cover of the last frame is nearly always
+  /// this one's, so a frame walks its display list once instead of twice.
+  bool renderCheckingCover(const DisplayObject& root, const DisplayObject* likely);
 
  private:
   void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
   void findCover(const DisplayObject& o, const Matrix& parentWorld);
+  /// Whether `o`, placed by `world` and shown at full opacity, is a picture hiding the whole canvas.
+  [[nodiscard]] bool coversCanvas(const DisplayObject& o, const Matrix& world) const;
+  /// Whether `o` lets nothing behind it show through itself, as far as its own settings go.
+  [[nodiscard]] static bool canCover(const DisplayObject& o);
   /// Whether what is drawn now is hidden by the cover drawn later.
   [[nodiscard]] bool hidden() const { return cover_ != nullptr && !coverReached_; }
 
   Canvas& canvas_;
   const DisplayObject* cover_ = nullptr;
   bool coverReached_ = false;
+  // While `renderCheckingCover` walks: whether every object above the current one lets it be a
+  // cover, and the last cover met.
+  bool searching_ = false;
+  bool coverable_ = true;
+  const DisplayObject* found_ = nullptr;
 };
 
 }  // namespace orv::platform

@@ -94,7 +94,29 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
       SDL_SetTextureAlphaMod(tex, colour.a);
       SDL_Rect from{int(source.x), int(source.y), int(source.width), int(source.height)};
       SDL_FRect to{place->x, place->y, place->width, place->height};
-      if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
+      const bool mirroredOnly = place->degrees == 0 && (place->flipHorizontal || place->flipVertical) &&
+                                place->width == float(source.width) && place->height == float(source.height);
+      SDL_Texture* mirror =
+          software_ && mirroredOnly
+              ? pic.mirroredTexture(device_, place->flipHorizontal, place->flipVertical, smooth)
+              : nullptr;
+      if (mirror) {
+        // A copy of the mirrored picture: the same pixels, without mirroring all of it on every draw.
+        SDL_SetTextureBlendMode(mirror, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(mirror, colour.r, colour.g, colour.b);
+        SDL_SetTextureAlphaMod(mirror, colour.a);
+        SDL_Rect mirrored{place->flipHorizontal ? pic.width() - from.x - from.w : from.x,
+                          place->flipVertical ? pic.height() - from.y - from.h : from.y, from.w, from.h};
+        SDL_RenderCopyF(device_.renderer(), mirror, &mirrored, &to);
+      } else if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
+        if (place->width == float(source.width) && place->height == float(source.height)) {
+          // Fully transparent pixels change nothing: only the rectangle holding the others is copied.
+          Rectangle shown = pic.visibleBounds().intersection(source);
+          if (shown.isEmpty()) return;
+          to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
+                float(shown.height)};
+          from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
+        }
         SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
       } else {
         SDL_FPoint centre{place->centreX, place->centreY};
@@ -132,6 +154,27 @@ Matrix SdlCanvas::drawnPlacement(const BitmapData& image, const Rectangle& sourc
   if (!place || place->degrees != 0 || place->flipHorizontal || place->flipVertical) return m;
   // Its rectangle is in whole pixels.
   return {place->width / source.width, 0, 0, place->height / source.height, place->x, place->y};
+}
+
+std::optional<Rectangle> SdlCanvas::coverPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
+                                                   const ColorTransform& ct) const {
+  // The same path as `drawImage`'s upright copy, with a vertex alpha of 255.
+  if (!software_ || !ct.isModulation() || source.isEmpty() || !wholePixels(source, image)) return std::nullopt;
+  if (std::lround(std::clamp(ct.alphaMultiplier, 0.0, 1.0) * 255) < 255) return std::nullopt;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
+      std::isfinite(m.tx) && std::isfinite(m.ty)) {
+    // Unscaled only: a scaled copy's sampling, smoothed or not, is not exact enough to trust.
+    CopyPlacement place = uprightInWholePixels(m, source.width, source.height);
+    if (place.width != float(source.width) || place.height != float(source.height)) return std::nullopt;
+    return Rectangle{place.x, place.y, place.width, place.height};
+  }
+  // Mirrored, unscaled and opaque throughout, it hides its whole rectangle whichever way it faces.
+  if (!image.opaque()) return std::nullopt;
+  std::optional<CopyPlacement> place = copyPlacement(m, source.width, source.height, true, false);
+  if (!place || place->degrees != 0 || place->width != float(source.width) || place->height != float(source.height)) {
+    return std::nullopt;
+  }
+  return Rectangle{place->x, place->y, place->width, place->height};
 }
 
 std::optional<SdlCanvas::CopyPlacement> SdlCanvas::copyPlacement(const Matrix& m, double width, double height,

@@ -32,6 +32,10 @@ class SdlCanvas : public Canvas {
   /// `copyPlacement`); any other placement is kept as it is.
   [[nodiscard]] Matrix drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
                                       const ColorTransform& ct, bool smooth) const override;
+  /// On the software renderer an unscaled copy at full opacity, upright (or mirrored, when the
+  /// picture is opaque throughout): an opaque pixel, blended or not, comes out as it is in the picture.
+  [[nodiscard]] std::optional<Rectangle> coverPlacement(const BitmapData& image, const Rectangle& source,
+                                                        const Matrix& m, const ColorTransform& ct) const override;
 
   /// The scale a vector raster is made at for a transform: the transform's larger axis scale, rounded
   /// up to a quarter so that small changes of scale reuse the raster.

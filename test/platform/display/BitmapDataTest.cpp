@@ -115,6 +115,44 @@ TEST(BitmapData, DrawRendersAShapeThroughAMatrixOnTheCpu) {
   EXPECT_EQ(clipped->getPixel32(1, 1), 0u);
 }
 
+// What a picture hides of what is below it: areas holding only opaque pixels, large enough to matter,
+// found again when the pixels change.
+TEST(BitmapData, OpaqueAreasHoldOnlyOpaquePixelsAndMostOfThem) {
+  // A landscape with a lake: opaque round a hole, with a ragged top edge and a see-through pixel.
+  auto land = rt::make<BitmapData>(101, 67, true, 0xFF336622);
+  for (int x = 0; x < 101; ++x) {
+    for (int y = 0; y < 3 + x % 7; ++y) land->setPixel32(x, y, 0x00000000);
+  }
+  land->fillRect({30, 25, 40, 18}, 0x00000000);
+  land->setPixel32(90, 60, 0xFE336622);
+  const std::vector<Rectangle>& areas = land->opaqueAreas();
+  ASSERT_FALSE(areas.empty());
+  int held = 0, opaque = 0;
+  for (int y = 0; y < land->height(); ++y) {
+    for (int x = 0; x < land->width(); ++x) {
+      bool in = false;
+      for (const Rectangle& a : areas) in = in || a.contains(x + 0.5, y + 0.5);
+      const bool solid = land->getPixel32(x, y) >= 0xFF000000;
+      opaque += solid;
+      held += in;
+      EXPECT_TRUE(!in || solid) << "(" << x << ", " << y << ") is not opaque";
+    }
+  }
+  EXPECT_GT(held, opaque * 2 / 3) << "most of the opaque pixels";
+  EXPECT_EQ(land->visibleBounds(), (Rectangle{0, 3, 101, 64})) << "the rows above the ragged edge are clear";
+  auto spot = rt::make<BitmapData>(30, 20, true, 0);
+  EXPECT_TRUE(spot->visibleBounds().isEmpty());
+  spot->setPixel32(4, 15, 0x01000000);
+  spot->setPixel32(20, 3, 0x80FFFFFF);
+  EXPECT_EQ(spot->visibleBounds(), (Rectangle{4, 3, 17, 13})) << "every pixel with some alpha";
+  // Scanned once per version, and again after a change.
+  land->fillRect({0, 0, 101, 67}, 0x80FFFFFF);
+  EXPECT_TRUE(land->opaqueAreas().empty());
+  auto solid = rt::make<BitmapData>(5, 3, false, 0);
+  ASSERT_EQ(solid->opaqueAreas().size(), 1u) << "an opaque picture is one area, however small";
+  EXPECT_EQ(solid->opaqueAreas()[0], solid->rect());
+}
+
 TEST(BitmapData, DisposeLeavesAnEmptyPictureThatIsSafeToUse) {
   auto b = rt::make<BitmapData>(4, 4, true, 0xFFFFFFFF);
   b->dispose();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/display/BitmapData.h"
@@ -102,6 +103,80 @@ TEST_F(DamageFrames, AnUnboundedPlacementIsReported) {
   EXPECT_TRUE(canvas.unbounded());
   frame([&](DamageCanvas& c) { tile(c, 0, 0); });
   EXPECT_FALSE(canvas.unbounded()) << "each frame starts afresh";
+}
+
+// A screen on which a picture moved by whole pixels, at full opacity, replaces what is below it
+// with its opaque pixels.
+class CopyScreen : public Canvas {
+ public:
+  void drawImage(const BitmapData&, const Rectangle&, const Matrix&, const ColorTransform&, bool) override {}
+  void drawVector(const Graphics&, size_t, const Matrix&, const ColorTransform&) override {}
+  void pushClip(const Rectangle&, const Matrix&) override {}
+  void popClip() override {}
+  [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, 200, 100}; }
+  [[nodiscard]] std::optional<Rectangle> coverPlacement(const BitmapData&, const Rectangle& source, const Matrix& m,
+                                                        const ColorTransform& ct) const override {
+    if (ct.alphaMultiplier < 1 || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return std::nullopt;
+    return Rectangle{m.tx, m.ty, source.width, source.height};
+  }
+};
+
+// A change below an opaque call drawn after it in both frames shows nowhere that call hides; the
+// same change over it, beside it, through a hole in it or under a call that moved in the order does.
+TEST_F(DamageFrames, WhatAnOpaqueCallDrawnLaterHidesIsNoChange) {
+  CopyScreen screen;
+  canvas.setScreen(&screen);
+  // 60 × 40, with a see-through hole at (40, 12) to (52, 24).
+  auto wall = rt::make<BitmapData>(60, 40, true, 0xFF804020);
+  wall->fillRect({40, 12, 12, 12}, 0x00000000);
+  auto cover = [&](DamageCanvas& c, double alpha = 1) {
+    ColorTransform ct;
+    ct.alphaMultiplier = alpha;
+    c.drawImage(*wall, wall->rect(), Matrix::translation(100, 20), ct, false);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DamageCanvas&)> before, now;
+    Rectangle shows;  // an area the change must reach; empty when nothing shows
+  };
+  auto at = [&](double x, double y) { return [&, x, y](DamageCanvas& c) { tile(c, x, y); }; };
+  auto then = [](std::function<void(DamageCanvas&)> a, std::function<void(DamageCanvas&)> b) {
+    return [a, b](DamageCanvas& c) {
+      a(c);
+      b(c);
+    };
+  };
+  auto covering = [&](double alpha) { return [&, alpha](DamageCanvas& c) { cover(c, alpha); }; };
+  auto clippedCover = [&](DamageCanvas& c) {
+    c.pushClip({0, 0, 112, 100}, Matrix{});
+    cover(c);
+    c.popClip();
+  };
+  auto movedCover = [&](DamageCanvas& c) { c.drawImage(*wall, wall->rect(), Matrix::translation(101, 20), {}, false); };
+  auto nothing = [](DamageCanvas&) {};
+  const Case cases[] = {
+      {"moved under it", then(at(105, 25), covering(1)), then(at(110, 30), covering(1)), {}},
+      {"removed under it", then(at(105, 25), covering(1)), then(nothing, covering(1)), {}},
+      {"added under it", then(nothing, covering(1)), then(at(105, 25), covering(1)), {}},
+      {"moved over it", then(covering(1), at(105, 25)), then(covering(1), at(110, 30)), {105, 25, 15, 15}},
+      {"moved across its edge", then(at(105, 25), covering(1)), then(at(95, 25), covering(1)), {95, 25, 5, 10}},
+      {"moved into its hole", then(at(105, 25), covering(1)), then(at(139, 33), covering(1)), {140, 33, 9, 10}},
+      {"under it faded", then(at(105, 25), covering(0.5)), then(at(110, 30), covering(0.5)), {105, 25, 15, 15}},
+      {"the cover moved", then(at(105, 25), covering(1)), then(at(105, 25), movedCover), {105, 25, 10, 10}},
+      {"the cover removed", then(at(105, 25), covering(1)), at(105, 25), {105, 25, 10, 10}},
+      {"sent under the change", then(at(105, 25), covering(1)), then(covering(1), at(105, 25)), {105, 25, 10, 10}},
+      {"brought over the change", then(covering(1), at(105, 25)), then(at(105, 25), covering(1)), {105, 25, 10, 10}},
+      {"its clip", then(at(105, 25), clippedCover), then(at(110, 30), clippedCover), {112, 30, 8, 10}},
+  };
+  for (const Case& k : cases) {
+    auto before = frame(k.before);
+    auto changed = changes(before, k.now, 16);
+    if (k.shows.isEmpty()) {
+      EXPECT_TRUE(changed.empty()) << k.name;
+    } else {
+      EXPECT_TRUE(covered(changed, k.shows)) << k.name;
+    }
+  }
 }
 
 TEST(DamageAreas, MergingKeepsEveryAreaCoveredAndOverlapsApart) {

@@ -12,12 +12,14 @@
 #include "platform/display/BitmapData.h"
 #include "platform/TestScene.h"
 #include "platform/display/BlurFilter.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
 #include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/time/Clock.h"
 
 namespace orv::platform {
@@ -55,9 +57,18 @@ class LoopFrames : public ::testing::Test {
     SDL_RenderReadPixels(backend.device().renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
     return px;
   }
-  /// What a frame drawn now would show. Draws into the surface, so read `shown` first.
+  /// What a frame drawn now would show: the display list walked onto a canvas of the surface's own,
+  /// none of the back end's notes or covers. Draws into the surface, so read `shown` first.
   std::vector<uint32_t> current() {
-    backend.render();
+    SDL_Renderer* r = backend.device().renderer();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    SdlCanvas canvas(backend.device(), w, h);
+    canvas.begin(w, h);
+    const uint32_t c = backend.stage().color();
+    SDL_SetRenderDrawColor(r, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255);
+    SDL_RenderClear(r);
+    DisplayRenderer(canvas).renderContent(backend.stage(), Matrix{}, ColorTransform{});
     auto px = shown();
     backend.present();
     return px;
@@ -238,6 +249,20 @@ const Change kChanges[] = {
        if (n == 4) f.backend.stage().removeChild(f.cover.get());
      },
      false},
+    {"ASecondCoverOverTheFirst",
+     [](LoopFrames& f, int n) {
+       static rt::Ref<Bitmap> second;
+       if (n == 1) {
+         f.cover->setBitmapData(rt::make<BitmapData>(80, 60, false, 0xFF3050A0));
+         f.backend.stage().addChild(f.cover);
+         second = rt::make<Bitmap>(rt::make<BitmapData>(80, 60, false, 0xFF70A030));
+       }
+       if (n == 2) f.backend.stage().addChild(second);
+       if (n == 3) f.backend.stage().removeChild(f.cover.get());
+       if (n == 4) f.backend.stage().removeChild(second.get());
+       if (n == 5) second = nullptr;
+     },
+     false},
     {"Resize",
      [](LoopFrames& f, int n) {
        if (n == 2) f.backend.injectResize(60, 50);
@@ -275,6 +300,13 @@ const Change kChanges[] = {
        f.bitmap->setScaleY(n % 2 ? 2.5 : 0.5);
      }},
     {"Turned", [](LoopFrames& f, int n) { f.bitmap->setRotation(n * 17.0); }},
+    {"Mirrored",
+     [](LoopFrames& f, int n) {
+       if (n == 1) f.bitmap->setScaleX(-1);
+       f.bitmap->setX(20 + 3 * n);
+       if (n == 3) f.picture->fillRect({0, 0, 4, 10}, 0xFF0000FF);
+       if (n == 4) f.bitmap->setScaleY(-1);
+     }},
     {"FadedOverAnother",
      [](LoopFrames& f, int n) {
        f.bitmap->setY(8);
@@ -305,6 +337,34 @@ const Change kChanges[] = {
        if (n == 1) f.square->setScrollRect(Rectangle{0, 0, 12, 12});
        if (n > 1) f.square->setScrollRect(Rectangle{double(n * 2), 0, 12 + double(n), 12});
      }},
+    {"ClipEndsWithItsObject",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         f.square->setScrollRect(Rectangle{0, 0, 15, 15});
+         f.text->setX(5);
+       }
+       if (n == 2) f.backend.injectResize(80, 60);  // a whole frame
+       if (n == 3) f.square->setScrollRect(Rectangle{0, 0, 10, 10});
+     }},
+    // Only a middle block of the picture shows; the rest is fully transparent and changes nothing,
+    // unless scaled and smoothed into it, or given alpha by a colour change.
+    {"ClearMargins",
+     [](LoopFrames& f, int n) {
+       if (n == 1) {
+         auto pic = rt::make<BitmapData>(20, 20, true, 0x00000000);
+         pic->fillRect({7, 8, 6, 5}, 0xFFFF8000);
+         f.bitmap->setBitmapData(pic);
+         f.bitmap->setSmoothing(true);
+       }
+       f.bitmap->setX(5 + 4 * n);
+       if (n == 2) f.bitmap->setScaleX(3.3);
+       if (n == 3) f.bitmap->setScaleY(2.6);
+       if (n == 4) {
+         ColorTransform ct;
+         ct.alphaOffset = 60;
+         f.bitmap->setColorTransform(ct);
+       }
+     }},
     {"FilterChanged",
      [](LoopFrames& f, int n) {
        if (n == 1) f.text->setFilters({rt::make<BlurFilter>(2, 2, 1)});
@@ -325,6 +385,101 @@ const Change kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, LoopChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture drawn later hides a change under its opaque pixels: nothing new shows there, so nothing is
+// drawn; through its hole, past its edge, or under a cover that fades, moves, went or went under, the
+// change shows. Each frame must show what a full render shows.
+struct HiddenCase {
+  const char* name;
+  /// Places the changing picture and the cover (both on the stage, the cover over it) before frame 1.
+  std::function<void(Bitmap& changing, Bitmap& cover)> place;
+  /// Besides the changing picture, what changes before frame `n` (1 to 5).
+  std::function<void(LoopFrames&, Bitmap& changing, int n)> step;
+  /// Whether the change shows, so frames are drawn.
+  bool shows;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenChanges : public LoopFrames, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenChanges, AreDrawnOnlyWhereTheyShow) {
+  // A wall of 56 × 40 at (12, 10), opaque but for a hole at (36, 16) to (48, 28) on the stage, drawn
+  // with blending as it has see-through pixels.
+  auto wall = rt::make<BitmapData>(56, 40, true, 0xFF2060A0);
+  for (int x = 0; x < 56; x += 3) wall->setPixel32(x, 20, 0xFFF0F0F0);
+  wall->fillRect({24, 6, 12, 12}, 0x00000000);
+  cover->setBitmapData(wall);
+  cover->setX(12);
+  cover->setY(10);
+  auto flicker = rt::make<BitmapData>(8, 8, true, 0xFFFFFF00);
+  auto changing = rt::make<Bitmap>(flicker);
+  Stage& stage = backend.stage();
+  stage.addChild(changing);
+  stage.addChild(cover);
+  GetParam().place(*changing, *cover);
+  loop.advanceFrames(1);
+  const uint64_t first = backend.framesDrawn();
+  for (int n = 1; n <= 5; ++n) {
+    flicker->fillRect({0, 0, 8, 8}, n % 2 ? 0xFF00FFFF : 0xFFFF00FF);
+    GetParam().step(*this, *changing, n);
+    loop.advanceFrames(1);
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+  }
+  EXPECT_EQ(backend.framesDrawn() > first, GetParam().shows);
+}
+
+const HiddenCase kHidden[] = {
+    {"UnderTheCover", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames&, Bitmap&, int) {}, false},
+    {"MovingUnderTheCover", [](Bitmap& changing, Bitmap&) { changing.setX(15); changing.setY(34); },
+     [](LoopFrames&, Bitmap& changing, int n) { changing.setX(14 + 3 * n); }, false},
+    // The renderer's scaling is not exact enough to trust a scaled cover: the change is drawn.
+    {"UnderAScaledCover",
+     [](Bitmap& changing, Bitmap& cover) {
+       changing.setX(20); changing.setY(34);
+       cover.setScaleX(1.2); cover.setScaleY(1.1);
+     },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"ThroughTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(38); changing.setY(18); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"HalfInTheHole", [](Bitmap& changing, Bitmap&) { changing.setX(44); changing.setY(24); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"AtTheCoverEdge", [](Bitmap& changing, Bitmap&) { changing.setX(62); changing.setY(45); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"UnderAHalfTransparentCover", [](Bitmap& changing, Bitmap& cover) { changing.setX(16); changing.setY(14); cover.setAlpha(0.5); },
+     [](LoopFrames&, Bitmap&, int) {}, true},
+    {"UnderAMirroredOpaqueCover",
+     [](Bitmap& changing, Bitmap& cover) {
+       changing.setX(16);
+       changing.setY(14);
+       cover.setBitmapData(rt::make<BitmapData>(56, 40, false, 0xFF806040));
+       cover.setScaleX(-1);
+       cover.setX(68);
+     },
+     [](LoopFrames&, Bitmap&, int) {}, false},
+    {"UnderAMovingCover", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) { f.cover->setX(12 + 2 * n); }, true},
+    {"UnderACoverJustRemoved", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) {
+       if (n == 3) f.backend.stage().removeChild(f.cover.get());
+     },
+     true},
+    {"UnderACoverSentBelowIt", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap& changing, int n) {
+       if (n == 3) f.backend.stage().setChildIndex(&changing, f.backend.stage().numChildren() - 1);
+     },
+     true},
+    {"UnderACoverTurned", [](Bitmap& changing, Bitmap&) { changing.setX(16); changing.setY(14); },
+     [](LoopFrames& f, Bitmap&, int n) {
+       if (n == 2) f.cover->setRotation(30);
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hidden, HiddenChanges, ::testing::ValuesIn(kHidden),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {

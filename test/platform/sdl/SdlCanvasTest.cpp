@@ -156,6 +156,8 @@ TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
       {"quarter turn, stretched and mirrored", 80.5, 80.5, -2, 1, 90, 0.5, false, false},
       {"half turn", 90.5, 60.5, 1, 1, 180, 1},
       {"upright mirrored", 80.5, 30.5, -1, 1, 0, 0.5},
+      {"upright mirrored, opaque", 80.5, 30.5, -1, 1, 0, 1},
+      {"upside down", 60.5, 70.5, 1, -1, 0, 1},
       {"smoothed and turned", 70.4, 40.7, 1, 1, 30, 0.6, true, false},
       {"smoothed, mirrored and turned", 80.6, 50.2, -1, 1, -60, 1, true, false},
       {"smoothed, upside down and turned", 80.6, 50.2, 1, -1, 120, 0.8, true, false},
@@ -290,6 +292,32 @@ TEST(OpaquePictures, APictureThatLosesItsOpacityBlendsAgain) {
   pic->fillRect({0, 0, 4, 4}, 0x00000000);
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel(12, 12), kBackground) << "the hole shows what is behind it";
+}
+
+// A mirrored picture is drawn from a mirrored copy of it: a change of its pixels shows, mirrored, at
+// the next frame, and so does a change of the mirroring.
+TEST(MirroredPictures, FollowTheirPictureAndTheirMirroring) {
+  auto pic = quarters();
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  backend.stage().setColor(kBackground);
+  auto bitmap = rt::make<Bitmap>(pic);
+  bitmap->setScaleX(-1);
+  bitmap->setX(50);
+  bitmap->setY(10);
+  backend.stage().addChild(bitmap);
+  backend.render();
+  // The picture's column 0 lands on device column 49, its row 0 on row 10.
+  EXPECT_EQ(backend.capture()->getPixel(49, 10), 0xFF0000u);
+  pic->setPixel32(0, 0, 0xFF00FFFF);
+  backend.render();
+  EXPECT_EQ(backend.capture()->getPixel(49, 10), 0x00FFFFu) << "the changed pixel";
+  bitmap->setScaleX(1);
+  bitmap->setScaleY(-1);
+  bitmap->setY(40);
+  backend.render();
+  // Upside down: row 0 lands on row 39, column 0 on column 50.
+  EXPECT_EQ(backend.capture()->getPixel(50, 39), 0x00FFFFu) << "mirrored the other way";
+  EXPECT_EQ(backend.capture()->getPixel(50 + kPicWidth - 1, 39), 0x00FF00u);
 }
 
 // A rectangle of one colour lying on whole pixels is filled rather than drawn from a raster: the same
