@@ -106,6 +106,28 @@ TEST_F(LevelTest, AdditionsFlyFromTheirProducerOnlyWhenAPlaceIsGiven) {
   EXPECT_TRUE(values->lookup(ORV_SYM("stone")).isNull()) << "an amount of 0 writes nothing";
 }
 
+// An overlay that only reads the emissions gets one record filled again: each shows only its own
+// place, amounts and sound.
+TEST_F(LevelTest, AnEmissionCarriesOnlyItsOwnPlaceAmountsAndSound) {
+  std::vector<std::string> shown;
+  auto reader = Entity::create<Entity>(rt::record({{"strict", false}}));
+  reader->on(ORV_SYM("showEmission"), Value(rt::fn([&shown](Value e) {
+               const rt::Point at = Dynamo::get(e, ORV_SYM("pos")).pointValue();
+               std::string line = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+               Dynamo::iterate(Dynamo::get(e, ORV_SYM("resources")),
+                               [&](Sym k, const Value& v) { line += " " + k.str() + "=" + toString(v); });
+               line += toBool(Dynamo::get(e, ORV_SYM("sound"))) ? " loud" : " quiet";
+               shown.push_back(line);
+             })));
+  level->mapInterface = reader;
+  level->addResources(rt::record({{"wood", 2}, {"stone", 1}}), Value(rt::Point{40, 50}), Value(true));
+  level->addResources(rt::record({{"food", 1}}), Value(rt::Point{1, 2}), Value());
+  level->addResources(rt::record({{"gold", 3}}), Value(), Value(true));  // no place: nothing shown
+  EXPECT_EQ(shown, (std::vector<std::string>{"40,50 wood=2 stone=1 loud", "1,2 food=1 quiet"}));
+  EXPECT_DOUBLE_EQ(amount("gold"), 3);
+  level->mapInterface = nullptr;
+}
+
 // The cycle runs on routine time: one "doEmit" and one sound per cycle length from the context.
 TEST_F(LevelTest, EachProductionCycleEmitsOnceAndPlaysItsSound) {
   for (const int length : {12, 15}) {
