@@ -80,6 +80,12 @@ class MapItem : public Machine {
   void cancel();
   void interact(const Value& request);
   void interrupted(Entity* hero, const Value& job);
+  /// The end of the work: the emission, the job finished, the hero's way back.
+  void workDone();
+  /// The hero's orders while it works here, in a list kept for the next work.
+  [[nodiscard]] Value workOrders();
+  /// The parameters of the progress tween, in a record kept for the next work.
+  [[nodiscard]] Value progressParams(double seconds);
   /// Marks the job finished and forgets it: a later drop has nothing left to undo.
   void finishJob(const Value& job);
   void enterDisabled();
@@ -94,6 +100,28 @@ class MapItem : public Machine {
   HookRef ordersListener_;
   /// The hero working on the item, while it works.
   Weak<Entity> hero_;
+  /// The hero the orders listener listens to, while it is registered.
+  Weak<Entity> listened_;
+  /// What the work under way was started with, for its end.
+  struct Work {
+    Weak<Entity> hero;
+    Value job;
+    Value pos;
+    Value emitted;
+    Value orders;
+  };
+  Work work_;
+  // Made once and kept: the handlers of the orders listener and of the work's end, and the values
+  // each work hands out, filled again while nobody kept them (see `workOrders`, `progressParams`,
+  // `returnOrders`).
+  Value onOrders_;
+  Value onWorkDone_;
+  Value progressParams_;
+  Value workOrders_;
+  Value workOrder_;
+  Value returnOrders_;
+  Value returnMode_;
+  Value returnPlace_;
 };
 
 }  // namespace orv::game::mapItems
