@@ -146,9 +146,12 @@ void MapItem::drop() {
   const Value mark = std::move(taskHook);
   taskHook = Value();
   IHook::dropValue(mark);
-  if (HookRef l = std::move(ordersListener_)) l->drop();
+  for (Listening& l : listening_) {
+    if (l.hook) l.hook->drop();
+  }
+  listening_.clear();
+  listened_ = nullptr;
   work_ = Work();
-  onOrders_ = Value();
   onWorkDone_ = Value();
   progressParams_ = Value();
   workOrders_ = Value();
@@ -195,7 +198,9 @@ void MapItem::click() {
   }
   const Ref<PickHook> hook = pickHook;
   jobHook = hook->click();
-  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+  if (jobHook.isNull()) return;
+  prepareWork();
+  call(ORV_SYM("state"), Value("queued"));
 }
 
 void MapItem::startJob() {
@@ -204,7 +209,9 @@ void MapItem::startJob() {
   if (!pickHook) return;
   const Ref<PickHook> hook = pickHook;
   jobHook = hook->click();
-  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+  if (jobHook.isNull()) return;
+  prepareWork();
+  call(ORV_SYM("state"), Value("queued"));
 }
 
 void MapItem::cancel() {
@@ -222,15 +229,12 @@ void MapItem::interact(const Value& request) {
   const Value job = jobHook;
   hero->call(ORV_SYM("soundMode"), workerSound);
   hero->call(ORV_SYM("perform"), workOrders());
-  if (HookRef old = std::move(ordersListener_)) old->drop();
+  listened_ = nullptr;
   hero_ = hero.get();
-  // Any later orders for the hero interrupt the work. The handler is the item's own and reads the
-  // hero and the job it listens for from the item, so each work registers without making one.
-  if (onOrders_.isNull()) {
-    onOrders_ = rt::whileAlive(this, [](MapItem& m, const Value&) { m.interrupted(m.listened_.get(), m.work_.job); });
-  }
+  // Any later orders for the hero interrupt the work, once.
+  prepareHandlers();
+  listenTo(*hero);
   listened_ = hero.get();
-  ordersListener_ = hero->on(ORV_SYM("perform"), onOrders_, true);
 
   work_.hero = hero.get();
   work_.job = job;
@@ -247,12 +251,45 @@ void MapItem::interact(const Value& request) {
   if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
 }
 
+void MapItem::prepareHandlers() {
+  if (onWorkDone_.isNull()) onWorkDone_ = rt::whileAlive(this, [](MapItem& m, const Value&) { m.workDone(); });
+}
+
+void MapItem::listenTo(Entity& hero) {
+  // One listener per hero for the item's life: it acts only while the item listens to that hero.
+  for (const Listening& l : listening_) {
+    if (l.hero.get() == &hero && l.hook && !l.hook->dropped()) return;
+  }
+  std::erase_if(listening_, [](const Listening& l) { return !l.hero.get() || !l.hook || l.hook->dropped(); });
+  Weak<Entity> weak(&hero);
+  HookRef hook = hero.on(ORV_SYM("perform"), rt::whileAlive(this, [weak](MapItem& m, const Value&) {
+                           Entity* from = weak.get();
+                           if (from && m.listened_.get() == from) m.interrupted(from, m.work_.job);
+                         }));
+  listening_.push_back({weak, std::move(hook)});
+}
+
+void MapItem::prepareWork() {
+  // What a work hands out is made when its job is ordered, so that the hero arriving in play finds
+  // it ready; at the arrival each is made again only if what it is made from changed meanwhile.
+  prepareHandlers();
+  // The heroes who may take the job are listened to now, so that the arrival registers nothing.
+  const Value heroes = Context::lookup(ORV_SYM("level.workers"));
+  if (!heroes.isNull() && !availableTo.isNull()) {
+    rt::forEachItem(availableTo, [&](const Value& name) {
+      if (auto* h = Dynamo::get(heroes, Sym(toString(name))).as<Entity>()) listenTo(*h);
+    });
+  }
+  (void)workOrders();
+  (void)progressParams(0);
+  (void)returnOrders(returnMode);
+}
+
 void MapItem::workDone() {
   // What the work was started with; the item forgets it before anything below can start another.
   Work work = std::move(work_);
   work_ = Work();
   if (ItemLevel* level = this->level(); level && !work.emitted.isNull()) level->addResources(work.emitted, work.pos, Value(true));
-  if (HookRef l = std::move(ordersListener_)) l->drop();
   listened_ = nullptr;
   hero_ = nullptr;
   finishJob(work.job);
@@ -281,7 +318,7 @@ Value MapItem::workOrders() {
 
 Value MapItem::progressParams(double seconds) {
   // {duration, start: {state: "busy"}, complete}, filled again while no tween kept the last one.
-  if (onWorkDone_.isNull()) onWorkDone_ = rt::whileAlive(this, [](MapItem& m, const Value&) { m.workDone(); });
+  prepareHandlers();
   auto* params = progressParams_.dict();
   if (!params || params->refCount() != 1) {
     progressParams_ = rt::record({{"duration", seconds},
@@ -294,8 +331,7 @@ Value MapItem::progressParams(double seconds) {
 }
 
 void MapItem::interrupted(Entity* hero, const Value& job) {
-  ordersListener_ = nullptr;  // a once-listener: already released
-  listened_ = nullptr;
+  listened_ = nullptr;  // once
   // Orders given after this hero's work ended, or to another hero, are none of this item's business.
   if (!hero || hero_.get() != hero) return;
   Ref<MapItem> self(this);

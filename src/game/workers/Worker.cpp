@@ -307,6 +307,7 @@ void Worker::construct(const Value& params) {
   moveDust();
   muteDust();
 
+  poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
   call(ORV_SYM("layer"), Value("items"));
   if (Ref<Entity> items = Context::e(ORV_SYM("items")))
     items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
@@ -416,7 +417,7 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
   call(ORV_SYM("running"), Value(false));
   Value d;
   if (auto* target = facing.as<Entity>()) {
-    d = Value(dirName(pos_, pointOf(target->lookup(ORV_SYM("pos")))));
+    d = Value(Sym(dirName(pos_, pointOf(target->lookup(ORV_SYM("pos"))))));
   } else if (facing.isString()) {
     d = facing;
   } else {
