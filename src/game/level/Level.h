@@ -15,6 +15,8 @@
 
 namespace orv::game {
 
+class Job;
+
 using closures::HookRef;
 
 
@@ -148,6 +150,11 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   // -- LevelQueue.cpp
   /// Every worker but the one named `except` (none when null) drops its orders and runs to the camp.
   void sendWorkersToCamp(const char* except);
+  /// The orders of the worker who takes `job` ([Busy(true), its walk]), in a list kept for the
+  /// next dispatch.
+  const Value& dispatchOrders(Job& job);
+  Value busyOrder_;
+  Value dispatchOrders_;
   // -- LevelTimer.cpp
   void tick(double dt);
   /// Drops the timer or the completion delay, whichever `timerHook` holds.
@@ -164,6 +171,8 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   // -- LevelEconomy.cpp
   /// Raises the counters by the positive amounts, capped; `collected` also reports each as "collect".
   void addToCounters(const Value& resources, bool collected);
+  /// The record of the last emission shown, for the next one when the overlay kept none.
+  Value emission_;
   // -- LevelMusic.cpp
   friend class LevelTestAccess;  // tests drive the music handlers when nothing subscribed them
 

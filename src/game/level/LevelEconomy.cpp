@@ -40,11 +40,18 @@ void Level::addToCounters(const Value& resources, bool collected) {
   Entity* values = level.get();
   if (resources.isNull() || !values) return;
   Ref<Entity> keep(values);
-  for (const Sym r : Dynamo::keyList(resources)) {
+  auto add = [&](Sym r) {
     const double amount = Dynamo::get(resources, r).floatValue();
-    if (amount <= 0) continue;
+    if (amount <= 0) return;
     values->call(r, Value(std::min(values->lookup(r).floatValue() + amount, kResourceCap)));
-    if (collected) values->call(ORV_SYM("collect"), Value(r.str()));
+    if (collected) values->call(ORV_SYM("collect"), Value(r));
+  };
+  // A record's amounts are read in place, without a list of its keys.
+  if (rt::Dict* amounts = resources.dict()) {
+    const Value hold = resources;
+    for (size_t i = 0; i < amounts->size(); ++i) add(amounts->entries()[i].key);
+  } else {
+    for (const Sym r : Dynamo::keyList(resources)) add(r);
   }
 }
 
@@ -53,7 +60,13 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
   Ref<Level> self(this);
   addToCounters(resources, true);
   if (!pos.isNull()) {
-    const Value emission = rt::record({{"pos", pos}, {"resources", resources}, {"sound", toBool(sound)}});
+    // One record, filled again for each emission while the overlay kept none of them.
+    if (emission_.isNull() || emission_.dict()->refCount() != 1) emission_ = Value(rt::Dict::makeRecord());
+    const Value emission = emission_;
+    rt::Dict* fields = emission.dict();
+    fields->set(ORV_SYM("pos"), pos);
+    fields->set(ORV_SYM("resources"), resources);
+    fields->set(ORV_SYM("sound"), Value(toBool(sound)));
     const Value overlay(mapInterface);
     if (rt::hasField(overlay, ORV_SYM("showEmission")))
       rt::callField(overlay, ORV_SYM("showEmission"), rt::Args(&emission, 1));

@@ -9,6 +9,7 @@
 #include "game/level/Level.h"
 #include "game/workers/WorkerAction.h"
 #include "runtime/Array.h"
+#include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -29,6 +30,19 @@ double distance(const Value& worker, const Value& pos) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+/// The walk order of the worker who takes `job`: made with the job, and again only when its
+/// description changed since.
+const Value& walkOrderOf(Job& job) {
+  const Value& params = job.params;
+  const Value target = Dynamo::get(params, ORV_SYM("target"));
+  const Value complete = Dynamo::get(params, ORV_SYM("complete"));
+  const Value jobMark = Dynamo::get(params, ORV_SYM("jobMark"));
+  auto* walk = job.walkOrder.enumValue();
+  if (!walk || !walk->arg(1).same(target) || !walk->arg(2).same(complete) || !walk->arg(3).same(jobMark))
+    job.walkOrder = WorkerAction::WalkTo(Value(ORV_SYM("run")), target, complete, jobMark);
+  return job.walkOrder;
+}
+
 void perform(const Value& worker, const Value& actions) {
   if (auto* hero = worker.as<Entity>()) hero->call(ORV_SYM("perform"), actions);
 }
@@ -45,6 +59,7 @@ Value Level::addJob(const Value& params) {
     if (Level* l = weak.get()) l->refundResources(demands);
   }));
   auto job = Job::make(Dynamo::m(params, rt::record({{"onDrop", refund}})));
+  walkOrderOf(*job);
   if (jobs.isNull()) jobs = Value(rt::Array::make());
   Dynamo::push(jobs, Value(job));
   dispatchJobs(Value());
@@ -60,39 +75,64 @@ void Level::dispatchJobs(const Value& busy) {
   Dynamo::iterate(workers, [&](Sym, const Value& w) { anyIdle = anyIdle || !toBool(Dynamo::get(w, ORV_SYM("busy"))); });
   if (!anyIdle) return;
   Ref<Level> keep(this);
-  const std::vector<Value> waiting = queue->items();
-  for (const Value& entry : waiting) {
+  // Walked in place: nothing runs game code before the job handed out has left the queue.
+  for (size_t i = 0; i < queue->size();) {
+    const Value entry = queue->get(i);
     auto* job = entry.as<Job>();
-    if (!job) continue;
+    if (!job) {
+      ++i;
+      continue;
+    }
     Ref<Job> hold(job);
     if (job->dropped()) {
       queue->remove(entry);
       continue;
     }
+    ++i;
     const Value& params = job->params;
-    std::vector<Value> candidates;
     const Value allowed = Dynamo::get(params, ORV_SYM("availableTo"));
     if (allowed.isNull()) continue;
-    rt::forEachItem(allowed, [&](const Value& name) {
-      const Value worker = idleWorker(workers, name);
-      if (!worker.isNull()) candidates.push_back(worker);
-    });
-    if (candidates.empty()) continue;
-    // Stable: workers at the same distance keep the order of "availableTo".
+    // The nearest idle worker; of workers at the same distance, the first in "availableTo".
     const Value pos = Dynamo::get(params, ORV_SYM("pos"));
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](const Value& a, const Value& b) { return distance(a, pos) < distance(b, pos); });
-    const Value worker = candidates.front();
+    Value worker;
+    double nearest = 0;
+    rt::forEachItem(allowed, [&](const Value& name) {
+      const Value idle = idleWorker(workers, name);
+      if (idle.isNull()) return;
+      const double d = distance(idle, pos);
+      if (worker.isNull() || d < nearest) {
+        worker = idle;
+        nearest = d;
+      }
+    });
+    if (worker.isNull()) continue;
     job->worker = worker;
     queue->remove(entry);
-    perform(worker, rt::array({WorkerAction::Busy(Value(true)),
-                               WorkerAction::WalkTo(Value("run"), Dynamo::get(params, ORV_SYM("target")),
-                                                    Dynamo::get(params, ORV_SYM("complete")),
-                                                    Dynamo::get(params, ORV_SYM("jobMark")))}));
+    {
+      // A copy, so that a dispatch from within the worker's orders fills a list of its own.
+      const Value orders = dispatchOrders(*job);
+      perform(worker, orders);
+    }
+    // Not holding the job's item and callbacks until the next dispatch.
+    if (auto* kept = dispatchOrders_.as<rt::Array>(); kept && kept->refCount() == 1) kept->items().clear();
     const Value onStart = Dynamo::get(params, ORV_SYM("onStart"));
     if (onStart.isFunction()) onStart();
     return;
   }
+}
+
+const Value& Level::dispatchOrders(Job& job) {
+  if (busyOrder_.isNull()) busyOrder_ = WorkerAction::Busy(Value(true));
+  // The list is filled again when nobody kept the last one (a worker copies its orders).
+  auto* orders = dispatchOrders_.as<rt::Array>();
+  if (!orders || orders->refCount() != 1) {
+    dispatchOrders_ = Value(rt::Array::make());
+    orders = dispatchOrders_.as<rt::Array>();
+  }
+  orders->items().clear();
+  orders->push(busyOrder_);
+  orders->push(walkOrderOf(job));
+  return dispatchOrders_;
 }
 
 void Level::resetJobQueue(const Value&) {

@@ -6,8 +6,10 @@
 
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
+#include "framework/containers/Collection.h"
 #include "framework/display/Spatial.h"
 #include "framework/graphs/Graph.h"
+#include "framework/graphs/PathLink.h"
 #include "game/map/MapEdge.h"
 #include "game/map/MapNode.h"
 #include "platform/display/Graphics.h"
@@ -65,6 +67,17 @@ ptrdiff_t scan(size_t count, Length length, NodeAt nodeAt, EndOf endOf, Value& b
 constexpr double kMaxIndex = 1 << 20;
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+/// Calls `f` with each target; a node collection (an item's binding) is walked in place, without
+/// the iterator a generic walk would make.
+template <class F>
+void forEachTarget(const Value& targets, F&& f) {
+  if (auto* nodes = targets.as<containers::Collection>()) {
+    nodes->forEachItem(f);
+    return;
+  }
+  rt::forEachItem(targets, f);
+}
 
 }  // namespace
 
@@ -152,7 +165,27 @@ Ref<Map> Map::make(const Value& graph) {
     auto slot = [](const Ref<MapNode>& n) { return n ? n->slot_ : -1; };
     t.ends[i] = {slot(e->mapNodeA), slot(e->mapNodeB)};
   }
+  map->listEveryPair();
   return map;
+}
+
+void Map::listEveryPair() {
+  const auto n = static_cast<uint32_t>(topology_.nodeCount());
+  cache_.reserve(static_cast<size_t>(n) * (n > 0 ? n - 1 : 0));
+  size_t work = 0;
+  for (uint32_t s = 0; s < n; ++s) {
+    if (vocabulary_->nodes[s].isNull()) continue;
+    for (uint32_t d = 0; d < n; ++d) {
+      if (d == s || vocabulary_->nodes[d].isNull()) continue;
+      // Counted first: a graph of many loops must not list for minutes before its budget stops it.
+      const size_t room = kListBudget - work;
+      graphs::PathWork done;
+      (void)graphs::countPaths(topology_, s, d, room, room, &done);
+      work += done.walked + done.listed;
+      if (done.walked > room || work > kListBudget) return;
+      cache_.emplace(pairKey(s, d), graphs::enumeratePaths(topology_, s, d));
+    }
+  }
 }
 
 void Map::drop() {
@@ -199,14 +232,28 @@ Value Map::pathsBetween(MapNode* start, MapNode* target) {
   return graphs::Graph::paths(Value(start), Value(target));
 }
 
-Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
-  std::vector<Value> found;   // paths, in target order
-  std::vector<Value> others;  // blocking nodes and nulls, in target order
+Map::Choice Map::choose(const Value& start, const Value& targets) {
+  // The cheapest path over all targets (the earlier target on equal costs); without one, the
+  // first target's own answer.
+  Choice best;
+  bool answered = false;
+  auto other = [&](const Value& answer) {
+    if (!answered) best.other = answer;
+    answered = true;
+  };
+  auto offer = [&](double cost, const std::shared_ptr<const graphs::PathList>& list, uint32_t which, const Value& path) {
+    if (best.found && !(cost < best.cost)) return;
+    best.found = true;
+    best.cost = cost;
+    best.list = list;
+    best.which = which;
+    best.path = path;
+  };
   auto* s = start.as<MapNode>();
-  rt::forEachItem(targets, [&](const Value& target) {
+  forEachTarget(targets, [&](const Value& target) {
     auto* t = target.as<MapNode>();
     if (!s || !t || t == s) {
-      others.emplace_back();
+      other(Value());
       return;
     }
     const bool stored = !dropped_ && s->slot_ >= 0 && t->slot_ >= 0 && s->map_.get() == this && t->map_.get() == this;
@@ -215,7 +262,7 @@ Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
       if (list->paths.empty()) {
         // A target the graph does not connect gives no answer; the others still count.
         ORV_TRACE("Can't find path at all! (to node " + std::to_string(t->slot_) + ")");
-        others.emplace_back();
+        other(Value());
         return;
       }
       const auto& vocabulary = vocabulary_->nodes;
@@ -225,9 +272,9 @@ Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
           [&](size_t p, size_t i) -> const Value& { return vocabulary[list->steps[list->paths[p].first + i].node]; },
           [&](size_t) -> const Value& { return target; }, blocker);
       if (free >= 0) {
-        found.emplace_back(pathOf(list, static_cast<uint32_t>(free)));
+        offer(list->paths[static_cast<size_t>(free)].cost, list, static_cast<uint32_t>(free), Value());
       } else {
-        others.push_back(blocker);
+        other(blocker);
       }
       return;
     }
@@ -235,7 +282,7 @@ Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
     auto& items = paths.array()->items();
     if (items.empty()) {
       ORV_TRACE("Can't find path at all!");
-      others.emplace_back();
+      other(Value());
       return;
     }
     Value blocker;
@@ -244,18 +291,42 @@ Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
         [&](size_t p, size_t i) { return items[p].as<graphs::Path>()->nodeAt(i); },
         [&](size_t) -> const Value& { return target; }, blocker);
     if (free >= 0) {
-      found.push_back(items[static_cast<size_t>(free)]);
+      const Value& path = items[static_cast<size_t>(free)];
+      offer(path.as<graphs::Path>()->cost, nullptr, 0, path);
     } else {
-      others.push_back(blocker);
+      other(blocker);
     }
   });
-  if (!found.empty()) {
-    std::stable_sort(found.begin(), found.end(), [](const Value& a, const Value& b) {
-      return a.as<graphs::Path>()->cost < b.as<graphs::Path>()->cost;
-    });
-    return found.front();
+  return best;
+}
+
+Value Map::shortestPathOrObstacle(const Value& start, const Value& targets) {
+  Choice c = choose(start, targets);
+  if (!c.found) return c.other;
+  return c.list ? Value(pathOf(c.list, c.which)) : c.path;
+}
+
+bool Map::route(const Value& start, const Value& targets, std::vector<Step>& steps, Value& other) {
+  steps.clear();
+  Choice c = choose(start, targets);
+  if (!c.found) {
+    other = c.other;
+    return false;
   }
-  return others.empty() ? Value() : others.front();
+  other = Value();
+  if (c.list) {
+    const graphs::IndexedPath& p = c.list->paths[c.which];
+    for (uint32_t i = 0; i < p.length; ++i) {
+      const graphs::Step& s = c.list->steps[p.first + i];
+      steps.push_back({vocabulary_->nodes[s.node], vocabulary_->edges[s.edge]});
+    }
+    return true;
+  }
+  const Value links = c.path.as<graphs::Path>()->links();
+  rt::forEachItem(links, [&](const Value& l) {
+    if (auto* link = l.as<graphs::PathLink>()) steps.push_back({link->node, link->edge});
+  });
+  return true;
 }
 
 Value Map::everyPath(const Value& start, const Value& bindings) {

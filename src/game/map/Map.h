@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathIndex.h"
@@ -22,13 +23,24 @@ class MapNode;
 ///
 /// The graph never changes after construction, so the list of paths between two nodes is
 /// enumerated once and shared by every later question about that pair; what the answers depend
-/// on at play time (whether an obstacle blocks) is read afresh by every scan.
+/// on at play time (whether an obstacle blocks) is read afresh by every scan. The lists of every
+/// pair are made with the map, within a budget of steps, so that a walk in play lists nothing.
 class Map final : public rt::Object {
   ORV_CLASS(Map, rt::Object)
 
  public:
   Map() = default;
   ~Map() override;
+
+  /// One step of a route: the node it reaches and the edge it walks.
+  struct Step {
+    Value node;
+    Value edge;
+  };
+
+  /// The most steps (walked and listed) the lists made with the map may take; pairs past it are
+  /// listed at their first question.
+  static constexpr size_t kListBudget = 1'000'000;
 
   /// Builds the graph from a level's "graph" record ({"nodes": [{index, pos}], "edges": [[a, b,
   /// extra?]]}): a missing index or coordinate counts as 0, an index past the end grows `nodes`, a
@@ -44,6 +56,10 @@ class Map final : public rt::Object {
   /// is the start, or that no path reaches, gives no answer of its own. Enumerates each pair once
   /// per map; each call then only scans the stored lists.
   Value shortestPathOrObstacle(const Value& start, const Value& targets);
+  /// The same answer without a `graphs.Path` made for it: a path is written into `steps` (its
+  /// earlier content replaced, its capacity kept) and the answer is true; otherwise `steps` is
+  /// emptied, `other` is the blocking node or null and the answer is false.
+  bool route(const Value& start, const Value& targets, std::vector<Step>& steps, Value& other);
 
   /// Draws every edge not marked {"visible": false} into the vector graphics of `target` (a
   /// sprite, shape or display element): lines 28 px wide, colour 0x222222. Nodes are not drawn.
@@ -68,8 +84,21 @@ class Map final : public rt::Object {
   Value nodes;
 
  private:
+  /// What `shortestPathOrObstacle` chose: path `which` of `list`, a path of the search over the
+  /// interfaces (`path`), or, when `found` is false, `other`.
+  struct Choice {
+    bool found = false;
+    double cost = 0;
+    std::shared_ptr<const graphs::PathList> list;
+    uint32_t which = 0;
+    Value path;
+    Value other;
+  };
+  [[nodiscard]] Choice choose(const Value& start, const Value& targets);
   /// The paths from `start` to one target, in the order the route questions read them.
   [[nodiscard]] Value pathsBetween(MapNode* start, MapNode* target);
+  /// Lists the paths of every pair of stored nodes until `kListBudget` is spent.
+  void listEveryPair();
 
   graphs::Topology topology_;
   std::shared_ptr<graphs::Vocabulary> vocabulary_;

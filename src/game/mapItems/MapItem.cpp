@@ -146,7 +146,19 @@ void MapItem::drop() {
   const Value mark = std::move(taskHook);
   taskHook = Value();
   IHook::dropValue(mark);
-  if (HookRef l = std::move(ordersListener_)) l->drop();
+  for (Listening& l : listening_) {
+    if (l.hook) l.hook->drop();
+  }
+  listening_.clear();
+  listened_ = nullptr;
+  work_ = Work();
+  onWorkDone_ = Value();
+  progressParams_ = Value();
+  workOrders_ = Value();
+  workOrder_ = Value();
+  returnOrders_ = Value();
+  returnMode_ = Value();
+  returnPlace_ = Value();
 }
 
 Entity* MapItem::owner() { return nexus(); }
@@ -186,7 +198,9 @@ void MapItem::click() {
   }
   const Ref<PickHook> hook = pickHook;
   jobHook = hook->click();
-  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+  if (jobHook.isNull()) return;
+  prepareWork();
+  call(ORV_SYM("state"), Value("queued"));
 }
 
 void MapItem::startJob() {
@@ -195,7 +209,9 @@ void MapItem::startJob() {
   if (!pickHook) return;
   const Ref<PickHook> hook = pickHook;
   jobHook = hook->click();
-  if (!jobHook.isNull()) call(ORV_SYM("state"), Value("queued"));
+  if (jobHook.isNull()) return;
+  prepareWork();
+  call(ORV_SYM("state"), Value("queued"));
 }
 
 void MapItem::cancel() {
@@ -212,50 +228,118 @@ void MapItem::interact(const Value& request) {
   if (!hero) return;
   const Value job = jobHook;
   hero->call(ORV_SYM("soundMode"), workerSound);
-  hero->call(ORV_SYM("perform"), rt::array({WorkerAction::Play(workerMode, Value(owner()), Value(0))}));
-  if (HookRef old = std::move(ordersListener_)) old->drop();
+  hero->call(ORV_SYM("perform"), workOrders());
+  listened_ = nullptr;
   hero_ = hero.get();
-  // Any later orders for the hero interrupt the work.
-  Weak<Entity> weakHero(hero.get());
-  ordersListener_ = hero->on(ORV_SYM("perform"), rt::whileAlive(this, [weakHero, job](MapItem& m, const Value&) {
-                               m.interrupted(weakHero.get(), job);
-                             }),
-                             true);
+  // Any later orders for the hero interrupt the work, once.
+  prepareHandlers();
+  listenTo(*hero);
+  listened_ = hero.get();
 
-  const Value mode = returnMode;
-  const Value pos = lookup(ORV_SYM("pos"));
-  const Value emitted = emits;
-  const Value orders = returnOrders(mode);
+  work_.hero = hero.get();
+  work_.job = job;
+  work_.pos = lookup(ORV_SYM("pos"));
+  work_.emitted = emits;
+  work_.orders = returnOrders(returnMode);
 
   double boost = number(Context::lookup(ORV_SYM("speedBoostValue")));
   // Without a boost value the job runs at normal speed rather than never ending.
   if (!(boost > 0)) boost = 1;
   const double seconds = number(duration) / boost;
-  Value done = rt::whileAlive(this, [weakHero, job, emitted, pos, orders](MapItem& m, const Value&) {
-    if (ItemLevel* level = m.level(); level && !emitted.isNull()) level->addResources(emitted, pos, Value(true));
-    if (HookRef l = std::move(m.ordersListener_)) l->drop();
-    m.hero_ = nullptr;
-    m.finishJob(job);
-    if (Ref<Entity> h{weakHero.get()}) {
-      h->call(ORV_SYM("perform"), orders);
-    }
-    m.call(ORV_SYM("complete"), Value());
-  });
-  call(ORV_SYM("progress"),
-       Tween::FromTo(Value(0), Value(1),
-                     rt::record({{"duration", seconds}, {"start", rt::record({{"state", "busy"}})}, {"complete", done}})));
-  if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, pos);
+  call(ORV_SYM("progress"), Tween::FromTo(Value(0), Value(1), progressParams(seconds)));
+  if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, work_.pos);
   if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
 }
 
+void MapItem::prepareHandlers() {
+  if (onWorkDone_.isNull()) onWorkDone_ = rt::whileAlive(this, [](MapItem& m, const Value&) { m.workDone(); });
+}
+
+void MapItem::listenTo(Entity& hero) {
+  // One listener per hero for the item's life: it acts only while the item listens to that hero.
+  for (const Listening& l : listening_) {
+    if (l.hero.get() == &hero && l.hook && !l.hook->dropped()) return;
+  }
+  std::erase_if(listening_, [](const Listening& l) { return !l.hero.get() || !l.hook || l.hook->dropped(); });
+  Weak<Entity> weak(&hero);
+  HookRef hook = hero.on(ORV_SYM("perform"), rt::whileAlive(this, [weak](MapItem& m, const Value&) {
+                           Entity* from = weak.get();
+                           if (from && m.listened_.get() == from) m.interrupted(from, m.work_.job);
+                         }));
+  listening_.push_back({weak, std::move(hook)});
+}
+
+void MapItem::prepareWork() {
+  // What a work hands out is made when its job is ordered, so that the hero arriving in play finds
+  // it ready; at the arrival each is made again only if what it is made from changed meanwhile.
+  prepareHandlers();
+  // The heroes who may take the job are listened to now, so that the arrival registers nothing.
+  const Value heroes = Context::lookup(ORV_SYM("level.workers"));
+  if (!heroes.isNull() && !availableTo.isNull()) {
+    rt::forEachItem(availableTo, [&](const Value& name) {
+      if (auto* h = Dynamo::get(heroes, Sym(toString(name))).as<Entity>()) listenTo(*h);
+    });
+  }
+  (void)workOrders();
+  (void)progressParams(0);
+  (void)returnOrders(returnMode);
+}
+
+void MapItem::workDone() {
+  // What the work was started with; the item forgets it before anything below can start another.
+  Work work = std::move(work_);
+  work_ = Work();
+  if (ItemLevel* level = this->level(); level && !work.emitted.isNull()) level->addResources(work.emitted, work.pos, Value(true));
+  listened_ = nullptr;
+  hero_ = nullptr;
+  finishJob(work.job);
+  if (Ref<Entity> h{work.hero.get()}) {
+    h->call(ORV_SYM("perform"), work.orders);
+  }
+  call(ORV_SYM("complete"), Value());
+}
+
+Value MapItem::workOrders() {
+  // [Play(workerMode, the item, 0)]: the order is made again only when the mode changed, the list
+  // is filled again when nobody kept the last one.
+  const Value owner(this->owner());
+  auto* play = workOrder_.enumValue();
+  if (!play || !play->arg(0).same(workerMode) || !play->arg(1).same(owner))
+    workOrder_ = WorkerAction::Play(workerMode, owner, Value(0));
+  auto* list = workOrders_.as<rt::Array>();
+  if (!list || list->refCount() != 1) {
+    workOrders_ = Value(rt::Array::make());
+    list = workOrders_.as<rt::Array>();
+  }
+  list->items().clear();
+  list->push(workOrder_);
+  return workOrders_;
+}
+
+Value MapItem::progressParams(double seconds) {
+  // {duration, start: {state: "busy"}, complete}, filled again while no tween kept the last one.
+  prepareHandlers();
+  auto* params = progressParams_.dict();
+  if (!params || params->refCount() != 1) {
+    progressParams_ = rt::record({{"duration", seconds},
+                                  {"start", rt::record({{"state", "busy"}})},
+                                  {"complete", onWorkDone_}});
+    return progressParams_;
+  }
+  params->set(ORV_SYM("duration"), Value(seconds));
+  return progressParams_;
+}
+
 void MapItem::interrupted(Entity* hero, const Value& job) {
-  ordersListener_ = nullptr;  // a once-listener: already released
+  listened_ = nullptr;  // once
   // Orders given after this hero's work ended, or to another hero, are none of this item's business.
   if (!hero || hero_.get() != hero) return;
   Ref<MapItem> self(this);
+  const Value interruptedJob = job;
   hero_ = nullptr;
+  work_ = Work();
   call(ORV_SYM("progress"), Tween::Now(Value(0)));
-  finishJob(job);
+  finishJob(interruptedJob);
   // Interrupted before the first frame of the work: it counts as started.
   if (state().isString() && toString(state()) == "queued") call(ORV_SYM("state"), Value("busy"));
   call(ORV_SYM("complete"), Value());
@@ -298,15 +382,22 @@ void MapItem::bookSound(const Value& descriptor) {
 Value MapItem::returnOrders(const Value& mode) {
   ItemLevel* level = this->level();
   const Value camp = level ? Value(level->heroCamp()) : Value();
-  if (mode.isNull()) {
-    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::Play(Value("stay"), Value("5"), Value(4)),
-                      WorkerAction::WalkTo(Value("run"), camp)});
-  }
   Value target = camp;
-  if (!returnTarget.isNull()) target = Context::lookup(Sym("level.level." + toString(returnTarget)));
-  if (toString(mode) == "run")
-    return rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), target)});
-  return rt::array({WorkerAction::WalkTo(mode, target), WorkerAction::Busy(Value(false))});
+  if (!mode.isNull() && !returnTarget.isNull()) target = Context::lookup(Sym("level.level." + toString(returnTarget)));
+  // The orders are made again only when the mode or the place changed, or somebody kept them.
+  auto* kept = returnOrders_.as<rt::Array>();
+  if (kept && kept->refCount() == 1 && returnMode_.same(mode) && returnPlace_.same(target)) return returnOrders_;
+  returnMode_ = mode;
+  returnPlace_ = target;
+  if (mode.isNull()) {
+    returnOrders_ = rt::array({WorkerAction::Busy(Value(false)), WorkerAction::Play(Value("stay"), Value("5"), Value(4)),
+                               WorkerAction::WalkTo(Value("run"), camp)});
+  } else if (toString(mode) == "run") {
+    returnOrders_ = rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), target)});
+  } else {
+    returnOrders_ = rt::array({WorkerAction::WalkTo(mode, target), WorkerAction::Busy(Value(false))});
+  }
+  return returnOrders_;
 }
 
 }  // namespace orv::game::mapItems

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/Machine.h"
 #include "framework/containers/Collection.h"
 #include "game/mapItems/ItemLevel.h"
@@ -19,8 +21,9 @@ namespace orv::game::mapItems {
 /// item moves to `nextState`) and "disabled" (no clicks).
 ///
 /// A finished or interrupted job is marked finished and the job hook cleared, so a later drop of
-/// it neither refunds nor sends anybody home. The listener on the hero's orders goes away when it
-/// fires or when the work completes, and acts only while this item is busy with that hero.
+/// it neither refunds nor sends anybody home. The next orders of the working hero interrupt the
+/// work once; orders after the work completed, or to another hero, do nothing. The item keeps one
+/// listener per hero for its life, made when a job is ordered for the heroes who may take it.
 ///
 /// Registered as "tests.orvathil.mapItems.MapItem"; `create` takes the parameter record.
 class MapItem : public Machine {
@@ -80,6 +83,18 @@ class MapItem : public Machine {
   void cancel();
   void interact(const Value& request);
   void interrupted(Entity* hero, const Value& job);
+  /// Makes what the work of a job just ordered hands out (see `prepareWork`'s reasons).
+  void prepareWork();
+  /// Listens to the orders of `hero` from now on, unless the item already does.
+  void listenTo(Entity& hero);
+  /// Makes the handler of the work's end, once.
+  void prepareHandlers();
+  /// The end of the work: the emission, the job finished, the hero's way back.
+  void workDone();
+  /// The hero's orders while it works here, in a list kept for the next work.
+  [[nodiscard]] Value workOrders();
+  /// The parameters of the progress tween, in a record kept for the next work.
+  [[nodiscard]] Value progressParams(double seconds);
   /// Marks the job finished and forgets it: a later drop has nothing left to undo.
   void finishJob(const Value& job);
   void enterDisabled();
@@ -91,9 +106,35 @@ class MapItem : public Machine {
   Weak<Entity> level_;
   ItemLevel* levelLink_ = nullptr;
   Value lastBooked_;
-  HookRef ordersListener_;
   /// The hero working on the item, while it works.
   Weak<Entity> hero_;
+  /// The hero whose next orders interrupt the work, until they come or the work ends.
+  Weak<Entity> listened_;
+  /// The item's listeners on the heroes' orders, one per hero (see `listenTo`).
+  struct Listening {
+    Weak<Entity> hero;
+    HookRef hook;
+  };
+  std::vector<Listening> listening_;
+  /// What the work under way was started with, for its end.
+  struct Work {
+    Weak<Entity> hero;
+    Value job;
+    Value pos;
+    Value emitted;
+    Value orders;
+  };
+  Work work_;
+  // Made once and kept: the handler of the work's end, and the values
+  // each work hands out, filled again while nobody kept them (see `workOrders`, `progressParams`,
+  // `returnOrders`).
+  Value onWorkDone_;
+  Value progressParams_;
+  Value workOrders_;
+  Value workOrder_;
+  Value returnOrders_;
+  Value returnMode_;
+  Value returnPlace_;
 };
 
 }  // namespace orv::game::mapItems

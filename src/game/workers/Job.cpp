@@ -30,6 +30,7 @@ void Job::drop() {
   if (params.isNull()) return;
   Ref<Job> keep(this);
   const Value description = params;
+  walkOrder = Value();
   if (finished) {
     params = Value();
     closures::IHook::dropValue(Dynamo::get(description, ORV_SYM("jobMark")));

@@ -31,6 +31,8 @@ class Job final : public closures::IHook {
   Value params;
   Value worker;
   bool finished = false;
+  /// The walk order of the worker who takes the job, made with it (see the level's queue).
+  Value walkOrder;
 };
 
 /// The handle of the item under the pointer. The level makes it with only its drop routine and

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -15,8 +15,6 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/PlayMode.h"
 #include "framework/display/Vertical.h"
-#include "framework/graphs/Path.h"
-#include "framework/graphs/PathLink.h"
 #include "framework/resources/SoundFragment.h"
 #include "framework/resources/Sounds.h"
 #include "game/workers/Deradi.h"
@@ -123,7 +121,10 @@ void giveBackJob(const Value& target, const Worker* worker) {
 /// The orders still to run, first at the front. Called, they go on with the next one: each is
 /// its own continuation, so an order that waits builds no handler.
 struct Worker::Orders : rt::Function {
-  std::deque<Value> items;
+  /// The orders; those before `head` have run. A vector refilled keeps its room, where a queue
+  /// moving along would take a new block every few orders.
+  std::vector<Value> items;
+  size_t head = 0;
   Weak<Worker> worker;
 
   Value invoke(rt::Args) override {
@@ -135,21 +136,35 @@ struct Worker::Orders : rt::Function {
   }
 };
 
-/// One walk order on its way: the links still to walk and what to do on arrival. It is also the
+/// One walk order on its way: the steps still to walk and what to do on arrival. It is also the
 /// completion of each of its legs, so a leg builds no handler: the last leg arrives, the others
-/// walk on.
+/// walk on. The worker keeps its last walk for the next one (see `freshWalk`).
 struct Worker::Walk : rt::Function {
-  std::vector<Value> links;
+  std::vector<Map::Step> steps;
   size_t next = 0;
   bool lastLeg = false;
   bool arrived = false;  // the walk is over: the call left is the item's interaction
-  Value last;
+  Map::Step last;
   Point arrival;
   Value target;
   Value complete;
   Value jobMark;
   Ref<Orders> orders;
   Weak<Worker> worker;
+
+  /// Forgets the walk, keeping only the room of its steps.
+  void clear() {
+    steps.clear();
+    next = 0;
+    lastLeg = false;
+    arrived = false;
+    last = {};
+    arrival = {};
+    target = Value();
+    complete = Value();
+    jobMark = Value();
+    orders = nullptr;
+  }
 
   Value invoke(rt::Args) override {
     Worker* w = worker.get();
@@ -292,6 +307,7 @@ void Worker::construct(const Value& params) {
   moveDust();
   muteDust();
 
+  poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
   call(ORV_SYM("layer"), Value("items"));
   if (Ref<Entity> items = Context::e(ORV_SYM("items")))
     items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
@@ -307,18 +323,34 @@ display::Clip* Worker::body() const {
 void Worker::perform(const Value& actions) {
   if (isDropped()) return;
   Ref<Worker> self(this);
-  // The last list is filled again when nothing runs or waits on it any more.
-  auto* spare = spareOrders_.as<Orders>();
-  if (!spare || spare->refCount() != 1) {
+  // A kept list is filled again when nothing runs or waits on it any more; a finished wait may
+  // hold the last one until its routine is reused, so a few take turns.
+  Orders* spare = nullptr;
+  for (Value& kept : spareOrders_) {
+    auto* list = kept.as<Orders>();
+    if (!list) {
+      auto made = rt::make<Orders>();
+      made->worker = this;
+      kept = Value(made);
+      list = made.get();
+    }
+    if (list->refCount() == 1) {
+      spare = list;
+      break;
+    }
+  }
+  if (!spare) {
     auto made = rt::make<Orders>();
     made->worker = this;
-    spareOrders_ = Value(made);
+    spareOrders_[0] = Value(made);
     spare = made.get();
   }
   Ref<Orders> orders(spare);
   orders->items.clear();
+  orders->head = 0;
   if (actions.isNull()) {
-    orders->items = {WorkerAction::Busy(false), WorkerAction::WalkTo("run", levelCamp())};
+    orders->items.push_back(WorkerAction::Busy(false));
+    orders->items.push_back(WorkerAction::WalkTo("run", levelCamp()));
   } else {
     rt::forEachItem(actions, [&](const Value& a) { orders->items.push_back(a); });
   }
@@ -326,14 +358,13 @@ void Worker::perform(const Value& actions) {
 }
 
 void Worker::run(const Ref<Orders>& orders) {
-  if (orders->items.empty()) return;
-  Value order = std::move(orders->items.front());
-  orders->items.pop_front();
+  if (orders->head >= orders->items.size()) return;
+  Value order = std::move(orders->items[orders->head++]);
   execute(order, orders);
 }
 
 Ref<FrameRoutine> Worker::delay(const Value& call, double seconds) {
-  // Two routines take turns: the one whose call is running now cannot carry the next wait.
+  // Kept routines take turns: the one whose call is running now cannot carry the next wait.
   for (Ref<FrameRoutine>& kept : delays_) {
     if (kept && !kept->dropped()) continue;
     kept = Realtime::delayed(call, seconds, Value(), kept);
@@ -386,13 +417,20 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
   call(ORV_SYM("running"), Value(false));
   Value d;
   if (auto* target = facing.as<Entity>()) {
-    d = Value(dirName(pos_, pointOf(target->lookup(ORV_SYM("pos")))));
+    d = Value(Sym(dirName(pos_, pointOf(target->lookup(ORV_SYM("pos"))))));
   } else if (facing.isString()) {
     d = facing;
   } else {
     d = Value("5");
   }
-  apply(rt::record({{"mode", mode}, {"direction", d}}));
+  // One record, filled again for each pose while nothing kept the last one.
+  if (poseKeys_.isNull() || poseKeys_.dict()->refCount() != 1) poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
+  {
+    const Value keys = poseKeys_;
+    keys.dict()->set(ORV_SYM("mode"), mode);
+    keys.dict()->set(ORV_SYM("direction"), d);
+    apply(keys);
+  }
   if (duration.isNumber() && duration.floatValue() > 0)
     hold(delay(Value(orders), duration.floatValue()));
 }
@@ -413,31 +451,28 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   jobMark_ = jobMark;
   call(ORV_SYM("mode"), mode);
   Value bound = Dynamo::get(target, ORV_SYM("mapBinding"));
-  Value result;
   WorkerLevel* level = WorkerLevel::current();
-  if (Map* map = level ? level->heroMap() : nullptr) result = map->shortestPathOrObstacle(currentNode_, bound);
-
-  auto walk = rt::make<Walk>();
-  walk->worker = this;
+  Ref<Walk> walk = freshWalk();
   walk->target = target;
   walk->complete = complete;
   walk->jobMark = jobMark;
   walk->orders = orders;
+  Value result;
+  bool found = false;
+  if (Map* map = level ? level->heroMap() : nullptr) found = map->route(currentNode_, bound, walk->steps, result);
 
-  if (auto* path = result.as<graphs::Path>()) {
-    Value links = path->links();
-    rt::forEachItem(links, [&](const Value& l) { walk->links.push_back(l); });
-    walk->last = walk->links.back();
-    walk->links.pop_back();
+  if (found) {
+    walk->last = walk->steps.back();
+    walk->steps.pop_back();
     Point tp = pointOf(Dynamo::get(target, ORV_SYM("pos")));
     Value accessValue = Dynamo::get(target, ORV_SYM("access"));
     double access = accessValue.isNumber() ? accessValue.floatValue() : 0;
-    Point lastPos = pointOf(Dynamo::get(walk->last.as<graphs::PathLink>()->node, ORV_SYM("pos")));
+    Point lastPos = pointOf(Dynamo::get(walk->last.node, ORV_SYM("pos")));
     double dx = lastPos.x - tp.x;
     double dy = lastPos.y - tp.y;
     double a = -std::atan2(-dx, -dy);
     walk->arrival = Point{tp.x + access * std::sin(a), tp.y - access * std::cos(a)};
-    if (level && !currentNode_.isNull() && currentNode_.same(level->heroCampNode())) playSoundOf(Value("workerOut"));
+    if (level && !currentNode_.isNull() && currentNode_.same(level->heroCampNode())) playSoundOf(Value(ORV_SYM("workerOut")));
     step(walk);
     call(ORV_SYM("running"), Value(true));
   } else if (result.isNull()) {
@@ -466,19 +501,19 @@ Ref<FrameRoutine> Worker::walkTween(Point to, const Ref<Walk>& walk) {
 
 void Worker::step(const Ref<Walk>& walk) {
   while (!isDropped()) {
-    if (walk->next < walk->links.size()) {
-      auto* link = walk->links[walk->next++].as<graphs::PathLink>();
-      Value node = link->node;
+    if (walk->next < walk->steps.size()) {
+      const Map::Step& link = walk->steps[walk->next++];
+      Value node = link.node;
       Point from = pos_;
       Point to = pointOf(Dynamo::get(node, ORV_SYM("pos")));
       if (from.x == to.x && from.y == to.y) continue;
-      segment(to, from, Dynamo::get(link->edge, ORV_SYM("extra")));
+      segment(to, from, Dynamo::get(link.edge, ORV_SYM("extra")));
       hold(walkTween(to, walk));
       call(ORV_SYM("currentNode"), node);
       return;
     }
     Point from = pos_;
-    segment(walk->arrival, from, Dynamo::get(walk->last.as<graphs::PathLink>()->edge, ORV_SYM("extra")));
+    segment(walk->arrival, from, Dynamo::get(walk->last.edge, ORV_SYM("extra")));
     walk->lastLeg = true;
     hold(walkTween(walk->arrival, walk));
     return;
@@ -509,7 +544,7 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
   call(ORV_SYM("running"), Value(false));
   if (!walk->target.isNull() && walk->target.same(levelCamp())) {
     call(ORV_SYM("visible"), Value(false));
-    playSoundOf(Value("workerIn"));
+    playSoundOf(Value(ORV_SYM("workerIn")));
   }
   closures::IHook::dropValue(walk->jobMark);
   if (walk->complete.isFunction()) walk->complete(rt::Args{});
@@ -531,7 +566,24 @@ void Worker::interact(const Ref<Walk>& walk) {
   } else {
     interaction_ = Value();  // the item kept it: it stays as the item got it
   }
-  run(walk->orders);
+  // The walk is over: it holds nothing of it while it waits to be filled again.
+  const Ref<Orders> orders = std::move(walk->orders);
+  walk->clear();
+  run(orders);
+}
+
+Ref<Worker::Walk> Worker::freshWalk() {
+  // The last walk is filled again once nothing but the worker holds it (a leg cut short may still
+  // be held by its routine), so its steps keep their room.
+  auto* spare = spareWalk_.as<Walk>();
+  if (!spare || spare->refCount() != 1) {
+    auto made = rt::make<Walk>();
+    made->worker = this;
+    spareWalk_ = Value(made);
+    return made;
+  }
+  spare->clear();
+  return Ref<Walk>(spare);
 }
 
 // ---- Pictures
@@ -692,7 +744,9 @@ void Worker::onDropped() {
   walkRoutine_ = nullptr;
   walkParams_ = Value();
   for (Ref<FrameRoutine>& kept : delays_) kept = nullptr;
-  spareOrders_ = Value();
+  poseKeys_ = Value();
+  for (Value& kept : spareOrders_) kept = Value();
+  spareWalk_ = Value();
   interaction_ = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);

@@ -99,6 +99,8 @@ class Worker : public display::Element {
   void step(const Ref<Walk>& walk);
   void arrive(const Ref<Walk>& walk, bool delayed);
   void letGoOfWalk();
+  /// An empty walk for the worker: its last one when nothing else holds it, else a new one.
+  Ref<Walk> freshWalk();
   void interact(const Ref<Walk>& walk);
   void segment(rt::Point to, rt::Point from, const Value& extra);
   Ref<FrameRoutine> walkTween(rt::Point to, const Ref<Walk>& walk);
@@ -141,9 +143,13 @@ class Worker : public display::Element {
   Ref<FrameRoutine> walkRoutine_;
   Value walkParams_;
   /// The routines of the last waits, for the next ones to reuse.
-  Ref<FrameRoutine> delays_[2];
-  /// The last list of orders, for the next `perform` to fill again.
-  Value spareOrders_;
+  Ref<FrameRoutine> delays_[3];
+  /// The last lists of orders, for the next `perform` to fill again.
+  Value spareOrders_[3];
+  /// The keys a play order applies, for the next one to fill again.
+  Value poseKeys_;
+  /// The last walk, for the next walk order to fill again.
+  Value spareWalk_;
   /// The record handed to an item the worker reaches, kept for the next one.
   Value interaction_;
   std::vector<Pose> poses_;

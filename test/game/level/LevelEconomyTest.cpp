@@ -13,6 +13,27 @@
 #include "support/SameData.h"
 
 namespace orv::game::test {
+
+/// A map overlay that only reads the emissions it is shown, as the game's does.
+class EmissionReader : public Entity {
+  ORV_CLASS(EmissionReader, Entity)
+
+ public:
+  void showEmission(const Value& e) {
+    const rt::Point at = Dynamo::get(e, ORV_SYM("pos")).pointValue();
+    std::string line = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+    Dynamo::iterate(Dynamo::get(e, ORV_SYM("resources")),
+                    [&](Sym k, const Value& v) { line += " " + k.str() + "=" + toString(v); });
+    line += toBool(Dynamo::get(e, ORV_SYM("sound"))) ? " loud" : " quiet";
+    shown.push_back(line);
+  }
+  std::vector<std::string> shown;
+};
+
+ORV_DEFINE_CLASS(EmissionReader, "test.level.EmissionReader") {
+  c.method("showEmission", [](EmissionReader& r, const Value& e) { r.showEmission(e); });
+}
+
 namespace {
 
 using orv::test::sameData;
@@ -104,6 +125,19 @@ TEST_F(LevelTest, AdditionsFlyFromTheirProducerOnlyWhenAPlaceIsGiven) {
   EXPECT_FALSE(toBool(Dynamo::get(shown[1], ORV_SYM("sound"))));
   EXPECT_DOUBLE_EQ(amount("wood"), 5);
   EXPECT_TRUE(values->lookup(ORV_SYM("stone")).isNull()) << "an amount of 0 writes nothing";
+}
+
+// An overlay that only reads the emissions gets one record filled again: each shows only its own
+// place, amounts and sound.
+TEST_F(LevelTest, AnEmissionCarriesOnlyItsOwnPlaceAmountsAndSound) {
+  auto reader = Entity::create<EmissionReader>(rt::record({{"strict", false}}));
+  level->mapInterface = reader;
+  level->addResources(rt::record({{"wood", 2}, {"stone", 1}}), Value(rt::Point{40, 50}), Value(true));
+  level->addResources(rt::record({{"food", 1}}), Value(rt::Point{1, 2}), Value());
+  level->addResources(rt::record({{"gold", 3}}), Value(), Value(true));  // no place: nothing shown
+  EXPECT_EQ(reader->shown, (std::vector<std::string>{"40,50 wood=2 stone=1 loud", "1,2 food=1 quiet"}));
+  EXPECT_DOUBLE_EQ(amount("gold"), 3);
+  level->mapInterface = nullptr;
 }
 
 // The cycle runs on routine time: one "doEmit" and one sound per cycle length from the context.

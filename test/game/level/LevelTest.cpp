@@ -13,7 +13,9 @@
 #include "game/Package.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
+#include "runtime/Enum.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
 #include "support/framework/Recorder.h"
 #include "support/StubFrames.h"
@@ -309,6 +311,40 @@ TEST_F(LevelQueueTest, AFreedWorkerTakesTheFirstJobItMayDoOneJobPerDispatch) {
   setBusy("Deradi", false);
   EXPECT_EQ(queued(), 1u);
   EXPECT_EQ(takenBy(forZevuz), "nobody");
+}
+
+// The orders of a dispatch are handed out in a list kept for the next one: each worker gets only
+// its own job's orders, and a list a worker kept is never filled again.
+TEST_F(LevelQueueTest, EachDispatchHandsOutOnlyItsOwnJobsOrders) {
+  auto text = [](const Value& orders) {
+    std::string out;
+    rt::forEachItem(orders, [&](const Value& o) {
+      auto* e = o.enumValue();
+      out += (out.empty() ? "" : " ") + e->caseName().str();
+      if (e->caseName().str() == "WalkTo") out += "(" + toString(e->arg(1)) + ")";
+    });
+    return out;
+  };
+  std::vector<Value> kept;
+  std::vector<std::string> read;
+  worker("Deradi").on(ORV_SYM("perform"), Value(rt::fn([&kept](Value orders) { kept.push_back(orders); })));
+  worker("Dirivo").on(ORV_SYM("perform"), Value(rt::fn([&read, &text](Value orders) { read.push_back(text(orders)); })));
+  auto add = [&](const char* who, const char* target) {
+    return level->addJob(rt::record({{"availableTo", rt::array({who})}, {"pos", Value(rt::Point{0, 0})}, {"target", target}}));
+  };
+  add("Deradi", "a");
+  worker("Deradi").call(ORV_SYM("busy"), Value(true));
+  add("Dirivo", "b");
+  worker("Dirivo").call(ORV_SYM("busy"), Value(true));
+  add("Dirivo", "c");
+  add("Deradi", "d");
+  setBusy("Dirivo", false);
+  setBusy("Deradi", false);
+  EXPECT_EQ(read, (std::vector<std::string>{"Busy WalkTo(b)", "Busy WalkTo(c)"}));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(text(kept[0]), "Busy WalkTo(a)");
+  EXPECT_EQ(text(kept[1]), "Busy WalkTo(d)");
+  EXPECT_EQ(queued(), 0u);
 }
 
 TEST_F(LevelQueueTest, TheDisabledQueueKeepsItsJobs) {

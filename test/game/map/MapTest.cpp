@@ -190,6 +190,34 @@ TEST_F(MapTest, EveryPathJoinsTheBoundNodesAndSkipsTheStart) {
   EXPECT_EQ(map->pathList(0, 1).get(), map->pathList(0, 1).get());
 }
 
+// The lists of a ladder's pairs pass the budget of those made with the map: the pairs past it are
+// listed at their first question, and answer as the search over the interfaces does.
+TEST_F(MapTest, PairsPastTheListingBudgetAreListedWhenFirstAsked) {
+  constexpr int kRungs = 14;  // 2^13 paths from corner to corner
+  Named ladder;
+  for (int i = 0; i < 2 * kRungs; ++i) {
+    ladder.names += static_cast<char>('0' + i);
+    ladder.at.emplace_back((i % kRungs) * 40, (i / kRungs) * 40);
+  }
+  auto edge = [&](int a, int b) { ladder.edges.push_back({ladder.names[static_cast<size_t>(a)], ladder.names[static_cast<size_t>(b)]}); };
+  for (int i = 0; i < kRungs; ++i) {
+    edge(i, kRungs + i);
+    if (i + 1 < kRungs) {
+      edge(i, i + 1);
+      edge(kRungs + i, kRungs + i + 1);
+    }
+  }
+  build(ladder);
+  const char last = ladder.names.back();
+  for (const auto& [from, to] : std::vector<std::pair<char, char>>{{'0', last}, {last, '0'}, {'5', ladder.names[20]}}) {
+    const Value stored = Map::everyPath(node(from), rt::array({node(to)}));
+    const Value searched = graphs::Graph::paths(node(from), node(to));
+    ASSERT_EQ(stored.array()->size(), searched.array()->size()) << from << to;
+    EXPECT_EQ(describeAll(stored, true), describeAll(searched, true)) << from << to;
+  }
+  EXPECT_EQ(Map::everyPath(node('0'), rt::array({node(last)})).array()->size(), 1u << (kRungs - 1));
+}
+
 // S-K-L-M-T is the cheaper way (4), S-P-Q-T the dearer (8); T is the end of both.
 const Named kTwoWays{"SKLMTPQ",
                      {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, -2}, {4, -2}},

@@ -200,6 +200,50 @@ TEST_F(JobControllerTest, NewOrdersInterruptTheWorkWithoutResourcesAndOnlyOnce) 
   EXPECT_EQ(orderLog.back(), "zevuz: Busy(false), Play(stay, 5, 4), WalkTo(run, camp, null, null)");
 }
 
+// An item keeps what each work hands out for the next one: the second work ends with its own
+// hero, job, amounts and way back, and a list the first hero kept is not filled again.
+TEST_F(JobControllerTest, EachWorkEndsWithItsOwnHeroJobAmountsAndReturn) {
+  auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}}));
+  auto first = hero("vadez");
+  Value keptOrders;
+  first->on(ORV_SYM("perform"), Value(rt::fn([&keptOrders](Value orders) {
+              if (keptOrders.isNull()) keptOrders = orders;
+            })));
+  hover(*it, true);
+  click(*it);
+  Ref<Job> firstJob = level->jobs.at(0);
+  arrive(*it, *first);
+  seconds(2.1);
+  ASSERT_TRUE(firstJob->finished);
+  EXPECT_EQ(level->count("addResources wood=2 with sound"), 1);
+
+  it->call(ORV_SYM("emits"), rt::record({{"stone", 1}}));  // merged into the amounts
+  it->call(ORV_SYM("workerMode"), Value("chop"));
+  it->call(ORV_SYM("returnMode"), Value("walk"));
+  auto second = hero("zevuz");
+  hover(*it, false);
+  hover(*it, true);
+  click(*it);
+  Ref<Job> secondJob = level->jobs.at(1);
+  arrive(*it, *second);
+  seconds(1);
+  EXPECT_FALSE(secondJob->finished);
+  first->call(ORV_SYM("perform"), Value());  // the first hero's orders are not this work's business
+  EXPECT_EQ(stateOf(*it), "busy");
+  seconds(1.1);
+  EXPECT_TRUE(secondJob->finished);
+  EXPECT_EQ(level->count("addResources wood=2 with sound"), 1);
+  EXPECT_EQ(level->count("addResources wood=2 stone=1 with sound"), 1) << "the amounts as they stand now";
+  EXPECT_EQ(orderLog, (std::vector<std::string>{
+                          "vadez: Play(axe, item, 0)",
+                          "vadez: Busy(false), Play(stay, 5, 4), WalkTo(run, camp, null, null)",
+                          "zevuz: Play(chop, item, 0)",
+                          "vadez: home",
+                          "zevuz: WalkTo(walk, camp, null, null), Busy(false)",
+                      }));
+  EXPECT_EQ(ordersText(keptOrders), "Play(axe, item, 0)");
+}
+
 TEST_F(JobControllerTest, OrdersBeforeTheFirstFrameOfWorkStillEndIt) {
   auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}}));
   auto h = hero("vadez");

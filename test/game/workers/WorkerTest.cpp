@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -371,6 +372,44 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   for (const Value& request : got) EXPECT_EQ(Dynamo::get(request, ORV_SYM("worker")).object(), static_cast<rt::Object*>(w.get()));
   EXPECT_FALSE(w->running());
   EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
+}
+
+// The lists of paths are kept for the map's life, the blocking is not: a road closed since the last
+// walk between two places is walked around, and a road opened again is taken again.
+TEST_F(WorkerTest, AClosedRoadIsWalkedAroundAndAReopenedOneTakenAgain) {
+  auto w = atCamp();
+  Value there = item(node(4), 30);
+  std::vector<int> passed;
+  w->on(ORV_SYM("currentNode"), Value(rt::fn([&passed](Value n) {
+          if (auto* node = n.as<MapNode>()) passed.push_back(node->index);
+        })));
+  // The nodes passed on a walk to the item `which` (0 the camp, 1 the one at node 4), from `from`.
+  auto walk = [&](const Value& from, const Value& target, size_t which) {
+    w->perform(rt::array({A::Reset(from)}));
+    passed.clear();
+    const size_t before = interacts[which]->size();
+    w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+    EXPECT_NE(framesUntil([&] { return interacts[which]->size() > before; }), -1);
+    return passed;
+  };
+  const std::vector<int> open = walk(campNode, there, 1);
+  ASSERT_GE(open.size(), 2u);
+  EXPECT_EQ(walk(node(4), camp, 0).size(), open.size());
+
+  // A node of that road closes: the same questions now lead around it, both ways.
+  const int closed = open[open.size() / 2];
+  auto gate = Entity::create(rt::record({{"strict", false}, {"blocking", true}}));
+  node(closed).as<MapNode>()->master = Value(gate);
+  const std::vector<int> around = walk(campNode, there, 1);
+  EXPECT_EQ(std::count(around.begin(), around.end(), closed), 0) << "walked through the closed node";
+  EXPECT_NE(around, open);
+  const std::vector<int> back = walk(node(4), camp, 0);
+  EXPECT_EQ(std::count(back.begin(), back.end(), closed), 0) << "walked back through the closed node";
+
+  // Open again: the cheapest road is taken again.
+  gate->call(ORV_SYM("blocking"), Value(false));
+  EXPECT_EQ(walk(campNode, there, 1), open);
+  EXPECT_EQ(interacts[1]->size(), 3u);
 }
 
 // A list that has run out is filled again by the next `perform`: nothing of it may run again.
