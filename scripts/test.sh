@@ -47,8 +47,9 @@ status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_display ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee "$log" || status=$?
 echo "The ten slowest:"
+# awk reads to the end: a reader that stops early (head) would kill sort with SIGPIPE, failing the run.
 grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
-  sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+  sort -rn | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 [ "$status" -eq 0 ] || exit "$status"
 
 if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
