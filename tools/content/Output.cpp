@@ -14,11 +14,36 @@ namespace orv::tools::content {
 
 namespace fs = std::filesystem;
 
-Output::Output(std::string root) : root_(std::move(root)) {
+void Output::mayReplace(const std::string& root) {
   std::error_code ec;
   // Only an earlier content folder is emptied: a mistyped --out must not wipe anything else.
-  if (fs::is_directory(root_, ec) && !fs::is_empty(root_, ec) && !fs::exists(fs::path(root_) / "localization.json", ec))
-    throw rt::Error("Refusing to empty " + root_ + ": it is not empty and holds no generated content (no localization.json)");
+  if (fs::is_directory(root, ec) && !fs::is_empty(root, ec) && !fs::exists(fs::path(root) / "localization.json", ec))
+    throw rt::Error("Refusing to empty " + root + ": it is not empty and holds no generated content (no localization.json)");
+}
+
+void Output::replace(const std::string& root, const std::string& fresh, uint64_t hash, size_t files) {
+  std::error_code ec;
+  if (fs::is_directory(root, ec)) {
+    size_t had = 0;
+    if (treeHash(root, &had) == hash && had == files) {
+      fs::remove_all(fresh, ec);
+      return;
+    }
+  }
+  const std::string old = root + ".old";
+  fs::remove_all(old, ec);
+  if (fs::exists(root, ec)) {
+    fs::rename(root, old, ec);
+    if (ec) throw rt::Error("Can't move the old content folder " + root + " aside: " + ec.message());
+  }
+  fs::rename(fresh, root, ec);
+  if (ec) throw rt::Error("Can't put the new content in place at " + root + ": " + ec.message());
+  fs::remove_all(old, ec);
+}
+
+Output::Output(std::string root) : root_(std::move(root)) {
+  mayReplace(root_);
+  std::error_code ec;
   fs::remove_all(root_, ec);
   if (ec) throw rt::Error("Can't empty the content folder " + root_ + ": " + ec.message());
   fs::create_directories(root_, ec);

@@ -22,6 +22,13 @@ class Output {
   /// The absolute path of a content-relative path.
   [[nodiscard]] std::string path(std::string_view relative) const;
 
+  /// Throws the error the constructor would give for `root` (a folder that is not content), without
+  /// touching it.
+  static void mayReplace(const std::string& root);
+  /// Puts the finished tree `fresh` (hashing `hash` over `files` files) in place of `root`, unless
+  /// `root` already holds exactly that: then `fresh` is removed and `root` left untouched.
+  static void replace(const std::string& root, const std::string& fresh, uint64_t hash, size_t files);
+
   /// Writes a file below the root, replacing any file of that name. Throws `rt::Error` naming the
   /// file when it cannot be written.
   void write(std::string_view relative, std::span<const uint8_t> bytes);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -103,8 +104,18 @@ int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
+  // The build's run (the one with a stamp) writes beside the content and swaps it in only when it
+  // differs: rebuilding the game's library reruns the generator, and tests reading the content
+  // meanwhile must not see it emptied.
+  const bool staged = !options.stamp.empty();
+  const std::string written = staged ? options.out + ".partial" : options.out;
   try {
-    Output out(options.out);
+    if (staged) {
+      Output::mayReplace(options.out);
+      std::error_code ec;
+      std::filesystem::remove_all(written, ec);
+    }
+    Output out(written);
     const unsigned threads = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
     Fonts::write(out);
@@ -123,7 +134,8 @@ int main(int argc, char** argv) {
     });
 
     size_t files = 0;
-    const uint64_t hash = Output::treeHash(options.out, &files);
+    const uint64_t hash = Output::treeHash(written, &files);
+    if (staged) Output::replace(options.out, written, hash, files);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::map<std::string, size_t> groups;
     size_t descriptors = 0;
