@@ -523,6 +523,13 @@ Ref<FrameRoutine> Realtime::tweenTo(Entity& entity, Sym key, const Value& target
   return animate(entity, key, Tween::Case::To, args, reuse);
 }
 
+Ref<FrameRoutine> Realtime::tween(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
+                                  const Ref<FrameRoutine>& reuse) {
+  const size_t arity = kind == Tween::Case::FromTo ? 3 : kind == Tween::Case::Now ? 1 : 2;
+  if (args.size() != arity) throw rt::Error("Invalid Arg Count");
+  return animate(entity, key, kind, args, reuse);
+}
+
 Ref<FrameRoutine> Realtime::animate(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
                                     const Ref<FrameRoutine>& reuse) {
   Ref<Entity> keepEntity(&entity);

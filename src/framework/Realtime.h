@@ -61,6 +61,10 @@ class Realtime : public Entity {
   /// callers that start one animation after another.
   static Ref<FrameRoutine> tweenTo(Entity& entity, Sym key, const Value& target, const Value& params,
                                    const Ref<FrameRoutine>& reuse);
+  /// `tween`(entity, key, a tween of case `kind` with these arguments, reuse) without building the
+  /// tween value: `args` are the case's arguments in order (for `FromTo`: from, to, params).
+  static Ref<FrameRoutine> tween(Entity& entity, Sym key, Tween::Case kind, std::span<const Value> args,
+                                 const Ref<FrameRoutine>& reuse);
   /// Whether `tween` would rewind `reuse` rather than build a routine.
   [[nodiscard]] static bool rewinds(const Ref<FrameRoutine>& reuse);
   /// Animates a plain number: `setter` receives every value as a Float. `params` is a parameter

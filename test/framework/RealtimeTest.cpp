@@ -652,6 +652,35 @@ TEST_F(RealtimeTest, TweenToRunsAsATweenValueWouldOnTheRoutineItIsGiven) {
   EXPECT_EQ(events, std::vector<std::string>{"done"});
 }
 
+TEST_F(RealtimeTest, ATweenGivenApartRunsAsItsValueWouldAndNeedsItsCasesArguments) {
+  owner->call("x", 0);
+  auto& xs = watch("x");
+  Ref<FrameRoutine> r = Realtime::tween(*owner, "x", Tween::FromTo(10, 30, params({{"rate", 60}})));
+  program->advance(1);
+  ASSERT_TRUE(r->dropped());
+  std::vector<double> byValue;
+  for (const Write& w : xs) byValue.push_back(w.value.floatValue());
+
+  xs.clear();
+  const Value args[] = {Value(10), Value(30), params({{"rate", 60}, {"complete", note("done")}})};
+  EXPECT_EQ(Realtime::tween(*owner, "x", Tween::Case::FromTo, args, r), r);
+  program->advance(1);
+  std::vector<double> apart;
+  for (const Write& w : xs) apart.push_back(w.value.floatValue());
+  ASSERT_EQ(apart.size(), byValue.size());
+  for (size_t i = 0; i < apart.size(); ++i) EXPECT_NEAR(apart[i], byValue[i], 1e-9) << i;
+  EXPECT_EQ(events, std::vector<std::string>{"done"});
+
+  // Each case's own count of arguments, no fewer and no more.
+  const Value one[] = {Value(5)};
+  for (Tween::Case kind : {Tween::Case::To, Tween::Case::FromTo, Tween::Case::Sequence})
+    EXPECT_EQ(test::errorOf([&] { Realtime::tween(*owner, "x", kind, one, nullptr); }), "Invalid Arg Count")
+        << static_cast<int>(kind);
+  EXPECT_EQ(test::errorOf([&] { Realtime::tween(*owner, "x", Tween::Case::Now, args, nullptr); }), "Invalid Arg Count");
+  EXPECT_EQ(Realtime::tween(*owner, "x", Tween::Case::Now, one, nullptr), nullptr);
+  EXPECT_EQ(x(), 5);
+}
+
 TEST_F(RealtimeTest, TweenFloatDrivesASetter) {
   std::vector<double> values;
   int completes = 0;

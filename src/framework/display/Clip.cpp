@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -25,8 +26,9 @@ namespace {
 constexpr double kClipFrameTime = 0.016666666666666666;
 // Beyond this a frame lasts longer than any program runs; it keeps the arithmetic finite.
 constexpr double kClipMaxSlowdown = 1e9;
-// The modes a clip keeps prepared; beyond them the oldest entries are built again in turn.
-constexpr size_t kClipMaxPrepared = 32;
+// The runs a clip keeps for its tweened modes: one, and another for each mode played from a run's
+// own step.
+constexpr size_t kClipMaxRuns = 4;
 
 // The slowdown the timing uses: one that is no positive number plays at the default speed, a huge
 // or infinite one holds each frame.
@@ -126,11 +128,12 @@ void Clip::construct(const Value& params) {
 void Clip::drop() {
   stop();
   Element::drop();
-  // What was kept for later runs may hold handlers that hold this clip.
-  // Emptied in place: a run that drops its clip still holds its entry.
-  for (Prepared& p : prepared_) p = Prepared{};
+  // What was kept for later runs may hold actions that hold this clip.
+  for (Run& r : runs_) letGo(r);
+  letGo(unkept_);
+  for (Value& v : loopArgs_) v = Value();
+  loopKind_ = -1;
   lapRoutine_ = nullptr;
-  loopTween_ = Value();
 }
 
 void Clip::stop() {
@@ -141,6 +144,69 @@ void Clip::stop() {
 bool Clip::playing() { return hook_ && !hook_->dropped(); }
 
 Value Clip::get_frames() const { return Value(frames_); }
+
+// ---- Runs of tweened modes
+
+// The start or the completion handler of a kept run. It serves whichever run its record is
+// written for and finds the clip through a weak reference, as the run's routine does.
+class Clip::RunAction final : public rt::Function {
+ public:
+  RunAction(Clip& clip, bool completes) : clip_(&clip), completes_(completes) {}
+
+  void serve(Value action, Sym set, bool loop, uint64_t run) {
+    action_ = std::move(action);
+    set_ = set;
+    loop_ = loop;
+    run_ = run;
+  }
+  void letGo() { action_ = Value(); }
+
+  Value invoke(rt::Args) override {
+    Clip* c = clip_.get();
+    if (!c) return {};
+    Ref<Clip> keep(c);
+    // Read first: the action may play another mode, which writes this record for its own run.
+    const Value action = action_;
+    const Sym set = set_;
+    const bool loop = loop_;
+    const uint64_t run = run_;
+    Realtime::tryClosure(Value(c), action);
+    if (!completes_) {
+      c->call(ORV_SYM("frameSet"), Value(set));
+      return {};
+    }
+    // The completion may have written `frame`, which stopped this run for another.
+    if (loop && !c->isDropped() && c->stoppedRuns_ == run && c->loopKind_ >= 0) c->restartLoop();
+    return {};
+  }
+
+ private:
+  Weak<Clip> clip_;
+  bool completes_;
+  Value action_;
+  Sym set_;
+  bool loop_ = false;
+  uint64_t run_ = 0;
+};
+
+Clip::RunAction& Clip::actionOf(const Value& handler) { return *static_cast<RunAction*>(handler.object()); }
+
+Clip::Run& Clip::takeRun() {
+  for (Run& r : runs_)
+    if (!r.taken && (!r.routine || Realtime::rewinds(r.routine))) return r;
+  Run& run = runs_.size() < kClipMaxRuns ? runs_.emplace_back() : (unkept_ = Run{});
+  run.params = rt::Dict::makeHash();
+  run.start = Value(rt::make<RunAction>(*this, false));
+  run.complete = Value(rt::make<RunAction>(*this, true));
+  return run;
+}
+
+void Clip::letGo(Run& run) {
+  if (run.params) run.params->clearKeepingRoom();
+  if (!run.start.isNull()) actionOf(run.start).letGo();
+  if (!run.complete.isNull()) actionOf(run.complete).letGo();
+  run.routine = nullptr;
+}
 
 // ---- Frame sets
 
@@ -264,100 +330,84 @@ void Clip::runMode(const Value& mode) {
       return;
     case PlayMode::Case::Frames: {
       stop();
-      if (!Tween::is(e->arg(1))) break;
-      Prepared& prepared = prepare(mode, name, lengthOf(name));
-      Value tween = prepared.tween;
-      // Kept by the clip, not by the handler inside it, which would make a cycle.
-      if (Tween::caseOf(tween) != Tween::Case::Now) loopTween_ = prepared.loop ? tween : Value();
-      hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), tween, prepared.routine);
-      // The write of a `Now` may have played another mode over this entry.
-      if (hook_ && prepared.mode.same(mode)) prepared.routine = hook_;
+      loopKind_ = -1;
+      const Value& tween = e->arg(1);
+      if (!Tween::is(tween)) break;
+      const Tween::Case kind = Tween::caseOf(tween);
+      if (kind == Tween::Case::Now) {
+        hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), tween);
+        break;
+      }
+      startRun(kind, tween.enumValue(), name);
       break;
     }
   }
   if (hook_ && !hook_->dropped()) hook_->set_paused(paused_);
 }
 
-Clip::Prepared& Clip::prepare(const Value& mode, Sym name, int length) {
-  Prepared* slot = nullptr;
-  for (Prepared& p : prepared_) {
-    if (!p.mode.same(mode)) continue;
-    // The mode as prepared for another slowdown stays for when the clip goes back to it.
-    if (!p.ownPace && p.slowdown != slowdown_) continue;
-    // Its handlers may serve this run only once its last run is over for good.
-    if (p.set == name && p.length == length && (!p.routine || Realtime::rewinds(p.routine))) {
-      *p.run = stoppedRuns_;
-      return p;
-    }
-    slot = &p;
-    break;
-  }
-  if (!slot && prepared_.size() < kClipMaxPrepared) slot = &prepared_.emplace_back();
-  if (!slot) {
-    slot = &prepared_[nextPrepared_];
-    nextPrepared_ = (nextPrepared_ + 1) % prepared_.size();
-  }
-  if (!Realtime::rewinds(slot->routine)) slot->routine = nullptr;
-  slot->mode = mode;
-  slot->set = name;
-  slot->length = length;
-  slot->slowdown = slowdown_;
-  slot->run = std::make_shared<uint64_t>(stoppedRuns_);
-
-  Value tween = mode.enumValue()->arg(1);
-  rt::EnumValue* t = tween.enumValue();
-  Value p = Tween::params(tween);
-  switch (Tween::caseOf(tween)) {
+void Clip::startRun(Tween::Case kind, const rt::EnumValue* tween, Sym name) {
+  // The tween's frame numbers against the set, then its parameters under the clip's timing and
+  // handlers, written into a kept run: the engine reads them as they stand when the run starts.
+  const int length = lengthOf(name);
+  Value args[3];
+  size_t count = 2;
+  switch (kind) {
     case Tween::Case::To:
-      tween = Tween::To(clipFrameNumber(t->arg(0), length), p);
+      args[0] = clipFrameNumber(tween->arg(0), length);
       break;
     case Tween::Case::FromTo:
-      tween = Tween::FromTo(clipFrameNumber(t->arg(0), length), clipFrameNumber(t->arg(1), length), p);
+      args[0] = clipFrameNumber(tween->arg(0), length);
+      args[1] = clipFrameNumber(tween->arg(1), length);
+      count = 3;
       break;
     case Tween::Case::Sequence:
-      tween = Tween::Sequence(t->arg(0), Dynamo::m(p, rt::record({{"interpolate", false}})));
-      p = Tween::params(tween);
+      args[0] = tween->arg(0);
       break;
     case Tween::Case::Now:
-      break;
+      return;
   }
-  slot->loop = false;
-  slot->ownPace = true;
-  if (Tween::caseOf(tween) != Tween::Case::Now) {
-    Value own = Dynamo::get(p, ORV_SYM("slowdown"));
-    slot->ownPace = !own.isNull();
-    double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
-    double frameTime = s * kClipFrameTime;
-    Value timing = rt::record({{"period", s > 1 ? frameTime : 0.0}, {"rate", 1 / frameTime}});
-    Value start = Dynamo::get(p, ORV_SYM("start"));
-    Value complete = Dynamo::get(p, ORV_SYM("complete"));
-    bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
-    Weak<Clip> weak(this);
-    std::shared_ptr<uint64_t> run = slot->run;
-    Value handlers = rt::record({
-        {"start", Value(rt::fn([weak, start, name](Value) {
-           if (Clip* c = weak.get()) {
-             Ref<Clip> keep(c);
-             Realtime::tryClosure(Value(c), start);
-             c->call(ORV_SYM("frameSet"), Value(name));
-           }
-         }))},
-        {"complete", Value(rt::fn([weak, complete, loop, run](Value) {
-           if (Clip* c = weak.get()) {
-             Ref<Clip> keep(c);
-             const uint64_t ours = *run;
-             Realtime::tryClosure(Value(c), complete);
-             // The completion may have written `frame`, which stopped this run for another.
-             if (loop && !c->isDropped() && c->stoppedRuns_ == ours)
-               c->hook_ = Realtime::tween(*c, ORV_SYM("frameKey"), c->loopTween_, c->hook_);
-           }
-         }))},
-    });
-    tween = Tween::withParams(tween, Dynamo::mergeTrees(rt::array({timing, p, handlers})));
-    slot->loop = loop;
+  const Value& p = tween->arg(count - 1);
+  Run& run = takeRun();
+  // Taken until the engine has it: outside code may run as the engine reads the tween's values (a
+  // target given as a function) and play another mode meanwhile, which takes another run.
+  run.taken = true;
+  struct Release {
+    Run& run;
+    ~Release() { run.taken = false; }
+  } release{run};
+  rt::Dict& params = *run.params;
+  params.clearKeepingRoom();
+  const Value own = Dynamo::get(p, ORV_SYM("slowdown"));
+  const double s = clipSlowdown(own.isNull() ? slowdown_ : own.floatValue());
+  const double frameTime = s * kClipFrameTime;
+  // The mode's own timing wins over the clip's.
+  params.set(ORV_SYM("period"), Value(s > 1 ? frameTime : 0.0));
+  params.set(ORV_SYM("rate"), Value(1 / frameTime));
+  if (rt::Dict* d = p.dict()) {
+    for (const auto& entry : d->entries()) params.set(entry.key, entry.value);
+  } else if (!p.isNull()) {
+    Dynamo::iterate(p, [&params](Sym key, const Value& v) { params.set(key, v); });
   }
-  slot->tween = tween;
-  return *slot;
+  // A sequence's frames are shown as they are, never between.
+  if (kind == Tween::Case::Sequence) params.set(ORV_SYM("interpolate"), Value(false));
+  const bool loop = toBool(Dynamo::get(p, ORV_SYM("loop")));
+  actionOf(run.start).serve(Dynamo::get(p, ORV_SYM("start")), name, false, stoppedRuns_);
+  actionOf(run.complete).serve(Dynamo::get(p, ORV_SYM("complete")), name, loop, stoppedRuns_);
+  params.set(ORV_SYM("start"), run.start);
+  params.set(ORV_SYM("complete"), run.complete);
+  args[count - 1] = Value(run.params);
+  if (loop) {
+    loopKind_ = static_cast<int>(kind);
+    for (size_t i = 0; i < 3; ++i) loopArgs_[i] = i < count ? args[i] : Value();
+  }
+  hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), kind, std::span<const Value>(args, count), run.routine);
+  if (hook_) run.routine = hook_;
+}
+
+void Clip::restartLoop() {
+  const auto kind = static_cast<Tween::Case>(loopKind_);
+  const size_t count = kind == Tween::Case::FromTo ? 3 : 2;
+  hook_ = Realtime::tween(*this, ORV_SYM("frameKey"), kind, std::span<const Value>(loopArgs_, count), hook_);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/FrameRoutine.h"
+#include "framework/Tween.h"
 #include "framework/closures/Lock.h"
 #include "framework/display/Element.h"
 #include "framework/resources/FrameSequence.h"
@@ -71,30 +72,29 @@ class Clip : public Element {
   bool paused_ = false;
 
  private:
-  Value loopTween_;
   // Counts the runs stopped so far; a run's completion restarts it only while no other began.
   uint64_t stoppedRuns_ = 0;
-  /// A tweened mode as it was last prepared for this clip (the tween with its timing and handlers)
-  /// and the routine of its last run: playing the same mode value again builds nothing.
-  struct Prepared {
-    Value mode;
-    Sym set;
-    int length = 0;
-    // The clip's slowdown the timing was made for; a mode with a slowdown of its own, or none,
-    // times the same at any.
-    double slowdown = 0;
-    bool ownPace = false;
-    Value tween;
-    bool loop = false;
-    // The run the handlers belong to, updated when they serve another run.
-    std::shared_ptr<uint64_t> run;
+  class RunAction;
+  /// What a tweened run hands the tween engine, kept for the clip's later runs of any mode: the
+  /// parameter record, rewritten for each run, the start and completion handlers inside it, and
+  /// the routine the run went on. Nothing in it depends on the mode once the run is over, so a
+  /// mode played for the first time builds nothing when a kept run is free.
+  struct Run {
+    Ref<rt::Dict> params;
+    Value start;
+    Value complete;
     Ref<FrameRoutine> routine;
+    // Being written for a run that has not reached the engine yet.
+    bool taken = false;
   };
-  // As many modes as the clip plays in turn, up to a bound: a walker has a pose per direction and
-  // task, a mode played at two slowdowns an entry for each. A deque keeps an entry in place while
-  // a later mode is added from its run's handlers.
-  std::deque<Prepared> prepared_;
-  size_t nextPrepared_ = 0;
+  // A run is free again once its routine is over for good; more than one is taken only while a
+  // run's handlers play another mode before their own step ends. Beyond the bound a run is built
+  // and not kept.
+  std::deque<Run> runs_;
+  Run unkept_;
+  // The arguments of the running tween, for a looping run to start again from its completion.
+  int loopKind_ = -1;
+  Value loopArgs_[3];
   // The loop's routine, rewound for the next loop.
   Ref<FrameRoutine> lapRoutine_;
   bool addFrames(Sym name, const Value& x);
@@ -102,7 +102,11 @@ class Clip : public Element {
   void showFrame(Sym name, int index);
   void playLoop(Sym name);
   [[nodiscard]] int lengthOf(Sym name) const;
-  Prepared& prepare(const Value& mode, Sym name, int length);
+  Run& takeRun();
+  static RunAction& actionOf(const Value& handler);
+  void letGo(Run& run);
+  void startRun(Tween::Case kind, const rt::EnumValue* tween, Sym name);
+  void restartLoop();
   void startLap(int length);
   void stop();
   [[nodiscard]] resources::FrameSequence* sequenceOf(const Value& name) const;

@@ -330,8 +330,8 @@ TEST_F(ClipTest, ATweenedModePlayedAgainRunsWholeFromItsFirstFrame) {
 }
 
 TEST_F(ClipTest, ManyModesPlayedInTurnReuseTheirOwnRuns) {
-  // A walker turns through more poses than a handful: each pose played again runs on the routine
-  // of its own last run, and shows its own set, never that of the pose that ran before.
+  // A walker turns through more poses than a handful: each pose, the first time or again, runs
+  // on the routine of the run before, and shows its own set, never that of the pose before.
   constexpr int kModes = 12;
   auto sets = rt::record({});
   std::vector<Value> modes;
@@ -359,9 +359,9 @@ TEST_F(ClipTest, ManyModesPlayedInTurnReuseTheirOwnRuns) {
   k->drop();
 }
 
-TEST_F(ClipTest, AModePlayedAtTwoSlowdownsKeepsAPreparationForEach) {
-  // A runner's body changes its slowdown with the speed boost: each slowdown's run keeps its own
-  // pace when the clip comes back to it, and a mode with a pace of its own keeps that one.
+TEST_F(ClipTest, AModePlayedAtTwoSlowdownsTakesThePaceOfEach) {
+  // A runner's body changes its slowdown with the speed boost: each run of a mode takes the pace
+  // of the slowdown it starts at, and a mode with a pace of its own keeps that one.
   auto k = clip(rt::record({{"frames", rt::record({{"jump", Value(frames(4))}})}, {"frame", "jump#0"}}));
   const Value clipPaced = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({})));
   const Value ownPaced = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({{"slowdown", 3}})));
@@ -380,13 +380,12 @@ TEST_F(ClipTest, AModePlayedAtTwoSlowdownsKeepsAPreparationForEach) {
   EXPECT_EQ(shown[1], (std::vector<int>{0, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
   EXPECT_EQ(shown[2], shown[0]);
   EXPECT_EQ(shown[3], shown[1]);
-  EXPECT_NE(routines[0], routines[1]);
-  EXPECT_EQ(routines[2], routines[0]);
-  EXPECT_EQ(routines[3], routines[1]);
+  // Every run, at either pace, goes on the routine of the one before.
+  for (size_t i = 1; i < routines.size(); ++i) EXPECT_EQ(routines[i], routines[0]) << i;
   EXPECT_EQ(own[0], (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 3}));
   for (size_t i = 1; i < own.size(); ++i) {
     EXPECT_EQ(own[i], own[0]) << i;
-    EXPECT_EQ(ownRoutines[i], ownRoutines[0]) << i;
+    EXPECT_EQ(ownRoutines[i], routines[0]) << i;
   }
   k->drop();
 }
@@ -456,6 +455,203 @@ TEST_F(ClipTest, ALoopPlayedAgainStartsOverAtItsFirstFrame) {
   EXPECT_EQ(run(k, 3), (std::vector<int>{1, 1, 1}));
   k->call("paused", false);
   EXPECT_EQ(run(k, 2), (std::vector<int>{2, 3}));
+  k->drop();
+}
+
+TEST_F(ClipTest, ClipsPlayingOneModeValueKeepTheirOwnFramesPacesLoopsAndCompletions) {
+  // One mode value handed to several clips, as pooled effects and a scene's decorations do: each
+  // clip plays it against its own set and slowdown, and its completion reaches that clip only.
+  std::vector<Value> completed;
+  const Value complete = Value(rt::fn([&completed](Value clip) { completed.push_back(clip); }));
+  const Value once = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({{"complete", complete}})));
+  const Value looped = PlayMode::Frames("jump", Tween::FromTo(0, -1, rt::record({{"loop", true}})));
+  struct Shown {
+    std::vector<int> once, looped;
+  };
+  auto make = [this](int length, double slowdown) {
+    return clip(rt::record(
+        {{"frames", rt::record({{"jump", Value(frames(length))}})}, {"frame", "jump#0"}, {"slowdown", slowdown}}));
+  };
+  // What a clip shows playing the modes alone.
+  auto alone = [&](int length, double slowdown) {
+    auto k = make(length, slowdown);
+    Shown shown;
+    k->call("frame", once);
+    shown.once = run(k, 14);
+    k->call("frame", looped);
+    shown.looped = run(k, 20);
+    k->drop();
+    return shown;
+  };
+  const Shown shortFast = alone(3, 1), longSlow = alone(6, 2);
+  ASSERT_NE(shortFast.once, longSlow.once);
+  completed.clear();
+
+  // Both clips play each mode at once, the second starting halfway through the first's run.
+  auto a = make(3, 1), b = make(6, 2);
+  Shown shownA, shownB;
+  a->call("frame", once);
+  for (int i = 0; i < 14 + 7; ++i) {
+    if (i == 7) b->call("frame", once);
+    program->frames(1);
+    if (i < 14) shownA.once.push_back(static_cast<int>(a->frameKey()));
+    if (i >= 7) shownB.once.push_back(static_cast<int>(b->frameKey()));
+  }
+  EXPECT_EQ(shownA.once, shortFast.once);
+  EXPECT_EQ(shownB.once, longSlow.once);
+  ASSERT_EQ(completed.size(), 2u);
+  EXPECT_EQ(completed[0].object(), a.get());
+  EXPECT_EQ(completed[1].object(), b.get());
+
+  b->call("frame", looped);
+  a->call("frame", looped);
+  for (int i = 0; i < 20; ++i) {
+    program->frames(1);
+    shownA.looped.push_back(static_cast<int>(a->frameKey()));
+    shownB.looped.push_back(static_cast<int>(b->frameKey()));
+  }
+  EXPECT_EQ(shownA.looped, shortFast.looped);
+  EXPECT_EQ(shownB.looped, longSlow.looped);
+  // One clip's loop stopped leaves the other's running.
+  a->call("frame", "jump#0");
+  run(b, 5);
+  EXPECT_FALSE(a->playing());
+  EXPECT_TRUE(b->playing());
+  EXPECT_EQ(completed.size(), 2u) << "the looping mode has no completion action";
+  a->drop();
+  b->drop();
+}
+
+TEST_F(ClipTest, AModePlayedAfterAnotherCarriesNothingOfIt) {
+  // A clip plays mode after mode on the record of its last run: whatever the earlier mode set, the
+  // next plain mode plays as it would on a clip that never played anything else.
+  int calls = 0;
+  const Value count = Value(rt::fn([&calls](Value) { ++calls; }));
+  struct Case {
+    const char* name;
+    Value params;
+  } cases[] = {
+      {"a delay", rt::record({{"delay", 0.1}})},
+      {"a slowdown of its own", rt::record({{"slowdown", 3}})},
+      {"a period and a rate", rt::record({{"period", 0.1}, {"rate", 10}})},
+      {"a duration", rt::record({{"duration", 1}})},
+      {"an easing", rt::record({{"easing", "easeInQuad"}})},
+      {"a loop", rt::record({{"loop", true}})},
+      {"start and completion actions", rt::record({{"start", count}, {"complete", count}})},
+      {"a sequence tween", Value()},
+  };
+  const Value plain = PlayMode::Frames("jump", Tween::FromTo(0, -1));
+  auto make = [this] {
+    return clip(rt::record({{"frames", rt::record({{"jump", Value(frames(5))}})}, {"frame", "jump#0"}}));
+  };
+  auto fresh = make();
+  fresh->call("frame", plain);
+  const std::vector<int> expected = run(fresh, 12);
+  ASSERT_EQ(expected.back(), 4);
+  for (const Case& c : cases) {
+    auto k = make();
+    const Value tween = c.params.isNull() ? Tween::Sequence(Value(), rt::record({{"duration", 0.05}}))
+                                          : Tween::FromTo(0, -1, c.params);
+    k->call("frame", PlayMode::Frames("jump", tween));
+    run(k, 40);
+    for (bool cutShort : {false, true}) {
+      if (cutShort) {
+        k->call("frame", PlayMode::Frames("jump", tween));
+        run(k, 2);
+      }
+      calls = 0;
+      k->call("frame", plain);
+      EXPECT_EQ(run(k, 12), expected) << c.name << (cutShort ? ", cut short" : "");
+      EXPECT_FALSE(k->playing()) << c.name;
+      EXPECT_EQ(calls, 0) << c.name;
+    }
+    k->drop();
+  }
+}
+
+TEST_F(ClipTest, AModeChangedByItsCallerPlaysAsItNowStands) {
+  // A caller may write a mode's parameters in place and play the same value again: the next run
+  // follows the record as it now stands.
+  auto k = clip(rt::record({{"frames", rt::record({{"jump", Value(frames(4))}})}, {"frame", "jump#0"}}));
+  std::vector<std::string> heard;
+  const Value params = rt::record({{"complete", Value(rt::fn([&heard](Value) { heard.push_back("first"); }))}});
+  const Value mode = PlayMode::Frames("jump", Tween::FromTo(0, -1, params));
+  k->call("frame", mode);
+  EXPECT_EQ(run(k, 6), (std::vector<int>{0, 2, 3, 3, 3, 3}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"first"}));
+
+  Dynamo::set(params, Sym("slowdown"), Value(2));
+  Dynamo::set(params, Sym("complete"), Value(rt::fn([&heard](Value) { heard.push_back("second"); })));
+  k->call("frame", mode);
+  EXPECT_EQ(run(k, 10), (std::vector<int>{0, 0, 1, 1, 2, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+
+  Dynamo::set(params, Sym("loop"), Value(true));
+  k->call("frame", mode);
+  run(k, 20);
+  EXPECT_TRUE(k->playing()) << "the loop written into the record";
+  k->drop();
+}
+
+TEST_F(ClipTest, ALoopingRunStoppedByItsOwnLastWriteStaysStopped) {
+  // The last frame's write of a looping run plays another mode from a listener: the run completes
+  // after that write, and must not start its loop again over the new mode.
+  struct Case {
+    const char* name;
+    Value next;
+    bool playing;
+    const char* set;
+  } cases[] = {
+      {"a still frame", Value("idle#1"), false, "idle"},
+      {"a loop", Value("idle"), true, "idle"},
+      {"a tweened run", PlayMode::Frames("idle", Tween::FromTo(0, -1, rt::record({{"slowdown", 20}}))), true, "idle"},
+  };
+  for (const Case& c : cases) {
+    auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(2))}, {"jump", Value(frames(3))}})},
+                              {"frame", "jump#0"}}));
+    Clip* raw = k.get();
+    bool switched = false;
+    const Value next = c.next;
+    k->on("frameKey", Value(rt::fn([raw, &switched, next](Value v) {
+      if (switched || v.intValue() != 2 || toString(raw->frameSet()) != "jump") return;
+      switched = true;
+      raw->call("frame", next);
+    })));
+    k->call("frame", PlayMode::Frames(Value(), Tween::FromTo(0, -1, rt::record({{"loop", true}}))));
+    run(k, 12);
+    EXPECT_TRUE(switched) << c.name;
+    EXPECT_EQ(toString(k->frameSet()), c.set) << c.name;
+    EXPECT_EQ(k->playing(), c.playing) << c.name;
+    k->drop();
+  }
+}
+
+TEST_F(ClipTest, AModePlayedFromARunsStartGoesOnARunOfItsOwn) {
+  // A run's start plays another mode while the run's own step is under way: the new mode cannot
+  // take over the record and routine that step still reads, and plays with its own handlers.
+  auto k = clip(rt::record({{"frames", rt::record({{"idle", Value(frames(3))}, {"jump", Value(frames(5))}})},
+                            {"frame", "idle#0"}}));
+  Clip* raw = k.get();
+  std::vector<std::string> heard;
+  const Value next = PlayMode::Frames(
+      "jump", Tween::FromTo(0, -1, rt::record({{"complete", Value(rt::fn([&heard](Value) { heard.push_back("jump"); }))}})));
+  const Value first = PlayMode::Frames(
+      "idle", Tween::FromTo(0, -1,
+                            rt::record({{"start", Value(rt::fn([raw, next, &heard](Value) {
+                                           heard.push_back("idle started");
+                                           raw->call("frame", next);
+                                         }))},
+                                        {"complete", Value(rt::fn([&heard](Value) { heard.push_back("idle"); }))}})));
+  k->call("frame", first);
+  FrameRoutine* firstRoutine = k->routine().get();
+  const std::vector<int> shown = run(k, 10);
+  EXPECT_NE(k->routine().get(), firstRoutine);
+  EXPECT_EQ(shown.back(), 4);
+  EXPECT_EQ(toString(k->frameSet()), "jump");
+  EXPECT_EQ(heard, (std::vector<std::string>{"idle started", "jump"}));
+  // Both runs are over: the next mode goes on the first of them again.
+  k->call("frame", next);
+  EXPECT_EQ(k->routine().get(), firstRoutine);
   k->drop();
 }
 
