@@ -28,6 +28,7 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
 #include "runtime/CreateByPath.h"
 #include "runtime/Trace.h"
 
@@ -126,6 +127,12 @@ struct Worker::Orders : rt::Function {
   std::vector<Value> items;
   size_t head = 0;
   Weak<Worker> worker;
+
+  /// Forgets the orders, keeping their room.
+  void clear() {
+    items.clear();
+    head = 0;
+  }
 
   Value invoke(rt::Args) override {
     Worker* w = worker.get();
@@ -325,29 +332,11 @@ void Worker::perform(const Value& actions) {
   Ref<Worker> self(this);
   // A kept list is filled again when nothing runs or waits on it any more; a finished wait may
   // hold the last one until its routine is reused, so a few take turns.
-  Orders* spare = nullptr;
-  for (Value& kept : spareOrders_) {
-    auto* list = kept.as<Orders>();
-    if (!list) {
-      auto made = rt::make<Orders>();
-      made->worker = this;
-      kept = Value(made);
-      list = made.get();
-    }
-    if (list->refCount() == 1) {
-      spare = list;
-      break;
-    }
-  }
-  if (!spare) {
+  Ref<Orders> orders(&rt::reuseLone<Orders>(spareOrders_, [this] {
     auto made = rt::make<Orders>();
     made->worker = this;
-    spareOrders_[0] = Value(made);
-    spare = made.get();
-  }
-  Ref<Orders> orders(spare);
-  orders->items.clear();
-  orders->head = 0;
+    return made;
+  }));
   if (actions.isNull()) {
     orders->items.push_back(WorkerAction::Busy(false));
     orders->items.push_back(WorkerAction::WalkTo("run", levelCamp()));
@@ -575,15 +564,11 @@ void Worker::interact(const Ref<Walk>& walk) {
 Ref<Worker::Walk> Worker::freshWalk() {
   // The last walk is filled again once nothing but the worker holds it (a leg cut short may still
   // be held by its routine), so its steps keep their room.
-  auto* spare = spareWalk_.as<Walk>();
-  if (!spare || spare->refCount() != 1) {
+  return Ref<Walk>(&rt::reuseLone<Walk>(spareWalk_, [this] {
     auto made = rt::make<Walk>();
     made->worker = this;
-    spareWalk_ = Value(made);
     return made;
-  }
-  spare->clear();
-  return Ref<Walk>(spare);
+  }));
 }
 
 // ---- Pictures
