@@ -287,7 +287,7 @@ void Worker::construct(const Value& params) {
       {"soundModes", handler([](Worker& w, const Value& table) { w.bookSounds(table); })},
       {"playSound", handler([](Worker& w, const Value& n) { w.playSound(n); })},
       {"running", rt::array({updateSound, dustMute, handler([](Worker& w, const Value& v) {
-                               if (toBool(v)) w.playSound(Value(w.visible_ ? "run" : "runHidden"));
+                               if (toBool(v)) w.playSound(Value(w.visible_ ? ORV_SYM("run") : ORV_SYM("runHidden")));
                              })})},
       {"visible", rt::array({updateSound, dustMute})},
       {"soundMode", updateSound},
@@ -319,9 +319,25 @@ void Worker::construct(const Value& params) {
   moveDust();
   muteDust();
 
-  // Poses repeat all game long: they are made now, so that play finds them made.
+  // What play surely needs is made now, so that playing on makes nothing: the poses, the orders
+  // lists, the walk, the waits' routines (dropped until a wait takes one) and the records filled
+  // for each play, leg and item reached.
   makePoses(Dynamo::get(params, ORV_SYM("modes")), speedBoost());
+  for (Value& kept : spareOrders_) {
+    auto orders = rt::make<Orders>();
+    orders->worker = this;
+    kept = Value(orders);
+  }
+  auto walk = rt::make<Walk>();
+  walk->worker = this;
+  spareWalk_ = Value(walk);
+  for (Ref<FrameRoutine>& kept : delays_) {
+    kept = Realtime::delayed(Value(), 0);
+    kept->drop();
+  }
   poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
+  walkParams_ = rt::record({{"rate", Value()}, {"complete", Value()}});
+  interaction_ = rt::record({{"worker", Value()}});
   call(ORV_SYM("layer"), Value("items"));
   if (Ref<Entity> items = Context::e(ORV_SYM("items")))
     items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
