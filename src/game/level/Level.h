@@ -179,6 +179,10 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   // The music's state for the program's lifetime (LevelMusic.cpp).
   Value musicTracks_;
   int musicTrack_ = 0;
+  /// Per track, made when the level starts so that a next track makes nothing: what the player is
+  /// handed (the track, the handler of its end, the delay; shared, never written) and the trace.
+  std::vector<Value> musicPlays_;
+  std::vector<std::string> musicTraces_;
   std::string ambient_;
   HookRef musicBooking_;
 

@@ -33,8 +33,6 @@ Value book(const char* player, const Value& names) {
 
 int asInt(const Value& v) { return v.isString() ? std::atoi(v.str().c_str()) : v.intValue(); }
 
-size_t trackCount(const Value& tracks) { return rt::isIterable(tracks) ? rt::itemsOf(tracks).size() : 0; }
-
 }  // namespace
 
 void Level::onLevelStartMusic(const Value& index) {
@@ -42,7 +40,16 @@ void Level::onLevelStartMusic(const Value& index) {
   const Value descriptor = entryAt(Context::lookup(ORV_SYM("levelMap")), asInt(index));
   const int episode = asInt(Dynamo::get(descriptor, ORV_SYM("episode")));
   musicTracks_ = entryAt(Context::lookup(ORV_SYM("episodeMusic")), episode - 1);
-  musicTrack_ = static_cast<int>(trackCount(musicTracks_)) - 1;
+  musicPlays_.clear();
+  musicTraces_.clear();
+  if (rt::isIterable(musicTracks_)) {
+    const Value next = rt::whileAlive(this, [](Level& l, const Value&) { l.call(ORV_SYM("nextMusic"), Value()); });
+    rt::forEachItem(musicTracks_, [&](const Value& name) {
+      musicPlays_.push_back(rt::record({{"name", name}, {"complete", next}, {"delay", 0.1}}));
+      musicTraces_.push_back("NEXT MUSIC >> " + toString(name));
+    });
+  }
+  musicTrack_ = static_cast<int>(musicPlays_.size()) - 1;
   ambient_ = "ambient/" + toString(Dynamo::get(descriptor, ORV_SYM("ambient")));
   musicBooking_ = closures::ProxyHook::multi(rt::array({book("music", musicTracks_), book("gameSounds", Value(ambient_))}));
 }
@@ -59,7 +66,7 @@ void Level::onPausedMusic(const Value& paused) {
   }
   if (tutorial) {
     call(ORV_SYM("level.tutorialPause"), Value(false));
-  } else if (!toBool(levelValue(ORV_SYM("dontRestartMusic"))) && trackCount(musicTracks_) > 0) {
+  } else if (!toBool(levelValue(ORV_SYM("dontRestartMusic"))) && !musicPlays_.empty()) {
     call(ORV_SYM("nextMusic"), Value());
   }
   if (!ambient_.empty())
@@ -69,14 +76,14 @@ void Level::onPausedMusic(const Value& paused) {
 void Level::onNextMusic() {
   Ref<Level> self(this);
   call(ORV_SYM("context.music.forceDrop"), Value());
-  const std::vector<Value> tracks = rt::isIterable(musicTracks_) ? rt::itemsOf(musicTracks_) : std::vector<Value>();
   // No track to choose from: nothing plays (a dice over nothing has no answer).
-  if (tracks.empty()) return;
-  musicTrack_ = Maths::anotherDiceThrow(Value(static_cast<int>(tracks.size())), Value(musicTrack_));
-  const Value name = tracks[static_cast<size_t>(musicTrack_)];
-  ORV_TRACE("NEXT MUSIC >> " + toString(name));
-  Value next = rt::whileAlive(this, [](Level& l, const Value&) { l.call(ORV_SYM("nextMusic"), Value()); });
-  call(ORV_SYM("context.music.playSound"), rt::record({{"name", name}, {"complete", next}, {"delay", 0.1}}));
+  if (musicPlays_.empty()) return;
+  musicTrack_ = Maths::anotherDiceThrow(Value(static_cast<int>(musicPlays_.size())), Value(musicTrack_));
+  const auto track = static_cast<size_t>(musicTrack_);
+  const Value play = musicPlays_[track];
+  call(ORV_SYM("context.music.playSound"), play);
+  // The player's call may have started another level's music meanwhile.
+  if (track < musicTraces_.size()) ORV_TRACE(musicTraces_[track]);
 }
 
 }  // namespace orv::game

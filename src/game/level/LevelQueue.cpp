@@ -12,6 +12,7 @@
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
 #include "runtime/Trace.h"
 
 namespace orv::game {
@@ -124,14 +125,9 @@ void Level::dispatchJobs(const Value& busy) {
 const Value& Level::dispatchOrders(Job& job) {
   if (busyOrder_.isNull()) busyOrder_ = WorkerAction::Busy(Value(true));
   // The list is filled again when nobody kept the last one (a worker copies its orders).
-  auto* orders = dispatchOrders_.as<rt::Array>();
-  if (!orders || orders->refCount() != 1) {
-    dispatchOrders_ = Value(rt::Array::make());
-    orders = dispatchOrders_.as<rt::Array>();
-  }
-  orders->items().clear();
-  orders->push(busyOrder_);
-  orders->push(walkOrderOf(job));
+  rt::Array& orders = rt::reuseLone<rt::Array>(dispatchOrders_, [] { return rt::Array::make(); });
+  orders.push(busyOrder_);
+  orders.push(walkOrderOf(job));
   return dispatchOrders_;
 }
 

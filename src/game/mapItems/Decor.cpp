@@ -25,6 +25,8 @@ Value single(const std::string& key, const Value& value) {
   return Value(r);
 }
 
+void pickNext(display::Element& e, const Value&) { e.call(ORV_SYM("nextAnim"), Value()); }
+
 }  // namespace
 
 ORV_DEFINE_CLASS(Decor, "tests.orvathil.mapItems.Decor") {
@@ -79,6 +81,16 @@ void Decor::construct(const Value& description) {
   static const Value removed = rt::array({"path", "dice", "appear", "disappear"});
   Clip::construct(Dynamo::m(defaults, Dynamo::exclude(description, removed)));
 
+  // A decoration that picks by itself makes its picks and the waits of its stills now, so that
+  // its picking in play makes nothing.
+  if (autoSwitch) {
+    for (int i = 0; i < count; ++i) pickOf(i);
+    pickAgain_ = bound(pickNext);
+    for (Ref<FrameRoutine>& kept : stillWaits_) {
+      kept = Realtime::delayed(Value(), 0);
+      kept->drop();
+    }
+  }
   if (!appears) {
     Value first = Dynamo::get(description, ORV_SYM("force"));
     call(ORV_SYM("force"), first.isNull() ? Value("anim0") : first);
@@ -87,6 +99,7 @@ void Decor::construct(const Value& description) {
 
 void Decor::drop() {
   if (Ref<FrameRoutine> f = std::move(fade_)) f->drop();
+  for (Ref<FrameRoutine>& kept : stillWaits_) kept = nullptr;
   Clip::drop();
 }
 
@@ -117,7 +130,7 @@ void Decor::nextAnim() {
     call(ORV_SYM("frame"), Value(pick.name));
     // Held as the clip's play routine: the clip counts as playing meanwhile, and any later play
     // stops the clip's routine first, which cancels this pick.
-    hook_ = Realtime::delayed(bound([](Element& e, const Value&) { e.call(ORV_SYM("nextAnim"), Value()); }), period);
+    hook_ = holdStill();
     if (paused_) hook_->set_paused(true);
   }
   call(pick.started, Value());
@@ -134,6 +147,17 @@ const Decor::Pick& Decor::pickOf(int index) {
                                                                 rt::record({{"complete", rt::record({{"nextAnim", Value()}})}})));
   }
   return pick;
+}
+
+Ref<FrameRoutine> Decor::holdStill() {
+  if (pickAgain_.isNull()) pickAgain_ = bound(pickNext);
+  // Kept routines take turns: the one whose call is picking now cannot carry the next wait.
+  for (Ref<FrameRoutine>& kept : stillWaits_) {
+    if (kept && !kept->dropped()) continue;
+    kept = Realtime::delayed(pickAgain_, period, Value(), kept);
+    return kept;
+  }
+  return Realtime::delayed(pickAgain_, period);
 }
 
 void Decor::force(const Value& sequence) {

@@ -35,6 +35,8 @@ class Decor : public display::Clip {
 
  private:
   void nextAnim();
+  /// The routine that holds a still for `period` seconds, then picks again.
+  Ref<FrameRoutine> holdStill();
   struct Pick;
   const Pick& pickOf(int index);
   void force(const Value& sequence);
@@ -52,14 +54,18 @@ class Decor : public display::Clip {
   Value defaultPivot_;
   Value disappearance_;
   Ref<FrameRoutine> fade_;
-  /// What a pick of animation i writes, made at its first pick so that later picks allocate
-  /// nothing of their own: its name, its "Started" event and its play-once order.
+  /// What a pick of animation i writes, made with the decoration (or at its first pick) so that
+  /// picks allocate nothing of their own: its name, its "Started" event and its play-once order.
   struct Pick {
     Sym name;
     Sym started;
     Value playOnce;
   };
   std::vector<Pick> picks_;
+  /// The call that picks again after a still, and the routines of the last still waits, for the
+  /// next ones to reuse.
+  Value pickAgain_;
+  Ref<FrameRoutine> stillWaits_[2];
 };
 
 }  // namespace orv::game::mapItems

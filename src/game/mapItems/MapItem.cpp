@@ -8,6 +8,7 @@
 #include "game/workers/WorkerAction.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
 #include "runtime/Trace.h"
 
 namespace orv::game::mapItems {
@@ -306,13 +307,7 @@ Value MapItem::workOrders() {
   auto* play = workOrder_.enumValue();
   if (!play || !play->arg(0).same(workerMode) || !play->arg(1).same(owner))
     workOrder_ = WorkerAction::Play(workerMode, owner, Value(0));
-  auto* list = workOrders_.as<rt::Array>();
-  if (!list || list->refCount() != 1) {
-    workOrders_ = Value(rt::Array::make());
-    list = workOrders_.as<rt::Array>();
-  }
-  list->items().clear();
-  list->push(workOrder_);
+  rt::reuseLone<rt::Array>(workOrders_, [] { return rt::Array::make(); }).push(workOrder_);
   return workOrders_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Context.h"
@@ -28,6 +29,8 @@
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
+#include "runtime/Run.h"
 #include "runtime/CreateByPath.h"
 #include "runtime/Trace.h"
 
@@ -126,6 +129,12 @@ struct Worker::Orders : rt::Function {
   std::vector<Value> items;
   size_t head = 0;
   Weak<Worker> worker;
+
+  /// Forgets the orders, keeping their room.
+  void clear() {
+    items.clear();
+    head = 0;
+  }
 
   Value invoke(rt::Args) override {
     Worker* w = worker.get();
@@ -278,7 +287,7 @@ void Worker::construct(const Value& params) {
       {"soundModes", handler([](Worker& w, const Value& table) { w.bookSounds(table); })},
       {"playSound", handler([](Worker& w, const Value& n) { w.playSound(n); })},
       {"running", rt::array({updateSound, dustMute, handler([](Worker& w, const Value& v) {
-                               if (toBool(v)) w.playSound(Value(w.visible_ ? "run" : "runHidden"));
+                               if (toBool(v)) w.playSound(Value(w.visible_ ? ORV_SYM("run") : ORV_SYM("runHidden")));
                              })})},
       {"visible", rt::array({updateSound, dustMute})},
       {"soundMode", updateSound},
@@ -289,6 +298,9 @@ void Worker::construct(const Value& params) {
                           })})},
       {"direction", select},
       {"pos", dustPos},
+      {"context.speedBoostValue", handler([](Worker& w, const Value& v) {
+         if (v.isNumber() && v.floatValue() > 0) w.makeRunningPoses(v.floatValue());
+       })},
   });
   Value wires = rt::record({{"dropped", "context.level.levelComplete"}, {"paused", "context.paused"}});
 
@@ -307,7 +319,25 @@ void Worker::construct(const Value& params) {
   moveDust();
   muteDust();
 
+  // What play surely needs is made now, so that playing on makes nothing: the poses, the orders
+  // lists, the walk, the waits' routines (dropped until a wait takes one) and the records filled
+  // for each play, leg and item reached.
+  makePoses(Dynamo::get(params, ORV_SYM("modes")), speedBoost());
+  for (Value& kept : spareOrders_) {
+    auto orders = rt::make<Orders>();
+    orders->worker = this;
+    kept = Value(orders);
+  }
+  auto walk = rt::make<Walk>();
+  walk->worker = this;
+  spareWalk_ = Value(walk);
+  for (Ref<FrameRoutine>& kept : delays_) {
+    kept = Realtime::delayed(Value(), 0);
+    kept->drop();
+  }
   poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
+  walkParams_ = rt::record({{"rate", Value()}, {"complete", Value()}});
+  interaction_ = rt::record({{"worker", Value()}});
   call(ORV_SYM("layer"), Value("items"));
   if (Ref<Entity> items = Context::e(ORV_SYM("items")))
     items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
@@ -325,29 +355,11 @@ void Worker::perform(const Value& actions) {
   Ref<Worker> self(this);
   // A kept list is filled again when nothing runs or waits on it any more; a finished wait may
   // hold the last one until its routine is reused, so a few take turns.
-  Orders* spare = nullptr;
-  for (Value& kept : spareOrders_) {
-    auto* list = kept.as<Orders>();
-    if (!list) {
-      auto made = rt::make<Orders>();
-      made->worker = this;
-      kept = Value(made);
-      list = made.get();
-    }
-    if (list->refCount() == 1) {
-      spare = list;
-      break;
-    }
-  }
-  if (!spare) {
+  Ref<Orders> orders(&rt::reuseLone<Orders>(spareOrders_, [this] {
     auto made = rt::make<Orders>();
     made->worker = this;
-    spareOrders_[0] = Value(made);
-    spare = made.get();
-  }
-  Ref<Orders> orders(spare);
-  orders->items.clear();
-  orders->head = 0;
+    return made;
+  }));
   if (actions.isNull()) {
     orders->items.push_back(WorkerAction::Busy(false));
     orders->items.push_back(WorkerAction::WalkTo("run", levelCamp()));
@@ -575,15 +587,11 @@ void Worker::interact(const Ref<Walk>& walk) {
 Ref<Worker::Walk> Worker::freshWalk() {
   // The last walk is filled again once nothing but the worker holds it (a leg cut short may still
   // be held by its routine), so its steps keep their room.
-  auto* spare = spareWalk_.as<Walk>();
-  if (!spare || spare->refCount() != 1) {
+  return Ref<Walk>(&rt::reuseLone<Walk>(spareWalk_, [this] {
     auto made = rt::make<Walk>();
     made->worker = this;
-    spareWalk_ = Value(made);
     return made;
-  }
-  spare->clear();
-  return Ref<Walk>(spare);
+  }));
 }
 
 // ---- Pictures
@@ -604,18 +612,60 @@ bool namesSet(const Value& frameSet, const Value& name) {
 }
 }  // namespace
 
-const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
-  const double boost = running_ ? speedBoost() : 0;
+namespace {
+
+/// The play modes of poses that do not depend on the worker, shared by every worker: a loop is
+/// the same for the same name and slowdown, a run for the same name and speed boost. Nothing
+/// writes into a play mode once it is made, so a clip playing one never changes another's.
+struct SharedPoses {
+  struct Entry {
+    bool running = false;
+    double boost = 0;
+    Value slowdown;
+    Value playMode;
+  };
+  std::unordered_map<Sym, std::vector<Entry>> byName;
+};
+
+rt::RunLocal<SharedPoses> sharedPoses;
+
+Value sharedPlayMode(Sym name, bool running, double boost, const Value& slowdown) {
+  std::vector<SharedPoses::Entry>& entries = sharedPoses->byName[name];
+  for (const SharedPoses::Entry& e : entries) {
+    if (e.running != running) continue;
+    if (running ? e.boost == boost : dynEquals(e.slowdown, slowdown)) return e.playMode;
+  }
+  const Value frames(name);
+  Value playMode;
+  if (running) {
+    Value turned = rt::record({{"slowdown", 2 / boost}, {"frame", frames}});
+    playMode = PlayMode::Frames(frames, Tween::To(-1, rt::record({{"complete", turned}})));
+  } else {
+    Value params = rt::record({{"loop", true}, {"start", "loopStart"}});
+    if (!slowdown.isNull()) Dynamo::set(params, ORV_SYM("slowdown"), slowdown);
+    playMode = PlayMode::Frames(frames, Tween::FromTo(0, -1, params));
+  }
+  entries.push_back({running, boost, slowdown, playMode});
+  return playMode;
+}
+
+}  // namespace
+
+const Worker::Pose& Worker::pose(Sym mode, Sym direction, bool running, double boost) {
   bool once = false;
   Value slowdown;
-  if (!running_) {
-    if (!single_.isNull()) rt::forEachItem(single_, [&](const Value& m) { once = once || dynEquals(m, mode_); });
+  if (!running) {
+    boost = 0;
+    if (!single_.isNull()) {
+      const Value named(mode);
+      rt::forEachItem(single_, [&](const Value& m) { once = once || dynEquals(m, named); });
+    }
     slowdown = Dynamo::get(slowdowns_, mode);
     if (slowdown.isNull()) slowdown = Dynamo::get(slowdowns_, ORV_SYM("default"));
   }
   Pose* slot = nullptr;
   for (Pose& p : poses_) {
-    if (p.mode != mode || p.direction != direction || p.running != running_) continue;
+    if (p.mode != mode || p.direction != direction || p.running != running) continue;
     // One running pose per speed boost: the boost comes and goes during play, and each keeps its
     // mode prepared on the body.
     if (p.boost != boost) continue;
@@ -626,30 +676,55 @@ const Worker::Pose& Worker::pose(Sym mode, Sym direction) {
   if (!slot) slot = &poses_.emplace_back();
   slot->mode = mode;
   slot->direction = direction;
-  slot->running = running_;
+  slot->running = running;
   slot->boost = boost;
   slot->once = once;
   slot->slowdown = slowdown;
-  slot->name = Value(Sym(toString(mode_) + "_" + toString(direction_)));
-  const Value& name = slot->name;
-  if (running_) {
-    Value turned = rt::record({{"slowdown", 2 / boost}, {"frame", name}});
-    slot->playMode = PlayMode::Frames(name, Tween::To(-1, rt::record({{"complete", turned}})));
+  const Sym name(mode.str() + "_" + direction.str());
+  slot->name = Value(name);
+  if (!once) {
+    slot->playMode = sharedPlayMode(name, running, boost, slowdown);
     return *slot;
   }
-  Value params;
-  if (once) {
-    params = rt::record({{"complete", rt::whileAlive<Worker>(this, [](Worker& w, const Value&) {
-                           // One text for every end of a once-only pose.
-                           static const Value stay("stay");
-                           w.call(ORV_SYM("mode"), stay);
-                         })}});
-  } else {
-    params = rt::record({{"loop", true}, {"start", "loopStart"}});
-  }
+  // Its end is the worker's own: it is the one pose a worker does not share.
+  Value params = rt::record({{"complete", rt::whileAlive<Worker>(this, [](Worker& w, const Value&) {
+                               // One text for every end of a once-only pose.
+                               static const Value stay("stay");
+                               w.call(ORV_SYM("mode"), stay);
+                             })}});
   if (!slowdown.isNull()) Dynamo::set(params, ORV_SYM("slowdown"), slowdown);
-  slot->playMode = PlayMode::Frames(name, Tween::FromTo(0, -1, params));
+  slot->playMode = PlayMode::Frames(slot->name, Tween::FromTo(0, -1, params));
   return *slot;
+}
+
+void Worker::makePoses(const Value& modes, double boost) {
+  // Every mode of the table may be played facing any of the eight directions, or a direction the
+  // table names; it may be walked in as well as played.
+  std::vector<Sym> directions;
+  rt::forEachItem(D8(), [&](const Value& d) { directions.push_back(keyOf(d)); });
+  const size_t compass = directions.size();
+  Dynamo::iterate(modes, [&](Sym mode, const Value& listed) {
+    directions.resize(compass);
+    rt::forEachItem(listed, [&](const Value& d) {
+      const Sym direction = keyOf(d);
+      if (std::find(directions.begin(), directions.end(), direction) == directions.end()) directions.push_back(direction);
+    });
+    for (Sym direction : directions) {
+      pose(mode, direction, false, 0);
+      pose(mode, direction, true, boost);
+    }
+  });
+}
+
+void Worker::makeRunningPoses(double boost) {
+  // The standing poses name every pose the worker has: each gets its run at this boost.
+  const size_t known = poses_.size();
+  for (size_t i = 0; i < known; ++i) {
+    if (poses_[i].running) continue;
+    const Sym mode = poses_[i].mode;
+    const Sym direction = poses_[i].direction;
+    pose(mode, direction, true, boost);
+  }
 }
 
 void Worker::selectAnimation() {
@@ -660,7 +735,7 @@ void Worker::selectAnimation() {
   const Sym mode = keyOf(mode_);
   const Sym direction = keyOf(direction_);
   if (running_) {
-    const Pose& p = pose(mode, direction);
+    const Pose& p = pose(mode, direction, true, speedBoost());
     display::Clip* clip = body();
     if (clip && namesSet(clip->frameSet(), p.name)) return;
     // A copy: the call may come back here and grow the table under the reference.
@@ -669,7 +744,7 @@ void Worker::selectAnimation() {
     return;
   }
   call(ORV_SYM("visible"), Value(true));
-  Value playMode = pose(mode, direction).playMode;
+  Value playMode = pose(mode, direction, false, 0).playMode;
   call(ORV_SYM("body.frame"), playMode);
 }
 

@@ -115,7 +115,8 @@ class Worker : public display::Element {
   void moveDust();
   void muteDust();
 
-  /// The body's play mode for one pose: poses repeat all game long, so each is built once.
+  /// The body's play mode for one pose: poses repeat all game long, so each is built when the
+  /// worker is made (see `makePoses`), its play mode shared with every worker unless it plays once.
   struct Pose {
     Sym mode;
     Sym direction;
@@ -129,7 +130,14 @@ class Worker : public display::Element {
     Value name;
     Value playMode;
   };
-  const Pose& pose(Sym mode, Sym direction);
+  /// The pose of `mode` facing `direction`, standing or running (at speed `boost`), made when the
+  /// worker has none or its tables changed since.
+  const Pose& pose(Sym mode, Sym direction, bool running, double boost);
+  /// Makes the poses of every mode of `modes` (mode to direction names), standing and running at
+  /// `boost`, so that play finds them made.
+  void makePoses(const Value& modes, double boost);
+  /// Makes the running poses at a new speed boost.
+  void makeRunningPoses(double boost);
 
   /// A sound mode merged with its name, kept while the mode's record stays the same.
   struct SoundDescription {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LevelFixture.h"
+#include "framework/Dynamo.h"
 #include "framework/Maths.h"
 #include "framework/resources/Package.h"
 #include "framework/resources/Resources.h"
@@ -21,9 +22,11 @@ class NotingSounds : public resources::Sounds {
  public:
   Value playSound(const Value& x) override {
     names.push_back(x.isRecord() ? toString(x.dict()->get(ORV_SYM("name"))) : toString(x));
+    handed.push_back(x);
     return Sounds::playSound(x);
   }
   std::vector<std::string> names;
+  std::vector<Value> handed;  // what it was asked to play, kept as a player may keep it
 };
 
 // Episode 1 has the tracks t0, t1 and t2 (four seconds each), episode 2 only solo; level 0 plays
@@ -112,6 +115,28 @@ TEST_F(MusicTest, TracksFollowEachOtherAndTheAmbientLoops) {
   EXPECT_NE(music->names[0], music->names[1]);
   EXPECT_EQ(playing(music), 1u);
   EXPECT_EQ(playing(sounds), 1u) << "the ambient sound loops on";
+}
+
+// The description of a track is made with the level and handed out for each play of the track:
+// one handed out before is never changed by a later track, nor by the next level's music.
+TEST_F(MusicTest, ATrackHandedOutStaysAsItWasHanded) {
+  start(0);
+  pause(true);
+  pause(false);
+  program->advance(4.3 * 4);
+  start(1);
+  pause(true);
+  pause(false);
+  ASSERT_GE(music->names.size(), 6u);
+  EXPECT_EQ(music->names.back(), "solo");
+  for (size_t i = 0; i < music->handed.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Value& d = music->handed[i];
+    EXPECT_EQ(toString(Dynamo::get(d, ORV_SYM("name"))), music->names[i]);
+    EXPECT_EQ(Dynamo::get(d, ORV_SYM("delay")).floatValue(), 0.1);
+    EXPECT_TRUE(Dynamo::get(d, ORV_SYM("complete")).isFunction());
+    if (i + 1 < music->handed.size() - 1) EXPECT_NE(music->names[i], music->names[i + 1]) << "a track never follows itself";
+  }
 }
 
 TEST_F(MusicTest, PausesFadeTheMusicUnlessATutorialPausedTheGame) {

@@ -190,6 +190,64 @@ TEST_F(DecorTest, AStillIsHeldForThePeriod) {
   }
 }
 
+// A decoration's stills wait on routines it keeps and hands out again: each wait is its own
+// decoration's, for the period of its own start, and a wait cut short by a forced animation never
+// picks afterwards.
+TEST_F(DecorTest, KeptStillWaitsCarryNothingOver) {
+  lengths["deco/0"] = lengths["deco/1"] = 1;
+  lengths["deco/2"] = 10;
+  struct Case {
+    const char* what;
+    double periods[2];
+    double laterPeriod;  // written on the first decoration at frame 90 (mid-wait), unless 0
+    bool force;          // the first decoration is forced to anim2 at frame 90
+    int lastGaps[2];     // frames between its last two picks
+  };
+  const Case cases[] = {
+      {"two decorations, two periods", {1, 3}, 0, false, {60, 180}},
+      {"a period written mid-wait", {1, 1}, 2, false, {120, 60}},
+      {"a force cuts the wait under way", {1, 1}, 0, true, {60, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Seen {
+      int frame = 0;
+      std::vector<std::pair<int, std::string>> starts[2];
+    };
+    auto seen = std::make_shared<Seen>();
+    Ref<Decor> pair[2];
+    for (int i = 0; i < 2; ++i) {
+      pair[i] = Decor::create(rt::record({{"path", "deco/"}, {"dice", rt::array({1, 1, 0})}, {"period", c.periods[i]}}));
+      for (const char* n : {"anim0Started", "anim1Started", "anim2Started", "anim2Complete"})
+        pair[i]->on(Sym(n), Value(rt::fn([seen, i, n](Value) { seen->starts[i].push_back({seen->frame, n}); })));
+    }
+    for (; seen->frame < 600; ++seen->frame) {
+      if (seen->frame == 90 && c.laterPeriod > 0) pair[0]->call(ORV_SYM("period"), Value(c.laterPeriod));
+      if (seen->frame == 90 && c.force) pair[0]->call(ORV_SYM("force"), Value("anim2"));
+      program->frames(1);
+    }
+    for (int i = 0; i < 2; ++i) {
+      std::vector<int> picks;
+      for (const auto& [at, name] : seen->starts[i])
+        if (name != "anim2Complete" && name != "anim2Started") picks.push_back(at);
+      ASSERT_GE(picks.size(), 3u) << "decoration " << i;
+      EXPECT_NEAR(picks.back() - picks[picks.size() - 2], c.lastGaps[i], 2) << "decoration " << i;
+    }
+    if (c.force) {
+      // Nothing is picked between the force and the forced animation's end, which picks at once.
+      const auto& log0 = seen->starts[0];
+      auto complete = std::find_if(log0.begin(), log0.end(), [](const auto& e) { return e.second == "anim2Complete"; });
+      ASSERT_NE(complete, log0.end());
+      for (const auto& [at, name] : log0)
+        if (at >= 90 && at < complete->first) EXPECT_EQ(name, "anim2Started") << "a pick at frame " << at;
+      auto next = std::next(complete);
+      ASSERT_NE(next, log0.end());
+      EXPECT_LE(next->first - complete->first, 1) << "the forced animation's end picks at once";
+    }
+    for (auto& d : pair) d->drop();
+  }
+}
+
 TEST_F(DecorTest, ADecorationWithAnAppearanceWaitsForAppear) {
   lengths["deco/appear"] = 4;
   auto d = decor(rt::record({{"extra", rt::array({"appear"})}}));

@@ -635,6 +635,56 @@ TEST_F(WorkerTest, ARunningPoseComesBackWithThePaceOfItsOwnBoost) {
   EXPECT_EQ(paces, (std::vector<double>{2, 1, 2, 1}));
 }
 
+// Workers share the play modes of their loops and runs, and make their poses when they are made:
+// a pose never carries another worker's pace or end, nor a table replaced since it was made.
+TEST_F(WorkerTest, SharedPosesKeepEachWorkersOwnPaceAndEnd) {
+  struct Case {
+    const char* what;
+    const char* hero;
+    Value firstParams;      // the second worker is made with none
+    Value firstSlowdowns;   // written on the first worker once both are made, unless null
+    bool dropFirst;         // the first worker goes before they play
+    const char* mode;
+    int loops[2];           // engine frames per loop of each worker; 0: plays once, then stands; -1: not looked at
+  };
+  const Case cases[] = {
+      // Eight frames make seven steps, each of `slowdown` engine frames.
+      {"one pose at two paces", "Vadez", rt::record({{"slowdowns", rt::record({{"build", 1}})}}), Value(), false, "build", {7, 14}},
+      {"a table replaced after both were made", "Vadez", rt::record({}), rt::record({{"build", 1}}), false, "build", {7, 14}},
+      {"a once-only pose ends its own worker", "Zevuz", rt::record({}), Value(), false, "pray", {0, 0}},
+      {"and ends when the other worker is gone", "Zevuz", rt::record({}), Value(), true, "pray", {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ref<Worker> pair[2] = {atCamp(c.hero, c.firstParams), atCamp(c.hero)};
+    if (!c.firstSlowdowns.isNull()) pair[0]->call(ORV_SYM("slowdowns"), c.firstSlowdowns);
+    if (c.dropFirst) pair[0]->drop();
+    // Shared with the listeners, which outlive the case.
+    struct Seen {
+      int frame = 0;
+      std::vector<int> starts[2];
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto& starts = seen->starts;
+    for (int i = 0; i < 2; ++i) {
+      if (c.dropFirst && i == 0) continue;
+      pair[i]->body()->on(ORV_SYM("loopStart"), Value(rt::fn([seen, i](Value) { seen->starts[i].push_back(seen->frame); })));
+      pair[i]->perform(rt::array({A::Play(c.mode, "5", 0)}));
+    }
+    for (; seen->frame < 80; ++seen->frame) program->frames(1);
+    for (int i = 0; i < 2; ++i) {
+      if (c.loops[i] < 0) continue;
+      if (c.loops[i] == 0) {
+        EXPECT_EQ(toString(pair[i]->mode()), "stay") << "worker " << i;
+        EXPECT_EQ(toString(pair[i]->body()->frameSet()), "stay_5") << "worker " << i;
+        continue;
+      }
+      ASSERT_GE(starts[i].size(), 3u) << "worker " << i;
+      EXPECT_NEAR(starts[i][2] - starts[i][1], c.loops[i], 1) << "worker " << i;
+    }
+  }
+}
+
 // Poses and sounds follow the tables they come from when those are replaced during play.
 TEST_F(WorkerTest, ReplacedSlowdownsAndSoundModesApplyFromTheNextPlay) {
   auto w = atCamp("Deradi");
