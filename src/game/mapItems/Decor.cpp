@@ -153,7 +153,7 @@ Ref<FrameRoutine> Decor::holdStill() {
   if (pickAgain_.isNull()) pickAgain_ = bound(pickNext);
   // Kept routines take turns: the one whose call is picking now cannot carry the next wait.
   for (Ref<FrameRoutine>& kept : stillWaits_) {
-    if (kept && !kept->dropped()) continue;
+    if (kept && (!kept->dropped() || kept->stepping() > 0)) continue;
     kept = Realtime::delayed(pickAgain_, period, Value(), kept);
     return kept;
   }

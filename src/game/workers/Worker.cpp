@@ -326,6 +326,7 @@ void Worker::construct(const Value& params) {
   for (Value& kept : spareOrders_) {
     auto orders = rt::make<Orders>();
     orders->worker = this;
+    orders->items.reserve(4);  // room for the lists the game hands out
     kept = Value(orders);
   }
   auto walk = rt::make<Walk>();
@@ -376,9 +377,10 @@ void Worker::run(const Ref<Orders>& orders) {
 }
 
 Ref<FrameRoutine> Worker::delay(const Value& call, double seconds) {
-  // Kept routines take turns: the one whose call is running now cannot carry the next wait.
+  // Kept routines take turns: the one whose call is running now cannot carry the next wait, even
+  // when that call dropped it (a new order drops the wait it continues from).
   for (Ref<FrameRoutine>& kept : delays_) {
-    if (kept && !kept->dropped()) continue;
+    if (kept && (!kept->dropped() || kept->stepping() > 0)) continue;
     kept = Realtime::delayed(call, seconds, Value(), kept);
     return kept;
   }
