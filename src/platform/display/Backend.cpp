@@ -72,6 +72,7 @@ void Backend::detachDevice() {
   // pictures notice through the device's serial.
   canvas_.reset();
   device_.reset();
+  notedScreen_ = nullptr;
 }
 
 std::string Backend::rendererName() const {
@@ -91,16 +92,26 @@ constexpr double kMostOfTheScreen = 0.6;
 }  // namespace
 
 void Backend::noteFrame(const Point& size) {
+  const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+  // The last walk's notes hold for this one on the same screen at the same size.
+  const bool keep = damage_.deviceBounds() == Rectangle{0, 0, double(width), double(height)} &&
+                    notedScreen_ == canvas_.get();
+  notedScreen_ = canvas_.get();
   damage_.setScreen(canvas_.get());
-  damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
-  DisplayRenderer notes(damage_);
-  if (notes.renderCheckingCover(*stage_, cover_)) return;
-  // The cover changed since the last frame: walk again, knowing it.
-  damage_.begin(static_cast<int>(size.x), static_cast<int>(size.y));
-  DisplayRenderer again(damage_);
-  again.skipCovered(*stage_);
-  cover_ = again.cover();
-  again.renderContent(*stage_, Matrix{}, ColorTransform{});
+  damage_.keepLast();
+  damage_.begin(width, height);
+  memo_.start(DisplayChanges::beginWalk(), keep);
+  DisplayRenderer notes(damage_, memo_);
+  if (!notes.renderCheckingCover(*stage_, cover_)) {
+    // The cover changed since the last frame: walk again, knowing it.
+    damage_.begin(width, height);
+    memo_.start(memo_.walk, false);
+    DisplayRenderer again(damage_, memo_);
+    again.skipCovered(*stage_);
+    cover_ = again.cover();
+    again.renderContent(*stage_, Matrix{}, ColorTransform{});
+  }
+  damage_.walked();
 }
 
 void Backend::drawStage(const Point& size) {

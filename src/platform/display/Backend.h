@@ -11,6 +11,7 @@
 #include "platform/display/Canvas.h"
 #include "platform/display/DamageCanvas.h"
 #include "platform/display/DisplayChanges.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/display/RenderDevice.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyModifiers.h"
@@ -145,6 +146,10 @@ class Backend : public StageHost {
   uint64_t framesDrawn_ = 0;
   // What the back buffer holds: the calls of the frame drawn last, on what background, at what size.
   DamageCanvas damage_;
+  // What the last walk noted per object, and on which screen canvas (whose placements the notes
+  // hold), so the next walk copies what nothing changed in.
+  DisplayRenderer::Memo memo_;
+  const Canvas* notedScreen_ = nullptr;
   const DisplayObject* cover_ = nullptr;
   std::vector<DamageCanvas::Draw> shownDraws_;
   bool shownValid_ = false;

@@ -100,7 +100,7 @@ class BitmapData : public rt::Object {
   /// Records a change of the pixels, so textures and caches are refreshed.
   void markChanged() {
     version_ = DisplayChanges::stamp();
-    DisplayChanges::note();
+    DisplayChanges::notePicture();
   }
   [[nodiscard]] uint64_t version() const { return version_; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/DisplayChanges.h"
 #include "platform/display/Fingerprint.h"
 #include "platform/display/Graphics.h"
 
@@ -43,9 +44,20 @@ void subtract(const Rectangle& from, const Rectangle& hole, std::vector<Rectangl
 
 }  // namespace
 
+void DamageCanvas::keepLast() {
+  calls_.swap(lastCalls_);
+  draws_.swap(lastDraws_);
+  covers_.swap(lastCovers_);
+  lastUnbounded_ = unbounded_;
+  picturesChanged_ = DisplayChanges::pictures() != picturesWalked_;
+}
+
+void DamageCanvas::walked() { picturesWalked_ = DisplayChanges::pictures(); }
+
 void DamageCanvas::begin(int width, int height) {
   width_ = width;
   height_ = height;
+  device_ = {0, 0, double(width), double(height)};
   clips_.clear();
   draws_.clear();
   covers_.clear();
@@ -61,19 +73,20 @@ bool DamageCanvas::note(uint64_t digest, const Rectangle& deviceArea) {
   }
   Rectangle grown{deviceArea.x - kMargin, deviceArea.y - kMargin, deviceArea.width + 2 * kMargin,
                   deviceArea.height + 2 * kMargin};
-  Rectangle visible = wholePixels(grown).intersection(clips_.empty() ? deviceBounds() : clips_.back());
+  Rectangle visible = wholePixels(grown).intersection(currentClip());
   if (visible.isEmpty()) return false;
   Fingerprint d;
   d.mix(digest);
   // The clip decides what shows of the call, so a changed clip is a changed call.
   if (!clips_.empty()) d.mix(clips_.back());
   draws_.push_back({d.h, visible});
+  calls_.back().draw = static_cast<uint32_t>(draws_.size() - 1);
   return true;
 }
 
 void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m,
                              const ColorTransform& ct, bool smooth) {
-  calls_.push_back({Call::Kind::Image, smooth, 0, &image, nullptr, source, m, ct});
+  calls_.push_back({Call::Kind::Image, smooth, 0, &image, nullptr, source, m, ct, image.version()});
   if (source.isEmpty() || image.width() == 0 || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
   d.mix(&image);
@@ -92,12 +105,13 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   }
   if (!note(d.h, m.transformRect(shown)) || !screen_) return;
   if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
-    covers_.push_back({draws_.size() - 1, &image, source, *placed, clips_.empty() ? deviceBounds() : clips_.back()});
+    covers_.push_back({draws_.size() - 1, &image, source, *placed, currentClip()});
+    calls_.back().cover = static_cast<uint32_t>(covers_.size() - 1);
   }
 }
 
 void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) {
-  calls_.push_back({Call::Kind::Vector, false, segment, nullptr, &g, {}, m, ct});
+  calls_.push_back({Call::Kind::Vector, false, segment, nullptr, &g, {}, m, ct, g.version()});
   std::optional<Rectangle> bounds = g.segmentBounds(segment, true);
   if (!bounds || ct.alphaMultiplier <= 0) return;
   Fingerprint d;
@@ -113,7 +127,7 @@ void DamageCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m
 void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
   calls_.push_back({Call::Kind::PushClip, false, 0, nullptr, nullptr, r, m, {}});
   // As the screen canvas clips: every whole pixel the rectangle touches, within the current clip.
-  Rectangle outer = clips_.empty() ? deviceBounds() : clips_.back();
+  Rectangle outer = currentClip();
   Rectangle device = m.transformRect(r);
   if (!(std::isfinite(device.x) && std::isfinite(device.y) && std::isfinite(device.width) &&
         std::isfinite(device.height))) {
@@ -126,6 +140,25 @@ void DamageCanvas::pushClip(const Rectangle& r, const Matrix& m) {
 void DamageCanvas::popClip() {
   calls_.push_back({Call::Kind::PopClip, false, 0, nullptr, nullptr, {}, {}, {}});
   if (!clips_.empty()) clips_.pop_back();
+}
+
+bool DamageCanvas::reuse(size_t begin, size_t end) {
+  if (lastUnbounded_ || end > lastCalls_.size() || begin > end) return false;
+  for (size_t i = begin; picturesChanged_ && i < end; ++i) {
+    const Call& c = lastCalls_[i];
+    if (c.kind == Call::Kind::Image && c.image->version() != c.version) return false;
+  }
+  for (size_t i = begin; i < end; ++i) {
+    Call& c = calls_.emplace_back(lastCalls_[i]);
+    if (c.draw == kNoIndex) continue;
+    draws_.push_back(lastDraws_[c.draw]);
+    c.draw = static_cast<uint32_t>(draws_.size() - 1);
+    if (c.cover == kNoIndex) continue;
+    Cover& cover = covers_.emplace_back(lastCovers_[c.cover]);
+    cover.draw = draws_.size() - 1;
+    c.cover = static_cast<uint32_t>(covers_.size() - 1);
+  }
+  return true;
 }
 
 void DamageCanvas::replay(Canvas& target) const {

@@ -26,17 +26,32 @@ class DamageCanvas : public Canvas {
   /// small to change its pixels there changes nothing. Without one, every move is a change.
   void setScreen(const Canvas* screen) { screen_ = screen; }
 
+  /// Keeps the calls noted since `begin` as the last frame's, for `reuse`; the next `begin` starts
+  /// an empty frame. Call `walked` when the walk that made them is over.
+  void keepLast();
+  /// The walk over the display list is over: a picture changed from now on is looked for by `reuse`.
+  void walked();
   void begin(int width, int height) override;
   void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
                  bool smooth) override;
   void drawVector(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct) override;
   void pushClip(const Rectangle& r, const Matrix& m) override;
   void popClip() override;
-  [[nodiscard]] Rectangle deviceBounds() const override { return {0, 0, double(width_), double(height_)}; }
+  [[nodiscard]] Rectangle deviceBounds() const override { return device_; }
 
   /// Makes on `target` every call made on this canvas since `begin`, in order. The pictures and
   /// drawings they name must not have changed or gone since.
   void replay(Canvas& target) const;
+
+  /// How many calls were made since `begin`; calls made between two counts form a range.
+  [[nodiscard]] size_t callCount() const { return calls_.size(); }
+  /// The device pixels the next call can touch: the current clip, or the whole device.
+  [[nodiscard]] const Rectangle& currentClip() const { return clips_.empty() ? device_ : clips_.back(); }
+  /// Makes again the calls of the last frame's range [begin, end) (see `keepLast`), with what they
+  /// noted, as long as every picture they name keeps the version it had then; answers whether it
+  /// did. The calls must be made under the same clip, placed the same, with the same drawings: the
+  /// range of a subtree that did not change (a drawing's change is its owner's), shown where it was.
+  bool reuse(size_t begin, size_t end);
 
   /// The calls noted since `begin`, in drawing order.
   [[nodiscard]] const std::vector<Draw>& draws() const { return draws_; }
@@ -86,12 +101,18 @@ class DamageCanvas : public Canvas {
     Rectangle rect;  // the source of a picture, or the clip
     Matrix m;
     ColorTransform ct;
+    // The version of the picture or drawing, and what the call noted in `draws_` and `covers_`.
+    uint64_t version = 0;
+    uint32_t draw = kNoIndex;
+    uint32_t cover = kNoIndex;
   };
+  static constexpr uint32_t kNoIndex = UINT32_MAX;
 
   const Canvas* screen_ = nullptr;
   std::vector<Call> calls_;
   int width_ = 0;
   int height_ = 0;
+  Rectangle device_;
   std::vector<Rectangle> clips_;
   std::vector<Draw> draws_;
   bool unbounded_ = false;
@@ -106,6 +127,14 @@ class DamageCanvas : public Canvas {
   std::vector<Rectangle> pieces_;
   std::vector<Rectangle> cut_;
   std::vector<Rectangle> hidden_;
+  // The frame kept by `keepLast`.
+  std::vector<Call> lastCalls_;
+  std::vector<Draw> lastDraws_;
+  std::vector<Cover> lastCovers_;
+  bool lastUnbounded_ = true;
+  // The picture changes counted when the last walk ended, and whether some picture changed since.
+  uint64_t picturesWalked_ = 0;
+  bool picturesChanged_ = true;
 };
 
 }  // namespace orv::platform

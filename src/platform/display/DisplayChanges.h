@@ -16,10 +16,24 @@ class DisplayChanges {
   /// A number no other call returns: a version that tells a picture or drawing from every other one,
   /// even one that lived at the same address before.
   [[nodiscard]] static uint64_t stamp() { return stamps_.fetch_add(1, std::memory_order_relaxed); }
+  /// A picture's pixels changed (`BitmapData::markChanged`): counted apart, since pictures are
+  /// shared and do not know what shows them.
+  static void notePicture() {
+    note();
+    pictures_.fetch_add(1, std::memory_order_relaxed);
+  }
+  [[nodiscard]] static uint64_t pictures() { return pictures_.load(std::memory_order_relaxed); }
+  /// The number of the walk over a display list that will see changes made now: a display object
+  /// changed since a walk numbered n carries a larger number (`DisplayObject::changedIn`).
+  [[nodiscard]] static uint64_t walk() { return walks_.load(std::memory_order_relaxed); }
+  /// Starts a walk: answers its number, and changes made from now on carry a larger one.
+  static uint64_t beginWalk() { return walks_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   static inline std::atomic<uint64_t> count_{0};
   static inline std::atomic<uint64_t> stamps_{1};
+  static inline std::atomic<uint64_t> walks_{1};
+  static inline std::atomic<uint64_t> pictures_{0};
 };
 
 }  // namespace orv::platform

@@ -29,6 +29,11 @@ double normalizedDegrees(double deg) {
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
+void DisplayObject::markChanged() {
+  const uint64_t walk = DisplayChanges::walk();
+  for (DisplayObject* o = this; o && o->changedIn_ != walk; o = o->parent_) o->changedIn_ = walk;
+}
+
 void DisplayObject::setX(double v) {
   if (v == x_) return;
   if (matrixStale_) rebuildMatrix();

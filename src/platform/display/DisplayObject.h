@@ -106,6 +106,10 @@ class DisplayObject : public EventDispatcher {
 
   /// Counts every change that can alter how the object or its subtree looks; the filter cache compares it.
   [[nodiscard]] uint64_t revision() const { return revision_; }
+  /// The walk (`DisplayChanges::walk`) that sees the last change of this object, its content or
+  /// anything below it; larger than every walk number for an object never walked. A subtree whose
+  /// number is at most that of a walk looks as it did then.
+  [[nodiscard]] uint64_t changedIn() const { return changedIn_; }
 
   // For the renderer and hit testing.
 
@@ -134,14 +138,19 @@ class DisplayObject : public EventDispatcher {
   void touch() {
     ++revision_;
     DisplayChanges::note();
+    markChanged();
   }
 
  private:
   friend class DisplayObjectContainer;
+  friend class Graphics;
   friend class Sprite;
   friend class Stage;
 
   void rebuildMatrix() const;
+  /// Numbers this object and its ancestors with the coming walk. An ancestor of an object already
+  /// numbered so is too (a child joins a parent with a change of the parent), so it stops there.
+  void markChanged();
   /// Bounds of the drawing and the children in the coordinates given by `toTarget` (from content coordinates).
   [[nodiscard]] std::optional<Rectangle> subtreeBounds(const Matrix& toTarget, bool strokes) const;
   /// What the object covers, `m` mapping its placement (a scroll rectangle covers just its window).
@@ -172,6 +181,7 @@ class DisplayObject : public EventDispatcher {
   Stage* stage_ = nullptr;
   uint32_t hitAreaUsers_ = 0;
   uint64_t revision_ = 0;
+  uint64_t changedIn_ = UINT64_MAX;
   mutable std::unique_ptr<FilterCache> filterCache_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/CairoCanvas.h"
+#include "platform/display/DamageCanvas.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FilterCache.h"
 #include "platform/display/Fingerprint.h"
@@ -19,6 +20,9 @@ namespace {
 
 // Larger filtered areas are drawn without their filters rather than eat memory.
 constexpr int kMaxFilterSide = 4096;
+// How many siblings of the last walk a child is looked for among: a child added, removed or moved
+// costs a walk of its subtree at most, not a search.
+constexpr int kSiblingsLooked = 4;
 
 void mixSubtree(Fingerprint& h, const DisplayObject& o) {
   h.mix(&o);
@@ -31,15 +35,107 @@ void mixSubtree(Fingerprint& h, const DisplayObject& o) {
 
 }  // namespace
 
+void DisplayRenderer::Memo::start(uint64_t number, bool keep) {
+  if (keep) {
+    last.swap(now);
+    lastWalk = walk;
+  } else {
+    last.clear();
+  }
+  now.clear();
+  walk = number;
+}
+
+DisplayRenderer::DisplayRenderer(DamageCanvas& damage, Memo& memo)
+    : canvas_(damage), damage_(&damage), memo_(&memo), lastEnd_(memo.last.size()) {}
+
 void DisplayRenderer::renderContent(const DisplayObject& o, const Matrix& base, const ColorTransform& ct) {
   if (!hidden()) o.renderSelf(canvas_, base, ct);
-  if (const DisplayObjectContainer* c = o.asContainer()) {
-    for (const auto& kid : c->children()) renderObject(*kid, base, ct);
+  const DisplayObjectContainer* c = o.asContainer();
+  if (!c) return;
+  const uint64_t outerKey = parentKey_;
+  if (memo_) {
+    // What the children are placed by and clipped to, the same for all of them.
+    Fingerprint key;
+    key.mix(base);
+    key.mix(ct);
+    key.mix(damage_->currentClip());
+    parentKey_ = key.h;
   }
+  for (const auto& kid : c->children()) renderObject(*kid, base, ct);
+  parentKey_ = outerKey;
 }
 
 void DisplayRenderer::renderObject(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt) {
   if (!o.visible() || o.alpha() <= 0) return;
+  if (!memo_) {
+    renderShown(o, parentWorld, parentCt);
+    return;
+  }
+  // Everything from above that decides what the subtree draws. Past the cover, or without one, the
+  // cover plays no part.
+  Fingerprint key{parentKey_};
+  key.mix(hidden() ? cover_ : nullptr);
+  key.mix(uint64_t(searching_) << 1 | uint64_t(searching_ && coverable_));
+  const size_t was = lastNode(o);
+  if (was != kNoNode && reuse(was, key.h)) return;
+
+  std::vector<Memo::Node>& now = memo_->now;
+  const size_t at = now.size();
+  now.push_back({&o, key.h, 0, uint32_t(damage_->callCount()), 0, nullptr, false, true});
+  const size_t outerAt = lastAt_, outerEnd = lastEnd_;
+  lastAt_ = was != kNoNode ? was + 1 : 0;
+  lastEnd_ = was != kNoNode ? memo_->last[was].end : 0;
+  const DisplayObject* outerFound = found_;
+  found_ = nullptr;
+  const bool outerReusable = reusable_;
+  reusable_ = o.filters().empty();
+  renderShown(o, parentWorld, parentCt);
+  Memo::Node& node = now[at];
+  node.end = uint32_t(now.size());
+  node.callsEnd = uint32_t(damage_->callCount());
+  node.found = found_;
+  node.reachedCover = coverReached_;
+  node.reusable = reusable_;
+  if (!found_) found_ = outerFound;
+  reusable_ = outerReusable && reusable_;
+  lastAt_ = outerAt;
+  lastEnd_ = outerEnd;
+}
+
+size_t DisplayRenderer::lastNode(const DisplayObject& o) {
+  const std::vector<Memo::Node>& last = memo_->last;
+  size_t at = lastAt_;
+  for (int look = 0; look < kSiblingsLooked && at < lastEnd_; ++look, at = last[at].end) {
+    if (last[at].object == &o) {
+      lastAt_ = last[at].end;
+      return at;
+    }
+  }
+  return kNoNode;
+}
+
+bool DisplayRenderer::reuse(size_t at, uint64_t key) {
+  const std::vector<Memo::Node>& last = memo_->last;
+  const Memo::Node& node = last[at];
+  if (node.key != key || !node.reusable || node.object->changedIn() > memo_->lastWalk) return false;
+  const size_t calls = damage_->callCount();
+  if (!damage_->reuse(node.callsBegin, node.callsEnd)) return false;
+  std::vector<Memo::Node>& now = memo_->now;
+  const size_t nodes = now.size();
+  for (size_t i = at; i < node.end; ++i) {
+    Memo::Node& copy = now.emplace_back(last[i]);
+    copy.end = uint32_t(copy.end - at + nodes);
+    copy.callsBegin = uint32_t(copy.callsBegin - node.callsBegin + calls);
+    copy.callsEnd = uint32_t(copy.callsEnd - node.callsBegin + calls);
+  }
+  // Past the cover is a state that stays; a subtree met before the cover either reaches it or not.
+  if (node.found) found_ = node.found;
+  if (node.reachedCover) coverReached_ = true;
+  return true;
+}
+
+void DisplayRenderer::renderShown(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt) {
   if (&o == cover_) coverReached_ = true;
   // A hidden subtree that is clipped or filtered as a whole cannot hold the cover.
   if (hidden() && (o.scrollRect() || !o.filters().empty())) return;

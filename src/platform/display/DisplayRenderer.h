@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "platform/display/Canvas.h"
 
 namespace orv::platform {
 
+class DamageCanvas;
 class DisplayObject;
 
 /// Walks a display list onto a canvas: placement, alpha and colour transforms multiply down the tree,
@@ -11,7 +16,38 @@ class DisplayObject;
 /// CPU, filtered and then drawn as a picture (see `FilterCache`).
 class DisplayRenderer {
  public:
+  /// What a walk onto a `DamageCanvas` noted of each object it walked, kept for the next walk: a
+  /// subtree in which nothing changed since (`DisplayObject::changedIn`), met in the same state
+  /// (placement, colours, clip, cover), makes the calls it made then without being walked.
+  struct Memo {
+    struct Node {
+      const DisplayObject* object;
+      uint64_t key;  // the state the object was met in
+      uint32_t end;  // past the last node of its subtree
+      uint32_t callsBegin;
+      uint32_t callsEnd;
+      // The last full-canvas cover found in the subtree, and whether the walk had passed the cover
+      // it hid things under by the subtree's end.
+      const DisplayObject* found;
+      bool reachedCover;
+      // A filtered object's picture can be replaced by any drawing of it: such a subtree is walked.
+      bool reusable;
+    };
+    std::vector<Node> last;
+    std::vector<Node> now;
+    /// The numbers of the walks that took `last` and `now` (`DisplayChanges::beginWalk`).
+    uint64_t lastWalk = 0;
+    uint64_t walk = 0;
+    /// Starts a walk numbered `number` (`now` empty); what the walk before it noted is kept for
+    /// it when `keep`, else nothing is.
+    void start(uint64_t number, bool keep);
+  };
+
   explicit DisplayRenderer(Canvas& canvas) : canvas_(canvas) {}
+  /// A walk onto `damage` that copies the calls of unchanged subtrees from its last walk (see `Memo`)
+  /// and notes this one's in `memo`. It starts at `renderContent` or `renderCheckingCover` of the
+  /// root, once per `Memo::start`.
+  DisplayRenderer(DamageCanvas& damage, Memo& memo);
 
   /// Draws `o`'s content and children, `base` mapping o's coordinates to the canvas. o's own
   /// placement, alpha, colour transform, visibility and filters are not applied: they belong to
@@ -40,6 +76,15 @@ class DisplayRenderer {
   bool renderCheckingCover(const DisplayObject& root, const DisplayObject* likely);
 
  private:
+  /// `renderObject` once `o` is known to show.
+  void renderShown(const DisplayObject& o, const Matrix& parentWorld, const ColorTransform& parentCt);
+  /// The node of the last walk that was `o`'s among the siblings still to come, or `kNoNode`.
+  size_t lastNode(const DisplayObject& o);
+  /// Makes the calls of the last walk's node `at` again when nothing under it changed and `key` is
+  /// the state it was met in; answers whether it did.
+  bool reuse(size_t at, uint64_t key);
+  static constexpr size_t kNoNode = SIZE_MAX;
+
   void renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct);
   void findCover(const DisplayObject& o, const Matrix& parentWorld);
   /// Whether `o`, placed by `world` and shown at full opacity, is a picture hiding the whole canvas.
@@ -57,6 +102,15 @@ class DisplayRenderer {
   bool searching_ = false;
   bool coverable_ = true;
   const DisplayObject* found_ = nullptr;
+  // A memo walk: the canvas, the memo, and the siblings of the last walk still to meet,
+  // [lastAt_, lastEnd_) of `memo_->last`.
+  DamageCanvas* damage_ = nullptr;
+  Memo* memo_ = nullptr;
+  size_t lastAt_ = 0;
+  size_t lastEnd_ = 0;
+  bool reusable_ = true;
+  // The part of a child's state its parent decides: placement, colours, clip.
+  uint64_t parentKey_ = 0;
 };
 
 }  // namespace orv::platform

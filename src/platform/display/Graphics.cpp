@@ -6,6 +6,7 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Canvas.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/display/Pixels.h"
 #include "platform/display/Tilesheet.h"
 #include "runtime/Angles.h"
@@ -44,7 +45,14 @@ bool cairoTakes(const Matrix& m) {
 }  // namespace
 
 Graphics::Graphics() = default;
+Graphics::Graphics(DisplayObject* owner) : owner_(owner) {}
 Graphics::~Graphics() = default;
+
+void Graphics::markChanged() {
+  version_ = DisplayChanges::stamp();
+  DisplayChanges::note();
+  if (owner_) owner_->markChanged();
+}
 
 void Graphics::clear() {
   prims_.clear();

@@ -19,6 +19,7 @@ namespace orv::platform {
 
 class BitmapData;
 class Canvas;
+class DisplayObject;
 class Tilesheet;
 
 /// The vector drawing of a shape or sprite: filled and stroked rectangles, rounded rectangles,
@@ -40,6 +41,8 @@ class Graphics : public rt::Object {
   static constexpr int TILE_TRANS_2x2 = 0x0010;
 
   Graphics();
+  /// A drawing shown by `owner`, which counts its changes as its own until it goes.
+  explicit Graphics(DisplayObject* owner);
   ~Graphics() override;
 
   /// Removes everything drawn and resets the fill and line style.
@@ -117,6 +120,9 @@ class Graphics : public rt::Object {
   [[nodiscard]] const Raster& raster(size_t segment, double scale, const Rectangle& window) const;
 
  private:
+  friend class Shape;
+  friend class Sprite;
+
   enum class PrimKind : uint8_t { Rect, RoundRect, Ellipse, Path };
   struct Prim {
     PrimKind kind;
@@ -157,10 +163,7 @@ class Graphics : public rt::Object {
   [[nodiscard]] bool primStrokeHit(const Prim& p, Point q) const;
   [[nodiscard]] Rectangle primBounds(const Prim& p) const;
 
-  void markChanged() {
-    version_ = DisplayChanges::stamp();
-    DisplayChanges::note();
-  }
+  void markChanged();
 
   std::vector<Prim> prims_;
   std::vector<Point> points_;
@@ -176,6 +179,7 @@ class Graphics : public rt::Object {
   int openPath_ = -1;
   Point pen_;
   uint64_t version_ = DisplayChanges::stamp();
+  DisplayObject* owner_ = nullptr;
   mutable std::vector<Raster> rasters_;
   mutable uint64_t boundsVersion_ = 0;
   mutable std::optional<Rectangle> bounds_[2];

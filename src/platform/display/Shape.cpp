@@ -2,8 +2,8 @@
 
 namespace orv::platform {
 
-Shape::Shape() : graphics_(rt::make<Graphics>()) {}
-Shape::~Shape() = default;
+Shape::Shape() : graphics_(rt::make<Graphics>(this)) {}
+Shape::~Shape() { graphics_->owner_ = nullptr; }
 
 void Shape::renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const {
   graphics_->render(canvas, world, ct);

@@ -2,9 +2,10 @@
 
 namespace orv::platform {
 
-Sprite::Sprite() : graphics_(rt::make<Graphics>()) {}
+Sprite::Sprite() : graphics_(rt::make<Graphics>(this)) {}
 
 Sprite::~Sprite() {
+  graphics_->owner_ = nullptr;
   if (hitArea_) --hitArea_->hitAreaUsers_;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -481,6 +482,258 @@ const HiddenCase kHidden[] = {
 
 INSTANTIATE_TEST_SUITE_P(Hidden, HiddenChanges, ::testing::ValuesIn(kHidden),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tree under the stage, so that most of it stays unchanged while one object deep inside changes:
+// the walk that notes a frame copies what an unchanged subtree drew the frame before, so a change it
+// fails to see shows as the old picture.
+//
+//   outer (2, 1)
+//     left
+//       leaf          a blue square
+//       tile          the shared picture
+//       inner (4, 20)
+//         label       a text
+//         dot         a yellow circle
+//         blank       a shape with no drawing yet
+//     right (40, 0)
+//       tileAgain     the shared picture again
+//       block         a magenta square
+class DeepFrames : public LoopFrames {
+ public:
+  DeepFrames() {
+    auto fill = [](Shape& s, uint32_t colour, double x, double y, double size) {
+      s.graphics().beginFill(colour);
+      s.graphics().drawRect(0, 0, size, size);
+      s.graphics().endFill();
+      s.setX(x);
+      s.setY(y);
+    };
+    fill(*leaf, 0x2040FF, 4, 4, 10);
+    fill(*block, 0xFF00FF, 10, 10, 14);
+    dot->graphics().beginFill(0xFFFF00);
+    dot->graphics().drawCircle(20, 5, 5);
+    dot->graphics().endFill();
+    tile->setX(12);
+    tile->setY(4);
+    tileAgain->setX(2);
+    tileAgain->setY(30);
+    label->setDefaultTextFormat(TextFormat(std::nullopt, 12.0, 0x00FF80));
+    label->setText("x");
+    label->setWidth(30);
+    label->setHeight(18);
+    inner->setX(4);
+    inner->setY(20);
+    right->setX(40);
+    outer->setX(2);
+    outer->setY(1);
+    left->addChild(leaf);
+    left->addChild(tile);
+    left->addChild(inner);
+    inner->addChild(label);
+    inner->addChild(dot);
+    inner->addChild(blank);
+    right->addChild(tileAgain);
+    right->addChild(block);
+    outer->addChild(left);
+    outer->addChild(right);
+    backend.stage().addChild(outer);
+  }
+
+  rt::Ref<Sprite> outer = rt::make<Sprite>();
+  rt::Ref<Sprite> left = rt::make<Sprite>();
+  rt::Ref<Sprite> inner = rt::make<Sprite>();
+  rt::Ref<Sprite> right = rt::make<Sprite>();
+  rt::Ref<Shape> leaf = rt::make<Shape>();
+  rt::Ref<Shape> dot = rt::make<Shape>();
+  rt::Ref<Shape> blank = rt::make<Shape>();
+  rt::Ref<Shape> block = rt::make<Shape>();
+  rt::Ref<TextField> label = rt::make<TextField>();
+  rt::Ref<BitmapData> sharedPicture = rt::make<BitmapData>(6, 6, false, 0xFF00C0C0);
+  rt::Ref<Bitmap> tile = rt::make<Bitmap>(sharedPicture);
+  rt::Ref<Bitmap> tileAgain = rt::make<Bitmap>(sharedPicture);
+};
+
+struct DeepChange {
+  const char* name;
+  /// What changes before frame `n` (1 to 6); the frames between changes are steady ones.
+  std::function<void(DeepFrames&, int n)> step;
+};
+
+void PrintTo(const DeepChange& c, std::ostream* os) { *os << c.name; }
+
+class DeepChanges : public DeepFrames, public ::testing::WithParamInterface<DeepChange> {};
+
+TEST_P(DeepChanges, AreDrawnAndEveryFrameShowsTheStageAsItIsNow) {
+  loop.advanceFrames(2);
+  int drawn = 0;
+  for (int n = 1; n <= 6; ++n) {
+    const uint64_t before = backend.framesDrawn();
+    GetParam().step(*this, n);
+    loop.advanceFrames(1);
+    drawn += backend.framesDrawn() > before;
+    auto seen = shown();
+    ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+  }
+  EXPECT_GT(drawn, 0) << "no change was drawn";
+}
+
+const DeepChange kDeepChanges[] = {
+    {"Move", [](DeepFrames& f, int n) { if (n % 2) f.dot->setX(3.0 * n); }},
+    {"Fade", [](DeepFrames& f, int n) { if (n % 2) f.leaf->setAlpha(1.0 - 0.3 * n / 2); }},
+    {"Scale", [](DeepFrames& f, int n) { if (n == 2) f.block->setScaleX(1.5); }},
+    {"Turn", [](DeepFrames& f, int n) { if (n == 3) f.block->setRotation(20); }},
+    {"Recolour",
+     [](DeepFrames& f, int n) {
+       ColorTransform ct;
+       ct.greenOffset = -200;
+       if (n == 2) f.dot->setColorTransform(ct);
+     }},
+    {"Hide",
+     [](DeepFrames& f, int n) {
+       if (n == 2) f.label->setVisible(false);
+       if (n == 4) f.label->setVisible(true);
+     }},
+    {"ChangedWhileHiddenThenShown",
+     [](DeepFrames& f, int n) {
+       if (n == 1) f.dot->setVisible(false);
+       if (n == 3) f.dot->setX(30);
+       if (n == 5) f.dot->setVisible(true);
+     }},
+    {"Added",
+     [](DeepFrames& f, int n) {
+       if (n == 1) {
+         f.extra->graphics().beginFill(0xFFFFFF);
+         f.extra->graphics().drawRect(0, 0, 6, 6);
+         f.extra->graphics().endFill();
+       }
+       if (n == 3) f.inner->addChildAt(f.extra, 1);
+     }},
+    {"Removed", [](DeepFrames& f, int n) { if (n == 3) f.inner->removeChild(f.dot.get()); }},
+    {"Restacked",
+     [](DeepFrames& f, int n) {
+       if (n == 1) f.block->setX(0);
+       if (n == 3) f.right->setChildIndex(f.block.get(), 0);
+     }},
+    {"TextChanged", [](DeepFrames& f, int n) { if (n == 3) f.label->setText("WW"); }},
+    {"SharedPictureRedrawn",
+     [](DeepFrames& f, int n) {
+       if (n == 2) f.sharedPicture->fillRect({0, 0, 3, 3}, 0xFFFF0000);
+       if (n == 4) f.sharedPicture->setPixel32(5, 5, 0xFFFFFFFF);
+     }},
+    {"DrawingFromNothing",
+     [](DeepFrames& f, int n) {
+       if (n != 3) return;
+       f.blank->graphics().beginFill(0xFF8000);
+       f.blank->graphics().drawRect(8, 8, 8, 8);
+       f.blank->graphics().endFill();
+     }},
+    {"DrawingCleared", [](DeepFrames& f, int n) { if (n == 2) f.dot->graphics().clear(); }},
+    {"Filtered",
+     [](DeepFrames& f, int n) {
+       if (n == 1) f.inner->setFilters({rt::make<BlurFilter>(2, 2, 1)});
+       if (n == 3) f.dot->setX(12);
+       if (n == 5) f.inner->setFilters({});
+     }},
+    {"Clipped",
+     [](DeepFrames& f, int n) {
+       if (n == 1) f.inner->setScrollRect(Rectangle{0, 0, 20, 12});
+       if (n == 3) f.inner->setScrollRect(Rectangle{2, 0, 14, 12});
+       if (n == 5) f.dot->setX(-10);
+     }},
+    {"ParentMovedWithUnchangedChildren", [](DeepFrames& f, int n) { if (n % 2) f.left->setX(2.0 * n); }},
+    {"ParentFadedWithUnchangedChildren", [](DeepFrames& f, int n) { if (n == 2) f.outer->setAlpha(0.5); }},
+    {"MovedToAnotherParent",
+     [](DeepFrames& f, int n) {
+       if (n == 2) f.right->addChild(f.dot);
+       if (n == 4) f.inner->addChildAt(f.dot, 0);
+     }},
+    {"RemovedAndAddedAgainInOneFrame",
+     [](DeepFrames& f, int n) {
+       if (n == 2) {
+         f.left->removeChild(f.leaf.get());
+         f.left->addChildAt(f.leaf, 0);
+       }
+       if (n == 4) {
+         f.inner->removeChild(f.label.get());
+         f.inner->addChild(f.label);
+         f.label->setY(4);
+       }
+     }},
+    {"ChangedOffTheStage",
+     [](DeepFrames& f, int n) {
+       if (n == 2) f.backend.stage().removeChild(f.outer.get());
+       if (n == 3) f.dot->setY(10);
+       if (n == 4) f.backend.stage().addChild(f.outer);
+     }},
+    {"ChangedByAListenerDuringTheFrame",
+     [](DeepFrames& f, int n) {
+       if (n != 1) return;
+       rt::Ref<Shape> dot = f.dot;
+       auto frames = std::make_shared<int>(0);
+       f.block->on(events::enterFrame, [dot, frames](Event&) {
+         if (++*frames % 2 == 0) dot->setY(dot->y() + 3);
+       });
+     }},
+    {"ChangedByAnAddedListener",
+     [](DeepFrames& f, int n) {
+       if (n == 1) {
+         rt::Ref<Shape> leaf = f.leaf;
+         f.extra->on(events::added, [leaf](Event&) { leaf->setX(leaf->x() + 9); });
+       }
+       if (n == 3) f.right->addChild(f.extra);
+     }},
+    {"CoverDeepInside",
+     [](DeepFrames& f, int n) {
+       if (n == 1) {
+         f.cover->setBitmapData(rt::make<BitmapData>(80, 60, false, 0xFF3050A0));
+         f.cover->setX(-6);
+         f.cover->setY(-21);
+         f.inner->addChildAt(f.cover, 0);
+       }
+       if (n == 2) f.leaf->setX(20);  // under the cover
+       if (n == 3) f.dot->setX(25);   // over it
+       if (n == 5) f.cover->setVisible(false);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deep, DeepChanges, ::testing::ValuesIn(kDeepChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A shape that counts how often a walk draws it.
+class CountedShape : public Shape {
+ public:
+  void renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const override {
+    ++walks;
+    Shape::renderSelf(canvas, world, ct);
+  }
+  mutable int walks = 0;
+};
+
+TEST_F(DeepFrames, ASubtreeWithNothingChangedIsNotWalkedAgain) {
+  auto counted = rt::make<CountedShape>();
+  counted->graphics().beginFill(0x808080);
+  counted->graphics().drawRect(0, 0, 5, 5);
+  counted->graphics().endFill();
+  inner->addChild(counted);
+  loop.advanceFrames(2);
+  const int walks = counted->walks;
+  const uint64_t drawn = backend.framesDrawn();
+  for (int n = 1; n <= 3; ++n) {
+    block->setX(10 + n);  // the other branch
+    dot->setY(n);         // a sibling
+    loop.advanceFrames(1);
+  }
+  EXPECT_EQ(counted->walks, walks) << "walked while nothing about it changed";
+  EXPECT_EQ(backend.framesDrawn(), drawn + 3);
+  inner->setX(5);
+  loop.advanceFrames(1);
+  EXPECT_EQ(counted->walks, walks + 1) << "its parent moved";
+  counted->graphics().drawRect(6, 0, 2, 2);
+  loop.advanceFrames(1);
+  EXPECT_EQ(counted->walks, walks + 2) << "its drawing changed";
+  auto seen = shown();
+  EXPECT_TRUE(seen == current());
+}
 
 TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {
   auto pic = rt::make<BitmapData>(80, 60, true, 0xFF3050A0);
