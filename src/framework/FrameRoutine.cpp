@@ -34,6 +34,8 @@ struct FrameRoutine::Generator {
   ~Generator() { FrameRoutine::unlistAll(); }
 
   Ref<platform::MovieClip> clip;
+  /// When the latest two dispatches of the clip's enter-frame began, the latest last.
+  double frameStarted = 0, frameBefore = 0;
   /// Function values registered by name with `add`, with their registrations; a function is
   /// registered once however often it is added, as the engine does for one listener of one event.
   std::vector<std::pair<Value, platform::ListenerId>> named;
@@ -49,7 +51,15 @@ constexpr double kMaxStep = 0.04;
 }  // namespace
 
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
-  if (!generator()) generator() = rt::make<platform::MovieClip>();
+  if (!generator()) {
+    generator() = rt::make<platform::MovieClip>();
+    // First of the clip's listeners, so it runs before every routine of a frame.
+    generator()->on(platform::events::enterFrame, [](platform::Event&) {
+      Generator& g = *theGenerator;
+      g.frameBefore = g.frameStarted;
+      g.frameStarted = getCurrentTime();
+    });
+  }
   return generator();
 }
 
@@ -111,6 +121,7 @@ FrameRoutine::FrameRoutine(const Value& routine) {
 void FrameRoutine::enlist() {
   previous_ = getCurrentTime();
   hasRun_ = false;
+  held_ = resumed_ = false;
   // The registration keeps the routine alive until it ends. The listener holds a plain pointer,
   // which the listener list stores without allocating.
   retain();
@@ -147,9 +158,17 @@ FrameRoutine::~FrameRoutine() = default;
 void FrameRoutine::step() {
   Ref<FrameRoutine> keep(this);
   double now = getCurrentTime();
+  // Resumed after being held back: its clock would have read the frame before this one (when
+  // resumed before its turn in this frame) or the frame it was resumed in (after its turn, or
+  // between frames), which is the frame before this one too.
+  if (resumed_) previous_ = theGenerator->frameBefore;
+  resumed_ = false;
   double elapsed = now - previous_;
   previous_ = now;
-  if (paused_ && hasRun_) return;
+  if (paused_ && hasRun_) {
+    hold(true);
+    return;
+  }
   if (listener_ == 0) return;
   // Set first: the function may rewind this routine, which must then count as not yet run.
   hasRun_ = true;
@@ -164,7 +183,16 @@ void FrameRoutine::step() {
 
 bool FrameRoutine::set_paused(bool value) {
   paused_ = value;
+  // Paused before its first frame, it still runs once; it is held back from its next frame on.
+  hold(value && hasRun_);
   return value;
+}
+
+void FrameRoutine::hold(bool held) {
+  if (held == held_ || listener_ == 0) return;
+  held_ = held;
+  if (!held) resumed_ = true;
+  if (generator()) generator()->hold(listener_, held);
 }
 
 void FrameRoutine::drop() { unlist(); }
@@ -180,8 +208,7 @@ bool MultiRoutine::set_paused(bool value) {
       if (routine && !routine->dropped()) routine->set_paused(value);
     });
   }
-  paused_ = value;
-  return value;
+  return FrameRoutine::set_paused(value);
 }
 
 void MultiRoutine::drop() {

@@ -13,8 +13,10 @@ using rt::Value;
 
 /// A function called once per displayed frame with the seconds since its previous frame, at most
 /// 0.04. Every routine listens to the enter-frame event of one shared clip, which the root sprite
-/// adds to the stage. A paused routine keeps its clock current but is not called, so resuming
-/// causes no jump; a routine paused before its first frame is still called once, on that frame.
+/// adds to the stage. A paused routine is not called, and resuming causes no jump: its first step
+/// after it measures from the frame before, as if its clock had been kept current. A routine
+/// paused before its first frame is still called once, on that frame. While paused after that,
+/// it is held back from the clip's dispatch, in its place, so it costs a frame nothing.
 class FrameRoutine : public closures::IHook {
   ORV_CLASS(FrameRoutine, closures::IHook)
 
@@ -68,6 +70,8 @@ class FrameRoutine : public closures::IHook {
 
  private:
   void step();
+  /// Holds the routine back from the shared clip's dispatch while it is paused after its first run.
+  void hold(bool held);
   void enlist();
   void unlist();
   static void unlistAll();
@@ -81,6 +85,9 @@ class FrameRoutine : public closures::IHook {
   Value routine_;
   double previous_ = 0;
   bool hasRun_ = false;
+  bool held_ = false;
+  // Resumed after being held back: the next step measures from the frame before it.
+  bool resumed_ = false;
   int stepping_ = 0;
 };
 

@@ -56,6 +56,69 @@ TEST_F(FrameRoutineTest, ResumingAfterALongPauseCausesNoJump) {
   r->drop();
 }
 
+// A routine paused after its first frame sits out the frames without being called. Resumed at any
+// point of a frame, or between frames, its next step is one frame long, and it keeps its place
+// among the routines. Frames of distinct lengths show a step measured from the wrong frame.
+TEST_F(FrameRoutineTest, AResumedRoutineStepsOneFrameInItsPlace) {
+  enum class ResumedBy { AnEarlierRoutine, ALaterRoutine, NoRoutine };
+  struct Case {
+    const char* name;
+    ResumedBy by;
+    // The frame whose dispatch steps it first after the resume (0: the frame of the resume), and
+    // what that step is.
+    int firstFrame;
+    double firstStep;
+  };
+  // Frame lengths 0.010, 0.002, 0.003: the resume happens in the second frame (or after it).
+  const Case cases[] = {
+      {"before its turn", ResumedBy::AnEarlierRoutine, 0, 0.002},
+      {"after its turn", ResumedBy::ALaterRoutine, 1, 0.003},
+      {"between frames", ResumedBy::NoRoutine, 1, 0.003},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> order;
+    std::vector<double> targetSteps;
+    bool resumeNow = false;
+    Ref<FrameRoutine> target;
+    auto resumer = [&](ResumedBy who, const char* name) {
+      return Value(fn([&, who, name](double) {
+        order.emplace_back(name);
+        if (resumeNow && c.by == who) {
+          resumeNow = false;
+          target->set_paused(false);
+        }
+      }));
+    };
+    auto early = FrameRoutine::make(resumer(ResumedBy::AnEarlierRoutine, "early"));
+    target = FrameRoutine::make(Value(fn([&](double dt) {
+      order.emplace_back("target");
+      targetSteps.push_back(dt);
+    })));
+    auto late = FrameRoutine::make(resumer(ResumedBy::ALaterRoutine, "late"));
+    program->frames(1);
+    target->set_paused(true);
+    program->advance(1);  // frames it sits out
+    order.clear();
+    targetSteps.clear();
+    program->clock.advanceBy(0.010);
+    program->loop.frame();
+    EXPECT_TRUE(targetSteps.empty()) << "a paused routine is not called";
+    resumeNow = c.by != ResumedBy::NoRoutine;
+    program->clock.advanceBy(0.002);
+    program->loop.frame();
+    if (c.by == ResumedBy::NoRoutine) target->set_paused(false);
+    program->clock.advanceBy(0.003);
+    program->loop.frame();
+    ASSERT_EQ(targetSteps.size(), c.firstFrame == 0 ? 2u : 1u);
+    EXPECT_NEAR(targetSteps[0], c.firstStep, 1e-9);
+    if (c.firstFrame == 0) EXPECT_NEAR(targetSteps[1], 0.003, 1e-9);
+    const std::vector<std::string> inPlace = {"early", "target", "late"};
+    EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()), inPlace);
+    for (auto* r : {early.get(), target.get(), late.get()}) r->drop();
+  }
+}
+
 TEST_F(FrameRoutineTest, DroppingStopsForGoodAndANullRoutineIsInert) {
   Ref<FrameRoutine> self;
   int calls = 0;

@@ -33,8 +33,10 @@ Value bodyChildren() {
   Value icon = Value(Entity::create<Clip>(
       record({{"name", "icon"}, {"x", 20}, {"y", -3}, {"frames", record({{"goldenWool", "interface/taskIcons/goldenWool"}})}})));
   Value mark = Value(Entity::create<display::Glyphs>(task_panel::withTaskFont(record({{"name", "mark"}, {"x", 20}, {"y", 16}}))));
+  // Hidden until they play once: they wait on their first frame rather than looping unseen.
   auto markClip = [](const char* name, const char* frames) {
-    return Value(Entity::create<Clip>(record({{"name", name}, {"x", 20}, {"frames", frames}, {"slowdown", 3}, {"visible", false}})));
+    return Value(Entity::create<Clip>(
+        record({{"name", name}, {"x", 20}, {"frames", frames}, {"frame", "default#0"}, {"slowdown", 3}, {"visible", false}})));
   };
   return array({back, icon, mark, markClip("doneMark", "interface/yesMark"), markClip("cancelledMark", "interface/noMark")});
 }

@@ -84,6 +84,11 @@ int starsOf(const Value& result) {
 
 std::string starKey(int i, const char* key) { return std::string("body.stars.") + kStars[i].name + "." + key; }
 
+/// The stars' emblems hold still while the dialog is hidden, and move on from there when shown.
+void pauseEmblems(display::Element& dialog, bool paused) {
+  for (int i = 0; i < 4; ++i) dialog.call(rt::Sym(starKey(i, "content.paused")), Value(paused));
+}
+
 }  // namespace
 
 void LevelStatistics::construct(const Value& params) {
@@ -131,9 +136,11 @@ void LevelStatistics::construct(const Value& params) {
                                           {"children", array({menu, fronton, starRow})}})),
                           element(record({{"name", "confetti"}}))})},
       {"on", record({{"show", bound([](Element& e, const Value& v) { static_cast<LevelStatistics&>(e).open(v); })},
-                     {"close", bound([](Element& e, const Value& v) { static_cast<LevelStatistics&>(e).close(v); })}})},
+                     {"close", bound([](Element& e, const Value& v) { static_cast<LevelStatistics&>(e).close(v); })},
+                     {"visible", bound([](Element& e, const Value& v) { pauseEmblems(e, !toBool(v)); })}})},
   });
   Element::construct(Dynamo::m(defaults, params));
+  pauseEmblems(*this, !visible_);
   // Booked now, so they are loaded by the time a level ends.
   Context::call(ORV_SYM("menuSounds.bookSound"),
                 array({"levelSuccess1Star", "levelSuccess2Stars", "levelSuccess3Stars", "starGranted"}));

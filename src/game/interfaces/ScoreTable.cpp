@@ -46,6 +46,11 @@ int scoreOf(const Value& v) {
 
 Sym itemKey(int i, const char* rest) { return Sym("list.item" + std::to_string(i) + rest); }
 
+/// The rows' turning stars hold still while the table is hidden, and turn on from there when shown.
+void pauseStars(display::Element& table, bool paused) {
+  for (int i = 0; i < ScoreTable::ROWS; ++i) table.call(itemKey(i, ".star.paused"), Value(paused));
+}
+
 }  // namespace
 
 std::vector<ScoreTable::Entry> ScoreTable::ranking(const Value& scores) {
@@ -67,7 +72,8 @@ void ScoreTable::construct(const Value& params) {
         comics, rt::record({{"name", "person"}, {"x", -200}, {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())}}))));
     Value stars = Value(Entity::create<display::Glyphs>(Dynamo::m(
         big, rt::record({{"name", "stars"}, {"x", 150}, {"pivot", Alignment::B(Horizontal::Right(), Vertical::VCenter())}}))));
-    Value star = Value(Entity::create<display::Clip>(rt::record({{"frames", "interface/scoreStar"}, {"x", 200}, {"slowdown", 4}})));
+    Value star = Value(Entity::create<display::Clip>(
+        rt::record({{"name", "star"}, {"frames", "interface/scoreStar"}, {"x", 200}, {"slowdown", 4}})));
     rows->push(Value(Entity::create<display::Element>(
         rt::record({{"name", "item" + std::to_string(i)}, {"children", rt::array({person, stars, star})}}))));
   }
@@ -86,10 +92,12 @@ void ScoreTable::construct(const Value& params) {
        {"pivot", Alignment::Center()},
        {"alignment", Alignment::Center()},
        {"on", rt::record({{"show", bound([](Element& e, const Value&) { static_cast<ScoreTable&>(e).show(); })},
-                          {"hide", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })}})},
+                          {"hide", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })},
+                          {"visible", bound([](Element& e, const Value& v) { pauseStars(e, !toBool(v)); })}})},
        {"wires", rt::record({{"dimensions", "back.dimensions"}, {"hide", "btns.applyBtn.click"}})},
        {"children", rt::array({back, list, btns, header})}});
   display::Element::construct(Dynamo::m(description, params));
+  pauseStars(*this, !visible_);
 }
 
 void ScoreTable::show() {

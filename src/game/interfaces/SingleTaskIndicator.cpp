@@ -56,8 +56,9 @@ Value bodyChildren() {
                                        {"pivot", Alignment::B(Horizontal::Left(), Vertical::VCenter())},
                                        {"multiAlign", Horizontal::Left()},
                                        {"dimensions", Value(Point{220, 0})}}))));
-  Value doneMark = Value(Entity::create<Clip>(
-      record({{"name", "doneMark"}, {"x", -20}, {"frames", "interface/yesMark"}, {"slowdown", 3}, {"visible", false}})));
+  // Hidden until it plays once: it waits on its first frame rather than looping unseen.
+  Value doneMark = Value(Entity::create<Clip>(record(
+      {{"name", "doneMark"}, {"x", -20}, {"frames", "interface/yesMark"}, {"frame", "default#0"}, {"slowdown", 3}, {"visible", false}})));
   return array({back, icon, mark, message, doneMark});
 }
 

@@ -34,24 +34,33 @@ void EventDispatcher::countFrameListener(EventType type, int by) {
 
 ListenerId EventDispatcher::on(EventType type, Listener fn) {
   ListenerId id = nextListenerId++;
-  (dispatching_ ? pending_ : entries_).push_back(Entry{id, type, true, std::move(fn)});
+  (dispatching_ ? pending_ : entries_).push_back(Entry{id, type, true, false, std::move(fn)});
   countFrameListener(type, 1);
   return id;
 }
 
-void EventDispatcher::off(ListenerId id) {
+EventDispatcher::Entry* EventDispatcher::find(ListenerId id) {
+  // Both lists stay in order of ids: entries are appended as they are made, and a dispatch's
+  // pending ones, newer than any before them, join at the end.
   for (auto* list : {&entries_, &pending_}) {
-    for (Entry& e : *list) {
-      if (e.id == id && e.alive) {
-        // The function itself may be running right now; it is destroyed once the dispatch is over.
-        e.alive = false;
-        hasDead_ = true;
-        countFrameListener(e.type, -1);
-        if (!dispatching_) settle();
-        return;
-      }
-    }
+    auto at = std::lower_bound(list->begin(), list->end(), id, [](const Entry& e, ListenerId i) { return e.id < i; });
+    if (at != list->end() && at->id == id) return at->alive ? &*at : nullptr;
   }
+  return nullptr;
+}
+
+void EventDispatcher::off(ListenerId id) {
+  Entry* e = find(id);
+  if (!e) return;
+  // The function itself may be running right now; it is destroyed once the dispatch is over.
+  e->alive = false;
+  hasDead_ = true;
+  countFrameListener(e->type, -1);
+  if (!dispatching_) settle();
+}
+
+void EventDispatcher::hold(ListenerId id, bool held) {
+  if (Entry* e = find(id)) e->held = held;
 }
 
 void EventDispatcher::offAll() {
@@ -91,7 +100,7 @@ void EventDispatcher::notify(Event& e) {
   size_t n = entries_.size();
   for (size_t i = 0; i < n; ++i) {
     Entry& en = entries_[i];
-    if (!en.alive || en.type != e.type()) continue;
+    if (!en.alive || en.held || en.type != e.type()) continue;
     en.fn(e);
     if (e.immediatePropagationStopped()) break;
   }

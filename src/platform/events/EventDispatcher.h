@@ -32,6 +32,10 @@ class EventDispatcher : public rt::Object {
   void off(ListenerId id);
   /// Removes every listener, keeping the room they took for later ones.
   void offAll();
+  /// Holds one listener back from dispatches, or lets it be called again, keeping its place in the
+  /// order: a listener with nothing to do for a while costs the dispatch no call. Held listeners
+  /// still count as listening. An unknown or removed id does nothing. Cost: log n.
+  void hold(ListenerId id, bool held);
   [[nodiscard]] bool hasListener(EventType type) const;
   [[nodiscard]] bool hasListener(std::string_view type) const { return hasListener(EventType::named(type)); }
 
@@ -52,9 +56,12 @@ class EventDispatcher : public rt::Object {
     ListenerId id;
     EventType type;
     bool alive;
+    bool held = false;
     Listener fn;
   };
   void settle();
+  /// The entry of a live listener, or null.
+  Entry* find(ListenerId id);
   void countFrameListener(EventType type, int by);
 
   std::vector<Entry> entries_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,27 @@ TEST_F(LevelStatisticsTest, ContinueDuringTheConfettiClearsItCancelsTheRestAndFa
   EXPECT_FALSE(anySuccessSound()) << "faded out over half a second, before its end at 1.6 s";
   program->advance(15);
   EXPECT_EQ(dialog->confettiCount(), 0) << "no burst came after the close";
+}
+
+TEST_F(LevelStatisticsTest, TheEmblemsTurnOnlyWhileTheDialogShows) {
+  // The pictures of the first emblem shown over one second.
+  auto turning = [&] {
+    std::set<double> seen;
+    for (int i = 0; i < 30; ++i) {
+      program->advance(1.0 / 30);
+      seen.insert(numericValue(key("body.stars.star1.content.frameKey")));
+    }
+    return seen.size();
+  };
+  EXPECT_EQ(turning(), 1u) << "hidden, it holds still";
+  dialog->call(ORV_SYM("show"), Value(4));
+  EXPECT_GT(turning(), 1u);
+  dialog->call(ORV_SYM("close"), Value("continue"));
+  program->advance(0.5);
+  ASSERT_FALSE(toBool(key("visible")));
+  EXPECT_EQ(turning(), 1u);
+  dialog->call(ORV_SYM("show"), Value(1));
+  EXPECT_GT(turning(), 1u) << "shown again, it turns again";
 }
 
 TEST_F(LevelStatisticsTest, RestartClosesWithRestart) {

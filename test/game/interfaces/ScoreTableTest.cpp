@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/containers/CUpdate.h"
+#include "framework/resources/Frame.h"
+#include "framework/resources/FrameSequence.h"
 #include "game/interfaces/FormFixture.h"
 #include "game/interfaces/ScoreTable.h"
+#include "platform/display/BitmapData.h"
 #include "runtime/Dict.h"
 
 namespace orv::game::interfaces {
@@ -83,6 +87,31 @@ TEST_F(ScoreTableTest, RowsPastTheLastEntryHide) {
 TEST_F(ScoreTableTest, ScoresThatAreNoWholeNumbers) {
   showScores({{"low", -3}, {"none", Value()}, {"half", 2.7}, {"huge", 1e300}});
   EXPECT_EQ(shownRows(), (Rows{"huge 2147483647", "half 2", "none 0", "low -3"}));
+}
+
+TEST_F(ScoreTableTest, TheStarsTurnOnlyWhileTheTableShows) {
+  // Eight pictures for the first row's star (the fixture's pictures are single), its loop started anew.
+  auto pictures = rt::Array::make();
+  for (int i = 0; i < 8; ++i) pictures->push(Value(resources::Frame::noCrop(rt::make<platform::BitmapData>(8, 8))));
+  table->call(ORV_SYM("list.item0.star.setFrames"), Value(resources::FrameSequence::make(pictures)));
+  table->call(ORV_SYM("list.item0.star.frame"), Value("default"));
+  // The pictures of the first row's star shown over one second.
+  auto turning = [&] {
+    std::set<double> seen;
+    for (int i = 0; i < 30; ++i) {
+      program->advance(1.0 / 30);
+      seen.insert(numericValue(table->lookup(ORV_SYM("list.item0.star.frameKey"))));
+    }
+    return seen.size();
+  };
+  EXPECT_EQ(turning(), 1u) << "hidden, it holds still";
+  showScores({{"Ann", 1}});
+  EXPECT_GT(turning(), 1u);
+  table->call(ORV_SYM("btns.applyBtn.click"), Value());
+  ASSERT_FALSE(table->visible());
+  EXPECT_EQ(turning(), 1u);
+  showScores({{"Ann", 1}});
+  EXPECT_GT(turning(), 1u) << "shown again, it turns again";
 }
 
 TEST_F(ScoreTableTest, OkHidesTheTable) {

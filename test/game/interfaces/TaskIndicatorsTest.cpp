@@ -115,9 +115,10 @@ TEST_F(TaskIndicatorsTest, ProgressFlashesAndReenablesThePanelAfterItsAnimation)
 TEST_F(TaskIndicatorsTest, TheTickShowsOnDoneUntilTheNextShow) {
   showTask(*panel, "city", "house", 1);
   panel->call(Sym("done"), Value(false));
-  EXPECT_FALSE(child(*panel, "body.doneMark").visible());
-  panel->call(Sym("done"), Value(true));
   auto& tick = static_cast<display::Clip&>(child(*panel, "body.doneMark"));
+  EXPECT_FALSE(tick.visible());
+  EXPECT_FALSE(tick.playing()) << "hidden, it runs no loop";
+  panel->call(Sym("done"), Value(true));
   EXPECT_TRUE(tick.visible());
   EXPECT_TRUE(tick.playing());
   showTask(*panel, "zeus", "altar", 2);
@@ -130,6 +131,8 @@ TEST_F(TaskIndicatorsTest, TheTickShowsOnDoneUntilTheNextShow) {
 
 TEST_F(TaskIndicatorsTest, AnExpiredBonusShowsTheCrossAndStaysCancelled) {
   bonus->call(Sym("show"), rt::record({{"icon", "goldenWool"}, {"targetCount", 3}, {"actualCount", 0}}));
+  for (const char* mark : {"body.doneMark", "body.cancelledMark"})
+    EXPECT_FALSE(static_cast<display::Clip&>(child(*bonus, mark)).playing()) << mark << " runs no loop while hidden";
   setLevelValue("bonusTimeExpired", Value(false));
   EXPECT_EQ(state(*bonus), "up") << "the flag's reset at a level start is no expiry";
   setLevelValue("bonusTimeExpired", Value(true));

@@ -226,6 +226,47 @@ TEST(Events, ListenersAddedOrRemovedDuringADispatchWaitForTheNextOne) {
   EXPECT_FALSE(s->hasListener("neverUsed"));
 }
 
+TEST(Events, AHeldListenerIsSkippedInItsPlaceUntilLetGo) {
+  auto s = named("s");
+  std::vector<std::string> calls;
+  ListenerId b = 0, added = 0;
+  bool holdB = true;
+  s->on(events::change, [&](Event&) {
+    calls.push_back("a");
+    if (holdB) s->hold(b, true);  // before its turn: skipped at once
+    holdB = false;
+  });
+  b = s->on(events::change, [&](Event&) { calls.push_back("b"); });
+  s->on(events::change, [&](Event&) {
+    calls.push_back("c");
+    if (added == 0) {
+      added = s->on(events::change, [&](Event&) { calls.push_back("added"); });
+      s->hold(added, true);  // still waiting for the next dispatch
+    }
+  });
+  auto dispatch = [&] {
+    calls.clear();
+    Event e(events::change);
+    s->dispatchEvent(e);
+    return calls;
+  };
+  EXPECT_EQ(dispatch(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(dispatch(), (std::vector<std::string>{"a", "c"}));
+  s->hold(b, false);
+  s->hold(added, false);
+  EXPECT_EQ(dispatch(), (std::vector<std::string>{"a", "b", "c", "added"})) << "back in its place";
+  s->hold(b, true);
+  s->off(b);
+  s->hold(b, false);  // removed: nothing to let go
+  s->hold(12345678, true);  // unknown ids do nothing
+  EXPECT_EQ(dispatch(), (std::vector<std::string>{"a", "c", "added"}));
+
+  auto held = named("held");
+  const ListenerId only = held->on(events::enterFrame, [&](Event&) { calls.push_back("held"); });
+  held->hold(only, true);
+  EXPECT_TRUE(held->hasListener(events::enterFrame)) << "a held listener still listens";
+}
+
 TEST(Events, BubblingVisitsTheTargetThenEachAncestorUntilStopped) {
   auto stagePtr = rt::make<Stage>();
   Stage& stage = *stagePtr;
