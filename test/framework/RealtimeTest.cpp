@@ -605,6 +605,37 @@ TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLas
   EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
 }
 
+TEST_F(RealtimeTest, ATraitsFirstAnimationRunsOnWhatTheTraitWasMadeWith) {
+  owner->call("x", 0);
+  owner->call("paused", true);
+  auto& xs = watch("x");
+  const Value tween = Tween::To(10, params({{"duration", 0.1}, {"complete", note("done")}}));
+  const int64_t registered = FrameRoutine::registered();
+  EXPECT_FALSE(trait->tweens());
+  const int64_t live = rt::Object::liveCount();
+  owner->call("x", tween);
+  EXPECT_EQ(rt::Object::liveCount(), live) << "the list and the routine are the trait's own";
+  ASSERT_TRUE(trait->tweens());
+  EXPECT_EQ(FrameRoutine::registered(), registered + 1);
+  // Started while the owner is paused, it runs one frame and waits, as a new routine does.
+  program->advance(0.5);
+  EXPECT_EQ(xs.size(), 1u);
+  owner->call("paused", false);
+  program->advance(0.2);
+  EXPECT_EQ(x(), 10);
+  EXPECT_EQ(events, std::vector<std::string>{"done"});
+  EXPECT_EQ(FrameRoutine::registered(), registered);
+
+  // A trait that never animates is freed with all it was made with, and leaves nothing running.
+  {
+    auto t = Entity::create<Realtime>();
+    auto e = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(t)})}}));
+    e->call("x", 1);
+  }
+  EXPECT_EQ(rt::Object::liveCount(), live);
+  EXPECT_EQ(FrameRoutine::registered(), registered);
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");
