@@ -467,6 +467,17 @@ Ref<FrameRoutine> Realtime::takeSpare() {
     // Someone may have taken hold of it since, through the routine an animation answers.
     if (spare && heldOnce(*spare) && rewinds(spare)) return std::move(spare);
   }
+  // None put aside: a finished animation still listed leaves the list now instead of after this
+  // start. (The key's own was offered first.)
+  if (!tweens_) return nullptr;
+  for (const auto& e : tweens_->entries()) {
+    auto* r = e.value.as<FrameRoutine>();
+    if (!r || !r->dropped() || !heldOnce(*r)) continue;
+    Ref<FrameRoutine> finished(r);
+    if (!rewinds(finished)) continue;
+    tweens_->remove(e.key);
+    return finished;
+  }
   return nullptr;
 }
 

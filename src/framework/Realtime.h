@@ -103,7 +103,8 @@ class Realtime : public Entity {
   /// Keeps a routine that left the list, finished, for the next animation of any key, while a
   /// place is free and no one else holds it.
   void putAside(Ref<FrameRoutine> r);
-  /// A routine put aside that only this trait still holds and that can run another animation.
+  /// A routine put aside, or else a finished one still listed, that only this trait still holds
+  /// and that can run another animation.
   Ref<FrameRoutine> takeSpare();
 
   bool paused_ = false;

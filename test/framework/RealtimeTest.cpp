@@ -636,6 +636,31 @@ TEST_F(RealtimeTest, ATraitsFirstAnimationRunsOnWhatTheTraitWasMadeWith) {
   EXPECT_EQ(FrameRoutine::registered(), registered);
 }
 
+TEST_F(RealtimeTest, AFinishedAnimationStillListedCarriesAnotherKeysNextOne) {
+  owner->apply(rt::record({{"a", 0}, {"b", 0}}));
+  owner->call("a", Tween::To(10, params({{"duration", 0.1}, {"easing", "easeInQuad"}, {"complete", note("a done")}})));
+  program->advance(0.5);
+  Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+  auto& bs = watch("b");
+  const Value tween = Tween::To(12, params({{"duration", 0.2}}));
+  const int64_t live = rt::Object::liveCount();
+  owner->call("b", tween);
+  EXPECT_EQ(rt::Object::liveCount(), live);
+  EXPECT_FALSE(trait->tweens()->exists("a"));
+  ASSERT_TRUE(finished.get());
+  EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+  // A running one is never taken: another key alongside gets its own.
+  owner->call("c", Tween::To(1, params({{"duration", 0.1}})));
+  EXPECT_NE(trait->tweens()->get("c").as<FrameRoutine>(), finished.get());
+  program->advance(0.5);
+  // One write a frame, a twelfth of the way each, and nothing of the first animation.
+  ASSERT_EQ(bs.size(), 12u);
+  for (size_t i = 2; i < bs.size(); ++i) EXPECT_NEAR(bs[i].value.floatValue() - bs[i - 1].value.floatValue(), 1, 1e-6) << i;
+  EXPECT_EQ(bs.back().value.floatValue(), 12);
+  EXPECT_EQ(owner->lookup("c").floatValue(), 1);
+  EXPECT_EQ(events, std::vector<std::string>{"a done"});
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");
