@@ -34,10 +34,30 @@ bool isForwarded(const Value& verdict) {
 
 /// The holder's answer to a write through a path, marked as already committed there. The plain
 /// acceptance, by far the most common answer, is wrapped once for all.
+///
+/// Other answers that someone else holds too are mostly verdicts shared by every write that gets
+/// them (a tween's refusal, a machine's acceptance of a state): the last few are wrapped once.
+/// A verdict never changes once made, so neither does its wrapper; an answer made for this write
+/// alone is wrapped on its own, so that nothing keeps it.
 Value forwarded(const Value& answer) {
   static const Value accepted = GResult::Constrained(GResult::Valid(), Value(forwardedReason()));
   if (answer.same(GResult::Valid())) return accepted;
-  return GResult::Constrained(answer, Value(forwardedReason()));
+  rt::EnumValue* verdict = answer.enumValue();
+  if (!verdict || verdict->refCount() < 2) return GResult::Constrained(answer, Value(forwardedReason()));
+  struct Wrapped {
+    Value answer;
+    Value wrapper;
+  };
+  // Kept to the end of the process, as the verdicts they wrap are.
+  static auto* wrapped = new std::array<Wrapped, 4>();
+  static size_t next = 0;
+  for (const Wrapped& w : *wrapped)
+    if (w.answer.same(answer)) return w.wrapper;
+  Wrapped& slot = (*wrapped)[next];
+  next = (next + 1) % wrapped->size();
+  slot.answer = answer;
+  slot.wrapper = GResult::Constrained(answer, Value(forwardedReason()));
+  return slot.wrapper;
 }
 
 /// Passes `f` to a walk that takes a std::function by its address alone: a closure that captures

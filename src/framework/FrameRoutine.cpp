@@ -118,6 +118,12 @@ FrameRoutine::FrameRoutine(const Value& routine) {
   enlist();
 }
 
+Ref<FrameRoutine> FrameRoutine::makeIdle(const Value& routine) {
+  auto r = rt::make<FrameRoutine>(Value());
+  r->routine_ = routine;
+  return r;
+}
+
 void FrameRoutine::enlist() {
   previous_ = getCurrentTime();
   hasRun_ = false;

@@ -24,6 +24,9 @@ class FrameRoutine : public closures::IHook {
   /// `routine`: a function of one Float argument, or null for an inert routine (dropped from the start).
   explicit FrameRoutine(const Value& routine);
   static Ref<FrameRoutine> make(const Value& routine) { return rt::make<FrameRoutine>(routine); }
+  /// A routine of `routine` that starts dropped, made ahead for an owner to `rewind` when it has
+  /// work for it.
+  static Ref<FrameRoutine> makeIdle(const Value& routine);
   ~FrameRoutine() override;
 
   virtual bool set_paused(bool value);

@@ -38,6 +38,23 @@ class StateGuard final : public TestableGuard {
   Weak<Machine> machine_;
 };
 
+/// A change of state that waits for the machine's lock: it asks for the state it carries, once. A
+/// machine keeps the last one for the next wait.
+class DelayedChange final : public rt::Function {
+ public:
+  explicit DelayedChange(Weak<Machine> machine) : machine_(std::move(machine)) {}
+  Value invoke(rt::Args) override {
+    const Value asked = std::move(request);
+    request = Value();
+    if (Machine* m = machine_.get()) m->call("state", asked);
+    return {};
+  }
+  Value request;
+
+ private:
+  Weak<Machine> machine_;
+};
+
 Value mergeTree(const Value& acc, const Value& tree) { return Dynamo::mergeTrees(rt::array({acc, tree}), true); }
 
 Value listOf(const Value& v) { return v.isFunction() || !rt::isIterable(v) ? rt::array({v}) : v; }
@@ -175,10 +192,12 @@ Value Machine::stateGuard(const Value& request, bool testing) {
     return changeTo(name.sym());
   }
   if (testing) return delayed;
-  Weak<Machine> weak(this);
-  lock_->request(Value(rt::fn([weak, request](Value) {
-    if (Machine* m = weak.get()) m->call("state", request);
-  })));
+  // The kept change carries this one, unless it still waits itself: then one of its own.
+  auto* kept = static_cast<DelayedChange*>(delayedChange_.object());
+  const Value change = kept && kept->refCount() == 1 ? delayedChange_ : Value(rt::make<DelayedChange>(Weak<Machine>(this)));
+  if (delayedChange_.isNull()) delayedChange_ = change;
+  static_cast<DelayedChange*>(change.object())->request = request;
+  lock_->request(change);
   return delayed;
 }
 
@@ -324,6 +343,7 @@ void Machine::cleanUp() {
       if (auto* pad = e.value.as<Entity>()) pad->drop();
   }
   transit_ = Value();
+  delayedChange_ = Value();
 }
 
 void Machine::drop() {

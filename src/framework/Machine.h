@@ -45,6 +45,8 @@ class Machine : public Entity {
   Ref<rt::Dict> scratchpad_;
   Ref<rt::Dict> proxyListeners_;
   Ref<closures::Lock> lock_;
+  // The last change of state that waited for the lock, kept for the next.
+  Value delayedChange_;
   Weak<Entity> master_;
   Value state_;
   Ref<rt::Dict> states_;

@@ -245,6 +245,17 @@ Ref<FrameRoutine> startRoutine(const Ref<Animation>& a) {
   return r;
 }
 
+/// A routine with an animation of nothing, dropped, for a first animation to be rewound on.
+Ref<FrameRoutine> idleRoutine() {
+  auto a = rt::make<Animation>();
+  Ref<FrameRoutine> r = FrameRoutine::makeIdle(Value(a));
+  a->routine = r;
+  return r;
+}
+
+/// The keys a trait's list has room for from the start: most owners animate one or two at a time.
+constexpr size_t kKeysRoom = 4;
+
 /// Reads delay, duration, period, the actions and the easing of a parameter record.
 void readParams(Animation& a, const Value& params) {
   a.params = params;
@@ -347,6 +358,10 @@ Realtime::~Realtime() {
 
 void Realtime::construct(const Value& params) {
   Entity::construct(params);
+  // What the first animation needs, made now: an entity animates in the middle of play.
+  room_ = rt::Dict::makeHash();
+  room_->reserve(kKeysRoom);
+  spare_[0] = idleRoutine();
   Weak<Realtime> weak(this);
   on(ORV_SYM("paused"), Value(rt::fn([weak](Value v) {
        if (Realtime* r = weak.get()) r->pauseAll(toBool(v));
@@ -365,6 +380,7 @@ void Realtime::pauseAll(bool paused) {
 
 void Realtime::dropAll() {
   for (Ref<FrameRoutine>& r : spare_) r = nullptr;
+  room_ = nullptr;
   if (!tweens_) return;
   {
     Ref<rt::Dict> tweens = std::move(tweens_);
@@ -383,7 +399,7 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
   Ref<Realtime> self(this);
   if (key == ORV_SYM("tween")) return expand(value);
 
-  if (!tweens_) tweens_ = rt::Dict::makeHash();
+  if (!tweens_) tweens_ = room_ ? std::move(room_) : rt::Dict::makeHash();
   // The key's finished routine carries the new animation when only this list holds it (and its
   // own step, when its completion starts the key again): whoever kept it must go on seeing it
   // finished.
@@ -450,6 +466,17 @@ Ref<FrameRoutine> Realtime::takeSpare() {
   for (Ref<FrameRoutine>& spare : spare_) {
     // Someone may have taken hold of it since, through the routine an animation answers.
     if (spare && heldOnce(*spare) && rewinds(spare)) return std::move(spare);
+  }
+  // None put aside: a finished animation still listed leaves the list now instead of after this
+  // start. (The key's own was offered first.)
+  if (!tweens_) return nullptr;
+  for (const auto& e : tweens_->entries()) {
+    auto* r = e.value.as<FrameRoutine>();
+    if (!r || !r->dropped() || !heldOnce(*r)) continue;
+    Ref<FrameRoutine> finished(r);
+    if (!rewinds(finished)) continue;
+    tweens_->remove(e.key);
+    return finished;
   }
   return nullptr;
 }

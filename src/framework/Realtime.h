@@ -37,7 +37,8 @@ class Realtime : public Entity {
   [[nodiscard]] bool paused() const { return paused_; }
   /// Key name to the routine that animates it; null before the first animation and after a drop.
   /// Finished routines stay listed until some key starts a new animation; the trait keeps a few
-  /// of those that leave for the next animations of any key to run on.
+  /// of those that leave for the next animations of any key to run on. The list and a routine for
+  /// the first animation are made with the trait, so that it starts in play without making them.
   [[nodiscard]] const Ref<rt::Dict>& tweens() const { return tweens_; }
 
   // ---- The tween engine
@@ -106,11 +107,14 @@ class Realtime : public Entity {
   /// Keeps a routine that left the list, finished, for the next animation of any key, while a
   /// place is free and no one else holds it.
   void putAside(Ref<FrameRoutine> r);
-  /// A routine put aside that only this trait still holds and that can run another animation.
+  /// A routine put aside, or else a finished one still listed, that only this trait still holds
+  /// and that can run another animation.
   Ref<FrameRoutine> takeSpare();
 
   bool paused_ = false;
   Ref<rt::Dict> tweens_;
+  // The list the first animation starts, with room for a few keys; null once taken or dropped.
+  Ref<rt::Dict> room_;
   // Routines of animations that left the list, for the next ones to run on.
   Ref<FrameRoutine> spare_[4];
 };

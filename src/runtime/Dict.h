@@ -42,6 +42,8 @@ class Dict final : public Object {
   void clear();
   /// Removes every entry but keeps the room, for a record refilled all the time.
   void clearKeepingRoom();
+  /// Makes room for `n` entries, so that filling it up to there allocates nothing.
+  void reserve(size_t n) { entries_.reserve(n); }
 
   [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
   [[nodiscard]] const ClassInfo* classInfo() const override;

@@ -492,6 +492,37 @@ TEST_F(EntityTest, AWriteThroughAResolvedPathAnswersTheHoldersVerdict) {
   EXPECT_EQ(a->hp, 0);
 }
 
+// A verdict the holder shares between writes is forwarded in one wrapper of its own, whichever
+// shared verdicts came between; one made for a single write is forwarded alone and kept by nobody.
+TEST_F(EntityTest, ASharedVerdictThroughAPathIsWrappedOnceAndAFreshOneIsKeptByNobody) {
+  std::vector<Value> shared;
+  for (const char* reason : {"a", "b", "c", "d", "e"}) shared.push_back(GResult::Invalid(Value(reason)));
+  shared.push_back(GResult::Constrained(Value(10), Value("cap")));
+  Value answer;  // what the holder's guard answers next
+  auto holder = node(record({{"guards", record({{"hp", Value(fn([&](Value) {
+                                                   return answer.isNull() ? GResult::Invalid(Value("fresh")) : answer;
+                                                 }))}})}}));
+  auto root = node(record({{"strict", false}, {"a", Value(holder)}}));
+  for (int round = 0; round < 2; ++round) {
+    for (const Value& v : shared) {
+      SCOPED_TRACE(toString(v) + " round " + std::to_string(round));
+      answer = v;
+      const Value first = root->applySingleKey("a.hp", 1);
+      EXPECT_TRUE(GResult::value(first).same(v));
+      EXPECT_TRUE(root->applySingleKey("a.hp", 2).same(first));
+      EXPECT_TRUE(root->call("a.hp", 3).same(v));
+    }
+  }
+  EXPECT_EQ(holder->hp, 10);
+
+  answer = Value();
+  Value wrapped = root->applySingleKey("a.hp", 4);
+  EXPECT_EQ(toString(GResult::value(wrapped)), "Invalid(fresh)");
+  rt::Weak<rt::EnumValue> made(GResult::value(wrapped).enumValue());
+  wrapped = Value();
+  EXPECT_FALSE(made.get());
+}
+
 TEST_F(EntityTest, EveryKindOfPathAnswersTheHoldersVerdictAtOnceAndAWaitingOneLandsLater) {
   auto holder = node(record({{"guards", record({{"hp", Value(rt::fn([](Value v) {
                                                    if (v.intValue() < 0) return GResult::Invalid(Value("negative"));

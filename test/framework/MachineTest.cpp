@@ -5,6 +5,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Wire.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 #include "support/FrameworkTest.h"
 
@@ -158,6 +159,42 @@ TEST_F(MachineTest, AChangeAskedForByAnExitStateListenerWaitsForTheChangeInProgr
   m->call("state", "b");
   EXPECT_EQ(log, (std::vector<std::string>{"Invalid(State change delayed)", "enter b", "enter c"}));
   EXPECT_EQ(toString(m->state()), "c");
+}
+
+// A change delayed for the one in progress asks for its own state and transit, whether it waits
+// as the change the machine kept from the last delay or, beside one still waiting, as its own.
+TEST_F(MachineTest, EachDelayedChangeCarriesOnlyItsOwnRequest) {
+  auto m = Entity::create<Machine>(record({{"strict", false},
+                                           {"states", record({{"a", Value()}, {"b", Value()}, {"c", Value()}, {"d", Value()}})},
+                                           {"state", "a"}}));
+  Value asks;  // what the next "exitState" asks for, in order
+  m->on("exitState", Value(fn([&](Value) {
+          const Value pending = std::move(asks);
+          asks = Value();
+          if (!pending.isNull())
+            rt::forEachItem(pending, [&](const Value& r) { log.push_back(toString(m->call("state", r))); });
+        })));
+  m->on("enterState", Value(fn([&](Value transit) {
+          log.push_back("enter " + toString(m->state()) + " " + toString(transit));
+        })));
+  const std::string delayed = "Invalid(State change delayed)";
+  struct Row {
+    Value change;
+    Value asks;
+    std::vector<std::string> log;
+  };
+  const Row rows[] = {
+      {Value("b"), array({array({"c", 1})}), {delayed, "enter b null", "enter c 1"}},
+      {Value("d"), array({"a"}), {delayed, "enter d null", "enter a null"}},
+      {array({"b", 7}), array({array({"c", 2}), "d"}), {delayed, delayed, "enter b 7", "enter c 2", "enter d null"}},
+      {Value("a"), array({array({"b", 3})}), {delayed, "enter a null", "enter b 3"}},
+  };
+  for (const Row& row : rows) {
+    log.clear();
+    asks = row.asks;
+    m->call("state", row.change);
+    EXPECT_EQ(log, row.log) << toString(row.change);
+  }
 }
 
 TEST_F(MachineTest, TestingAStateRequestCommitsNothingAndLeavesTheMachineFree) {

@@ -605,6 +605,62 @@ TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLas
   EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
 }
 
+TEST_F(RealtimeTest, ATraitsFirstAnimationRunsOnWhatTheTraitWasMadeWith) {
+  owner->call("x", 0);
+  owner->call("paused", true);
+  auto& xs = watch("x");
+  const Value tween = Tween::To(10, params({{"duration", 0.1}, {"complete", note("done")}}));
+  const int64_t registered = FrameRoutine::registered();
+  EXPECT_FALSE(trait->tweens());
+  const int64_t live = rt::Object::liveCount();
+  owner->call("x", tween);
+  EXPECT_EQ(rt::Object::liveCount(), live) << "the list and the routine are the trait's own";
+  ASSERT_TRUE(trait->tweens());
+  EXPECT_EQ(FrameRoutine::registered(), registered + 1);
+  // Started while the owner is paused, it runs one frame and waits, as a new routine does.
+  program->advance(0.5);
+  EXPECT_EQ(xs.size(), 1u);
+  owner->call("paused", false);
+  program->advance(0.2);
+  EXPECT_EQ(x(), 10);
+  EXPECT_EQ(events, std::vector<std::string>{"done"});
+  EXPECT_EQ(FrameRoutine::registered(), registered);
+
+  // A trait that never animates is freed with all it was made with, and leaves nothing running.
+  {
+    auto t = Entity::create<Realtime>();
+    auto e = Entity::create(rt::record({{"strict", false}, {"traits", rt::array({Value(t)})}}));
+    e->call("x", 1);
+  }
+  EXPECT_EQ(rt::Object::liveCount(), live);
+  EXPECT_EQ(FrameRoutine::registered(), registered);
+}
+
+TEST_F(RealtimeTest, AFinishedAnimationStillListedCarriesAnotherKeysNextOne) {
+  owner->apply(rt::record({{"a", 0}, {"b", 0}}));
+  owner->call("a", Tween::To(10, params({{"duration", 0.1}, {"easing", "easeInQuad"}, {"complete", note("a done")}})));
+  program->advance(0.5);
+  Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+  auto& bs = watch("b");
+  const Value tween = Tween::To(12, params({{"duration", 0.2}}));
+  const int64_t live = rt::Object::liveCount();
+  owner->call("b", tween);
+  EXPECT_EQ(rt::Object::liveCount(), live);
+  EXPECT_FALSE(trait->tweens()->exists("a"));
+  ASSERT_TRUE(finished.get());
+  EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+  // A running one is never taken: another key alongside gets its own.
+  owner->call("c", Tween::To(1, params({{"duration", 0.1}})));
+  EXPECT_NE(trait->tweens()->get("c").as<FrameRoutine>(), finished.get());
+  program->advance(0.5);
+  // One write a frame, a twelfth of the way each, and nothing of the first animation.
+  ASSERT_EQ(bs.size(), 12u);
+  for (size_t i = 2; i < bs.size(); ++i) EXPECT_NEAR(bs[i].value.floatValue() - bs[i - 1].value.floatValue(), 1, 1e-6) << i;
+  EXPECT_EQ(bs.back().value.floatValue(), 12);
+  EXPECT_EQ(owner->lookup("c").floatValue(), 1);
+  EXPECT_EQ(events, std::vector<std::string>{"a done"});
+}
+
 TEST_F(RealtimeTest, APointTweenMovesBothFieldsAndFollowsAKeyThatStopsBeingAPoint) {
   owner->call("pos", Value(Point{0, 0}));
   auto& ps = watch("pos");

@@ -7,6 +7,26 @@
 
 namespace orv::closures {
 
+namespace {
+/// A request waiting for a lock: its function is called with the lock, which it holds weakly, so
+/// that a lock nobody releases is not kept alive by what waits on it.
+class LockRequest final : public DeferredRequest {
+ public:
+  LockRequest(rt::Weak<Lock> lock, Value fn) : DeferredRequest(Value(), std::move(fn)), lock_(std::move(lock)) {}
+
+  Value apply(rt::Args) override {
+    Lock* l = lock_.get();
+    if (!l || !closure.isFunction()) return {};
+    Value f = closure;  // the call may drop this request
+    const Value lock(l);
+    return f(rt::Args(&lock, 1));
+  }
+
+ private:
+  rt::Weak<Lock> lock_;
+};
+}  // namespace
+
 ORV_DEFINE_CLASS(PersistentKey, "closures._Lock.PersistentKey") { c.field("closure", &PersistentKey::closure); }
 
 void PersistentKey::drop() {
@@ -89,13 +109,14 @@ Ref<DeferredRequest> Lock::request(const Value& fn) {
     Call::call(fn, rt::Args(&self, 1));
     return nullptr;
   }
-  // The waiting request must not hold the lock, or a lock nobody releases would never be freed.
-  return requests_->request(Value(), Value(rt::fn([weak = rt::Weak<Lock>(this), fn](Value) {
-                              if (Lock* l = weak.get()) {
-                                const Value lock(l);
-                                Call::call(fn, rt::Args(&lock, 1));
-                              }
-                            })));
+  // Held by nobody else and done, the last request waits again with the new function: whoever
+  // kept an earlier one goes on seeing it dropped.
+  if (spare_ && spare_->refCount() == 1 && spare_->dropped()) {
+    spare_->closure = fn;
+  } else {
+    spare_ = rt::make<LockRequest>(rt::Weak<Lock>(this), fn);
+  }
+  return requests_->request(spare_);
 }
 
 int Lock::keys() const {

@@ -41,13 +41,19 @@ class Lock : public rt::Object {
     if (keys_ > 0) --keys_;
   }
   /// Forgets every waiting request without dropping their hooks.
-  void dropRequests() { requests_->drop(); }
+  void dropRequests() {
+    requests_->drop();
+    spare_ = nullptr;
+  }
 
  private:
   int runIfFree();
   void releasePersistent(PersistentKey* key);
 
   Ref<Requests> requests_;
+  // The last request that waited, filled again for the next once it has run or been withdrawn
+  // and nobody else holds it.
+  Ref<DeferredRequest> spare_;
   int keys_ = 0;
   std::vector<Value> uniqueKeys_;
   std::vector<Ref<PersistentKey>> persistentKeys_;

@@ -39,6 +39,20 @@ Ref<DeferredRequest> Requests::request(const Value& item, const Value& fn) {
   return nullptr;
 }
 
+Ref<DeferredRequest> Requests::request(const Ref<DeferredRequest>& r) {
+  Value answer = condition_(r->item, Value());
+  double n = numericValue(answer);
+  if (n == 0) {
+    queue_.push_back(r);
+    return r;
+  }
+  const Value given = n == 1 ? r->item : answer;
+  Ref<DeferredRequest> keep = r;
+  keep->apply(rt::Args(&given, 1));
+  keep->drop();
+  return nullptr;
+}
+
 int Requests::update(const Value& arg) {
   if (queue_.empty()) return 0;
   Ref<Requests> keep(this);

@@ -33,6 +33,9 @@ class Requests : public rt::Object {
 
   /// Runs `fn` at once when the condition answers, else queues it and answers its hook.
   Ref<DeferredRequest> request(const Value& item, const Value& fn);
+  /// The same with a request its owner made, or kept from an earlier wait: it is queued itself, or
+  /// run at once with the answer and dropped.
+  Ref<DeferredRequest> request(const Ref<DeferredRequest>& r);
   /// Asks the condition again for every waiting request and runs the ready ones; answers how many ran.
   int update(const Value& arg = Value());
   /// With an item: drops the waiting requests for it; the others keep their order, so they still

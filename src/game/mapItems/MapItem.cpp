@@ -154,7 +154,7 @@ void MapItem::drop() {
   listened_ = nullptr;
   work_ = Work();
   onWorkDone_ = Value();
-  progressParams_ = Value();
+  progressTween_ = Value();
   workOrders_ = Value();
   workOrder_ = Value();
   returnOrders_ = Value();
@@ -247,7 +247,7 @@ void MapItem::interact(const Value& request) {
   // Without a boost value the job runs at normal speed rather than never ending.
   if (!(boost > 0)) boost = 1;
   const double seconds = number(duration) / boost;
-  call(ORV_SYM("progress"), Tween::FromTo(Value(0), Value(1), progressParams(seconds)));
+  call(ORV_SYM("progress"), progressTween(seconds));
   if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, work_.pos);
   if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
 }
@@ -282,7 +282,7 @@ void MapItem::prepareWork() {
     });
   }
   (void)workOrders();
-  (void)progressParams(0);
+  (void)progressTween(0);
   (void)returnOrders(returnMode);
 }
 
@@ -311,18 +311,21 @@ Value MapItem::workOrders() {
   return workOrders_;
 }
 
-Value MapItem::progressParams(double seconds) {
-  // {duration, start: {state: "busy"}, complete}, filled again while no tween kept the last one.
+Value MapItem::progressTween(double seconds) {
+  // FromTo(0, 1, {duration, start: {state: "busy"}, complete}), its duration set again while
+  // nobody kept the tween and no animation kept its parameters.
   prepareHandlers();
-  auto* params = progressParams_.dict();
-  if (!params || params->refCount() != 1) {
-    progressParams_ = rt::record({{"duration", seconds},
-                                  {"start", rt::record({{"state", "busy"}})},
-                                  {"complete", onWorkDone_}});
-    return progressParams_;
+  rt::EnumValue* tween = progressTween_.enumValue();
+  rt::Dict* params = tween ? tween->arg(2).dict() : nullptr;
+  if (!params || tween->refCount() != 1 || params->refCount() != 1) {
+    progressTween_ = Tween::FromTo(Value(0), Value(1),
+                                   rt::record({{"duration", seconds},
+                                               {"start", rt::record({{"state", "busy"}})},
+                                               {"complete", onWorkDone_}}));
+    return progressTween_;
   }
   params->set(ORV_SYM("duration"), Value(seconds));
-  return progressParams_;
+  return progressTween_;
 }
 
 void MapItem::interrupted(Entity* hero, const Value& job) {

@@ -93,8 +93,8 @@ class MapItem : public Machine {
   void workDone();
   /// The hero's orders while it works here, in a list kept for the next work.
   [[nodiscard]] Value workOrders();
-  /// The parameters of the progress tween, in a record kept for the next work.
-  [[nodiscard]] Value progressParams(double seconds);
+  /// The progress tween of a work of `seconds`, kept with its parameters for the next work.
+  [[nodiscard]] Value progressTween(double seconds);
   /// Marks the job finished and forgets it: a later drop has nothing left to undo.
   void finishJob(const Value& job);
   void enterDisabled();
@@ -126,10 +126,10 @@ class MapItem : public Machine {
   };
   Work work_;
   // Made once and kept: the handler of the work's end, and the values
-  // each work hands out, filled again while nobody kept them (see `workOrders`, `progressParams`,
+  // each work hands out, filled again while nobody kept them (see `workOrders`, `progressTween`,
   // `returnOrders`).
   Value onWorkDone_;
-  Value progressParams_;
+  Value progressTween_;
   Value workOrders_;
   Value workOrder_;
   Value returnOrders_;

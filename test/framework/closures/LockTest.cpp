@@ -57,6 +57,62 @@ TEST(Lock, DropTrueReleasesEverythingSilently) {
   EXPECT_EQ(lock->keys(), 0);
 }
 
+// The request that last waited on a lock waits again with the next function once it has run or
+// been withdrawn, unless someone kept it: that one stays dropped, and nothing runs twice.
+TEST(Lock, ARequestIsFilledAgainOnlyWhenNobodyElseHoldsIt) {
+  auto lock = rt::make<Lock>();
+  std::vector<std::string> ran;
+  auto note = [&](const std::string& name) {
+    return Value(fn([&ran, &lock, name](Value l) {
+      EXPECT_EQ(l.object(), lock.get());
+      ran.push_back(name);
+    }));
+  };
+  lock->add();
+  const DeferredRequest* first = lock->request(note("a")).get();
+  lock->drop();
+  lock->add();
+  Ref<DeferredRequest> kept = lock->request(note("b"));
+  EXPECT_EQ(kept.get(), first) << "it ran, and nobody kept it";
+  lock->drop();
+  EXPECT_TRUE(kept->dropped());
+
+  lock->add();
+  EXPECT_NE(lock->request(note("c")).get(), kept.get());
+  lock->drop();
+  EXPECT_TRUE(kept->dropped());
+
+  // A withdrawn request never runs; its record waits again once the lock has let go of it.
+  lock->add();
+  Ref<DeferredRequest> withdrawn = lock->request(note("d"));
+  withdrawn->drop();
+  const DeferredRequest* record = withdrawn.get();
+  withdrawn = nullptr;
+  EXPECT_EQ(lock->drop(), 0);
+  lock->add();
+  EXPECT_EQ(lock->request(note("e")).get(), record);
+  EXPECT_NE(lock->request(note("f")).get(), record) << "e still waits";
+  EXPECT_EQ(lock->drop(), 2);
+
+  // One asked for while a request runs waits with a record of its own.
+  lock->add();
+  lock->request(Value(fn([&](Value) {
+    ran.push_back("g");
+    lock->add();
+    lock->request(note("h"));
+  })));
+  lock->drop();
+  lock->drop();
+
+  // Forgotten requests are let go of, not kept for the next.
+  lock->add();
+  lock->request(note("i"));
+  lock->dropRequests();
+  lock->request(note("j"));
+  EXPECT_EQ(lock->drop(), 1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "e", "f", "g", "h", "j"}));
+}
+
 TEST(Requests, ConditionAnswersAndOrder) {
   Value ready;  // what the condition answers at the next update
   auto q = rt::make<Requests>(Value(fn([&](Value, Value arg) { return arg.isNull() ? Value() : ready; })));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Tween.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "runtime/Trace.h"
 
@@ -242,6 +243,58 @@ TEST_F(JobControllerTest, EachWorkEndsWithItsOwnHeroJobAmountsAndReturn) {
                           "zevuz: WalkTo(walk, camp, null, null), Busy(false)",
                       }));
   EXPECT_EQ(ordersText(keptOrders), "Play(axe, item, 0)");
+}
+
+// The progress tween is set again for the next work only while nobody kept it: one kept by a
+// guard of the item keeps its duration, and each work lasts its own.
+TEST_F(JobControllerTest, AProgressTweenSomeoneKeptKeepsItsDuration) {
+  std::vector<rt::Weak<rt::EnumValue>> tweens;  // weakly, as a kept tween would not be filled again
+  bool keepNext = false;
+  Value kept;
+  Value guard = rt::fn([&](Value tween) {
+    if (!Tween::is(tween)) return Value();  // the animation's own writes
+    tweens.emplace_back(tween.enumValue());
+    if (keepNext) kept = tween;
+    return Value();
+  });
+  auto button = Entity::create<display::Element>(
+      rt::record({{"name", "button"}, {"traits", rt::array({Value(Entity::create<display::ui::Button>())})}}));
+  auto it = keep(Entity::create<display::Element>(rt::record(
+      {{"guards", rt::record({{"progress", guard}})},
+       {"traits", rt::array({Value(Entity::create<Realtime>()),
+                             Value(MapItem::create(rt::record({{"duration", 2}, {"workerMode", "axe"}})))})},
+       {"children", rt::array({Value(button)})}})));
+  auto h = hero("vadez");
+  auto durationOf = [](const Value& tween) {
+    return Dynamo::get(tween.enumValue()->arg(2), ORV_SYM("duration")).floatValue();
+  };
+  // One work of `seconds`: busy until just before its end, ready just after.
+  auto work = [&](double seconds) {
+    it->call(ORV_SYM("duration"), Value(seconds));
+    hover(*it, false);
+    hover(*it, true);
+    click(*it);
+    arrive(*it, *h);
+    this->seconds(seconds - 0.1);
+    EXPECT_EQ(stateOf(*it), "busy") << seconds;
+    this->seconds(0.2);
+    EXPECT_EQ(stateOf(*it), "ready") << seconds;
+  };
+
+  work(2);
+  work(1);
+  ASSERT_EQ(tweens.size(), 2u);
+  ASSERT_TRUE(tweens[0].get());
+  EXPECT_EQ(tweens[1].get(), tweens[0].get()) << "nobody kept it";
+  keepNext = true;
+  work(3);
+  keepNext = false;
+  work(0.5);
+  ASSERT_EQ(tweens.size(), 4u);
+  EXPECT_EQ(tweens[2].get(), tweens[0].get());
+  EXPECT_EQ(tweens[2].get(), kept.enumValue());
+  EXPECT_NE(tweens[3].get(), tweens[2].get()) << "the guard kept it";
+  EXPECT_EQ(durationOf(kept), 3);
 }
 
 TEST_F(JobControllerTest, OrdersBeforeTheFirstFrameOfWorkStillEndIt) {
