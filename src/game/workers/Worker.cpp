@@ -338,7 +338,7 @@ void Worker::construct(const Value& params) {
   }
   poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
   walkParams_ = rt::record({{"rate", Value()}, {"complete", Value()}});
-  interaction_ = rt::record({{"worker", Value()}});
+  for (Value& kept : interactions_) kept = rt::record({{"worker", Value()}});
   call(ORV_SYM("layer"), Value("items"));
   if (Ref<Entity> items = Context::e(ORV_SYM("items")))
     items->call(ORV_SYM("children"), CUpdate::Append(rt::array({Value(this)})));
@@ -567,19 +567,30 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
 }
 
 void Worker::interact(const Ref<Walk>& walk) {
-  // One request, filled again for each item reached while no item kept the last one.
-  if (interaction_.isNull() || interaction_.dict()->refCount() != 1) interaction_ = rt::record({{"worker", Value()}});
-  interaction_.dict()->set(ORV_SYM("worker"), Value(this));
+  // A request nobody else holds and that still carries only the worker is filled again. Otherwise a
+  // new one takes the place of one nobody holds (an item wrote into it), else of the first: those
+  // held stay as their items got them.
+  Value* slot = nullptr;
+  Value* free = nullptr;
+  for (Value& kept : interactions_) {
+    const bool lone = kept.isNull() || kept.dict()->refCount() == 1;
+    if (lone && !kept.isNull() && kept.dict()->size() == 1) {
+      slot = &kept;
+      break;
+    }
+    if (lone && !free) free = &kept;
+  }
+  if (!slot) {
+    slot = free ? free : &interactions_[0];
+    *slot = rt::record({{"worker", Value()}});
+  }
+  slot->dict()->set(ORV_SYM("worker"), Value(this));
   {
-    Value request = interaction_;
+    Value request = *slot;
     Dynamo::call(walk->target, ORV_SYM("interact"), request);
   }
-  if (interaction_.dict()->refCount() == 1) {
-    // Not holding the worker while it waits to be handed out again.
-    interaction_.dict()->set(ORV_SYM("worker"), Value());
-  } else {
-    interaction_ = Value();  // the item kept it: it stays as the item got it
-  }
+  // Not holding the worker while the request waits to be handed out again.
+  if (slot->dict()->refCount() == 1) slot->dict()->set(ORV_SYM("worker"), Value());
   // The walk is over: it holds nothing of it while it waits to be filled again.
   const Ref<Orders> orders = std::move(walk->orders);
   walk->clear();
@@ -824,7 +835,7 @@ void Worker::onDropped() {
   poseKeys_ = Value();
   for (Value& kept : spareOrders_) kept = Value();
   spareWalk_ = Value();
-  interaction_ = Value();
+  for (Value& kept : interactions_) kept = Value();
   closures::IHook::dropValue(jobMark_);
   closures::IHook::dropValue(soundHook_);
   if (auto* dust = dust_.as<Entity>()) {

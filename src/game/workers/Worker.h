@@ -158,8 +158,9 @@ class Worker : public display::Element {
   Value poseKeys_;
   /// The last walk, for the next walk order to fill again.
   Value spareWalk_;
-  /// The record handed to an item the worker reaches, kept for the next one.
-  Value interaction_;
+  /// The records handed to the items the worker reaches, each filled again once no item holds it
+  /// (an item may keep the last one until the next arrives).
+  Value interactions_[4];
   std::vector<Pose> poses_;
   std::vector<SoundDescription> soundDescriptions_;
 };

@@ -374,6 +374,58 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   EXPECT_TRUE(w->actionHook().isNull() || w->actionHook().as<FrameRoutine>()->dropped());
 }
 
+// An item may keep the request it got until the next worker arrives, and may write into it. A kept
+// request is never filled again under its item; one let go is, but only while it carries nothing an
+// item wrote into it.
+TEST_F(WorkerTest, ARequestAnItemKeptOrWroteIntoIsNotHandedOutAgainAsItWas) {
+  auto w = atCamp();
+  struct Got {
+    size_t keys;
+    bool ownWorker;
+    bool heldElsewhere;
+  };
+  std::vector<Got> got;
+  Value heldA, heldB;
+  auto keeper = [&](const Value& at, double offset, Value* held, const Value* other, bool writes) {
+    Point p = posOf(at);
+    return Value(Entity::create(rt::record({
+        {"strict", false},
+        {"on", rt::record({{"interact", Value(rt::fn([&got, &w, held, other, writes](Value v) {
+                              got.push_back({v.dict()->size(),
+                                             Dynamo::get(v, ORV_SYM("worker")).object() == static_cast<rt::Object*>(w.get()),
+                                             v.same(*other)});
+                              if (writes) v.dict()->set(ORV_SYM("stamp"), Value(1));
+                              *held = v;  // kept until this item's next arrival
+                            }))}})},
+        {"pos", Value(Point{p.x + offset, p.y})},
+        {"access", 20},
+        {"mapBinding", rt::array({at})},
+    })));
+  };
+  Value keepsA = keeper(node(24), 60, &heldA, &heldB, false);
+  Value writesB = keeper(node(4), 30, &heldB, &heldA, true);
+  for (int round = 0; round < 4; ++round) {
+    for (const Value& target : {keepsA, writesB}) {
+      const size_t before = got.size();
+      w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+      ASSERT_NE(framesUntil([&] { return got.size() > before; }), -1);
+      // The other item's kept request is as it got it.
+      const bool atA = target.same(keepsA);
+      const Value& other = atA ? heldB : heldA;
+      if (!other.isNull()) {
+        EXPECT_EQ(Dynamo::get(other, ORV_SYM("worker")).object(), static_cast<rt::Object*>(w.get()));
+        EXPECT_EQ(other.dict()->size(), atA ? 2u : 1u);
+      }
+    }
+  }
+  ASSERT_EQ(got.size(), 8u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].keys, 1u) << "request " << i << " carried what an item wrote into an earlier one";
+    EXPECT_TRUE(got[i].ownWorker) << "request " << i;
+    EXPECT_FALSE(got[i].heldElsewhere) << "request " << i << " was still kept by the other item";
+  }
+}
+
 // The lists of paths are kept for the map's life, the blocking is not: a road closed since the last
 // walk between two places is walked around, and a road opened again is taken again.
 TEST_F(WorkerTest, AClosedRoadIsWalkedAroundAndAReopenedOneTakenAgain) {
