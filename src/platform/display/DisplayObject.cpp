@@ -26,7 +26,9 @@ double normalizedDegrees(double deg) {
 
 }  // namespace
 
-DisplayObject::DisplayObject() = default;
+// Made now, the object is new to the coming walk and to none before: a walk that has seen it
+// since may copy what it drew until it changes.
+DisplayObject::DisplayObject() : changedIn_(DisplayChanges::walk()) {}
 DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::markChanged() {

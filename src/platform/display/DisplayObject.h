@@ -107,7 +107,7 @@ class DisplayObject : public EventDispatcher {
   /// Counts every change that can alter how the object or its subtree looks; the filter cache compares it.
   [[nodiscard]] uint64_t revision() const { return revision_; }
   /// The walk (`DisplayChanges::walk`) that sees the last change of this object, its content or
-  /// anything below it; larger than every walk number for an object never walked. A subtree whose
+  /// anything below it; an object made since a walk carries a larger number. A subtree whose
   /// number is at most that of a walk looks as it did then.
   [[nodiscard]] uint64_t changedIn() const { return changedIn_; }
 
@@ -181,7 +181,7 @@ class DisplayObject : public EventDispatcher {
   Stage* stage_ = nullptr;
   uint32_t hitAreaUsers_ = 0;
   uint64_t revision_ = 0;
-  uint64_t changedIn_ = UINT64_MAX;
+  uint64_t changedIn_;
   mutable std::unique_ptr<FilterCache> filterCache_;
 };
 
