@@ -634,8 +634,9 @@ TEST_F(WindowPlay, AFirstStartOnALargerScreenWithoutAWindowManagerTakesClicksWhe
   ASSERT_FALSE(screen_->display().empty()) << "Xvfb did not start:\n" << Files::readText(shots_ + "/xvfb.txt");
   platform::test::TempFolder appData;
   ASSERT_TRUE(start(appData.path(), "large"));
-  ASSERT_TRUE(waitFor([](const Picture& p) { return dialogShows(p) && !shows(p, kDifficultyFace); }, 120))
-      << "larger screen: no dialog for a new player where the window shows it";
+  const bool dialog = waitFor([](const Picture& p) { return dialogShows(p) && !shows(p, kDifficultyFace); }, 120);
+  if (!dialog) shot("large-no-dialog");
+  ASSERT_TRUE(dialog) << "larger screen: no dialog for a new player where the window shows it";
   pause(1);
   shot("large-new-player");
   window_->key(XK_Return);
