@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libx11-dev libxtst-dev
+  # SDL's error box on X11 draws its text with the window system's core fonts.
+  xfonts-base
 )
 
 missing=()
