@@ -25,6 +25,7 @@ class Bitmap : public DisplayObject {
 
   void renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const override;
   [[nodiscard]] std::optional<Rectangle> ownBounds(bool strokes) const override;
+  [[nodiscard]] bool coversArea(const Matrix& world, const Rectangle& area) const override;
   [[nodiscard]] bool hitSelf(Point local) const override;
   [[nodiscard]] uint64_t contentVersion() const override;
 

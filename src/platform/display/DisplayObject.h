@@ -117,6 +117,10 @@ class DisplayObject : public EventDispatcher {
   virtual void renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const {}
   /// The bounds of the object's own content in its coordinates, if it draws anything.
   [[nodiscard]] virtual std::optional<Rectangle> ownBounds(bool strokes) const { return std::nullopt; }
+  /// Whether its own content, placed by `world`, hides every pixel of `area` (device pixels) under
+  /// opaque pixels drawn at full strength, upright and unmirrored: nothing drawn before it there shows.
+  /// Asked of every object a walk meets, so it answers from a few tests.
+  [[nodiscard]] virtual bool coversArea(const Matrix& /*world*/, const Rectangle& /*area*/) const { return false; }
   /// Whether the object's own content covers a point of its coordinates.
   [[nodiscard]] virtual bool hitSelf(Point local) const { return false; }
   /// A number that changes whenever the own content changes (graphics, bitmap pixels, text).

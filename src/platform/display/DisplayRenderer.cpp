@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 
-#include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/CairoCanvas.h"
 #include "platform/display/DamageCanvas.h"
@@ -189,12 +188,7 @@ bool DisplayRenderer::canCover(const DisplayObject& o) {
 }
 
 bool DisplayRenderer::coversCanvas(const DisplayObject& o, const Matrix& world) const {
-  if (o.asContainer()) return false;
-  const auto* bitmap = dynamic_cast<const Bitmap*>(&o);
-  const BitmapData* data = bitmap ? bitmap->bitmapData() : nullptr;
-  // Upright and unmirrored, so the picture is a rectangle holding every pixel centre of the canvas.
-  return data && data->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
-         world.transformRect(data->rect()).containsRect(canvas_.deviceBounds());
+  return o.coversArea(world, canvas_.deviceBounds());
 }
 
 void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorld) {

@@ -184,11 +184,15 @@ void Graphics::drawTiles(const Tilesheet& sheet, std::span<const double> data, b
   markChanged();
 }
 
+size_t Graphics::tileStride(int flags) {
+  return 3 + ((flags & TILE_SCALE) ? 1 : 0) + ((flags & TILE_ROTATION) ? 1 : 0) + ((flags & TILE_TRANS_2x2) ? 4 : 0) +
+         ((flags & TILE_RGB) ? 3 : 0) + ((flags & TILE_ALPHA) ? 1 : 0);
+}
+
 template <class F>
 void Graphics::forEachTile(const TileRun& run, F&& f) const {
   int flags = run.flags;
-  size_t stride = 3 + ((flags & TILE_SCALE) ? 1 : 0) + ((flags & TILE_ROTATION) ? 1 : 0) +
-                  ((flags & TILE_TRANS_2x2) ? 4 : 0) + ((flags & TILE_RGB) ? 3 : 0) + ((flags & TILE_ALPHA) ? 1 : 0);
+  size_t stride = tileStride(flags);
   const double* d = tileData_.data() + run.dataBegin;
   const Tilesheet& sheet = *run.sheet;
   for (size_t at = 0; at + stride <= run.dataCount; at += stride) {
@@ -387,6 +391,20 @@ bool Graphics::hitTest(Point q) const {
     }
   }
   return false;
+}
+
+bool Graphics::covers(const Matrix& world, const Rectangle& area) const {
+  if (segments_.size() != 1 || !segments_[0].tiles || tileRuns_.size() != 1) return false;
+  const TileRun& run = tileRuns_[0];
+  if (run.dataCount != tileStride(run.flags) || !run.sheet->bitmapData().opaque()) return false;
+  bool covered = false;
+  forEachTile(run, [&](const Rectangle& r, const Matrix& m, const ColorTransform& ct) {
+    const Matrix placed = world * m;
+    // A tile reaching past its picture has pixels the picture does not hold.
+    covered = ct.alphaMultiplier >= 1 && run.sheet->bitmapData().rect().containsRect(r) && placed.b == 0 && placed.c == 0 && placed.a > 0 && placed.d > 0 &&
+              placed.transformRect({0, 0, r.width, r.height}).containsRect(area);
+  });
+  return covered;
 }
 
 void Graphics::render(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const {

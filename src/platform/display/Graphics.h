@@ -75,6 +75,10 @@ class Graphics : public rt::Object {
   [[nodiscard]] std::optional<Rectangle> bounds(bool strokes) const;
   /// Whether a fill, a stroke or a tile covers the point.
   [[nodiscard]] bool hitTest(Point p) const;
+  /// Whether the drawing is one picture (a single tile) placed by `world` upright over all of `area`,
+  /// opaque throughout and at full strength, as a clip shows a full-window frame. Other drawings
+  /// answer false without being looked at further.
+  [[nodiscard]] bool covers(const Matrix& world, const Rectangle& area) const;
   /// Draws onto a canvas, `world` mapping drawing coordinates to the canvas.
   void render(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const;
 
@@ -154,6 +158,8 @@ class Graphics : public rt::Object {
     int flags;
     bool smooth;
   };
+  /// How many numbers one tile takes in a run's data.
+  [[nodiscard]] static size_t tileStride(int flags);
   template <class F>
   void forEachTile(const TileRun& run, F&& f) const;
   void addPrim(const Prim& p);

@@ -18,6 +18,9 @@ class Shape : public DisplayObject {
   void renderSelf(Canvas& canvas, const Matrix& world, const ColorTransform& ct) const override;
   [[nodiscard]] std::optional<Rectangle> ownBounds(bool strokes) const override { return graphics_->bounds(strokes); }
   [[nodiscard]] bool hitSelf(Point local) const override { return graphics_->hitTest(local); }
+  [[nodiscard]] bool coversArea(const Matrix& world, const Rectangle& area) const override {
+    return graphics_->covers(world, area);
+  }
   [[nodiscard]] uint64_t contentVersion() const override { return graphics_->version(); }
 
  private:

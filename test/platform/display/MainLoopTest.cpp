@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/display/Bitmap.h"
@@ -19,6 +20,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
+#include "platform/display/Tilesheet.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/time/Clock.h"
@@ -747,36 +749,55 @@ TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {
 }
 
 // A full-window opaque picture hides what is drawn before it: that is left out, and so is the stage
-// colour under it. Each case must show what a full render shows: the same stage with a cover one
-// shade short of opaque, which the renderer cannot take for a cover.
+// colour under it. The picture is a bitmap's, or the one tile of a drawing (as a clip shows its
+// frame). Each case must show what a full render shows: the same stage with the picture one shade
+// short of opaque, which the renderer cannot take for a cover.
 struct CoverCase {
   const char* name;
-  std::function<void(Sprite& holder, Bitmap& cover)> place;
+  std::function<void(Sprite& holder, DisplayObject& cover)> place;
 };
 
-void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+enum class CoverKind { Bitmap, TileDrawing };
 
-class CoveredFrames : public LoopFrames, public ::testing::WithParamInterface<CoverCase> {};
+using CoverParam = std::tuple<CoverCase, CoverKind>;
+
+/// An opaque 80 × 60 picture whose bottom-right pixel is grey.
+rt::Ref<BitmapData> coverPattern() {
+  auto pic = rt::make<BitmapData>(80, 60, true, 0);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 80; ++x) pic->setPixel32(x, y, 0xFF000000 | uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | 0x40);
+  }
+  pic->setPixel32(79, 59, 0xFF808080);
+  return pic;
+}
+
+/// A shape drawing tiles of all of `pic` with `data` and `flags` (one tile at the origin unless told).
+rt::Ref<Shape> tileDrawing(const rt::Ref<BitmapData>& pic, std::vector<double> data = {0, 0, 0}, int flags = 0) {
+  auto sheet = rt::make<Tilesheet>(pic);
+  sheet->addTileRect(pic->rect());
+  auto shape = rt::make<Shape>();
+  shape->graphics().drawTiles(*sheet, data, false, flags);
+  return shape;
+}
+
+class CoveredFrames : public LoopFrames, public ::testing::WithParamInterface<CoverParam> {};
 
 TEST_P(CoveredFrames, ShowWhatAFullRenderShows) {
-  auto pattern = [](uint32_t cornerAlpha) {
-    auto pic = rt::make<BitmapData>(80, 60, true, 0);
-    for (int y = 0; y < 60; ++y) {
-      for (int x = 0; x < 80; ++x) {
-        pic->setPixel32(x, y, 0xFF000000 | uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | 0x40);
-      }
-    }
-    pic->setPixel32(79, 59, cornerAlpha << 24 | 0x808080);
-    return pic;
-  };
+  const auto& [c, kind] = GetParam();
+  auto pic = coverPattern();
+  rt::Ref<DisplayObject> shown = cover;
+  if (kind == CoverKind::Bitmap) {
+    cover->setBitmapData(pic);
+  } else {
+    shown = tileDrawing(pic);
+  }
   auto holder = rt::make<Sprite>();
   backend.stage().addChildAt(holder, 1);  // over the square, under the text and the picture
-  cover->setBitmapData(pattern(0xFF));
-  holder->addChild(cover);
-  GetParam().place(*holder, *cover);
+  holder->addChild(shown);
+  c.place(*holder, *shown);
   loop.advanceFrames(1);
-  auto seen = shown();
-  cover->setBitmapData(pattern(0xFE));
+  auto seen = this->shown();
+  pic->setPixel32(79, 59, 0xFE808080);
   auto full = current();
   ASSERT_EQ(seen.size(), full.size());
   int wrong = 0;
@@ -785,25 +806,74 @@ TEST_P(CoveredFrames, ShowWhatAFullRenderShows) {
 }
 
 const CoverCase kCovers[] = {
-    {"WholeWindow", [](Sprite&, Bitmap&) {}},
+    {"WholeWindow", [](Sprite&, DisplayObject&) {}},
     {"LargerAndOffset",
-     [](Sprite& holder, Bitmap&) {
+     [](Sprite& holder, DisplayObject&) {
        holder.setX(-10.5);
        holder.setY(-5);
        holder.setScaleX(1.5);
        holder.setScaleY(1.25);
      }},
-    {"HalfAPixelIn", [](Sprite&, Bitmap& cover) { cover.setX(0.5); }},
-    {"SmallerThanTheWindow", [](Sprite& holder, Bitmap&) { holder.setScaleY(0.9); }},
-    {"FadedHolder", [](Sprite& holder, Bitmap&) { holder.setAlpha(0.5); }},
-    {"FadedCover", [](Sprite&, Bitmap& cover) { cover.setAlpha(0.99); }},
-    {"ScrolledHolder", [](Sprite& holder, Bitmap&) { holder.setScrollRect(Rectangle{0, 0, 40, 60}); }},
-    {"FilteredHolder", [](Sprite& holder, Bitmap&) { holder.setFilters({rt::make<BlurFilter>(2, 2, 1)}); }},
-    {"HiddenCover", [](Sprite&, Bitmap& cover) { cover.setVisible(false); }},
+    {"HalfAPixelIn", [](Sprite&, DisplayObject& cover) { cover.setX(0.5); }},
+    {"SmallerThanTheWindow", [](Sprite& holder, DisplayObject&) { holder.setScaleY(0.9); }},
+    {"FadedHolder", [](Sprite& holder, DisplayObject&) { holder.setAlpha(0.5); }},
+    {"FadedCover", [](Sprite&, DisplayObject& cover) { cover.setAlpha(0.99); }},
+    {"ScrolledHolder", [](Sprite& holder, DisplayObject&) { holder.setScrollRect(Rectangle{0, 0, 40, 60}); }},
+    {"FilteredHolder", [](Sprite& holder, DisplayObject&) { holder.setFilters({rt::make<BlurFilter>(2, 2, 1)}); }},
+    {"HiddenCover", [](Sprite&, DisplayObject& cover) { cover.setVisible(false); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Covers, CoveredFrames, ::testing::ValuesIn(kCovers),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Covers, CoveredFrames,
+                         ::testing::Combine(::testing::ValuesIn(kCovers),
+                                            ::testing::Values(CoverKind::Bitmap, CoverKind::TileDrawing)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == CoverKind::Bitmap ? "Bitmap" : "TileDrawing");
+                         });
+
+// A drawing hides what is below it only as one opaque tile drawn upright at full strength over the
+// whole window: what it hides is not even drawn, and every frame still shows what a full render shows.
+TEST_F(LoopFrames, ATileDrawingHidesTheWindowOnlyAsOneOpaqueUprightPictureAtFullStrength) {
+  struct Case {
+    const char* name;
+    std::vector<double> data;
+    int flags;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"one tile", {0, 0, 0}, 0, true},
+      {"one tile, larger than the window", {-4, -3, 0, 1.2}, Graphics::TILE_SCALE, true},
+      {"faded tile", {0, 0, 0, 0.99}, Graphics::TILE_ALPHA, false},
+      {"mirrored tile", {80, 0, 0, -1, 0, 0, 1}, Graphics::TILE_TRANS_2x2, false},
+      {"turned tile", {0, 0, 0, 0.3}, Graphics::TILE_ROTATION, false},
+      {"tile short of the window", {1, 0, 0}, 0, false},
+      {"two tiles", {0, 0, 0, 0, 0, 0}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto under = rt::make<CountedShape>();
+    under->graphics().beginFill(0x00FF00);
+    under->graphics().drawRect(0, 0, 6, 6);
+    under->graphics().endFill();
+    auto drawing = tileDrawing(coverPattern(), c.data, c.flags);
+    backend.stage().addChildAt(under, 0);
+    backend.stage().addChildAt(drawing, 1);
+    loop.advanceFrames(1);
+    // The full render below walks everything: only the loop's walks count.
+    int walks = 0;
+    for (int n = 1; n <= 3; ++n) {
+      under->setX(n * 5);
+      const int before = under->walks;
+      loop.advanceFrames(1);
+      walks += under->walks - before;
+      auto seen = shown();
+      ASSERT_TRUE(seen == current()) << "frame " << n << " shows an old picture";
+    }
+    EXPECT_EQ(walks == 0, c.hides) << "walks of what lies under it: " << walks;
+    backend.stage().removeChild(under.get());
+    backend.stage().removeChild(drawing.get());
+  }
+}
 
 }  // namespace
 }  // namespace orv::platform
