@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -190,6 +191,45 @@ void BM_Sprites1000WalkOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_Sprites1000WalkOnly)->Unit(benchmark::kMicrosecond);
+
+/// A screen's layers as a menu has them: an opaque backdrop under two window-wide pictures that are
+/// clear over most of the window and opaque over much of the rest (a foreground opaque below a soft
+/// horizon; soft clouds). Every frame draws the whole window.
+rt::Ref<BitmapData> layerPicture(int height, bool clouds) {
+  auto pic = rt::make<BitmapData>(kWidth, height, true, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      double a = 0;
+      if (clouds) {
+        // Soft discs 90 pixels across, opaque within 30 of their centres.
+        double cx = std::round(x / 200.0) * 200, cy = std::round(y / 150.0) * 150;
+        a = std::clamp((45 - std::hypot(x - cx, y - cy)) / 15, 0.0, 1.0);
+      } else {
+        a = std::clamp((y - 400 - 20 * std::sin(x / 60.0)) / 24, 0.0, 1.0);
+      }
+      auto alpha = static_cast<uint32_t>(std::lround(a * 255));
+      pic->setPixel32(x, y, (alpha << 24) | (uint32_t(x / 4) << 16) | (uint32_t(y / 4) << 8) | 0x40);
+    }
+  }
+  return pic;
+}
+
+void BM_LayeredWindowFullFrame(benchmark::State& state) {
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  auto backdrop = rt::make<BitmapData>(kWidth, kHeight, false, 0xFF305070);
+  backend.stage().addChild(rt::make<Bitmap>(backdrop));
+  backend.stage().addChild(rt::make<Bitmap>(layerPicture(600, true)));
+  backend.stage().addChild(rt::make<Bitmap>(layerPicture(kHeight, false)));
+  auto sprite = rt::make<Bitmap>(spritePicture());
+  backend.stage().addChild(sprite);
+  int frame = 0;
+  for (auto _ : state) {
+    sprite->setX(++frame % kWidth);
+    backend.render();
+    backend.present();
+  }
+}
+BENCHMARK(BM_LayeredWindowFullFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

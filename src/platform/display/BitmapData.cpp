@@ -373,7 +373,9 @@ void BitmapData::dispose() {
 void BitmapData::dumpBits() {
   if (disposed_) return;
   if (texture_.texture && texture_.version == version_) {
-    static_cast<void>(opaqueAreas());  // known before the memory copy goes
+    // Known before the memory copy goes.
+    static_cast<void>(opaqueAreas());
+    findTiles();
     std::vector<uint32_t>().swap(pixels_);
   } else {
     dumpPending_ = true;
@@ -456,8 +458,9 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
     SDL_UpdateTexture(texture_.texture, nullptr, pixels_.data(), width_ * 4);
     texture_.version = version_;
     static_cast<void>(opaque());  // known before the memory copy can go
-    if (dumpPending_) static_cast<void>(opaqueAreas());
     if (dumpPending_) {
+      static_cast<void>(opaqueAreas());
+      findTiles();
       auto* self = const_cast<BitmapData*>(this);
       std::vector<uint32_t>().swap(self->pixels_);
       self->dumpPending_ = false;
@@ -612,6 +615,38 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
 Rectangle BitmapData::visibleBounds() const {
   static_cast<void>(opaqueAreas());
   return visibleBounds_;
+}
+
+BitmapData::Tile BitmapData::tile(int col, int row) const {
+  const int cols = (width_ + kTileSide - 1) / kTileSide, rows = (height_ + kTileSide - 1) / kTileSide;
+  if (col < 0 || row < 0 || col >= cols || row >= rows) return Tile::Mixed;
+  if (tilesVersion_ != version_) {
+    tiles_.assign(size_t(cols) * size_t(rows), kUnseen);
+    tilesVersion_ = version_;
+  }
+  uint8_t& kind = tiles_[size_t(row) * size_t(cols) + size_t(col)];
+  if (kind != kUnseen) return static_cast<Tile>(kind);
+  if (pixels_.empty()) return Tile::Mixed;  // gone before it was looked at; asked again next time
+  const int left = col * kTileSide, right = std::min(width_, left + kTileSide);
+  const int top = row * kTileSide, bottom = std::min(height_, top + kTileSide);
+  // Any pixel that is neither clear nor opaque, or one of each, makes the square mixed.
+  bool anyShown = false, allOpaque = true;
+  for (int y = top; y < bottom && (allOpaque || !anyShown); ++y) {
+    const uint32_t* px = pixels_.data() + size_t(y) * size_t(width_);
+    for (int x = left; x < right; ++x) {
+      anyShown = anyShown || px[x] >= 0x01000000;
+      allOpaque = allOpaque && px[x] >= 0xFF000000;
+    }
+  }
+  kind = static_cast<uint8_t>(!anyShown ? Tile::Transparent : allOpaque ? Tile::Opaque : Tile::Mixed);
+  return static_cast<Tile>(kind);
+}
+
+void BitmapData::findTiles() const {
+  const int cols = (width_ + kTileSide - 1) / kTileSide, rows = (height_ + kTileSide - 1) / kTileSide;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) static_cast<void>(tile(col, row));
+  }
 }
 
 const BitmapData& BitmapData::transformed(const ColorTransform& ct) const {

@@ -123,6 +123,14 @@ class BitmapData : public rt::Object {
   /// picture changes nothing outside it. Found with `opaqueAreas`; the whole picture once its memory
   /// copy is gone without it.
   [[nodiscard]] Rectangle visibleBounds() const;
+  /// How the pixels of a square of the picture mix with what is below them when it is copied as it is.
+  enum class Tile : uint8_t { Transparent, Opaque, Mixed };
+  /// The side of those squares in picture pixels; the last column and row stop at the picture's edges.
+  static constexpr int kTileSide = 32;
+  /// The square at column `col`, row `row` (in squares): looked at when first asked for, once per
+  /// version, so a copy of part of a large picture reads only the squares it copies. Mixed outside
+  /// the picture, and for a square whose memory copy went before it was looked at.
+  [[nodiscard]] Tile tile(int col, int row) const;
   /// The picture as a premultiplied cairo surface, refreshed when needed; null when there is nothing to draw.
   [[nodiscard]] _cairo_surface* cairoSurface() const;
   /// This picture with `ct` applied, kept until the picture or the transform changes.
@@ -160,6 +168,12 @@ class BitmapData : public rt::Object {
   mutable uint64_t opaqueAreasVersion_ = 0;
   mutable std::vector<Rectangle> opaqueAreas_;
   mutable Rectangle visibleBounds_;
+  /// Looks at every square not looked at yet: the memory copy is about to go.
+  void findTiles() const;
+  // One `Tile` a square, or kUnseen, for `tilesVersion_`.
+  static constexpr uint8_t kUnseen = 0xFF;
+  mutable uint64_t tilesVersion_ = 0;
+  mutable std::vector<uint8_t> tiles_;
 };
 
 }  // namespace orv::platform

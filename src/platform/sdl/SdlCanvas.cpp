@@ -116,6 +116,10 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
           to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
                 float(shown.height)};
           from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
+          if (software_ && !pic.opaque() &&
+              copyByTiles(pic, tex, shown, place->x - source.x, place->y - source.y, colour.a == 255)) {
+            return;
+          }
         }
         SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
       } else {
@@ -137,6 +141,42 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   SDL_Vertex quad[4] = {corner(0, 0, u0, v0), corner(source.width, 0, u1, v0),
                         corner(source.width, source.height, u1, v1), corner(0, source.height, u0, v1)};
   SDL_RenderGeometry(device_.renderer(), tex, quad, 4, kQuadIndices, 6);
+}
+
+bool SdlCanvas::copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
+                            bool fullAlpha) {
+  constexpr int kSide = BitmapData::kTileSide;
+  using Tile = BitmapData::Tile;
+  const Rectangle& clip = clips_.empty() ? deviceBounds() : clips_.back();
+  const Rectangle part = shown.intersection({clip.x - dx, clip.y - dy, clip.width, clip.height});
+  if (part.width * part.height < kMinTiledPixels) return false;
+  // Whole pixels: the source, its visible bounds, the clip and the software renderer's placement are.
+  const int x0 = int(part.x), x1 = int(part.right()), y0 = int(part.y), y1 = int(part.bottom());
+  SDL_Renderer* r = device_.renderer();
+  auto copy = [&](int left, int right, int top, int bottom, Tile kind) {
+    SDL_SetTextureBlendMode(tex, kind == Tile::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_Rect from{left, top, right - left, bottom - top};
+    SDL_FRect to{float(left + dx), float(top + dy), float(right - left), float(bottom - top)};
+    SDL_RenderCopyF(r, tex, &from, &to);
+  };
+  // Each row of squares as runs of one kind: clear squares are skipped, opaque ones copied.
+  for (int row = y0 / kSide; row * kSide < y1; ++row) {
+    const int top = std::max(y0, row * kSide), bottom = std::min(y1, (row + 1) * kSide);
+    int start = x0;
+    Tile run = Tile::Transparent;
+    for (int col = x0 / kSide; col * kSide < x1; ++col) {
+      Tile kind = pic.tile(col, row);
+      // A faded opaque square still lets what is below show through.
+      if (kind == Tile::Opaque && !fullAlpha) kind = Tile::Mixed;
+      if (kind == run) continue;
+      const int left = std::max(x0, col * kSide);
+      if (run != Tile::Transparent) copy(start, left, top, bottom, run);
+      start = left;
+      run = kind;
+    }
+    if (run != Tile::Transparent) copy(start, x1, top, bottom, run);
+  }
+  return true;
 }
 
 Matrix SdlCanvas::drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,

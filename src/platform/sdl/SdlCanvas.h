@@ -5,6 +5,8 @@
 
 #include "platform/display/Canvas.h"
 
+struct SDL_Texture;
+
 namespace orv::platform {
 
 class RenderDevice;
@@ -65,6 +67,14 @@ class SdlCanvas : public Canvas {
   /// Fills segment `segment` of `g` as a rectangle when it is one rectangle of colour lying on whole
   /// pixels under `m`; answers whether it did.
   bool fillSolid(const Graphics& g, size_t segment, const Matrix& m, const ColorTransform& ct);
+  /// Copies the `shown` rectangle of a picture that is not opaque throughout, unscaled and upright with
+  /// `dx`, `dy` from picture to device pixels, square by square (see `BitmapData::tile`): clear squares
+  /// are left out and opaque ones copied without blending when `fullAlpha`. Answers false, copying
+  /// nothing, when too little of it shows within the clip for that to pay.
+  bool copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
+                   bool fullAlpha);
+  /// Below this many pixels a copy in squares costs more calls than the blending it saves.
+  static constexpr double kMinTiledPixels = 4.0 * 32 * 32;
 
   RenderDevice& device_;
   int width_;

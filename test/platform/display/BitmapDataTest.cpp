@@ -153,6 +153,30 @@ TEST(BitmapData, OpaqueAreasHoldOnlyOpaquePixelsAndMostOfThem) {
   EXPECT_EQ(solid->opaqueAreas()[0], solid->rect());
 }
 
+TEST(BitmapData, TilesTellClearOpaqueAndMixedSquaresOfTheCurrentPixels) {
+  using Tile = BitmapData::Tile;
+  // 70 × 40: squares of 32, the last column 6 wide and the last row 8 high.
+  auto pic = rt::make<BitmapData>(70, 40, true, 0);
+  pic->fillRect({32, 0, 32, 32}, 0xFF336699);
+  pic->setPixel32(66, 5, 0x80FFFFFF);
+  pic->fillRect({0, 32, 32, 8}, 0xFF000000);
+  pic->setPixel32(40, 39, 0xFF000000);
+  struct Case {
+    int col, row;
+    Tile expected;
+  };
+  const Case cases[] = {
+      {0, 0, Tile::Transparent}, {1, 0, Tile::Opaque},      {2, 0, Tile::Mixed},  // a half-clear pixel
+      {0, 1, Tile::Opaque},      {1, 1, Tile::Mixed},       {2, 1, Tile::Transparent},
+      {3, 0, Tile::Mixed},       {-1, 0, Tile::Mixed},      {0, 2, Tile::Mixed},  // outside
+  };
+  for (const Case& c : cases) EXPECT_EQ(pic->tile(c.col, c.row), c.expected) << c.col << ", " << c.row;
+  pic->setPixel32(3, 3, 0x01000000);
+  pic->fillRect({32, 32, 32, 8}, 0xFF000000);
+  EXPECT_EQ(pic->tile(0, 0), Tile::Mixed) << "a nearly clear pixel drawn since";
+  EXPECT_EQ(pic->tile(1, 1), Tile::Opaque) << "filled since";
+}
+
 TEST(BitmapData, DisposeLeavesAnEmptyPictureThatIsSafeToUse) {
   auto b = rt::make<BitmapData>(4, 4, true, 0xFFFFFFFF);
   b->dispose();
