@@ -7,7 +7,8 @@
 namespace orv::rt {
 
 /// An object of type T to fill again, from `slots` (kept by one owner for this): the first slot
-/// that holds a T nothing else holds, emptied with its `clear()`; else the first empty slot, given
+/// that holds a T nothing else holds, emptied with its `clearKeepingRoom()` where it has one, else
+/// its `clear()`; else the first empty slot, given
 /// a new one from `make`; else (every one is held elsewhere) the first slot, given a new one. So an
 /// owner that hands out the same kind of list again and again makes none while its last ones were
 /// let go of, and a list someone kept stays as they got it. Several slots let a list still held
@@ -19,7 +20,11 @@ T& reuseLone(std::span<Value> slots, Make&& make) {
   Value* empty = nullptr;
   for (Value& slot : slots) {
     if (auto* kept = slot.as<T>(); kept && kept->refCount() == 1) {
-      kept->clear();
+      if constexpr (requires { kept->clearKeepingRoom(); }) {
+        kept->clearKeepingRoom();
+      } else {
+        kept->clear();
+      }
       return *kept;
     }
     if (slot.isNull() && !empty) empty = &slot;

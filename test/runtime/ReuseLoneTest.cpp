@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "runtime/ReuseLone.h"
 
 namespace orv::rt {
@@ -79,6 +80,16 @@ TEST(ReuseLone, ASlotHoldingAnotherKindIsReplaced) {
   Value slot("text");
   Array& got = reuseLone<Array>(slot, [] { return Array::make(); });
   EXPECT_EQ(slot.array(), &got);
+}
+
+TEST(ReuseLone, ARecordIsEmptiedKeepingItsRoom) {
+  Value slot = record({{"worker", Value(1)}, {"stamp", Value(2)}});
+  Dict* before = slot.dict();
+  Dict& got = reuseLone<Dict>(slot, [] { return Ref<Dict>(record().dict()); });
+  EXPECT_EQ(&got, before);
+  EXPECT_TRUE(got.empty());
+  EXPECT_GE(got.entries().capacity(), 2u) << "refilled without taking room again";
+  EXPECT_TRUE(slot.isRecord());
 }
 
 }  // namespace

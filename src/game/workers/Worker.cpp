@@ -567,30 +567,12 @@ void Worker::arrive(const Ref<Walk>& walk, bool delayed) {
 }
 
 void Worker::interact(const Ref<Walk>& walk) {
-  // A request nobody else holds and that still carries only the worker is filled again. Otherwise a
-  // new one takes the place of one nobody holds (an item wrote into it), else of the first: those
-  // held stay as their items got them.
-  Value* slot = nullptr;
-  Value* free = nullptr;
-  for (Value& kept : interactions_) {
-    const bool lone = kept.isNull() || kept.dict()->refCount() == 1;
-    if (lone && !kept.isNull() && kept.dict()->size() == 1) {
-      slot = &kept;
-      break;
-    }
-    if (lone && !free) free = &kept;
-  }
-  if (!slot) {
-    slot = free ? free : &interactions_[0];
-    *slot = rt::record({{"worker", Value()}});
-  }
-  slot->dict()->set(ORV_SYM("worker"), Value(this));
-  {
-    Value request = *slot;
-    Dynamo::call(walk->target, ORV_SYM("interact"), request);
-  }
-  // Not holding the worker while the request waits to be handed out again.
-  if (slot->dict()->refCount() == 1) slot->dict()->set(ORV_SYM("worker"), Value());
+  // A request nobody else holds is filled again; one an item kept stays as the item got it.
+  Ref<rt::Dict> request(&rt::reuseLone<rt::Dict>(interactions_, [] { return Ref<rt::Dict>(rt::record().dict()); }));
+  request->set(ORV_SYM("worker"), Value(this));
+  Dynamo::call(walk->target, ORV_SYM("interact"), Value(request));
+  // Not holding the worker while the request waits to be handed out again (its slot and this hold it).
+  if (request->refCount() == 2) request->set(ORV_SYM("worker"), Value());
   // The walk is over: it holds nothing of it while it waits to be filled again.
   const Ref<Orders> orders = std::move(walk->orders);
   walk->clear();
