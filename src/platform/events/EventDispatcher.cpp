@@ -1,6 +1,7 @@
 #include "platform/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace orv::platform {
 
@@ -115,6 +116,8 @@ void EventDispatcher::settle() {
   if (!pending_.empty()) {
     for (Entry& e : pending_) entries_.push_back(std::move(e));
     pending_.clear();
+    // `find` searches by id: ids are handed out rising and entries only ever appended.
+    assert(std::is_sorted(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; }));
   }
 }
 
