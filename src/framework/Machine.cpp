@@ -5,6 +5,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
 
 namespace orv {
 
@@ -49,6 +50,7 @@ class DelayedChange final : public rt::Function {
     if (Machine* m = machine_.get()) m->call("state", asked);
     return {};
   }
+  void clear() { request = Value(); }
   Value request;
 
  private:
@@ -193,11 +195,10 @@ Value Machine::stateGuard(const Value& request, bool testing) {
   }
   if (testing) return delayed;
   // The kept change carries this one, unless it still waits itself: then one of its own.
-  auto* kept = static_cast<DelayedChange*>(delayedChange_.object());
-  const Value change = kept && kept->refCount() == 1 ? delayedChange_ : Value(rt::make<DelayedChange>(Weak<Machine>(this)));
-  if (delayedChange_.isNull()) delayedChange_ = change;
-  static_cast<DelayedChange*>(change.object())->request = request;
-  lock_->request(change);
+  Ref<DelayedChange> change(&rt::reuseLone<DelayedChange>(
+      delayedChange_, [this] { return rt::make<DelayedChange>(Weak<Machine>(this)); }));
+  change->request = request;
+  lock_->request(Value(change));
   return delayed;
 }
 

@@ -29,8 +29,7 @@ std::optional<Rectangle> Bitmap::ownBounds(bool) const {
 }
 
 bool Bitmap::coversArea(const Matrix& world, const Rectangle& area) const {
-  return data_ && data_->opaque() && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 &&
-         world.transformRect(data_->rect()).containsRect(area);
+  return data_ && data_->hides(data_->rect(), world, area);
 }
 
 bool Bitmap::hitSelf(Point local) const { return data_ && data_->rect().containsPoint(local); }

@@ -617,6 +617,12 @@ Rectangle BitmapData::visibleBounds() const {
   return visibleBounds_;
 }
 
+bool BitmapData::hides(const Rectangle& source, const Matrix& m, const Rectangle& area) const {
+  // A rectangle reaching past the picture has pixels the picture does not hold.
+  return opaque() && rect().containsRect(source) && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 &&
+         m.transformRect({0, 0, source.width, source.height}).containsRect(area);
+}
+
 BitmapData::Tile BitmapData::tile(int col, int row) const {
   const int cols = (width_ + kTileSide - 1) / kTileSide, rows = (height_ + kTileSide - 1) / kTileSide;
   if (col < 0 || row < 0 || col >= cols || row >= rows) return Tile::Mixed;

@@ -123,6 +123,9 @@ class BitmapData : public rt::Object {
   /// picture changes nothing outside it. Found with `opaqueAreas`; the whole picture once its memory
   /// copy is gone without it.
   [[nodiscard]] Rectangle visibleBounds() const;
+  /// Whether the `source` rectangle of the picture, placed by `m` upright and unmirrored at full
+  /// strength, hides every pixel of `area` (device pixels) under opaque pixels of its own.
+  [[nodiscard]] bool hides(const Rectangle& source, const Matrix& m, const Rectangle& area) const;
   /// How the pixels of a square of the picture mix with what is below them when it is copied as it is.
   enum class Tile : uint8_t { Transparent, Opaque, Mixed };
   /// The side of those squares in picture pixels; the last column and row stop at the picture's edges.

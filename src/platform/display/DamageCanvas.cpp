@@ -55,8 +55,6 @@ void DamageCanvas::keepLast() {
 void DamageCanvas::walked() { picturesWalked_ = DisplayChanges::pictures(); }
 
 void DamageCanvas::begin(int width, int height) {
-  width_ = width;
-  height_ = height;
   device_ = {0, 0, double(width), double(height)};
   clips_.clear();
   draws_.clear();

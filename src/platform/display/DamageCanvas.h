@@ -110,8 +110,6 @@ class DamageCanvas : public Canvas {
 
   const Canvas* screen_ = nullptr;
   std::vector<Call> calls_;
-  int width_ = 0;
-  int height_ = 0;
   Rectangle device_;
   std::vector<Rectangle> clips_;
   std::vector<Draw> draws_;

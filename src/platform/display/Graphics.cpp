@@ -396,13 +396,10 @@ bool Graphics::hitTest(Point q) const {
 bool Graphics::covers(const Matrix& world, const Rectangle& area) const {
   if (segments_.size() != 1 || !segments_[0].tiles || tileRuns_.size() != 1) return false;
   const TileRun& run = tileRuns_[0];
-  if (run.dataCount != tileStride(run.flags) || !run.sheet->bitmapData().opaque()) return false;
+  if (run.dataCount != tileStride(run.flags)) return false;
   bool covered = false;
   forEachTile(run, [&](const Rectangle& r, const Matrix& m, const ColorTransform& ct) {
-    const Matrix placed = world * m;
-    // A tile reaching past its picture has pixels the picture does not hold.
-    covered = ct.alphaMultiplier >= 1 && run.sheet->bitmapData().rect().containsRect(r) && placed.b == 0 && placed.c == 0 && placed.a > 0 && placed.d > 0 &&
-              placed.transformRect({0, 0, r.width, r.height}).containsRect(area);
+    covered = ct.alphaMultiplier >= 1 && run.sheet->bitmapData().hides(r, world * m, area);
   });
   return covered;
 }

@@ -146,6 +146,8 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
 bool SdlCanvas::copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
                             bool fullAlpha) {
   constexpr int kSide = BitmapData::kTileSide;
+  // Below four squares' worth a copy in squares costs more calls than the blending it saves.
+  constexpr double kMinTiledPixels = 4.0 * kSide * kSide;
   using Tile = BitmapData::Tile;
   const Rectangle& clip = clips_.empty() ? deviceBounds() : clips_.back();
   const Rectangle part = shown.intersection({clip.x - dx, clip.y - dy, clip.width, clip.height});

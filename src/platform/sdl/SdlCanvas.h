@@ -73,8 +73,6 @@ class SdlCanvas : public Canvas {
   /// nothing, when too little of it shows within the clip for that to pay.
   bool copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
                    bool fullAlpha);
-  /// Below this many pixels a copy in squares costs more calls than the blending it saves.
-  static constexpr double kMinTiledPixels = 4.0 * 32 * 32;
 
   RenderDevice& device_;
   int width_;
