@@ -48,6 +48,10 @@ class Files {
   /// folder, which is flushed, synced and then renamed over the target (and the folder synced). A
   /// reader, or a crash at any point, sees either the old content or the new one, never a mix.
   /// On failure the target is untouched and the temporary file removed. Costs two fsyncs.
+  /// Through a symbolic link the file it leads to is replaced, the link stays. Only a regular file is
+  /// replaced: a device, FIFO, socket or folder at the path, or where its link leads, throws "Can't
+  /// write file <path>: not a regular file" (or "...: it leads to <target>, which is not a regular
+  /// file") and nothing is made beside it.
   static void writeText(const std::string& path, std::string_view content);
   static void writeBytes(const std::string& path, std::span<const uint8_t> content);
 
