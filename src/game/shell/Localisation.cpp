@@ -61,15 +61,16 @@ constexpr const char* kTableFile = "localization.json";
 constexpr const char* kStoryFile = "story/description.json";
 
 /// The texts the game's own screens name by key: the buttons, titles and dialogs, the greeting, the
-/// results' lines and the indicators' hints. Texts that levels, item kinds and story pages name
-/// come with their content.
+/// results' lines, the hover panel's and the indicators' hints. Texts that levels, item kinds and
+/// story pages name come with their content.
 constexpr const char* kScreenTexts[] = {
     "hello", "player", "new", "ok", "cancel", "apply", "back", "next", "menu", "book", "play", "scores", "options",
     "exit", "difficulty", "continue", "restart", "choosePlayer", "pickAName", "userAlreadyExists", "areYouSure",
     "deleteConfirmation", "exitConfirmation", "restartConfirmation", "clickToStart", "clickToContinue", "congrats",
     "tryAgain", "winZeroStars", "winOneStar", "winTwoStars", "winThreeStars", "winFourStars", "sound", "music",
     "fullScreen", "noTimeLimitMode", "normalMode", "expertMode", "altarZeusEffect", "altarAphroditeEffect",
-    "altarHermesEffect"};
+    "altarHermesEffect", "levelCompletedInTime", "levelCompletedInBonusTime", "goldenWoolHarvested",
+    "levelCompletedInExpertMode", "shortage", "noPath", "hint", "repair", "driveAway", "collect"};
 
 /// Refuses a table that lacks a text of the game's screens, or holds a list or an object for one:
 /// the buttons would be blank and the greeting "null".
