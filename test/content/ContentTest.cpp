@@ -27,6 +27,7 @@
 #include "runtime/Error.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/level/LevelDocument.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
 #include "game/interfaces/LevelPicker.h"
 #include "game/map/Map.h"
@@ -40,17 +41,6 @@ namespace fs = std::filesystem;
 using platform::Files;
 using platform::Json;
 using rt::Value;
-
-/// The text keys the game and its screens look up by name. Item hints, resource names and story
-/// texts are derived from the tables and the story below, not listed here.
-const char* const kRequiredKeys[] = {
-    "hello", "ok", "cancel", "apply", "exitConfirmation", "restartConfirmation", "deleteConfirmation", "areYouSure",
-    "clickToStart", "clickToContinue", "menu", "book", "shortage", "noPath", "altarZeusEffect", "altarAphroditeEffect",
-    "altarHermesEffect", "continue", "restart", "options", "exit", "congrats", "tryAgain", "winZeroStars", "winOneStar",
-    "winTwoStars", "winThreeStars", "winFourStars", "levelCompletedInTime", "levelCompletedInBonusTime",
-    "goldenWoolHarvested", "levelCompletedInExpertMode", "new", "choosePlayer", "player", "userAlreadyExists",
-    "pickAName", "difficulty", "noTimeLimitMode", "normalMode", "expertMode", "sound", "music", "fullScreen", "play",
-    "scores", "back", "next", "hint", "repair", "driveAway", "collect"};
 
 /// The packaged-sound manifest: every file the game may ask for below "sound/".
 std::vector<std::string> manifest() {
@@ -497,10 +487,9 @@ TEST_F(Content, TheLevelsPanelsFitTheScreenWhereTheyStand) {
 
 TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
   const Value loc = json("localization.json");
-  std::vector<std::string> keys(std::begin(kRequiredKeys), std::end(kRequiredKeys));
+  // The texts the game's screens name, which the game checks the table for at start.
+  std::vector<std::string> keys = game::localisation::requiredTexts();
   // Values are kept in locals: a range-for does not keep the temporaries of its range alive.
-  const Value resources = game::mapItems::GRules::resources();
-  for (const Value& r : resources.array()->items()) keys.push_back(r.str());
   // The level shows an item's hint key or, without one, its kind name.
   const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) keys.push_back(e.key.str());
