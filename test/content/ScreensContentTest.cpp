@@ -17,6 +17,7 @@
 #include "StoryArt.h"
 #include "Texts.h"
 #include "game/interfaces/LevelPicker.h"
+#include "game/mapItems/GRules.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -356,6 +357,32 @@ TEST(ScreenTexts, LettersAreSetCloseTogether) {
   }
 }
 
+TEST(ResourceIcons, NoFrameShowsAnythingBesideTheIconsShape) {
+  // The counters show each icon beside its number; a mark that comes and goes outside the icon's
+  // shape is a speck next to the digits.
+  const Value resources = game::mapItems::GRules::resources();
+  for (const Value& r : resources.array()->items()) {
+    const std::string name = "interface/icons/" + r.str();
+    const auto image = BitmapData::load(path("webp/" + name + ".webp"));
+    const Frame one = frame(name);
+    // An icon bobs a pixel up and down; anything farther than 2 px from its first frame's shape
+    // was not there before.
+    auto near = [&](int x, int y) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          if (one.a(x + dx, y + dy) > 64) return true;
+      return false;
+    };
+    int stray = 0;
+    for (int top = 0; top + one.h <= image->height(); top += one.h)
+      for (int left = 0; left + one.w <= image->width(); left += one.w)
+        for (int y = 0; y < one.h; ++y)
+          for (int x = 0; x < one.w; ++x)
+            if (alpha(*image, left + x, top + y) > 64 && !near(x, y)) ++stray;
+    EXPECT_EQ(stray, 0) << name << ": pixels appear outside the icon in later frames";
+  }
+}
+
 TEST(HighScores, EveryPresetEntryCanBeBeaten) {
   // A score is the stars a player holds over the levels, one to four each.
   const int best = 4 * static_cast<int>(game::interfaces::LevelPicker::marks().size());
@@ -501,9 +528,9 @@ TEST(StoryBook, EveryPageFillsThePageAndStaysOnIt) {
       std::string text;
       for (const auto& item : line) {
         if (item.rfind('/', 0) == 0) {
-          const auto size = tools::content::storyArt::size("story" + item);
-          picsW += size.w;
-          picsH = std::max(picsH, std::min(size.h, 500));
+          const auto picture = BitmapData::load(path("webp/story" + item));
+          picsW += picture->width();
+          picsH = std::max(picsH, std::min(picture->height(), 500));
           ++m;
         } else if (item != "*") {
           const std::string key = item.rfind('=', 0) == 0 ? item.substr(1) : item;

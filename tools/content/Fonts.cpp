@@ -24,7 +24,7 @@ struct FontStyle {
 
 const FontStyle kStyles[] = {
     {"bigFont", Face::SerifBold, 40, Color::hex(0xFFE98A), Color::hex(0xD8901A), 4},
-    {"comicsFont", Face::CondensedBold, 20, Color::hex(0xFFF6DC), Color::hex(0xF0DDB0), 3},
+    {"comicsFont", Face::CondensedBold, 20, Color::hex(0xFFF6DC), Color::hex(0xF0DDB0), 2},
     {"flyingFont", Face::SansBold, 17, Color::hex(0xFFEF70), Color::hex(0xF5B030), 3},
     {"interfaceFont", Face::SansBold, 17, Color::hex(0xFFFFFF), Color::hex(0xE0E8F0), 3},
     {"taskFont", Face::CondensedBold, 16, Color::hex(0xFFF4D6), Color::hex(0xE8D8B0), 2.5},

@@ -642,12 +642,12 @@ void paintScene(cairo_t* cr, const Scene& scene, double w, double h) {
   sky(cr, scene.sky, w, h);
   ground(cr, scene.ground, scene.sky, w, h);
   for (const Placed& p : scene.things) paintThing(cr, p, w, h);
-  // The caption on a dark band across the foot of the picture.
-  const double band = std::min(48.0, h * 0.13);
-  cairo_rectangle(cr, 0, h - band, w, band);
+  // The caption on a dark band near the foot of the picture, clear of the edge the story mask fades.
+  const double band = std::min(48.0, h * 0.13), top = h * 0.86 - band;
+  cairo_rectangle(cr, 0, top, w, band);
   draw::set(cr, Color::hex(0x1A120C, 0.72));
   cairo_fill(cr);
-  draw::fittedText(cr, scene.caption, w / 2, h - band * 0.3, band * 0.58, w * 0.9, Color::hex(0xFFF4D6), Face::SerifBold);
+  draw::fittedText(cr, scene.caption, w / 2, top + band * 0.7, band * 0.58, w * 0.8, Color::hex(0xFFF4D6), Face::SerifBold);
 }
 
 }  // namespace
