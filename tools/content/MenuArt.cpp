@@ -170,7 +170,10 @@ void frontScenery(cairo_t* cr, double w, double h) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   draw::fillGradient(cr, kRock.shade(0.15), kRock.shade(-0.3), 0, 200, 3);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  // The fall goes on below the animated water, down the cliff into a pool at its foot.
+  // The fall goes on below the animated water, down the cliff into a pool at its foot; it pours
+  // over the pool's rim.
+  draw::ellipse(cr, 64, kPoolY + 6, 112, 20);
+  draw::fillGradient(cr, Color::hex(0x4F98D0), Color::hex(0x2F70A8), kPoolY - 14, kPoolY + 26, 2.5);
   cairo_rectangle(cr, 14, 92, 100, kPoolY - 92);
   draw::fillGradient(cr, Color::hex(0x5FA8D8), Color::hex(0x8FC8EA), 92, kPoolY, 0);
   cairo_set_line_width(cr, 2);
@@ -180,8 +183,6 @@ void frontScenery(cairo_t* cr, double w, double h) {
     draw::set(cr, Color::hex(0xDFF4FF, 0.55));
     cairo_stroke(cr);
   }
-  draw::ellipse(cr, 64, kPoolY + 6, 112, 20);
-  draw::fillGradient(cr, Color::hex(0x4F98D0), Color::hex(0x2F70A8), kPoolY - 14, kPoolY + 26, 2.5);
   for (int i = 0; i < 8; ++i) {
     draw::ellipse(cr, 10 + i * 16, kPoolY - 2 + (i % 2) * 5, 12, 6);
     draw::set(cr, Color::hex(0xFFFFFF, 0.9));

@@ -534,10 +534,10 @@ constexpr double kNumberX = 1, kNumberY = 13;
 /// routes stay apart; the stars sit on its top rim.
 void badge(cairo_t* cr, double w, double h) {
   const double cx = w / 2 + kNumberX, cy = h / 2 + kNumberY;
-  constexpr double kW = 36, kH = 24;
-  draw::roundedRect(cr, cx - kW / 2, cy - kH / 2, kW, kH, 7);
+  constexpr double kW = 34, kH = 24;
+  draw::roundedRect(cr, cx - kW / 2, cy - kH / 2, kW, kH, 5);
   draw::fillGradient(cr, Color::hex(0xFFE27A), kGoldDeep, cy - kH / 2, cy + kH / 2, 1.6);
-  draw::roundedRect(cr, cx - kW / 2 + 3, cy - kH / 2 + 3, kW - 6, kH - 6, 5);
+  draw::roundedRect(cr, cx - kW / 2 + 3, cy - kH / 2 + 3, kW - 6, kH - 6, 3);
   draw::fillGradient(cr, Color::hex(0x2E5FA8), Color::hex(0x162E62), cy - kH / 2, cy + kH / 2, 0);
   cairo_move_to(cr, cx - kW / 2 + 6, cy - kH / 2 + 6);
   cairo_line_to(cr, cx + kW / 2 - 10, cy - kH / 2 + 6);
@@ -631,10 +631,11 @@ void starFrame(cairo_t* cr, double w, double h, double t, int variant) {
   if (glint > 0) {
     cairo_set_line_width(cr, 1.4);
     cairo_set_source_rgba(cr, 1, 1, 1, glint);
-    cairo_move_to(cr, 2, -6 * glint - 1);
-    cairo_line_to(cr, 2, 6 * glint - 1);
-    cairo_move_to(cr, -5 * glint + 2, -1);
-    cairo_line_to(cr, 5 * glint + 2, -1);
+    // The glint stays within the star's own reach, clear of the neighbouring badges.
+    cairo_move_to(cr, 1, -kStarRadius * glint);
+    cairo_line_to(cr, 1, kStarRadius * glint);
+    cairo_move_to(cr, 1 - kStarRadius * glint, 0);
+    cairo_line_to(cr, 1 + kStarRadius * glint - 1, 0);
     cairo_stroke(cr);
   }
   cairo_restore(cr);

@@ -63,7 +63,7 @@ const std::vector<Scene>& scenes() {
        {{Thing::Towers, 0.5, 0.92, 0.5, 0x7ACFD8}, {Thing::Temple, 0.25, 0.94, 0.26}, {Thing::Column, 0.82, 0.95, 0.3}}},
       {"levels/poseidon.jpg", "Poseidon", true, Sky::Storm, Ground::Sea,
        {{Thing::Giant, 0.5, 0.86, 0.7, 0x2A7AB0}, {Thing::Waves, 0.5, 0.95, 0.25}}},
-      {"PoseidonPalace.jpg", "Poseidon's Palace", true, Sky::Day, Ground::Deep,
+      {"PoseidonPalace.jpg", "Poseidon's Palace", true, Sky::Gold, Ground::Deep,
        {{Thing::Palace, 0.5, 0.9, 0.55, 0x5ABFD0}, {Thing::Hero, 0.18, 0.92, 0.18, kDeradi, 5}}},
       {"Sirens.jpg", "The Sirens", true, Sky::Dusk, Ground::Sea,
        {{Thing::Stones, 0.3, 0.8, 0.2}, {Thing::Siren, 0.3, 0.66, 0.2}, {Thing::Siren, 0.45, 0.45, 0.16},
@@ -642,8 +642,9 @@ void paintScene(cairo_t* cr, const Scene& scene, double w, double h) {
   sky(cr, scene.sky, w, h);
   ground(cr, scene.ground, scene.sky, w, h);
   for (const Placed& p : scene.things) paintThing(cr, p, w, h);
-  // The caption on a dark band near the foot of the picture, clear of the edge the story mask fades.
-  const double band = std::min(48.0, h * 0.13), top = h * 0.86 - band;
+  // The caption on a dark band across the sky, clear of the edge the story mask fades and of the
+  // figures standing below.
+  const double band = std::min(48.0, h * 0.13), top = h * 0.07;
   cairo_rectangle(cr, 0, top, w, band);
   draw::set(cr, Color::hex(0x1A120C, 0.72));
   cairo_fill(cr);
