@@ -473,8 +473,8 @@ constexpr Probe kDialogFace{300, 300, 0x795E44, "a dialog"};
 constexpr Probe kDialogFaceLow{700, 450, 0x684D32, "a dialog"};
 // Above the smaller dialogs, only PickDifficulty's face.
 constexpr Probe kDifficultyFace{250, 180, 0x83694F, "the difficulty dialog"};
-// The main menu's grass left of the play button, undimmed (no dialog over it).
-constexpr Probe kMenuGrass{440, 485, 0x57923F, "the main menu"};
+// The main menu's grass left of the play button's plaque, undimmed (no dialog over it).
+constexpr Probe kMenuGrass{410, 485, 0x57923F, "the main menu"};
 // The level picker's laurel at the top.
 constexpr Probe kPickerLaurel{470, 20, 0x8AB04A, "the level picker"};
 // The story book's page: its dark leather beside the first page's picture and text.
