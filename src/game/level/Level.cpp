@@ -311,8 +311,14 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
   }
   Value produced = Dynamo::get(made, ORV_SYM("emits"));
   if (produced.isNull()) produced = Dynamo::get(made, ORV_SYM("production"));
+  // The item is new to every list, so it goes at the end, where the record's merge would put it;
+  // merging the whole record again for each item would cost the square of the producers or more.
   Dynamo::iterate(produced, [this, &made](Sym r, const Value&) {
-    resourceEmitters = Dynamo::m(resourceEmitters, rt::record({{r, rt::array({made})}}));
+    if (auto* producers = Dynamo::get(resourceEmitters, r).as<rt::Array>()) {
+      producers->push(made);
+    } else {
+      Dynamo::set(resourceEmitters, r, rt::array({made}));
+    }
   });
   ++created_;
   ORV_TRACE("item created > " + std::to_string(created_) + "/" + std::to_string(total));
