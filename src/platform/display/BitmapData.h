@@ -148,6 +148,8 @@ class BitmapData : public rt::Object {
   };
   void releaseTexture() const;
   [[nodiscard]] bool clip(const BitmapData& source, Rectangle& sourceRect, Point& dest) const;
+  /// The whole pixels [x0, x1) × [y0, y1) of the picture that `r` covers (empty when x1 <= x0 or y1 <= y0).
+  void pixelSpan(const Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;
   /// Makes the premultiplied surface the authority after cairo drew into it.
   void takeCairoPixels();
 

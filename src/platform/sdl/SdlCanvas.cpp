@@ -335,6 +335,12 @@ void SdlCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, c
 void SdlCanvas::pushClip(const Rectangle& r, const Matrix& m) {
   Rectangle device = m.transformRect(r);
   Rectangle outer = clips_.empty() ? deviceBounds() : clips_.back();
+  // A clip that is not a finite rectangle limits nothing more, as the noting canvas takes it
+  // (`DamageCanvas::pushClip`); its edges never become ints.
+  if (!(std::isfinite(device.x) && std::isfinite(device.y) && std::isfinite(device.width) &&
+        std::isfinite(device.height))) {
+    device = outer;
+  }
   // Whole pixels: the clip covers every pixel the rectangle touches.
   double l = std::floor(device.x), t = std::floor(device.y);
   Rectangle snapped{l, t, std::ceil(device.right()) - l, std::ceil(device.bottom()) - t};
