@@ -456,8 +456,8 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
   if (texture_.texture && texture_.device != device.serial()) releaseTexture();
   if (!texture_.texture) {
     if (pixels_.empty()) return nullptr;
-    SDL_Texture* t =
-        SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    const int access = device.software() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* t = SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_ARGB8888, access, width_, height_);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     texture_.texture = t;

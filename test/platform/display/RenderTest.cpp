@@ -374,6 +374,13 @@ TEST(RenderErrors, DisposedAndDumpedPicturesDrawSafely) {
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel32(5, 5), 0xFFFFFFFFu) << "the texture keeps a dumped picture visible";
   EXPECT_TRUE(data->pixels().empty());
+  // Scaled, it is read from the texture.
+  bmp->setScaleX(1.5);
+  bmp->setScaleY(1.7);
+  backend.render();
+  EXPECT_EQ(backend.capture()->getPixel32(13, 15), 0xFFFFFFFFu) << "a dumped picture drawn scaled";
+  bmp->setScaleX(1);
+  bmp->setScaleY(1);
   data->dispose();
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel32(5, 5), 0xFF000000u);
