@@ -28,7 +28,9 @@ ORV_DEFINE_CLASS(Events, "Events") {
       .method("drop", &Events::drop)
       // The registrations as data: a map from event name (in text order) to a linked list of its
       // live listener wrappers in registration order; null before the first `on` and after
-      // `drop`. A snapshot, built on each read.
+      // `drop`. A snapshot, built on each read: the registry itself is vectors keyed by interned
+      // name, because `emit` runs for every committed key of every entity each frame, and a
+      // containers.Hierarchy would box the name into a path and look it up by value each time.
       .property("_listeners", [](Events& e) {
         if (e.lists_.empty()) return Value();
         std::vector<Sym> names;
