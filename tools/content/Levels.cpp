@@ -342,6 +342,16 @@ class Layout {
   /// The trunk node whose spot was taken last.
   [[nodiscard]] int lastTrunk() const { return lastTrunk_; }
 
+  /// How many main task panels the level shows down the right edge.
+  void setPanels(int panels) { panels_ = panels; }
+
+  /// Whether an item standing at `p` would reach under the panels that cover the top corners:
+  /// the task panels under the menu button (one a row, 60 px apart) and the bonus panel. There it
+  /// could not be clicked.
+  [[nodiscard]] bool underPanels(Point p) const {
+    return (p.y < std::max(280, 160 + 60 * panels_) && p.x > kMapWidth - 150) || (p.y < 170 && p.x < 150);
+  }
+
   /// Whether the ground around a point is dry.
   [[nodiscard]] bool dry(Point p, double radius) const { return !water_ || water_->dryAround(p.x, p.y, radius); }
   /// Whether an item standing at `at` keeps its picture's foot and trodden patch out of the water.
@@ -366,10 +376,7 @@ class Layout {
     if (i == crossing_.index) return false;
     const Point p = spotPos(i, k);
     if (p.x < 40 || p.x > kMapWidth - 40 || p.y < 60 || p.y > 740) return false;
-    // The task panel under the menu button and the bonus panel cover the top corners: an item
-    // there could not be clicked.
-    if (p.y < 280 && p.x > kMapWidth - 150) return false;
-    if (p.y < 170 && p.x < 150) return false;
+    if (underPanels(p)) return false;
     // The node, and the item that stands 20 px above it with its trodden patch.
     if (taken_.count({i, k}) || !dry(p, 20) || !itemDry({p.x, p.y - 20})) return false;
     // The chain from the trunk node out to the spot: no step of it may stand in the water.
@@ -481,6 +488,7 @@ class Layout {
   const WaterShape* water_;
   bool mirror_;
   Crossing crossing_;
+  int panels_ = 1;
   std::vector<Point> nodes_;
   std::vector<std::pair<int, int>> edges_;
   std::vector<int> trunk_;
@@ -894,7 +902,7 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     if (pairs && open.node >= 0 && open.trunk >= std::min(from, to) && open.trunk <= std::max(from, to)) {
       const double side = plan.mirror ? -1 : 1;
       const Point p{open.pos.x + side * 46, open.pos.y + 6};
-      if (p.x > 40 && p.x < kMapWidth - 40 && layout.itemDry(p)) {
+      if (p.x > 40 && p.x < kMapWidth - 40 && layout.itemDry(p) && !layout.underPanels(p)) {
         items.push_back({kind, p, open.node, false, uidOf(kind), role, keysOf(kind), {}});
         open = {};
         return &items.back();
@@ -968,6 +976,8 @@ Built build(const LevelPlan& plan, size_t index) {
   // The roads this many free trunk nodes allow, the best first: a bridge stands where the road
   // crosses water, so there the trunk runs straight across one of the water's tiles; elsewhere, on
   // a wet map, the road takes the course that keeps the most spots dry.
+  std::set<std::pair<std::string, std::string>> tasks;
+  for (const std::string& goal : plan.goals) tasks.insert(reportOf(goal));
   auto roads = [&](int free, int after) {
     const int trunkCount = static_cast<int>(plan.gates.size()) + free + after;
     std::vector<Layout> candidates;
@@ -991,7 +1001,8 @@ Built build(const LevelPlan& plan, size_t index) {
     }
     // The most room on dry land, and the fewest decks along the way.
     std::vector<std::pair<int, Layout>> fitting;
-    for (const Layout& l : candidates) {
+    for (Layout& l : candidates) {
+      l.setPanels(static_cast<int>(tasks.size()));
       const int n = l.dryCount(free, static_cast<int>(plan.gates.size()));
       if (n >= 0) fitting.emplace_back(n - static_cast<int>(l.wetRoad() / 25), l);
     }
