@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -483,17 +484,27 @@ TEST_F(PictureNames, NoPictureALevelShowsIsALabelledPlaceholderBox) {
   EXPECT_TRUE(boxes.empty()) << "pictures of the levels drawn as labelled boxes:" << boxes;
 }
 
-/// Whether a line drawn into a picture holds a letter of any script (bytes past ASCII count as
-/// one): words, names and placeholder letters alike; digits and signs ("+", "$") are pictures.
-bool hasLetters(const std::string& line) {
-  return std::any_of(line.begin(), line.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || std::isalpha(u);
-  });
+/// Whether a line drawn into a picture shows an internal name or placeholder letters: a word
+/// that is not a capitalised word of three letters or more ("logger", "grainFarm", "GreekHouse",
+/// "Pr"; bytes past ASCII count as letters of no case). A title ("Paused"), digits and signs ("+",
+/// "12") are what a player may read.
+bool showsANameOrPlaceholder(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) {
+    std::string letters;
+    for (char c : word)
+      if (static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    if (letters.empty()) continue;
+    if (letters.size() < 3 || !std::isupper(static_cast<unsigned char>(letters[0]))) return true;
+    for (size_t i = 1; i < letters.size(); ++i)
+      if (!std::islower(static_cast<unsigned char>(letters[i]))) return true;
+  }
+  return false;
 }
 
 // The check below reads what the generator draws: a picture with a word in it is found, one drawn
-// as a shape is not.
+// as a shape is not; names and placeholder letters are told from a title.
 TEST(PictureTexts, TheRecordHoldsEveryLineAPictureDraws) {
   tools::content::Picture word;
   word.art = tools::content::Art{tools::content::Look::Label, tools::content::Color::hex(0x7A6A8A), "logger"};
@@ -502,15 +513,14 @@ TEST(PictureTexts, TheRecordHoldsEveryLineAPictureDraws) {
   tools::content::Picture shape;
   shape.art = tools::content::Art{tools::content::Look::Sheep, tools::content::Color::hex(0xF2C230)};
   EXPECT_TRUE(tools::content::Sheets::texts(shape).empty());
-  EXPECT_TRUE(hasLetters("Pr"));
-  EXPECT_TRUE(hasLetters("Миро"));
-  EXPECT_FALSE(hasLetters("+"));
-  EXPECT_FALSE(hasLetters("12"));
+  for (const char* shown : {"Pr", "logger", "altarZeusBroken", "GreekHouse", "A", "Миро", "Paused pr"})
+    EXPECT_TRUE(showsANameOrPlaceholder(shown)) << shown;
+  for (const char* shown : {"+", "12", "Paused", "Level 12!", "0 / 3"}) EXPECT_FALSE(showsANameOrPlaceholder(shown)) << shown;
 }
 
-// A player reads the map's items and the in-level interface from their pictures: none carries a
-// word, an item's internal name or a placeholder letter.
-TEST_F(PictureNames, NoPictureOfTheLevelsOrTheInterfaceCarriesWords) {
+// A player reads the map's items and the in-level interface from their pictures: none carries an
+// item's internal name or a placeholder letter (a dialog's title is a word to read).
+TEST_F(PictureNames, NoPictureOfTheLevelsOrTheInterfaceShowsANameOrPlaceholder) {
   std::map<std::string, tools::content::Picture> drawn;
   for (tools::content::Picture& p : tools::content::catalogue()) drawn.emplace(p.name, std::move(p));
   const Value proxies = game::AnimationLayouts::frameProxies();
@@ -531,13 +541,13 @@ TEST_F(PictureNames, NoPictureOfTheLevelsOrTheInterfaceCarriesWords) {
     if (p == drawn.end()) continue;
     ++checked;
     for (const std::string& line : tools::content::Sheets::texts(p->second))
-      if (hasLetters(line)) {
+      if (showsANameOrPlaceholder(line)) {
         words += "\n  " + name + " (" + from + "): \"" + line + "\"";
         break;
       }
   }
   EXPECT_GT(checked, 500u);
-  EXPECT_TRUE(words.empty()) << "pictures with words drawn into them:" << words;
+  EXPECT_TRUE(words.empty()) << "pictures with names or placeholder letters drawn into them:" << words;
 }
 
 }  // namespace

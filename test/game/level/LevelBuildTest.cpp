@@ -69,7 +69,10 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     const Value make = Value(rt::fn([made, records](Value config) {
       made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
       records->push_back(config);
-      return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
+      // A stand-in is no display element: it joins no layer (one that did would stay in it when
+      // dropped, as an element would not, and keep its old build alive).
+      return Value(Entity::create<BuiltItem>(
+          Dynamo::m(Dynamo::exclude(config, rt::array({"zLayer"})), rt::record({{"strict", false}}))));
     }));
     Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
                                                          {"Blockage", make},
