@@ -327,6 +327,8 @@ TEST_F(Content, EveryTaskShowsATaskPictureThatExists) {
     std::set<std::string> shown;
     const Value tasksOfLevel = get(Json::parseFile(f.path().string()), "tasks");
     for (const Value& task : tasksOfLevel.array()->items()) {
+      // The bonus shows its own picture on its own panel.
+      if (get(task, "item").isString() && get(task, "item").str() == "goldenWool") continue;
       const std::string icon = get(task, "icon").isString() ? get(task, "icon").str() : "";
       EXPECT_NE(std::find(icons.begin(), icons.end(), icon), icons.end())
           << level << ": the task of " << get(task, "item").str() << " shows \"" << icon << "\", no task picture";

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "game/mapItems/GRules.h"
 #include "GroundArt.h"
 #include "Picture.h"
+#include "Sheets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Webp.h"
 #include "platform/io/Files.h"
@@ -271,56 +275,194 @@ TEST_F(PictureNames, EveryLevelHasItsOwnGroundOfTheStageSize) {
   EXPECT_EQ(grounds.size(), game::LevelTable::levels().size());
 }
 
-// Heroes walk the roads: where one crosses water the ground shows a bridge's deck under them.
+// Heroes walk the roads: where one crosses water the ground shows a bridge's deck under them,
+// except where a bridge item stands: that is the bridge, and the ground leaves the water open.
 TEST_F(PictureNames, EveryRoadOverWaterIsABridgeOnTheGround) {
   const tools::content::Color wood = tools::content::kBridgeWood;
   const int want[3] = {static_cast<int>(wood.r * 255), static_cast<int>(wood.g * 255), static_cast<int>(wood.b * 255)};
-  int crossings = 0;
+  int crossings = 0, open = 0;
   std::string wading;
   for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
     const std::string name = l.name;
     const tools::content::GroundPlan plan =
         tools::content::groundPlan(name, l.episode, Files::readText(root_ + "/maps/" + name + ".json"));
-    if (plan.water.empty()) continue;
+    if (plan.shape.empty()) continue;
     const auto ground = platform::BitmapData::load(root_ + "/webp/maps/" + name + ".webp");
-    auto inWater = [&](double x, double y) {
-      for (const auto& w : plan.water)
-        if (x > w.x + 2 && x < w.x + w.size - 2 && y > w.y + 2 && y < w.y + w.size - 2) return true;
-      return false;
-    };
-    // An item's trodden patch (a camp's is the widest, 100 x 48 px) is drawn over the road.
+    // An item's trodden patch (a camp's is the widest) is drawn over the road.
     auto nearItem = [&](double x, double y) {
       for (const auto& s : plan.items)
-        if (std::hypot((x - s.x) / 110, (y - s.y) / 56) < 1) return true;
+        if (s.cls != "Bridge" && std::hypot((x - s.x) / 90, (y - s.y) / 46) < 1) return true;
       return false;
     };
+    std::set<int> bridgeNodes;
+    for (const auto& s : plan.items)
+      if (s.cls == "Bridge") bridgeNodes.insert(s.node);
     int bad = 0;
     for (const auto& [a, b] : plan.roads) {
+      const bool itemBridge = bridgeNodes.count(a) || bridgeNodes.count(b);
       const auto [ax, ay] = plan.nodes[static_cast<size_t>(a)];
       const auto [bx, by] = plan.nodes[static_cast<size_t>(b)];
       const double len = std::hypot(bx - ax, by - ay);
       for (double d = 0; d < len; d += 4) {
         const double x = ax + (bx - ax) * d / len, y = ay + (by - ay) * d / len;
-        if (!inWater(x, y) || nearItem(x, y) || x < 1 || y < 1 || x >= ground->width() - 1 || y >= ground->height() - 1)
+        if (plan.shape.depth(x, y) < 4 || nearItem(x, y) || x < 1 || y < 1 || x >= ground->width() - 1 || y >= ground->height() - 1)
           continue;
+        const uint32_t c = ground->getPixel32(static_cast<int>(x), static_cast<int>(y));
+        if (itemBridge) {
+          ++open;
+          bad += (c >> 24) < 128 ? 0 : 1;
+          continue;
+        }
         ++crossings;
         int sum[3] = {0, 0, 0};
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) {
-            const uint32_t c = ground->getPixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
-            sum[0] += static_cast<int>(c >> 16 & 255);
-            sum[1] += static_cast<int>(c >> 8 & 255);
-            sum[2] += static_cast<int>(c & 255);
+            const uint32_t p = ground->getPixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+            sum[0] += static_cast<int>(p >> 16 & 255);
+            sum[1] += static_cast<int>(p >> 8 & 255);
+            sum[2] += static_cast<int>(p & 255);
           }
-        bool deck = true;
+        bool deck = (c >> 24) == 255;
         for (int i = 0; i < 3; ++i) deck = deck && std::abs(sum[i] / 9 - want[i]) <= 40;
         bad += deck ? 0 : 1;
       }
     }
-    if (bad > 0) wading += "\n  " + name + ": " + std::to_string(bad) + " points of road on water without a deck";
+    if (bad > 0) wading += "\n  " + name + ": " + std::to_string(bad) + " points of road on water without the right bridge";
   }
   EXPECT_GT(crossings, 0) << "no road crosses water: the check sees nothing";
+  EXPECT_GT(open, 0) << "no bridge item crosses water: the check sees nothing";
   EXPECT_TRUE(wading.empty()) << "roads on water:" << wading;
+}
+
+// The levels' water lies under their ground, which shows it through a lake or river of its own
+// shape: see-through only where a water tile lies under it, and shaped by nature, not by the tiles'
+// squares: no tile's outer corner reaches the water, and no outer edge of a tile is a straight
+// shore.
+TEST_F(PictureNames, TheWaterShowsThroughTheGroundInCurvesOverItsTilesOnly) {
+  std::string wrong;
+  int wetLevels = 0;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels()) {
+    const std::string name = l.name;
+    const tools::content::GroundPlan plan =
+        tools::content::groundPlan(name, l.episode, Files::readText(root_ + "/maps/" + name + ".json"));
+    const auto ground = platform::BitmapData::load(root_ + "/webp/maps/" + name + ".webp");
+    const int w = ground->width(), h = ground->height();
+    auto clear = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (ground->getPixel32(x, y) >> 24) < 255; };
+    auto onTile = [&](double x, double y) {
+      for (const auto& t : plan.water)
+        if (x >= t.x && x < t.x + t.size && y >= t.y && y < t.y + t.size) return true;
+      return false;
+    };
+    int seeThrough = 0, bare = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (clear(x, y)) {
+          ++seeThrough;
+          bare += onTile(x + 0.5, y + 0.5) ? 0 : 1;
+        }
+    if (plan.water.empty()) {
+      if (seeThrough > 0) wrong += "\n  " + name + ": see-through without water";
+      continue;
+    }
+    ++wetLevels;
+    if (seeThrough == 0) wrong += "\n  " + name + ": its water never shows";
+    if (bare > 0) wrong += "\n  " + name + ": " + std::to_string(bare) + " see-through pixels with no tile under them";
+    int corners = 0, straight = 0;
+    for (const auto& t : plan.water) {
+      // An outer corner: the quadrant beyond it is no tile's. The water keeps off it.
+      for (int cx = 0; cx < 2; ++cx)
+        for (int cy = 0; cy < 2; ++cy) {
+          const double x = t.x + cx * t.size, y = t.y + cy * t.size;
+          const double ox = x + (cx ? 2 : -2), oy = y + (cy ? 2 : -2);
+          if (onTile(ox, oy) || onTile(ox, y + (cy ? -2 : 2)) || onTile(x + (cx ? -2 : 2), oy)) continue;
+          for (int k = 0; k < 14; ++k)
+            for (int j = 0; j < 14; ++j)
+              corners += clear(static_cast<int>(x) + (cx ? -1 - k : k), static_cast<int>(y) + (cy ? -1 - j : j)) ? 1 : 0;
+        }
+      // An outer edge: how far in from it the water begins, along it; a square's shore stays put.
+      for (int side = 0; side < 4; ++side) {
+        std::vector<int> inset;
+        for (double u = 30; u <= t.size - 30; u += 12) {
+          const double ex = side == 0 ? t.x + u : side == 1 ? t.x + t.size : side == 2 ? t.x + u : t.x;
+          const double ey = side == 0 ? t.y : side == 1 ? t.y + u : side == 2 ? t.y + t.size : t.y + u;
+          const double nx = side == 1 ? -1 : side == 3 ? 1 : 0, ny = side == 0 ? 1 : side == 2 ? -1 : 0;
+          if (onTile(ex - nx * 3, ey - ny * 3) || ex < 0 || ey < 0 || ex >= w || ey >= h) {
+            inset.clear();
+            break;
+          }
+          int d = 0;
+          while (d < 70 && !clear(static_cast<int>(ex + nx * d), static_cast<int>(ey + ny * d))) ++d;
+          if (d < 70) inset.push_back(d);
+        }
+        if (inset.size() >= 5 && *std::max_element(inset.begin(), inset.end()) - *std::min_element(inset.begin(), inset.end()) < 3) {
+          ++straight;
+          std::string depths;
+          for (int d : inset) depths += " " + std::to_string(d);
+          wrong += "\n  " + name + ": the shore runs " + depths + " px in from the edge of the tile at " + std::to_string(static_cast<int>(t.x)) +
+                   "," + std::to_string(static_cast<int>(t.y)) + " (side " + std::to_string(side) + ")";
+        }
+      }
+    }
+    if (corners > 0) wrong += "\n  " + name + ": the water reaches " + std::to_string(corners) + " pixels into its tiles' outer corners";
+    if (straight > 0) wrong += "\n  " + name + ": " + std::to_string(straight) + " straight shores along its tiles' edges";
+  }
+  EXPECT_GE(wetLevels, 20);
+  EXPECT_TRUE(wrong.empty()) << "water:" << wrong;
+}
+
+// The camp's roof is laid over the camp, its bottom on the camp's (the camp item does it): it is
+// the front of the camp itself, so it hides the heroes standing in the camp and changes nothing of
+// the camp. And a tree to be felled stands until it is: its picture before the felling is a tree,
+// after it a stump.
+TEST_F(PictureNames, TheCampsRoofIsTheCampsFrontAndTreesStandUntilFelled) {
+  struct Frame {
+    rt::Ref<platform::BitmapData> image;
+    int w = 0, h = 0;
+  };
+  auto frame = [&](const std::string& name) {
+    Frame f;
+    f.image = platform::BitmapData::load(root_ + "/webp/" + name + ".webp");
+    const Value d = Json::parseFile(root_ + "/webp/" + name + ".json");
+    f.w = f.image->width() / (get(d, "columns").isNull() ? 1 : get(d, "columns").intValue());
+    f.h = f.image->height() / (get(d, "rows").isNull() ? 1 : get(d, "rows").intValue());
+    return f;
+  };
+  const Frame camp = frame("animations/buildings/camp"), roof = frame("animations/buildings/campRoof");
+  ASSERT_EQ(roof.w, camp.w);
+  ASSERT_EQ(roof.h, camp.h);
+  int covered = 0, differing = 0, body = 0;
+  for (int y = 0; y < camp.h; ++y)
+    for (int x = 0; x < camp.w; ++x) {
+      const uint32_t r = roof.image->getPixel32(x, y), c = camp.image->getPixel32(x, y);
+      body += (c >> 24) > 128 ? 1 : 0;
+      // Its edges are smoothed over what lies under them; where it is solid it is the camp.
+      if ((r >> 24) < 255) continue;
+      ++covered;
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((r >> shift) & 255) - static_cast<int>((c >> shift) & 255)) > 16) {
+          ++differing;
+          break;
+        }
+    }
+  EXPECT_GT(covered, 0) << "the roof shows nothing";
+  EXPECT_LT(covered * 2, body) << "the roof hides most of the camp";
+  EXPECT_EQ(differing, 0) << "the roof changes " << differing << " pixels of the camp it lies on";
+  // How tall a picture's drawing is, as a share of its frame.
+  auto height = [](const Frame& f) {
+    int top = f.h, bottom = -1;
+    for (int y = 0; y < f.h; ++y)
+      for (int x = 0; x < f.w; ++x)
+        if ((f.image->getPixel32(x, y) >> 24) > 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return bottom < top ? 0.0 : static_cast<double>(bottom - top + 1) / f.h;
+  };
+  for (const char* pine : {"pine", "cedar", "pineSnow", "pineAsh"}) {
+    SCOPED_TRACE(pine);
+    EXPECT_GT(height(frame(std::string("animations/bigItems/") + pine + "Broken0")), 0.6) << "before the felling";
+    EXPECT_LT(height(frame(std::string("animations/bigItems/") + pine)), 0.3) << "once felled";
+  }
 }
 
 // A labelled box is what the generator draws for a picture it has no shape for: fine on a contact
@@ -340,6 +482,72 @@ TEST_F(PictureNames, NoPictureALevelShowsIsALabelledPlaceholderBox) {
       boxes += "\n  " + requested + " (" + from + "): \"" + picture.art.label + "\"";
   }
   EXPECT_TRUE(boxes.empty()) << "pictures of the levels drawn as labelled boxes:" << boxes;
+}
+
+/// Whether a line drawn into a picture shows an internal name or placeholder letters: a word
+/// that is not a capitalised word of three letters or more ("logger", "grainFarm", "GreekHouse",
+/// "Pr"; bytes past ASCII count as letters of no case). A title ("Paused"), digits and signs ("+",
+/// "12") are what a player may read.
+bool showsANameOrPlaceholder(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) {
+    std::string letters;
+    for (char c : word)
+      if (static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    if (letters.empty()) continue;
+    if (letters.size() < 3 || !std::isupper(static_cast<unsigned char>(letters[0]))) return true;
+    for (size_t i = 1; i < letters.size(); ++i)
+      if (!std::islower(static_cast<unsigned char>(letters[i]))) return true;
+  }
+  return false;
+}
+
+// The check below reads what the generator draws: a picture with a word in it is found, one drawn
+// as a shape is not; names and placeholder letters are told from a title.
+TEST(PictureTexts, TheRecordHoldsEveryLineAPictureDraws) {
+  tools::content::Picture word;
+  word.art = tools::content::Art{tools::content::Look::Label, tools::content::Color::hex(0x7A6A8A), "logger"};
+  word.count = 2;
+  EXPECT_EQ(tools::content::Sheets::texts(word), (std::vector<std::string>{"logger", "logger"}));
+  tools::content::Picture shape;
+  shape.art = tools::content::Art{tools::content::Look::Sheep, tools::content::Color::hex(0xF2C230)};
+  EXPECT_TRUE(tools::content::Sheets::texts(shape).empty());
+  for (const char* shown : {"Pr", "logger", "altarZeusBroken", "GreekHouse", "A", "Миро", "Paused pr"})
+    EXPECT_TRUE(showsANameOrPlaceholder(shown)) << shown;
+  for (const char* shown : {"+", "12", "Paused", "Level 12!", "0 / 3"}) EXPECT_FALSE(showsANameOrPlaceholder(shown)) << shown;
+}
+
+// A player reads the map's items and the in-level interface from their pictures: none carries an
+// item's internal name or a placeholder letter (a dialog's title is a word to read).
+TEST_F(PictureNames, NoPictureOfTheLevelsOrTheInterfaceShowsANameOrPlaceholder) {
+  std::map<std::string, tools::content::Picture> drawn;
+  for (tools::content::Picture& p : tools::content::catalogue()) drawn.emplace(p.name, std::move(p));
+  const Value proxies = game::AnimationLayouts::frameProxies();
+  std::map<std::string, std::string> asked;
+  for (const auto& [requested, from] : levelPictures(root_)) {
+    const Value alias = get(proxies, requested.c_str());
+    asked.emplace(alias.isString() ? alias.str() : requested, from);
+  }
+  // The loading screen is a screen with a title of its own, the game's name.
+  for (const auto& [name, picture] : drawn)
+    if (name.rfind("interface/", 0) == 0 && name.rfind("interface/loadingScreen", 0) != 0) asked.emplace(name, "the interface");
+  std::string words;
+  size_t checked = 0;
+  for (const auto& [name, from] : asked) {
+    // A sequence stored in parts: each part is drawn alike.
+    auto p = drawn.find(name);
+    if (p == drawn.end()) p = drawn.find(name + "Part0");
+    if (p == drawn.end()) continue;
+    ++checked;
+    for (const std::string& line : tools::content::Sheets::texts(p->second))
+      if (showsANameOrPlaceholder(line)) {
+        words += "\n  " + name + " (" + from + "): \"" + line + "\"";
+        break;
+      }
+  }
+  EXPECT_GT(checked, 500u);
+  EXPECT_TRUE(words.empty()) << "pictures with names or placeholder letters drawn into them:" << words;
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST(LevelScreen, AFewSecondsIntoTheFirstLevelLooksLikeItsReference) {
   // Past the first pile's clearing, whose materials rise from it and light their counter.
   ASSERT_TRUE(game.waitUntil([] { return rt::numericValue(Playthrough::value("level.level.materials")) > 0; }, 20 * 60));
   game.seconds(0.3);
-  // The pointer over the broken logger: its panel and ellipse show.
-  ASSERT_TRUE(game.hover("logger1"));
+  // The pointer over the broken altar: its panel and ellipse show.
+  ASSERT_TRUE(game.hover("altarHermes1"));
   game.seconds(0.4);
 
   auto shot = game.screenshot();

@@ -67,7 +67,15 @@ Solution Solution::read(const std::string& path) {
     const std::string where = "click " + std::to_string(i++);
     if (!c.isTree()) bad(path, where + " is not an object");
     Click click{text(c, "uid", path, where), number(c, "at", path, where), text(c, "job", path, where),
-                number(c, "done", path, where)};
+                number(c, "done", path, where), {}};
+    const Value choice = Dynamo::get(c, ORV_SYM("anyOf"));
+    if (!choice.isNull()) {
+      if (!choice.isListLike()) bad(path, where + " has an \"anyOf\" that is not a list");
+      rt::forEachItem(choice, [&](const Value& u) {
+        if (!u.isString() || u.str().empty()) bad(path, where + " has an \"anyOf\" item that is not a name");
+        click.anyOf.push_back(u.str());
+      });
+    }
     if (click.at < previous) bad(path, where + " comes before the click ahead of it");
     previous = click.at;
     s.clicks.push_back(std::move(click));
@@ -85,7 +93,16 @@ SolutionRun play(Playthrough& game, const Solution& solution, const std::string&
   for (const Solution::Click& c : solution.clicks) {
     const int due = static_cast<int>(std::lround(c.at / Playthrough::kFrame));
     if (game.frame() < due) game.frames(due - game.frame());
-    if (!game.click(c.uid)) run.failedClicks.push_back(c.uid);
+    std::string uid = c.uid;
+    for (const std::string& choice : c.anyOf) {
+      display::Element& item = Playthrough::item(choice);
+      if (toString(item.lookup(ORV_SYM("state"))) == "ready" && toBool(item.lookup(ORV_SYM("button.visible"))) &&
+          toBool(item.lookup(ORV_SYM("button.enabled")))) {
+        uid = choice;
+        break;
+      }
+    }
+    if (!game.click(uid)) run.failedClicks.push_back(uid);
   }
   const double delay = rt::numericValue(Playthrough::value("level.level.completionDelay"));
   const int limit = static_cast<int>(std::lround((solution.finish + delay + kCompletionPause + slack) / Playthrough::kFrame));

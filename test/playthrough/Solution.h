@@ -17,6 +17,9 @@ struct Solution {
     double at = 0;    // seconds after the level started
     std::string job;  // the job the click asks for
     double done = 0;  // when that job should be done
+    /// Items the click may take instead of `uid`: it takes the first that stands shown and ready
+    /// (golden sheep, of which a blessing shows some chosen at random).
+    std::vector<std::string> anyOf;
   };
 
   std::string level;
@@ -38,8 +41,9 @@ struct SolutionRun {
   std::vector<std::string> failedClicks;
 };
 
-/// Plays `solution` in `mode` on a started game: enters the level, clicks each item at its time,
-/// then waits for the result, at most `slack` seconds past the completion delay after the finish.
+/// Plays `solution` in `mode` on a started game: enters the level, clicks each item at its time
+/// (for a click with a choice, the first of its items shown and ready then), then waits for the
+/// result, at most `slack` seconds past the completion delay after the finish.
 SolutionRun play(Playthrough& game, const Solution& solution, const std::string& mode, double slack = 10);
 
 }  // namespace orv::game::playthrough

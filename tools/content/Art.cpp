@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "ItemArt.h"
 #include "runtime/Angles.h"
 
 namespace orv::tools::content {
@@ -28,11 +29,6 @@ double scatter(int i, int salt) {
   h *= 2246822519u;
   h ^= h >> 13;
   return (h % 10000) / 10000.0;
-}
-
-void caption(cairo_t* cr, const std::string& label, double w, double h, double size = 10) {
-  if (label.empty()) return;
-  draw::fittedText(cr, label, w / 2, h - 3, size, w - 4, Color::hex(0xFFF4D6), Face::CondensedBold, 2.5);
 }
 
 void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Color& c) {
@@ -152,96 +148,8 @@ void figure(cairo_t* cr, const Art& a, double w, double h, double t) {
   if (back) load();
 }
 
-/// Guards and animals: a body plan per variant, coloured, named underneath.
-void creature(cairo_t* cr, const Art& a, double w, double h, double t) {
-  const double s = std::min(w, h) / 80;
-  const double cx = w / 2;
-  const double ground = h - 14 * s;
-  const double breathe = std::sin(t * kTau);
-  shadow(cr, cx, ground, 26 * s, 6 * s);
-  const Color body = a.color;
-  switch (a.variant) {
-    case 0: {  // four-legged
-      for (int i = 0; i < 4; ++i) {
-        const double lx = cx - 16 * s + i * 10.5 * s;
-        line(cr, lx, ground - 16 * s, lx + breathe * (i % 2 ? 2 : -2) * s, ground, 5 * s, kOutline);
-        line(cr, lx, ground - 16 * s, lx + breathe * (i % 2 ? 2 : -2) * s, ground, 3 * s, body.shade(-0.3));
-      }
-      ellipse(cr, cx, ground - 24 * s, 24 * s, 13 * s + breathe * s);
-      fillStroke(cr, body, 2 * s);
-      ellipse(cr, cx + 22 * s, ground - 36 * s + breathe * s, 10 * s, 9 * s);
-      fillStroke(cr, body.shade(0.15), 2 * s);
-      ellipse(cr, cx + 25 * s, ground - 38 * s + breathe * s, 1.8 * s, 1.8 * s);
-      set(cr, kOutline);
-      cairo_fill(cr);
-      line(cr, cx - 24 * s, ground - 28 * s, cx - 32 * s, ground - 36 * s + breathe * 4 * s, 3 * s, kOutline);
-      break;
-    }
-    case 1: {  // upright giant
-      line(cr, cx - 7 * s, ground - 20 * s, cx - 9 * s, ground, 7 * s, kOutline);
-      line(cr, cx + 7 * s, ground - 20 * s, cx + 9 * s, ground, 7 * s, kOutline);
-      roundedRect(cr, cx - 15 * s, ground - 50 * s + breathe * s, 30 * s, 34 * s, 9 * s);
-      fillStroke(cr, body, 2 * s);
-      line(cr, cx - 14 * s, ground - 44 * s, cx - 22 * s, ground - 24 * s + breathe * 3 * s, 6 * s, kOutline);
-      line(cr, cx + 14 * s, ground - 44 * s, cx + 24 * s, ground - 30 * s - breathe * 3 * s, 6 * s, kOutline);
-      line(cr, cx + 24 * s, ground - 30 * s - breathe * 3 * s, cx + 26 * s, ground - 56 * s - breathe * 3 * s,
-           3 * s, Color::hex(0x6B4423));
-      ellipse(cr, cx, ground - 58 * s + breathe * s, 10 * s, 10 * s);
-      fillStroke(cr, body.shade(0.2), 2 * s);
-      ellipse(cr, cx, ground - 59 * s + breathe * s, 3 * s, 3 * s);
-      fillStroke(cr, Color::hex(0xFFFFFF), 1 * s);
-      break;
-    }
-    case 2: {  // many-armed sea beast
-      for (int i = 0; i < 6; ++i) {
-        const double ang = kPi * (0.1 + 0.16 * i);
-        const double wave = std::sin(t * kTau + i) * 6 * s;
-        cairo_move_to(cr, cx, ground - 18 * s);
-        cairo_curve_to(cr, cx + std::cos(ang) * 20 * s, ground - 10 * s + wave, cx + std::cos(ang) * 30 * s,
-                       ground - 2 * s - wave, cx + std::cos(ang) * 34 * s, ground - 6 * s);
-        set(cr, kOutline);
-        cairo_set_line_width(cr, 6 * s);
-        cairo_stroke_preserve(cr);
-        set(cr, body.shade(-0.15));
-        cairo_set_line_width(cr, 3.5 * s);
-        cairo_stroke(cr);
-      }
-      ellipse(cr, cx, ground - 32 * s + breathe * 2 * s, 18 * s, 20 * s);
-      fillStroke(cr, body, 2 * s);
-      for (int e = -1; e <= 1; e += 2) {
-        ellipse(cr, cx + e * 6 * s, ground - 34 * s + breathe * 2 * s, 3 * s, 3.5 * s);
-        fillStroke(cr, Color::hex(0xFFFFFF), 1 * s);
-      }
-      break;
-    }
-    case 3: {  // wisp or spirit
-      cairo_move_to(cr, cx - 16 * s, ground - 6 * s);
-      cairo_curve_to(cr, cx - 22 * s, ground - 50 * s, cx + 22 * s, ground - 50 * s, cx + 16 * s, ground - 6 * s);
-      for (int i = 0; i < 4; ++i)
-        cairo_line_to(cr, cx + 16 * s - (i + 0.5) * 8 * s, ground - 6 * s - ((i % 2) ? 0 : 6 * s) - breathe * 2 * s);
-      cairo_close_path(cr);
-      fillStroke(cr, body.withAlpha(0.85), 2 * s);
-      for (int e = -1; e <= 1; e += 2) {
-        ellipse(cr, cx + e * 6 * s, ground - 30 * s, 3 * s, 4 * s);
-        set(cr, kOutline);
-        cairo_fill(cr);
-      }
-      break;
-    }
-    default: {  // many-headed serpent
-      for (int i = -1; i <= 1; ++i) {
-        const double sway = std::sin(t * kTau + i) * 4 * s;
-        line(cr, cx + i * 6 * s, ground - 16 * s, cx + i * 16 * s + sway, ground - 52 * s, 9 * s, kOutline);
-        line(cr, cx + i * 6 * s, ground - 16 * s, cx + i * 16 * s + sway, ground - 52 * s, 6 * s, body.shade(0.1));
-        ellipse(cr, cx + i * 16 * s + sway, ground - 55 * s, 7 * s, 5 * s);
-        fillStroke(cr, body.shade(0.2), 1.5 * s);
-      }
-      ellipse(cr, cx, ground - 14 * s, 22 * s, 11 * s);
-      fillStroke(cr, body, 2 * s);
-    }
-  }
-  caption(cr, a.label, w, h);
-}
+/// Guards and animals: each kind its own shape.
+void creature(cairo_t* cr, const Art& a, double w, double h, double t) { itemArt::creature(cr, a.label, a.color, w, h, t); }
 
 void merchant(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double s = std::min(w / 80, h / 90);
@@ -265,7 +173,6 @@ void merchant(cairo_t* cr, const Art& a, double w, double h, double t) {
   cairo_scale(cr, 40 * s / 48, 50 * s / 64);
   figure(cr, person, 48, 64, t);
   cairo_restore(cr);
-  caption(cr, a.label, w, h);
 }
 
 void sheep(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -384,7 +291,6 @@ void building(cairo_t* cr, const Art& a, double w, double h, double t) {
     fillStroke(cr, Color::hex(0x8A7A6A), 1.5 * s);
     if (!a.label.empty() && a.label != "camp") kindEmblem(cr, a.label, cx, y0 - 13 * s, 11 * s, Color::hex(0xFFF4D6));
   }
-  caption(cr, a.label, w, h, 11);
 }
 
 void field(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -427,6 +333,7 @@ void altar(cairo_t* cr, const Art& a, double w, double h, double t) {
   } else {
     cairo_rectangle(cr, cx - 10 * s, ground - 70 * s, 20 * s, 42 * s);
     fillStroke(cr, stone, 2 * s);
+    itemArt::godSign(cr, a.label, cx, ground - 50 * s, 8 * s);
     cairo_move_to(cr, cx - 22 * s, ground - 70 * s);
     cairo_line_to(cr, cx + 22 * s, ground - 70 * s);
     cairo_line_to(cr, cx + 14 * s, ground - 82 * s);
@@ -441,7 +348,6 @@ void altar(cairo_t* cr, const Art& a, double w, double h, double t) {
     cairo_close_path(cr);
     fillStroke(cr, a.color.shade(0.5), 1.5 * s);
   }
-  caption(cr, a.label, w, h);
 }
 
 void bridge(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -464,7 +370,6 @@ void bridge(cairo_t* cr, const Art& a, double w, double h, double t) {
   line(cr, -64 * s, 14 * s, 64 * s, 14 * s, 3 * s, a.broken ? Color::hex(0x5A4A3A, 0.5) : kOutline);
   cairo_restore(cr);
   (void)t;
-  caption(cr, a.label, w, h);
 }
 
 void fire(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -503,7 +408,6 @@ void rocks(cairo_t* cr, const Art& a, double w, double h, double t) {
     fillStroke(cr, a.color.shade(scatter(i, 5) * 0.3 - 0.1), 2 * s);
   }
   (void)t;
-  caption(cr, a.label, w, h);
 }
 
 void logs(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -521,7 +425,6 @@ void logs(cairo_t* cr, const Art& a, double w, double h, double t) {
       cairo_fill(cr);
     }
   (void)t;
-  caption(cr, a.label, w, h);
 }
 
 void hole(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -537,7 +440,6 @@ void hole(cairo_t* cr, const Art& a, double w, double h, double t) {
     fillStroke(cr, a.color.shade(0.2), 1 * s);
   }
   (void)t;
-  caption(cr, a.label, w, h);
 }
 
 void mine(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -553,7 +455,6 @@ void mine(cairo_t* cr, const Art& a, double w, double h, double t) {
     draw::star(cr, x, y, 3.5 * s, 1.6 * s, t * kTau * (i % 2 ? 1 : -1));
     fillStroke(cr, a.color, 0.8 * s);
   }
-  caption(cr, a.label, w, h);
 }
 
 void crystal(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -570,7 +471,6 @@ void crystal(cairo_t* cr, const Art& a, double w, double h, double t) {
     cairo_close_path(cr);
     fillStroke(cr, a.color.shade(0.1 * i + 0.25 * std::sin(t * kTau + i)), 1.8 * s);
   }
-  caption(cr, a.label, w, h);
 }
 
 void ship(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -601,7 +501,6 @@ void ship(cairo_t* cr, const Art& a, double w, double h, double t) {
     fire(cr, flame, 36 * s, 40 * s, t);
     cairo_restore(cr);
   }
-  caption(cr, a.label, w, h);
 }
 
 void tree(cairo_t* cr, const Art& a, double w, double h, double t) {
@@ -694,7 +593,6 @@ void temple(cairo_t* cr, const Art& a, double w, double h, double t) {
       cairo_fill(cr);
     }
   }
-  caption(cr, a.label, w, h, 12);
 }
 
 // ---- Interface
@@ -781,10 +679,9 @@ void icon(cairo_t* cr, const Art& a, double w, double h, double t) {
       cairo_restore(cr);
       fillStroke(cr, Color::hex(0x4CAF50), 1.2 * s);
     }
-  } else {
+  } else if (!itemArt::workIcon(cr, r, w, h)) {
     ellipse(cr, cx, cy, 12 * s, 12 * s);
     fillStroke(cr, a.color, 1.5 * s);
-    draw::fittedText(cr, r.substr(0, 2), cx, cy + 5 * s, 14 * s, 20 * s, Color::hex(0xFFFFFF), Face::SansBold, 2 * s);
   }
   // No passing glint: at the counters' size a star beside the shape reads as a white speck next
   // to the number.
@@ -792,27 +689,8 @@ void icon(cairo_t* cr, const Art& a, double w, double h, double t) {
 }
 
 void taskIcon(cairo_t* cr, const Art& a, double w, double h, double t) {
-  ellipse(cr, w / 2, h / 2, w / 2 - 2, h / 2 - 2);
-  fillStroke(cr, a.color, 2);
-  ellipse(cr, w / 2, h / 2, w / 2 - 6, h / 2 - 6);
-  set(cr, a.color.shade(0.35));
-  cairo_fill(cr);
-  // The whole name, its camel-case words on two lines at most: a cut name reads as nothing.
-  std::string first, rest;
-  for (char c : a.label) {
-    if (!first.empty() && (rest.size() > 0 || std::isupper(static_cast<unsigned char>(c)))) {
-      rest += rest.empty() ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
-    } else {
-      first += c;
-    }
-  }
-  const Color white = Color::hex(0xFFFFFF);
-  if (rest.empty()) {
-    draw::fittedText(cr, first, w / 2, h / 2 + h * 0.12, h * 0.34, w - 12, white, Face::SansBold, 2.5);
-  } else {
-    draw::fittedText(cr, first, w / 2, h / 2 - h * 0.02, h * 0.27, w - 12, white, Face::SansBold, 2);
-    draw::fittedText(cr, rest, w / 2, h / 2 + h * 0.26, h * 0.27, w - 12, white, Face::SansBold, 2);
-  }
+  // A picture, never a word: the work it stands for or the subject of the task.
+  if (!itemArt::workIcon(cr, a.label, w, h)) itemArt::taskIcon(cr, a.label, w, h);
   (void)t;
 }
 
@@ -1160,8 +1038,8 @@ void orb(cairo_t* cr, const Art& a, double w, double h, double t) {
   set(cr, kOutline);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  if (!a.label.empty())
-    draw::fittedText(cr, a.label, w / 2, h / 2 + bob + r * 0.3, r * 0.9, r * 1.5, Color::hex(0xFFFFFF), Face::SansBold, 2);
+  // The sign of what it grants, never a letter.
+  if (!a.label.empty()) itemArt::godSign(cr, a.label, w / 2, h / 2 + bob, r * 0.6);
 }
 
 void particles(cairo_t* cr, const Art& a, double w, double h, double t) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "DialogArt.h"
 #include "GroundArt.h"
+#include "ItemArt.h"
 #include "PickerArt.h"
 #include "StoryArt.h"
 #include "Picture.h"
@@ -49,7 +51,19 @@ struct Style {
   int frames = 1;
   Fade fade = Fade::None;
   std::optional<Art> overlay;
+  /// Draws each frame instead of `art`, for the shapes of their own (see ItemArt).
+  std::function<void(cairo_t*, double, double, double)> painter;
 };
+
+/// A style drawn by a painter of its own.
+Style painted(int w, int h, int frames, std::function<void(cairo_t*, double, double, double)> painter) {
+  Style s;
+  s.width = w;
+  s.height = h;
+  s.frames = frames;
+  s.painter = std::move(painter);
+  return s;
+}
 
 Style style(Look look, uint32_t color, std::string label, int w, int h, int frames, int variant = 0) {
   Style s;
@@ -77,8 +91,14 @@ Style creatureStyle(const std::string& kind) {
       {"soul", 3, 0xA0C8F0},     {"firewall", 3, 0xF07020}, {"hydra", 4, 0x3A8A4A},  {"dragon", 4, 0xC03A20},
   };
   for (const Row& r : rows)
-    if (contains(kind, r.kind)) return style(Look::Creature, r.color, kind, 80, 80, 8, r.plan);
-  return style(Look::Creature, 0x7A6A5A, kind, 80, 80, 8, 1);
+    if (contains(kind, r.kind)) {
+      Style s = style(Look::Creature, r.color, r.kind, 80, 80, 8, r.plan);
+      const Color c = Color::hex(r.color);
+      const std::string shape = r.kind;
+      s.painter = [shape, c](cairo_t* cr, double w, double h, double t) { itemArt::creature(cr, shape, c, w, h, t); };
+      return s;
+    }
+  return style(Look::Creature, 0x7A6A5A, "guard", 80, 80, 8, 1);
 }
 
 uint32_t altarColor(std::string_view name) {
@@ -99,6 +119,16 @@ uint32_t resourceColor(std::string_view r) {
 }
 
 Art sparkleOverlay(uint32_t color = 0xFFF3A0) { return Art{Look::Sparkles, Color::hex(color)}; }
+
+/// How many stages a big item's kind is built in (0 for a name that is no kind of the rules).
+int stageCount(const std::string& kind) {
+  static const Value kinds = game::mapItems::GRules::get();
+  const rt::Dict* d = kinds.dict();
+  const Value record = d ? d->get(rt::Sym(kind)) : Value();
+  const rt::Dict* r = record.dict();
+  const rt::Array* stages = r ? r->get("stages").array() : nullptr;
+  return stages ? static_cast<int>(stages->size()) : 0;
+}
 
 /// The look of a picture chosen from its name: the one place that decides the art of the set.
 Style styleFor(const std::string& name) {
@@ -153,8 +183,9 @@ Style styleFor(const std::string& name) {
 
   // ---- Map items
   if (startsWith(name, "animations/buildings/")) {
-    if (last == "camp") return style(Look::Building, 0xC0402A, "camp", 150, 130, 4);
-    if (last == "campRoof") return style(Look::Roof, 0xC0402A, "", 100, 40, 1);
+    // The roof is the front of the camp, the camp's size, laid exactly over it.
+    if (last == "camp") return painted(150, 130, 4, [](cairo_t* cr, double w, double h, double t) { itemArt::camp(cr, w, h, t, false); });
+    if (last == "campRoof") return painted(150, 130, 1, [](cairo_t* cr, double w, double h, double t) { itemArt::camp(cr, w, h, t, true); });
     const bool broken = endsWith(last, "Broken");
     std::string kind = last;
     for (const char* suffix : {"Broken", "Boost", "Field"})
@@ -186,17 +217,17 @@ Style styleFor(const std::string& name) {
     return s;
   }
   if (startsWith(name, "animations/bridges/")) {
-    Style s = style(Look::Bridge, contains(last, "Stone") ? 0xB0A898 : 0xA0703A, "", 160, 100, 1,
-                    contains(last, "Right") ? 1 : 0);
-    s.art.broken = endsWith(last, "Broken");
-    return s;
+    // The deck spans the picture's width across the water the road crosses.
+    const Color wood = Color::hex(contains(last, "Stone") ? 0xB0A898 : 0xA0703A);
+    const bool broken = endsWith(last, "Broken");
+    return painted(200, 100, 1, [wood, broken](cairo_t* cr, double w, double h, double) { itemArt::bridge(cr, wood, broken, w, h); });
   }
   if (startsWith(name, "animations/boosts/")) {
     if (startsWith(last, "mana")) return style(Look::Crystal, 0x4A7AF0, "", 48, 56, 8);
     if (last == "gold" || last == "fish" || last == "meat") return style(Look::Icon, resourceColor(last), last, 48, 48, 8);
     if (last == "sheep") return style(Look::Sheep, 0xF2D060, "", 64, 56, 1);
-    if (startsWith(last, "boostAgility")) return style(Look::Orb, 0x40C0E0, "A", 48, 48, 1);
-    if (startsWith(last, "boostMight")) return style(Look::Orb, 0xE05030, "M", 48, 48, 1);
+    if (startsWith(last, "boostAgility")) return style(Look::Orb, 0x40C0E0, "altarHermes", 48, 48, 1);
+    if (startsWith(last, "boostMight")) return style(Look::Orb, 0xE05030, "altarZeus", 48, 48, 1);
     if (startsWith(last, "boostCharm")) return style(Look::Hearts, 0xE83A6A, "", 48, 48, 1);
   }
   if (startsWith(name, "animations/blockages/")) {
@@ -235,44 +266,59 @@ Style styleFor(const std::string& name) {
     return s;
   }
   if (startsWith(name, "animations/bigItems/")) {
+    // "<kind>Broken<i>" before stage i is built, "<kind>" once all are.
     std::string kind = last;
-    int stage = 3;
+    int stage = -1;
     const size_t b = kind.find("Broken");
     if (b != std::string::npos) {
       stage = std::atoi(kind.c_str() + b + 6);
       kind = kind.substr(0, b);
     }
+    // The pines of other lands are pines drawn otherwise: built (felled) the way a pine is.
+    const bool pineOfALand = kind == "cedar" || kind == "pineSnow" || kind == "pineAsh";
+    const int stages = stageCount(pineOfALand ? "pine" : kind);
+    if (stage < 0) stage = stages;
     if (kind == "datePalm" || kind == "goldenPalm") {
-      Style s = style(Look::Tree, kind == "goldenPalm" ? 0xE0B030 : 0x4A9A3A, "", 64, 96, 6, 2);
-      s.art.broken = stage < 3;
-      return s;
+      // A sprout, a young palm, then the grown one with its fruit.
+      const bool golden = kind == "goldenPalm";
+      return painted(64, 96, 6, [stage, stages, golden](cairo_t* cr, double w, double h, double t) {
+        const double grown = stages > 0 ? static_cast<double>(stage) / stages : 1;
+        const double k = 0.45 + 0.55 * grown;
+        cairo_save(cr);
+        cairo_translate(cr, w * (1 - k) / 2, h * (1 - k));
+        cairo_scale(cr, k, k);
+        itemArt::tree(cr, "palm", false, w, h, t);
+        cairo_restore(cr);
+        if (stage < stages) return;
+        const double s = std::min(w / 64, h / 96);
+        for (int i = 0; i < 4; ++i) {
+          draw::ellipse(cr, w / 2 + (i - 1.5) * 5 * s + 4 * s, h - 70 * s + (i % 2) * 3 * s, 3.4 * s, 3.4 * s);
+          draw::fillStroke(cr, Color::hex(golden ? 0xF2C230 : 0x8A4A1E), 1 * s);
+        }
+      });
     }
-    if (kind == "pine") {
-      Style s = style(Look::Tree, 0x2F6A3A, "", 64, 96, 6, 1);
-      s.art.broken = stage < 3;
-      return s;
+    if (kind == "pine" || pineOfALand) {
+      // Standing until it is felled for its wood; then a stump.
+      const std::string tree = kind == "pine" ? "pine" : kind == "cedar" ? "cedar" : kind == "pineSnow" ? "snowPine" : "ash";
+      const bool felled = stage >= stages;
+      return painted(64, 96, 6, [tree, felled](cairo_t* cr, double w, double h, double t) { itemArt::tree(cr, tree, felled, w, h, t); });
     }
-    if (kind == "herbs") return style(Look::Crystal, stage < 3 ? 0x6A7A5A : 0x4CAF50, "", 64, 64, 6);
-    if (kind == "prophecyStone") {
-      Style s = style(Look::Rocks, 0x8A8AA0, "", 80, 80, 6, 2);
-      if (stage >= 3) s.overlay = sparkleOverlay(0xB0C0FF);
-      return s;
-    }
-    if (contains(kind, "House") || contains(kind, "Depot") || kind == "granary") {
-      Style s = style(Look::Building, contains(kind, "persian") ? 0xC08A3A : contains(kind, "hyper") ? 0x3A7AA0 : 0x9A4A2A,
-                      kind, 150, 130, stage >= 3 ? 4 : 1);
-      s.art.broken = stage < 3;
-      return s;
-    }
-    uint32_t roof = 0xB04A3A;
-    if (contains(kind, "persian")) roof = 0xE07AA0;
-    if (contains(kind, "hyper")) roof = 0x3A7AA0;
-    if (contains(kind, "Depot") || kind == "granary") roof = 0xB08A3A;
-    return style(Look::Temple, roof, kind, 160, 160, stage >= 3 ? 4 : 1, std::min(stage, 3));
+    const int size = kind == "herbs" ? 64 : kind == "prophecyStone" ? 80 : 160;
+    return painted(size, size, stage >= stages ? 4 : 1, [kind, stage, stages](cairo_t* cr, double w, double h, double t) {
+      itemArt::bigItem(cr, kind, stage, stages, w, h, t);
+    });
   }
   if (startsWith(name, "animations/scenery/")) {
     const std::string kind = stripDigits(last);
-    if (contains(name, "/tree/")) return style(Look::Tree, 0x4A8A3A, "", 64, 96, 6);
+    if (contains(name, "/tree/")) {
+      // Each land its own trees.
+      const std::string tree = contains(last, "forestPine") ? "pine"
+                               : contains(last, "desertPalm") ? "palm"
+                               : contains(last, "snowPine") ? "snowPine"
+                               : contains(last, "ashTree") ? "ash"
+                                                            : "leafy";
+      return painted(64, 96, 6, [tree](cairo_t* cr, double w, double h, double t) { itemArt::tree(cr, tree, false, w, h, t); });
+    }
     if (contains(name, "/crowd/")) return style(Look::Figure, 0xC08A3A, "stay", 48, 64, 6, 5);
     if (contains(name, "/birds/")) {
       if (startsWith(last, "seagull")) return style(Look::Bird, 0xFFFFFF, "", 96, 64, 8, 3);
@@ -335,7 +381,7 @@ Style styleFor(const std::string& name) {
     if (contains(name, "risingShip")) return style(Look::Ship, 0xE8E0C8, "", 128, 96, 1);
     if (contains(name, "Colossus") || contains(name, "arm/")) return creatureStyle("colossus");
     if (contains(name, "waterfall") || contains(name, "W1")) return style(Look::Water, 0x5FA8D8, "", 128, 96, 1);
-    return style(Look::Scene, 0x6A9A4A, last, 128, 96, 1);
+    return style(Look::Scene, 0x6A9A4A, "", 128, 96, 1);
   }
   if (name == "animations/beacon") return style(Look::Fire, 0xF59A1E, "", 48, 96, 8);
 
@@ -344,7 +390,7 @@ Style styleFor(const std::string& name) {
   if (startsWith(name, "interface/icons/")) {
     if (last == "goldenWool") return style(Look::Sheep, 0xF2C230, "", 32, 28, 1);
     if (last == "transit") return style(Look::Arrow, 0xF5D77A, "", 28, 28, 1, 2);
-    if (last == "production") return style(Look::TaskIcon, 0x6A8A3A, "Pr", 40, 40, 1);
+    if (last == "production") return style(Look::TaskIcon, 0x6A8A3A, "production", 40, 40, 1);
     if (last == "axe" || last == "build" || last == "kiss" || last == "pray")
       return style(Look::TaskIcon, 0x8A6A4A, last, 32, 32, 1);
     return style(Look::Icon, resourceColor(last), last, 32, 32, 8);
@@ -352,7 +398,8 @@ Style styleFor(const std::string& name) {
   // The bonus task's wool shows as the golden sheep it comes from.
   // 40 px: a task panel shows 80 px, with the icon's middle 20 px from the edge.
   if (name == "interface/taskIcons/goldenWool") return style(Look::Sheep, 0xF2C230, "", 40, 36, 1);
-  if (startsWith(name, "interface/taskIcons/")) return style(Look::TaskIcon, 0x4A6A9A, last, 40, 40, 1);
+  if (startsWith(name, "interface/taskIcons/"))
+    return painted(40, 40, 1, [subject = last](cairo_t* cr, double w, double h, double) { itemArt::taskIcon(cr, subject, w, h); });
   if (startsWith(name, "interface/gm")) {
     const uint32_t c = contains(last, "Red") ? 0xE04030 : contains(last, "Green") ? 0x40C040 : 0x4080F0;
     const int w = endsWith(last, "Big") ? 130 : endsWith(last, "Medium") ? 96 : 64;
@@ -360,7 +407,7 @@ Style styleFor(const std::string& name) {
   }
   if (startsWith(name, "interface/timers/")) {
     if (startsWith(last, "altarTimerShard")) return style(Look::Shard, altarColor(last), "", 20, 32, 16);
-    if (startsWith(last, "altar")) return style(Look::Orb, altarColor(last), last.substr(5, 1), 40, 40, 8);
+    if (startsWith(last, "altar")) return style(Look::Orb, altarColor(last), last, 40, 40, 8);
     if (contains(last, "Glow")) return style(Look::Glow, contains(last, "Shard") ? 0xA0D8FF : 0xFFD860, "", 28, 40, 10);
     if (contains(last, "Back")) return style(Look::Shard, 0x4A3A2A, "", 20, 32, 1);
     if (contains(last, "Frozen")) return style(Look::Shard, 0xCFEFFF, "", 20, 32, 60);
@@ -560,6 +607,7 @@ class Builder {
     p.art = s.art;
     p.overlay = s.overlay;
     p.fade = s.fade;
+    p.painter = s.painter;
     return p;
   }
 
@@ -796,6 +844,12 @@ void kindPictures(Builder& b) {
   for (const char* part : {"withArm", "crackLeft", "crackRight", "destructionDust", "tower", "warrior0", "warrior1", "ram0", "ram1"})
     b.add(std::string("animations/custom/colossus/") + part, "scenes");
   b.add("animations/custom/column/column", "scenes");
+  // The trees and the pines of each land (the levels name them by their "image").
+  for (const char* tree : {"forestPine", "desertPalm", "snowPine", "ashTree"}) b.add(std::string("animations/scenery/tree/") + tree, "scenery");
+  for (const char* pine : {"cedar", "pineSnow", "pineAsh"}) {
+    b.add(std::string("animations/bigItems/") + pine + "Broken0", "big items");
+    b.add(std::string("animations/bigItems/") + pine, "big items");
+  }
 }
 
 void interfacePictures(Builder& b) {

@@ -151,9 +151,18 @@ void star(cairo_t* cr, double cx, double cy, double outer, double inner, double 
   cairo_close_path(cr);
 }
 
+namespace {
+thread_local TextRecord* record = nullptr;
+}  // namespace
+
+TextRecord::TextRecord() : outer_(record) { record = this; }
+
+TextRecord::~TextRecord() { record = outer_; }
+
 void text(cairo_t* cr, std::string_view line, double cx, double y, double size, const Color& fill, Face f,
           double outline, const Color& outlineColor) {
   if (line.empty()) return;
+  if (record) record->lines_.emplace_back(line);
   const std::string s(line);
   cairo_save(cr);
   cairo_set_font_face(cr, face(f));

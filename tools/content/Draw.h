@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::tools::content {
 
@@ -53,6 +54,22 @@ void text(cairo_t* cr, std::string_view line, double cx, double y, double size, 
 /// Text fitted into a width: the size shrinks until the line fits `maxWidth`.
 void fittedText(cairo_t* cr, std::string_view line, double cx, double y, double size, double maxWidth,
                 const Color& fill, Face face = Face::SansBold, double outline = 0);
+
+/// Keeps every line that `text` (and so `fittedText`) draws on this thread while it lives: the
+/// words a picture carries, for the checks that pictures name nothing a player should not read.
+class TextRecord {
+ public:
+  TextRecord();
+  ~TextRecord();
+  TextRecord(const TextRecord&) = delete;
+  TextRecord& operator=(const TextRecord&) = delete;
+  [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  friend void text(cairo_t*, std::string_view, double, double, double, const Color&, Face, double, const Color&);
+  std::vector<std::string> lines_;
+  TextRecord* outer_;
+};
 
 /// The cairo face of a typeface, loaded on first use; lives until `releaseFaces`.
 cairo_font_face_t* face(Face f);

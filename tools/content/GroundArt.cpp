@@ -20,9 +20,6 @@ namespace {
 
 using rt::Value;
 
-// The water item's tiles: 148 px squares that overlap their neighbours by 10 px on each side.
-constexpr double kTileSize = 148;
-constexpr double kTileOverlap = 10;
 constexpr double kTau = 6.283185307179586;
 
 Value field(const Value& v, const char* key) {
@@ -96,21 +93,20 @@ double clearance(const GroundPlan& p, double x, double y) {
     d = std::min(d, segmentDistance(x, y, A.first, A.second, B.first, B.second) - 20);
   }
   for (const GroundPlan::Spot& s : p.items) d = std::min(d, std::hypot(x - s.x, (y - s.y) * 1.3) - 60);
-  for (const GroundPlan::WaterCell& w : p.water) {
-    const double dx = std::max({w.x - x, 0.0, x - (w.x + w.size)});
-    const double dy = std::max({w.y - y, 0.0, y - (w.y + w.size)});
-    d = std::min(d, std::hypot(dx, dy) - 10);
-  }
+  if (!p.shape.empty()) d = std::min(d, -p.shape.depth(x, y) - 14);
   return d;
 }
 
-/// The size of the trodden patch an item of a class stands on.
-std::pair<double, double> padOf(const std::string& cls) {
-  if (cls == "Camp") return {100, 48};
-  if (cls == "Building" || cls == "BigItem" || cls == "Custom") return {78, 36};
-  if (cls == "Altar" || cls == "Merchant") return {56, 26};
-  if (cls == "Scenery" || cls == "Hint" || cls.empty()) return {0, 0};
-  return {44, 20};
+/// The size of the trodden patch an item stands on: none for what grows or stands on its own, a
+/// small one for a tree or a stone, the widest for the camp.
+std::pair<double, double> padOf(const GroundPlan::Spot& s) {
+  const std::string& cls = s.cls;
+  if (cls == "Scenery" || cls == "Hint" || cls == "Bridge" || cls.empty()) return {0, 0};
+  if (s.kind == "pine" || s.kind == "herbs" || s.kind == "datePalm" || s.kind == "goldenPalm") return {20, 9};
+  if (cls == "Camp") return {78, 32};
+  if (cls == "Building" || cls == "BigItem" || cls == "Custom") return {58, 24};
+  if (cls == "Altar" || cls == "Merchant") return {40, 17};
+  return {28, 12};
 }
 
 void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
@@ -174,15 +170,60 @@ void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
   }
 }
 
-void shores(cairo_t* cr, const GroundPlan& p, const Theme& th) {
-  // The tiles are opaque; the band around them is what shows of the water's edge.
-  for (int band = 0; band < 2; ++band) {
-    const double grow = band == 0 ? 16 : 4;
-    for (const GroundPlan::WaterCell& w : p.water)
-      draw::roundedRect(cr, w.x - grow, w.y - grow, w.size + 2 * grow, w.size + 2 * grow, 18);
-    draw::set(cr, band == 0 ? th.shore : Color::hex(0x2F6FAF));
-    cairo_fill(cr);
+/// Cuts the water out of the ground: see-through where the shape is wet, with a thin foam inside
+/// the shoreline, a dark wet line on it and a band of wet soil along it. Works on the pixels of an
+/// image surface; on any other target (a recording of what is drawn) it leaves the ground whole.
+void water(cairo_t* cr, const GroundPlan& p, const Theme& th) {
+  if (p.shape.empty()) return;
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const WaterShape::Square& t : p.shape.tiles()) {
+    x0 = std::min(x0, t.x), y0 = std::min(y0, t.y);
+    x1 = std::max(x1, t.x + t.size), y1 = std::max(y1, t.y + t.size);
   }
+  constexpr double kBand = 14;
+  const Color wetLine = th.shore.shade(-0.3);
+  auto blend = [](uint32_t px, const Color& c, double k) {
+    // Premultiplied, opaque ground: mix the colour channels, keep the alpha.
+    const uint32_t a = px >> 24;
+    auto mix = [&](int shift, double v) {
+      const double old = (px >> shift) & 0xFF;
+      return static_cast<uint32_t>(std::lround(old + (v * a - old) * k)) << shift;
+    };
+    return (a << 24) | mix(16, c.r) | mix(8, c.g) | mix(0, c.b);
+  };
+  for (int y = std::max(0, static_cast<int>(y0 - kBand)); y < std::min(h, static_cast<int>(y1 + kBand)); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = std::max(0, static_cast<int>(x0 - kBand)); x < std::min(w, static_cast<int>(x1 + kBand)); ++x) {
+      const double d = p.shape.depth(x + 0.5, y + 0.5);
+      uint32_t& px = row[x];
+      if (d <= -kBand) continue;
+      if (d < 0) {
+        // The wet band, darkest at the waterline.
+        const double k = 1 + d / kBand;
+        px = blend(px, th.shore, 0.75 * k);
+        if (d > -3) px = blend(px, wetLine, (3 + d) / 3 * 0.8);
+      }
+      if (d > -0.5 && d < 4.5) {
+        // Foam over the water's edge: the tiles show through it.
+        const double land = std::clamp(0.5 - d, 0.0, 1.0);
+        const double foam = 0.35 * std::clamp((4.5 - d) / 4, 0.0, 1.0);
+        const double alpha = land + (1 - land) * foam;
+        const Color c = land > 0 ? wetLine.mix(Color::hex(0xEAF6FF), 1 - land) : Color::hex(0xEAF6FF);
+        const auto a = static_cast<uint32_t>(std::lround(alpha * 255));
+        px = (a << 24) | (static_cast<uint32_t>(std::lround(c.r * a)) << 16) | (static_cast<uint32_t>(std::lround(c.g * a)) << 8) |
+             static_cast<uint32_t>(std::lround(c.b * a));
+      } else if (d >= 4.5) {
+        px = 0;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(target);
 }
 
 void roadPath(cairo_t* cr, const GroundPlan& p) {
@@ -225,28 +266,25 @@ void roads(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
   cairo_fill(cr);
 }
 
-/// Whether (x, y) lies on the drawn water: a tile's square and the blue band around it.
-bool wet(const GroundPlan& p, double x, double y) {
-  for (const GroundPlan::WaterCell& w : p.water) {
-    if (x >= w.x - 4 && x <= w.x + w.size + 4 && y >= w.y - 4 && y <= w.y + w.size + 4) return true;
-  }
-  return false;
-}
-
 void bridges(cairo_t* cr, const GroundPlan& p) {
-  // A plank bridge over every stretch of road on the water, reaching onto the shore on both sides.
+  // A plank bridge over every stretch of road on the water, reaching onto the shore on both sides;
+  // where a bridge item stands it is the bridge, broken until the heroes build it.
   constexpr double kOntoShore = 14;
+  std::vector<int> itemBridges;
+  for (const GroundPlan::Spot& s : p.items)
+    if (s.cls == "Bridge" && s.node >= 0) itemBridges.push_back(s.node);
   struct Span {
     double x0, y0, x1, y1, ux, uy, length;
   };
   std::vector<Span> spans;
   for (const auto& [a, b] : p.roads) {
+    if (std::count(itemBridges.begin(), itemBridges.end(), a) || std::count(itemBridges.begin(), itemBridges.end(), b)) continue;
     const auto& A = p.nodes[static_cast<size_t>(a)];
     const auto& B = p.nodes[static_cast<size_t>(b)];
     const double len = std::hypot(B.first - A.first, B.second - A.second);
     if (len <= 0) continue;
     const double ux = (B.first - A.first) / len, uy = (B.second - A.second) / len;
-    auto wetAt = [&](double d) { return wet(p, A.first + ux * d, A.second + uy * d); };
+    auto wetAt = [&](double d) { return p.shape.depth(A.first + ux * d, A.second + uy * d) > -2; };
     for (double d = 0; d <= len; d += 1) {
       if (!wetAt(d)) continue;
       double end = d;
@@ -287,16 +325,25 @@ void bridges(cairo_t* cr, const GroundPlan& p) {
 
 void pads(cairo_t* cr, const GroundPlan& p, const Theme& th) {
   for (const GroundPlan::Spot& s : p.items) {
-    const auto [rx, ry] = padOf(s.cls);
+    const auto [rx, ry] = padOf(s);
     if (rx <= 0) continue;
-    // Centred a little below the item's middle: its pictures stand on their lower part.
+    // Centred a little below the item's middle, where its picture stands; trodden soil that fades
+    // into the land around it.
     const double cy = s.y + ry * 0.6;
-    draw::ellipse(cr, s.x, cy, rx + 5, ry + 4);
-    draw::set(cr, th.roadRim.withAlpha(0.55));
+    const Color c = th.road.shade(s.cls == "Camp" ? 0.08 : 0);
+    cairo_pattern_t* g = cairo_pattern_create_radial(s.x, cy, 0, s.x, cy, rx);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 0.7, c.r, c.g, c.b, 0.8);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_save(cr);
+    cairo_translate(cr, s.x, cy);
+    cairo_scale(cr, 1, ry / rx);
+    cairo_translate(cr, -s.x, -cy);
+    cairo_arc(cr, s.x, cy, rx, 0, kTau);
+    cairo_set_source(cr, g);
     cairo_fill(cr);
-    draw::ellipse(cr, s.x, cy, rx, ry);
-    draw::set(cr, th.road.shade(s.cls == "Camp" ? 0.08 : 0));
-    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(g);
   }
 }
 
@@ -435,25 +482,16 @@ GroundPlan groundPlan(const std::string& level, int episode, const std::string& 
       s.x = pos.array()->get(0).floatValue();
       s.y = pos.array()->get(1).floatValue();
       s.kind = field(it, "item").isString() ? field(it, "item").str() : "";
+      const Value binding = field(it, "binding");
+      if (binding.isNumber()) s.node = binding.intValue();
+      if (binding.isArray() && binding.array()->size() > 0) s.node = binding.array()->get(0).intValue();
       const Value cls = field(field(kinds, s.kind.c_str()), "instantiate");
       s.cls = cls.isString() ? cls.str() : "";
       p.items.push_back(std::move(s));
     }
   }
-  const Value sets = field(game::AnimationLayouts::water(), level.c_str());
-  if (sets.isArray()) {
-    for (const Value& set : sets.array()->items()) {
-      const Value shift = field(set, "shift");
-      const double sx = shift.isPoint() ? shift.pointValue().x : 0, sy = shift.isPoint() ? shift.pointValue().y : 0;
-      const Value list = field(set, "list");
-      if (!list.isArray()) continue;
-      for (const Value& cell : list.array()->items()) {
-        const double c = cell.array()->get(0).floatValue(), r = cell.array()->get(1).floatValue();
-        p.water.push_back({c * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sx,
-                           r * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sy, kTileSize});
-      }
-    }
-  }
+  p.shape = WaterShape::ofLevel(level);
+  for (const WaterShape::Square& t : p.shape.tiles()) p.water.push_back({t.x, t.y, t.size});
   return p;
 }
 
@@ -461,9 +499,10 @@ void paintGround(cairo_t* cr, const GroundPlan& plan) {
   const Theme th = themeOf(plan.episode);
   Dice dice(plan.name);
   soil(cr, plan, th, dice);
-  shores(cr, plan, th);
   scenery(cr, plan, th, dice);
   roads(cr, plan, th, dice);
+  // Everything on the water so far goes with it; the decks are laid over it afterwards.
+  water(cr, plan, th);
   bridges(cr, plan);
   pads(cr, plan, th);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Picture.h"
+#include "WaterShape.h"
 
 namespace orv::tools::content {
 
@@ -15,6 +16,7 @@ struct GroundPlan {
     double x = 0, y = 0;
     std::string kind;
     std::string cls;  ///< the kind's class in the rules table ("Camp", "Building", ...)
+    int node = -1;    ///< the graph node it is bound to, or -1
   };
   struct WaterCell {
     double x = 0, y = 0, size = 0;  ///< the tile's square on the map
@@ -27,6 +29,8 @@ struct GroundPlan {
   std::vector<std::pair<int, int>> roads;
   std::vector<Spot> items;
   std::vector<WaterCell> water;
+  /// The water as the ground shows it: see-through where it is wet.
+  WaterShape shape;
 };
 
 /// The deck of the bridges the ground draws where a road crosses water.
@@ -37,8 +41,9 @@ inline const Color kBridgeWood = Color::hex(0x9A6A3A);
 [[nodiscard]] GroundPlan groundPlan(const std::string& level, int episode, const std::string& text);
 
 /// Paints the ground of a level at its size: the episode's soil, the roads between its nodes with a
-/// bridge where one crosses water, a trodden patch under each item, shores around its water and
-/// scenery away from all of them.
+/// bridge where one crosses water (except where a bridge item stands, which is the bridge), a
+/// trodden patch under each item, shores around its water and scenery away from all of them. The
+/// water itself is left see-through, so the level's water tiles under the ground show there.
 void paintGround(cairo_t* cr, const GroundPlan& plan);
 
 /// Adds the ground picture "maps/<name>" of every generated level.

@@ -1,5 +1,6 @@
-// The forty levels, episode by episode: what each one asks the player to restore and what stands
-// in the way. Later episodes ask for more, with dearer obstacles and tighter bonus times.
+// The forty levels, episode by episode: what each one asks the player to raise, restore or drive
+// away and what stands in the way. Later episodes ask for more, with dearer obstacles and tighter
+// bonus times. One level of each episode is won with the golden wool as well.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct Row {
   Kinds goals;
   Kinds gates;
   const char* scene = "";
+  /// Its solution gathers the golden wool too.
+  bool showcase = false;
 };
 
 /// The heroes of each episode: the first teaches with the default three, later ones swap in Vadez
@@ -43,56 +46,58 @@ constexpr double kSlack[] = {2.0, 1.8, 1.6, 1.45, 1.3};
 }  // namespace
 
 std::vector<LevelPlan> levelPlans() {
+  // Goals are what the task panels show: buildings and statues to raise, altars to restore and
+  // creatures to drive away, each one a thing with a task picture of its own.
   const std::vector<std::vector<Row>> episodes = {
       {
-          {"levelO0", {"logger"}, {"pile"}},
-          {"levelO1", {"logger"}, {"pile", "holeWood"}},
-          {"levelO2", {"grainFarm"}, {"pile", "holeWood"}},
-          {"levelO3", {"altarZeus"}, {"holeWood", "fire"}, "burningShips"},
-          {"levelO4", {"oliveGarden"}, {"pile", "bridgeWood"}},
-          {"levelO5", {"logger", "altarHermes"}, {"holeStone", "fire"}},
-          {"levelO6", {"sheepFarm", "quarry"}, {"bridgeWood", "cyclops"}},
-          {"levelO7", {"altarAphrodite", "grainFarm"}, {"bigStone", "holeStone"}},
+          {"levelO0", {"altarHermes"}, {"pile"}},
+          {"levelO1", {"goldenPalm"}, {"pile", "holeWood"}},
+          {"levelO2", {"altarZeus"}, {"pile", "holeWood"}, "", true},
+          {"levelO3", {"greekWarrior"}, {"holeWood", "fire"}, "burningShips"},
+          {"levelO4", {"cyclops"}, {"pile", "holeStone"}},
+          {"levelO5", {"goldenPalm", "altarZeus"}, {"holeStone", "bridge"}},
+          {"levelO6", {"octopus", "altarHermes"}, {"cyclops", "bridgeStone"}},
+          {"levelO7", {"prophecyStone", "altarZeus"}, {"bigStone", "holeStone"}},
       },
       {
-          {"levelS0", {"logger", "dateGarden"}, {"pile", "dog"}},
-          {"levelS2", {"quarry", "greekHouse"}, {"wolf", "holeWood"}},
-          {"levelS1", {"persianHouse"}, {"bridgeStone", "crabe"}},
-          {"levelS3", {"sheepFarm", "altar"}, {"bear", "holeStone"}},
-          {"levelS4", {"hyperHouse", "logger"}, {"elk", "fire"}},
-          {"levelS5", {"aphrodite"}, {"greekWarrior", "pile"}, "lift"},
-          {"levelS6", {"goldenPalm", "grainFarm"}, {"octopus", "holeWood"}},
-          {"levelS7", {"hermes"}, {"persianWarrior", "bridgeWood"}},
+          {"levelS0", {"datePalm", "greekWarrior"}, {"pile", "dog"}},
+          {"levelS2", {"hyperRushmore"}, {"wolf", "holeWood"}, "", true},
+          {"levelS1", {"persianWarrior", "altarZeus"}, {"holeStone", "crabe"}},
+          {"levelS3", {"goldenPalm", "octopus"}, {"bear", "holeStone"}},
+          {"levelS4", {"lion", "altarHermes"}, {"pile", "fire"}},
+          {"levelS5", {"prophecyStone", "greekWarrior"}, {"pile", "holeWood"}, "lift"},
+          {"levelS6", {"datePalm", "cyclops"}, {"octopus", "holeWood"}},
+          {"levelS7", {"persianOrnamentedBuilding"}, {"persianWarrior", "holeWood"}},
       },
       {
-          {"level1", {"persianArc1", "oliveGarden"}, {"troll", "pile"}, "tracer"},
-          {"level4", {"dateGarden", "persianHouse"}, {"caveGuard", "holeStone"}},
-          {"level5", {"persianOrnamentedBuilding"}, {"centaur", "fire"}},
-          {"level7", {"prophecyStone", "quarry"}, {"soul", "bridgeStone"}},
-          {"level10", {"hyperRushmore", "logger"}, {"hydra", "holeWood"}},
-          {"level8", {"persianPinkPalace", "altarHermes"}, {"minotaur", "pile"}},
-          {"level6", {"oliveGarden", "altarZeus"}, {"lion", "holeStone"}},
-          {"level9", {"dionysus"}, {"persianWarrior", "bigStone"}},
+          {"level1", {"persianPinkPalace", "datePalm"}, {"troll", "pile"}, "tracer"},
+          {"level4", {"hyperRushmore", "persianWarrior"}, {"pile", "caveGuard"}},
+          {"level5", {"dionysus"}, {"centaur", "fire"}, "", true},
+          {"level7", {"prophecyStone", "persianWarrior"}, {"pile", "soul"}},
+          {"level10", {"hyperRushmore", "lion"}, {"hydra", "holeWood"}},
+          {"level8", {"persianOrnamentedBuilding", "altarHermes"}, {"minotaur", "pile"}},
+          {"level6", {"goldenPalm", "centaur"}, {"lion", "holeStone"}},
+          {"level9", {"dionysus", "greekWarrior"}, {"persianWarrior", "bigStone"}},
       },
       {
-          {"levelH0", {"entrance"}, {"wolf", "bridgeWood"}},
-          {"levelH1", {"hyperHouse", "sheepFarm"}, {"bear", "holeWood"}},
-          {"levelH2", {"hermes", "logger"}, {"octopus", "fire"}, "column"},
-          {"levelH3", {"goldenPalm", "altarHermes"}, {"centaur", "holeStone"}},
-          {"levelH4", {"hyperRushmore"}, {"elk", "bridgeStone"}},
-          {"levelH5", {"aphrodite", "quarry"}, {"dog", "pile"}},
-          {"levelH6", {"persianArc1", "grainFarm"}, {"cyclops", "bigStone"}},
-          {"levelH7", {"entrance", "logger"}, {"hydra", "holeStone"}},
+          {"levelH0", {"hyperFishDepot"}, {"wolf", "bridgeWood"}, "", true},
+          {"levelH1", {"altarZeus", "cyclops"}, {"bear", "holeWood"}},
+          {"levelH2", {"datePalm", "hydra"}, {"octopus", "fire"}, "column"},
+          {"levelH3", {"goldenPalm", "altarHermes", "elephant"}, {"centaur", "holeStone"}},
+          {"levelH4", {"hyperRushmore", "persianWarrior"}, {"elk", "holeStone"}},
+          {"levelH5", {"dionysus", "lion"}, {"dog", "pile"}},
+          {"levelH6", {"persianPinkPalace", "prophecyStone"}, {"cyclops", "bridgeStone"}},
+          {"levelH7", {"hyperMeatDepot", "centaur"}, {"hydra", "holeStone"}},
       },
       {
-          {"levelA0", {"dionysus", "altarAphrodite"}, {"crabe", "bridgeWood"}},
-          {"levelA1", {"persianPinkPalace"}, {"troll", "fire"}},
-          {"levelA2", {"hermes", "sheepFarm"}, {"lion", "holeStone"}},
-          {"levelA3", {"persianOrnamentedBuilding", "altarZeus"}, {"minotaur", "bridgeStone"}},
-          {"levelA4", {"entrance", "prophecyStone"}, {"soul", "holeWood"}, "colossus"},
-          {"levelA5", {"aphrodite", "hyperHouse"}, {"greekWarrior", "fire"}},
-          {"levelA6", {"dionysus", "quarry"}, {"centaur", "bigStone"}},
-          {"levelA7", {"hermes", "altarZeus"}, {"hydra", "bridgeWood", "fire"}},
+          {"levelA0", {"dionysus", "octopus"}, {"crabe", "holeWood"}},
+          {"levelA1", {"persianPinkPalace", "greekWarrior"}, {"troll", "fire"}},
+          {"levelA2", {"goldenPalm", "lion", "altarZeus"}, {"minotaur", "holeStone"}},
+          {"levelA3", {"persianOrnamentedBuilding", "altarZeus", "cyclops"}, {"minotaur", "holeStone"}},
+          {"levelA4", {"prophecyStone", "hyperRushmore"}, {"soul", "holeWood"}, "colossus"},
+          {"levelA5", {"datePalm", "hydra", "altarHermes"}, {"greekWarrior", "fire"}},
+          {"levelA6", {"dionysus", "elephant"}, {"centaur", "bigStone"}},
+          {"levelA7", {"hyperFishDepot", "persianWarrior", "altarHermes", "lion"}, {"hydra", "holeStone", "fire"}, "", true},
       },
   };
   std::vector<LevelPlan> out;
@@ -107,6 +112,7 @@ std::vector<LevelPlan> levelPlans() {
       p.goals = row.goals;
       p.gates = row.gates;
       p.scene = row.scene;
+      p.playsBonus = row.showcase;
       p.slack = kSlack[e];
       p.mirror = (e + i) % 2 == 1;
       out.push_back(std::move(p));

@@ -194,6 +194,23 @@ std::vector<uint8_t> Sheets::encodePng(const Image& image, const std::string& na
   return drain(mem.rw());
 }
 
+std::vector<std::string> Sheets::texts(const Picture& p) {
+  draw::TextRecord record;
+  cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(s);
+  if (p.custom) {
+    p.custom(cr, p.frameWidth, p.frameHeight);
+  } else if (!p.cells.empty()) {
+    for (const Cell& c : p.cells) paintFrame(cr, p, c.art, c.t);
+  } else {
+    const int total = p.total > 0 ? p.total : p.frames();
+    for (int k = 0; k < p.frames(); ++k) paintFrame(cr, p, p.art, static_cast<double>(p.first + k) / total);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return record.lines();
+}
+
 void Sheets::write(const Picture& p, Output& out) {
   const Image img = render(p);
   out.write(p.file, p.jpeg ? encodeJpeg(img, p.file) : encodeWebp(img, !p.lossy));

@@ -24,6 +24,8 @@ class Sheets {
   [[nodiscard]] static Image render(const Picture& p);
   /// The descriptor text of `p` (grid or atlas form), or empty when it has none.
   [[nodiscard]] static std::string descriptor(const Picture& p);
+  /// Every line of text drawn into `p`, frame by frame (drawn on a recording, never rasterised).
+  [[nodiscard]] static std::vector<std::string> texts(const Picture& p);
   /// Draws, encodes and writes `p` and its descriptor.
   static void write(const Picture& p, Output& out);
 

@@ -4,6 +4,7 @@
 
 #include "Fonts.h"
 #include "JsonWriter.h"
+#include "Levels.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "game/mapItems/GRules.h"
@@ -173,6 +174,7 @@ std::vector<std::pair<std::string, std::string>> Texts::localisation() {
     if (std::any_of(out.begin(), out.end(), [&](const auto& p) { return p.first == kind; })) continue;
     out.emplace_back(kind, kindHint(kind, e.value));
   }
+  for (const auto& [k, v] : Levels::taskTexts()) out.emplace_back(k, v);
   for (size_t i = 0; i < std::size(kStory); ++i) out.emplace_back(storyKey(i), kStory[i].text);
   out.emplace_back("storyEnd", "To be continued...");
   return out;

@@ -69,7 +69,10 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     const Value make = Value(rt::fn([made, records](Value config) {
       made->push_back(toString(Dynamo::get(config, ORV_SYM("item"))));
       records->push_back(config);
-      return Value(Entity::create<BuiltItem>(Dynamo::m(config, rt::record({{"strict", false}}))));
+      // A stand-in is no display element: it joins no layer (one that did would stay in it when
+      // dropped, as an element would not, and keep its old build alive).
+      return Value(Entity::create<BuiltItem>(
+          Dynamo::m(Dynamo::exclude(config, rt::array({"zLayer"})), rt::record({{"strict", false}}))));
     }));
     Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
                                                          {"Blockage", make},
@@ -111,6 +114,21 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     }
     return -1;
   }
+  /// The generated first level as its file holds it: its items' kinds in order, and its times.
+  struct FirstLevel {
+    std::vector<std::string> kinds;
+    double basicTime = 0, bonusTime = 0;
+  };
+  static FirstLevel firstLevel() {
+    const Value doc = platform::Json::parseFile(orv::test::buildDir() + "/content/maps/levelO0.json");
+    FirstLevel out;
+    rt::forEachItem(Dynamo::get(doc, ORV_SYM("items")),
+                    [&](const Value& e) { out.kinds.push_back(toString(Dynamo::get(e, ORV_SYM("item")))); });
+    const Value properties = Dynamo::get(doc, ORV_SYM("properties"));
+    out.basicTime = rt::numericValue(Dynamo::get(properties, ORV_SYM("basicTime")));
+    out.bonusTime = rt::numericValue(Dynamo::get(properties, ORV_SYM("bonusTime")));
+    return out;
+  }
   static int64_t workersAlive() {
     int64_t n = 0;
     for (const char* hero : {"tests.orvathil.Dirivo", "tests.orvathil.Deradi", "tests.orvathil.Zevuz"})
@@ -128,10 +146,11 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   level->reset(Value("levelO0"));
   EXPECT_TRUE(created.empty()) << "the build runs on the loading queue, not in the call";
   ASSERT_GT(framesToPause(), 0);
-  EXPECT_EQ(created, (std::vector<std::string>{"camp", "pile", "pile", "logger", "waterShine", "jumpingFish",
-                                               "sceneryTree", "sceneryTree"}));
+  const FirstLevel file = firstLevel();
+  ASSERT_GT(file.kinds.size(), 2u);
+  EXPECT_EQ(created, file.kinds);
   EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
-  EXPECT_EQ(level->items.size(), 8u);
+  EXPECT_EQ(level->items.size(), file.kinds.size());
   EXPECT_TRUE(level->camp);
   EXPECT_FALSE(level->campNode.isNull());
   auto* values = level->level.get();
@@ -141,14 +160,15 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   EXPECT_EQ(values->lookup(ORV_SYM("camp")).as<Entity>(), level->camp.get());
   for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
   EXPECT_EQ(level->mainTasksToDo, 1);
-  EXPECT_EQ(level->bonusTasksToDo, 0);
+  EXPECT_EQ(level->bonusTasksToDo, 1) << "the golden wool";
   EXPECT_EQ(values->lookup(ORV_SYM("completionDelay")).intValue(), 0);
-  // The bonus part gets the normal mode's 90 s on top: 60 + 38 + 90 in all.
+  // The bonus part gets the normal mode's 90 s on top.
   EXPECT_EQ(level->timerHook != nullptr && !level->timerHook->dropped(), true);
   Context::define(ORV_SYM("paused"), Value(false));
   program->advance(1);
-  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 187, 0.1);
-  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), 187.0 / 188, 0.001);
+  const double total = file.basicTime + file.bonusTime + 90;
+  EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), total - 1, 0.1);
+  EXPECT_NEAR(values->lookup(ORV_SYM("timeShare")).floatValue(), (total - 1) / total, 0.001);
 }
 
 // The level's wirings are the inside of an object, as the level file writes them; each wires a
@@ -247,8 +267,9 @@ TEST_F(LevelBuildTest, ALevelWithABirdThemeGetsTheFlocksItsSetupPlaces) {
   level->reset(Value("levelO0"));
   ASSERT_GT(framesToPause(), 0);
   // The level's own entries first, then the setup's four flocks.
-  ASSERT_EQ(created.size(), 12u);
-  EXPECT_EQ(std::vector<std::string>(created.begin() + 8, created.end()),
+  const size_t own = firstLevel().kinds.size();
+  ASSERT_EQ(created.size(), own + 4);
+  EXPECT_EQ(std::vector<std::string>(created.begin() + static_cast<std::ptrdiff_t>(own), created.end()),
             (std::vector<std::string>{"bird", "bird", "bird", "bird"}));
 }
 
@@ -261,12 +282,13 @@ TEST_F(LevelBuildTest, RestartingTwiceLeavesOneLevelAndTheOldItemsGoSoonAfter) {
     level->call(ORV_SYM("restart"), Value());
     ASSERT_GT(framesToPause(), 0) << "restart " << i;
   }
-  EXPECT_EQ(created.size(), 24u);
+  const size_t own = firstLevel().kinds.size();
+  EXPECT_EQ(created.size(), 3 * own);
   program->frames(30);
-  EXPECT_EQ(level->items.size(), 8u);
-  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), 8) << "only the last build's items are alive";
+  EXPECT_EQ(level->items.size(), own);
+  EXPECT_EQ(Entity::liveCount("test.BuiltItem"), static_cast<int64_t>(own)) << "only the last build's items are alive";
   EXPECT_EQ(workersAlive(), 3);
-  EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 1);
+  EXPECT_EQ(Entity::liveCount("tests.orvathil.Task"), 2) << "the altar's and the golden wool's";
   EXPECT_TRUE(firstTimer->dropped()) << "the first build's timer went with it";
   EXPECT_EQ(level->mainTasksToDo, 1);
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::tools::content {
+
+/// The water of a level as its ground shows it: a lake or river with a curved, wavering shore
+/// that lies inside the squares of the level's water tiles. The tiles lie under the ground
+/// picture, which is see-through exactly where this shape is wet, so no square edge is ever seen
+/// and nothing but a tile ever shows through.
+class WaterShape {
+ public:
+  /// One water tile on the map: its square's top-left corner and side, in map pixels.
+  struct Square {
+    double x = 0, y = 0, size = 0;
+  };
+
+  /// The map's size; the shape is sampled on a grid over it.
+  static constexpr double kWidth = 1024, kHeight = 768;
+  /// A water tile's picture is this many pixels square and overlaps each neighbour by twice the
+  /// overlap, as the water item lays tiles out.
+  static constexpr double kTileSize = 148, kTileOverlap = 10;
+
+  /// No water at all.
+  WaterShape() = default;
+  /// The shape inside `tiles`; `seed` makes the shore's wavering the same for the same level.
+  WaterShape(std::vector<Square> tiles, const std::string& seed);
+
+  /// The shape of a level's water, from the game's table of water tiles.
+  [[nodiscard]] static WaterShape ofLevel(const std::string& level);
+
+  [[nodiscard]] bool empty() const { return tiles_.empty(); }
+  [[nodiscard]] const std::vector<Square>& tiles() const { return tiles_; }
+
+  /// How deep into the water (x, y) lies, roughly in pixels: positive on the water, negative on
+  /// land (the distance to the shore near it), 0 on the shoreline. Far from water it is a large
+  /// negative number.
+  [[nodiscard]] double depth(double x, double y) const;
+  [[nodiscard]] bool wet(double x, double y) const { return depth(x, y) > 0; }
+  /// Whether the disc of `radius` around (x, y) holds no water.
+  [[nodiscard]] bool dryAround(double x, double y, double radius) const;
+  /// Whether (x, y) lies on one of the tile squares.
+  [[nodiscard]] bool onTile(double x, double y) const;
+
+ private:
+  /// The blurred tile cover minus the shore's threshold, on the grid.
+  [[nodiscard]] double field(double x, double y) const;
+
+  std::vector<Square> tiles_;
+  int columns_ = 0, rows_ = 0;
+  std::vector<float> field_;
+};
+
+}  // namespace orv::tools::content
