@@ -7,6 +7,7 @@
 #include "game/workers/Job.h"
 #include "game/level/Level.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
@@ -177,7 +178,7 @@ Value Level::click(const Click& c) {
 Value Level::taskMark(const Value& x) { return invoke(mapInterface, ORV_SYM("taskMark"), x); }
 
 Value Level::shortestPathOrObstacle(const Value& targets) {
-  return map ? map->shortestPathOrObstacle(campNode, targets) : Value();
+  return map ? map->shortestPathOrObstacle(Value(campNode), targets) : Value();
 }
 
 bool Level::connected(const Value& targets) { return shortestPathOrObstacle(targets).as<graphs::Path>() != nullptr; }

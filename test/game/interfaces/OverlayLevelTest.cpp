@@ -49,7 +49,7 @@ class OverlayLevelTest : public LevelTest {
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     level->map = map;
-    level->campNode = map->nodes.array()->get(0);
+    level->campNode = map->nodes.array()->get(0).as<MapNode>();
   }
   void TearDown() override {
     map->drop();

@@ -100,7 +100,7 @@ TEST_F(LevelTest, AJobIsPaidWhenQueuedRefusedWhenShortAndRefundedWhenCancelled) 
   ASSERT_NE(queued.as<Job>(), nullptr);
   EXPECT_DOUBLE_EQ(amount("food"), 1);
   EXPECT_DOUBLE_EQ(amount("wood"), 0);
-  EXPECT_EQ(level->jobs.as<rt::Array>()->size(), 1u) << "no worker: the job waits";
+  EXPECT_EQ(level->jobs.size(), 1u) << "no worker: the job waits";
 
   have("food", 28);
   queued.as<Job>()->drop();

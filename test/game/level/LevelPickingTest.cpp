@@ -32,7 +32,7 @@ class PickingTest : public LevelTest {
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     level->map = map;
-    level->campNode = node(0);
+    level->campNode = node(0).as<MapNode>();
     obstacle = Recorder::make(rt::record({{"blocking", false}, {"pos", Value(Point{100, 5})}}));
     node(1).as<MapNode>()->master = Value(obstacle);
     have("food", 10);
