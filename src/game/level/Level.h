@@ -17,6 +17,7 @@
 
 namespace orv::game {
 
+class MapOverlay;
 
 using closures::HookRef;
 
@@ -127,7 +128,8 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   /// The values entity of the current build.
   Ref<Entity> level;
   Ref<effects::ExtraEffects> extraEffects;
-  /// The map overlay; null while its class is not registered.
+  /// The map overlay; null while its class is not registered. The level reaches it as a
+  /// `MapOverlay` (see `overlay`); others by name ("context.level.mapInterface.hint").
   Ref<Entity> mapInterface;
   Ref<Map> map;
   Ref<MapNode> campNode;
@@ -159,6 +161,8 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void finishBuild(const std::string& name, const Value& canvas, const Value& document);
   void createWorkers(const Value& listed);
   void dropWorkers();
+  /// The map overlay as the level reaches it; null when there is none or it is no `MapOverlay`.
+  [[nodiscard]] MapOverlay* overlay() const;
   /// The heroes as a record from name to worker, made when they change.
   Value workersByName_;
   /// Drops the goals and clears both task counters.
