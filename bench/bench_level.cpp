@@ -334,14 +334,13 @@ void BM_LevelFrame(benchmark::State& state) {
                                             {"access", 20},
                                             {"mapBinding", rt::array({node})}})));
   };
-  const Value ends[2] = {spot(level.campNode), spot(lastNode)};
+  const Value ends[2] = {spot(Value(level.campNode)), spot(lastNode)};
   std::vector<Ref<game::Worker>> heroes;
-  for (const auto& [name, w] : level.workers.dict()->entries())
-    if (auto* worker = w.as<game::Worker>()) heroes.emplace_back(worker);
+  for (const game::Level::Hero& h : level.workers) heroes.push_back(h.worker);
   std::vector<int> leg(heroes.size(), 0);
   auto order = [&](size_t i) {
     leg[i] ^= 1;
-    heroes[i]->perform(rt::array({A::Busy(true), A::WalkTo("run", ends[leg[i]], Value(), Value()), A::Busy(false)}));
+    heroes[i]->order(rt::array({A::Busy(true), A::WalkTo("run", ends[leg[i]], Value(), Value()), A::Busy(false)}));
   };
   for (size_t i = 0; i < heroes.size(); ++i) {
     heroes[i]->on(ORV_SYM("busy"), Value(rt::fn([&order, i](Value busy) {

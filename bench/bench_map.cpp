@@ -13,6 +13,7 @@
 #include "framework/resources/Frame.h"
 #include "framework/resources/FrameSequence.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "game/Package.h"
 #include "game/workers/Worker.h"
 #include "game/workers/WorkerAction.h"
@@ -32,11 +33,11 @@ class HeroLevel : public orv::Entity, public orv::game::WorkerLevel {
 
  public:
   orv::game::Map* heroMap() override { return map.get(); }
-  orv::rt::Value heroCampNode() override { return campNode; }
+  orv::game::MapNode* heroCampNode() override { return campNode.get(); }
   orv::Entity* heroCamp() override { return camp.get(); }
 
   orv::rt::Ref<orv::game::Map> map;
-  orv::rt::Value campNode;
+  orv::rt::Ref<orv::game::MapNode> campNode;
   orv::rt::Ref<orv::Entity> camp;
 };
 
@@ -125,7 +126,7 @@ void BM_Workers4Dust(benchmark::State& state) {
   const Value ends[2] = {spot(0), spot(24)};
   auto level = Entity::create<bench::HeroLevel>(orv::rt::record({{"strict", false}}));
   level->map = map;
-  level->campNode = node(0);
+  level->campNode = node(0).as<orv::game::MapNode>();
   level->camp = Ref<Entity>(ends[0].as<Entity>());
   Context::define(ORV_SYM("level"), Value(level));
 
@@ -136,14 +137,14 @@ void BM_Workers4Dust(benchmark::State& state) {
     Value made = Value(orv::rt::Registry::instance().create(std::string("tests.orvathil.") + names[i],
                                                             std::span<const Value>(&params, 1)));
     Ref<Worker> w(made.as<Worker>());
-    w->perform(orv::rt::array({A::Reset(node(0))}));
+    w->order(orv::rt::array({A::Reset(node(0))}));
     heroes.push_back(w);
   }
   // Each hero runs to the far end and back, for ever; a new walk starts when the last one ends.
   std::vector<int> leg(4, 0);
   auto order = [&](int i) {
     leg[static_cast<size_t>(i)] ^= 1;
-    heroes[static_cast<size_t>(i)]->perform(
+    heroes[static_cast<size_t>(i)]->order(
         orv::rt::array({A::Busy(true), A::WalkTo("run", ends[leg[static_cast<size_t>(i)]], Value(), Value()),
                         A::Busy(false)}));
   };

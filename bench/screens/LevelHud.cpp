@@ -76,7 +76,7 @@ bool loadContent() {
 class OverlayLoad {
  public:
   explicit OverlayLoad(orv::platform::Sprite& root) {
-    using orv::game::interfaces::HoverParams;
+    using orv::game::HoverParams;
     const orv::rt::Point size{1024, 768};
     layer_ = Entity::create<orv::display::Element>(record({{"name", "gameLayer"}, {"dimensions", Value(size)}}));
     Context::define(Sym("gameLayer"), Value(layer_));

@@ -23,51 +23,20 @@ constexpr const char* kBlockerMarkClass = "tests.orvathil.interfaces.BlockerMark
 constexpr const char* kEmissionClass = "tests.orvathil.interfaces.ResourceEmission";
 
 /// A pool of `classPath`; its objects are created when first needed.
-Value poolOf(const char* classPath) {
-  return Value(containers::Pool::make(Value(rt::fn([classPath]() { return rt::createByPath(classPath, Value()); }))));
+Ref<containers::Pool> poolOf(const char* classPath) {
+  return containers::Pool::make(Value(rt::fn([classPath]() { return rt::createByPath(classPath, Value()); })));
 }
 
-/// Calls the operation `name` of `target` with `arg`: a member of its class, else a key write.
-Value invoke(const Value& target, Sym name, const Value& arg) {
-  if (target.isNull()) return Value();
-  if (rt::hasField(target, name)) return rt::callField(target, name, rt::Args(&arg, 1));
-  if (auto* e = target.as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(name, arg);
-  }
-  return Value();
+/// Passes `arg` to the `show` of a panel from the context; nothing when the context has none.
+Value showOn(const Value& panel, const Value& arg) {
+  return panel.isNull() ? Value() : rt::callField(panel, ORV_SYM("show"), rt::Args(&arg, 1));
 }
 
-Value hooked(const Value& pool, const Value& shown) {
-  auto* p = pool.as<containers::Pool>();
-  return p ? Value(p->hooked(rt::record({{"show", shown}}))) : Value();
+Value hooked(containers::Pool* pool, const Value& shown) {
+  return pool ? Value(pool->hooked(rt::record({{"show", shown}}))) : Value();
 }
 
 }  // namespace
-
-const rt::EnumInfo& HoverParams::info() {
-  // Enumerations stay registered for the process, so the first answer holds.
-  static const rt::EnumInfo& e = []() -> const rt::EnumInfo& {
-    static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
-    if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
-    return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
-  }();
-  return e;
-}
-
-Value HoverParams::ItemReady(Value item, Value text, Value hint, Value demands, Value emits, Value status) {
-  return info().make(kItemReady, {std::move(item), std::move(text), std::move(hint), std::move(demands),
-                                  std::move(emits), std::move(status)});
-}
-
-Value HoverParams::ItemShortage(Value shortages) { return info().make(kItemShortage, {std::move(shortages)}); }
-
-Value HoverParams::ItemBusy(Value item) { return info().make(kItemBusy, {std::move(item)}); }
-
-Value HoverParams::ItemBlocked(Value item, Value text, Value hint, Value demands, Value emits, bool noPath) {
-  return info().make(kItemBlocked, {std::move(item), std::move(text), std::move(hint), std::move(demands),
-                                    std::move(emits), Value(noPath)});
-}
 
 ORV_DEFINE_CLASS(MapInterface, "tests.orvathil.interfaces.MapInterface") {
   HoverParams::info();
@@ -101,27 +70,33 @@ void MapInterface::construct(const Value& params) {
   taskMarksPool = poolOf(kTaskMarkClass);
   resourceMarksPool = poolOf(kResourceMarkClass);
   blockerMarksPool = poolOf(kBlockerMarkClass);
-  resourceMarksHooks = Value(rt::make<closures::Externals>());
+  resourceMarksHooks = rt::make<closures::Externals>();
   Entity::construct(params);
 }
 
-Value MapInterface::hint(const Value& p) { return invoke(miniHint, ORV_SYM("show"), p); }
+Value MapInterface::hint(const Value& p) { return showOn(miniHint, p); }
 
-Value MapInterface::taskMark(const Value& x) { return hooked(taskMarksPool, x); }
+Value MapInterface::taskMark(const Value& x) { return hooked(taskMarksPool.get(), x); }
 
-Value MapInterface::jobMark(const Value& pos) { return hooked(jobMarksPool, pos); }
+Value MapInterface::jobMark(const Value& pos) { return hooked(jobMarksPool.get(), pos); }
 
 void MapInterface::demonstrateEmitters(const Value& emitters) {
-  auto* hooks = resourceMarksHooks.as<closures::Externals>();
+  const Ref<closures::Externals> hooks = resourceMarksHooks;
   hooks->drop();
   if (emitters.isNull()) return;
-  for (const Value& e : rt::itemsOf(emitters)) hooks->add(closures::HookRef(closures::IHook::of(hooked(resourceMarksPool, e))));
+  for (const Value& e : rt::itemsOf(emitters))
+    hooks->add(closures::HookRef(closures::IHook::of(hooked(resourceMarksPool.get(), e))));
 }
 
 void MapInterface::demonstrateBlocking(const Value& pos) {
-  auto* hooks = resourceMarksHooks.as<closures::Externals>();
+  const Ref<closures::Externals> hooks = resourceMarksHooks;
   hooks->drop();
-  hooks->add(closures::HookRef(closures::IHook::of(hooked(blockerMarksPool, rt::record({{"pos", pos}})))));
+  hooks->add(closures::HookRef(closures::IHook::of(hooked(blockerMarksPool.get(), rt::record({{"pos", pos}})))));
+}
+
+void MapInterface::refuseAt(const Value& pos) {
+  Ref<MapInterface> self(this);
+  showOn(noMark, pos);
 }
 
 void MapInterface::showEmission(const Value& params) {
@@ -135,14 +110,14 @@ void MapInterface::showEmission(const Value& params) {
     if (numericValue(amount) <= 0) return;
     if (delay <= 0) {
       // The first icon starts at once, with no timer to wait for.
-      if (auto* p = emissionsPool.as<containers::Pool>()) allocateEmission(*p, name, amount, pos);
+      if (emissionsPool) allocateEmission(*emissionsPool, name, amount, pos);
     } else {
       Weak<MapInterface> weak(this);
       closures::Call::delayed(Value(rt::fn([weak, name, amount, pos]() {
                                 MapInterface* overlay = weak.get();
                                 if (!overlay) return;
                                 Ref<MapInterface> keep(overlay);
-                                if (auto* p = overlay->emissionsPool.as<containers::Pool>())
+                                if (const Ref<containers::Pool> p = overlay->emissionsPool)
                                   overlay->allocateEmission(*p, name, amount, pos);
                               })),
                               Value(delay));
@@ -194,12 +169,12 @@ void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const 
 void MapInterface::show(const Value& popup) {
   Ref<MapInterface> self(this);
   if (popup.isNull()) {
-    invoke(groundMark, ORV_SYM("show"), Value());
-    invoke(hover, ORV_SYM("show"), Value());
+    showOn(groundMark, Value());
+    showOn(hover, Value());
     return;
   }
-  invoke(hover, ORV_SYM("show"), Dynamo::get(popup, ORV_SYM("hover")));
-  invoke(groundMark, ORV_SYM("show"), Dynamo::get(popup, ORV_SYM("groundMark")));
+  showOn(hover, Dynamo::get(popup, ORV_SYM("hover")));
+  showOn(groundMark, Dynamo::get(popup, ORV_SYM("groundMark")));
 }
 
 }  // namespace orv::game::interfaces

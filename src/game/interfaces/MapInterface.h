@@ -5,25 +5,11 @@
 #include "framework/Entity.h"
 #include "framework/closures/Externals.h"
 #include "framework/containers/Pool.h"
-#include "runtime/Enum.h"
+#include "game/level/MapOverlay.h"
 
 namespace orv::game::interfaces {
 
 using rt::Value;
-
-/// What the hover panel shows for a map item (enumeration "tests.orvathil.interfaces.HoverParams"):
-/// `ItemReady`(item, text, hint, demands, emits, status), `ItemShortage`(shortages),
-/// `ItemBusy`(item), `ItemBlocked`(item, text, hint, demands, emits, noPath). The level makes these
-/// values too, so the enumeration is found or defined by whichever side asks first.
-struct HoverParams {
-  enum Index { kItemReady = 0, kItemShortage = 1, kItemBusy = 2, kItemBlocked = 3 };
-
-  static const rt::EnumInfo& info();
-  static Value ItemReady(Value item, Value text, Value hint, Value demands, Value emits, Value status);
-  static Value ItemShortage(Value shortages);
-  static Value ItemBusy(Value item);
-  static Value ItemBlocked(Value item, Value text, Value hint, Value demands, Value emits, bool noPath);
-};
 
 /// The level's one entry point for what is drawn over the map in answer to the pointer: the hover
 /// panel and ground ellipse of the item under it, the floating hint, the job, task and arrow marks
@@ -35,7 +21,7 @@ struct HoverParams {
 /// pools, one per class, that only grow: a mark goes back to its pool when its hook is dropped or
 /// when it frees itself, and a steady level makes none. The resource and blocker arrows share one
 /// container of hooks, so every demonstration first takes away the last one's arrows.
-class MapInterface : public Entity {
+class MapInterface : public Entity, public MapOverlay {
   ORV_CLASS(MapInterface, Entity)
 
  public:
@@ -47,31 +33,34 @@ class MapInterface : public Entity {
   /// Passes `p` ({text, pos}, or null to hide) to the mini hint; answers its hook.
   Value hint(const Value& p);
   /// A task mark shown with `x`; dropping the answered hook puts it back.
-  Value taskMark(const Value& x);
+  Value taskMark(const Value& x) override;
   /// A job mark at the point `pos`; dropping the answered hook puts it back.
-  Value jobMark(const Value& pos);
+  Value jobMark(const Value& pos) override;
   /// Replaces the shown arrows by one resource arrow per element of `emitters`, in order.
-  void demonstrateEmitters(const Value& emitters);
+  void demonstrateEmitters(const Value& emitters) override;
   /// Replaces the shown arrows by one blocker arrow over `pos`.
-  void demonstrateBlocking(const Value& pos);
+  void demonstrateBlocking(const Value& pos) override;
   /// One rising icon per positive amount of `params.resources`, 0.45 s apart, from `params.pos`,
   /// each with the sound "resourceCollected" when `params.sound` is true. Runs on wall-clock timers
   /// that nothing cancels; an icon due after the overlay is gone is skipped.
-  void showEmission(const Value& params);
+  void showEmission(const Value& params) override;
   /// {hover, groundMark}: the hover value to the panel, then the ground ellipse (hidden when the
   /// record has none). Null hides the ellipse, then the panel.
-  void show(const Value& popup);
+  void show(const Value& popup) override;
+  /// Passes `pos` to the refusal mark's `show`.
+  void refuseAt(const Value& pos) override;
 
   Value groundMark;
   Value hover;
   Value miniHint;
   Value noMark;
-  Value jobMarksPool;
-  Value emissionsPool;
-  Value taskMarksPool;
-  Value resourceMarksPool;
-  Value blockerMarksPool;
-  Value resourceMarksHooks;
+  Ref<containers::Pool> jobMarksPool;
+  Ref<containers::Pool> emissionsPool;
+  Ref<containers::Pool> taskMarksPool;
+  Ref<containers::Pool> resourceMarksPool;
+  Ref<containers::Pool> blockerMarksPool;
+  /// The hooks of the arrows now shown ("_resourceMarksHooks").
+  Ref<closures::Externals> resourceMarksHooks;
 
  private:
   /// Takes an emission from `pool` and shows `amount` of `resource` rising from `pos`.

@@ -15,6 +15,7 @@
 #include "framework/resources/Sounds.h"
 #include "game/level/LevelDocument.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "game/level/Task.h"
 #include "game/workers/Worker.h"
 #include "game/workers/WorkerAction.h"
@@ -45,7 +46,7 @@ Value listOf(const std::vector<Ref<T>>& objects) {
 }  // namespace
 
 ORV_DEFINE_CLASS(Level, "tests.orvathil.Level") {
-  c.field("_jobs", &Level::jobs)
+  c.property("_jobs", [](Level& l) { return listOf(l.jobs); })
       .field("shortageStatus", &Level::shortageStatus)
       .field("connectedStatus", &Level::connectedStatus)
       .field("_item", &Level::item)
@@ -62,7 +63,9 @@ ORV_DEFINE_CLASS(Level, "tests.orvathil.Level") {
       .field("bonusItems", &Level::bonusItems)
       .property("tasks", [](Level& l) { return listOf(l.tasks); })
       .field("classMap", &Level::classMap)
-      .field("workers", &Level::workers)
+      .property(
+          "workers", [](Level& l) { return l.workersByName_.isNull() ? rt::record({}) : l.workersByName_; },
+          [](Level& l, const Value& named) { l.setWorkers(named); })
       .property("items", [](Level& l) { return listOf(l.items); })
       .field("level", &Level::level)
       .field("extraEffects", &Level::extraEffects)
@@ -78,7 +81,7 @@ ORV_DEFINE_CLASS(Level, "tests.orvathil.Level") {
       .method("enoughResources", &Level::enoughResources)
       .method("resourceShortage", &Level::resourceShortage)
       .method("dispatchJobs", &Level::dispatchJobs)
-      .method("addJob", &Level::addJob)
+      .method("addJob", [](Level& l, const Value& params) { return l.addJob(params); })
       .method("resetJobQueue", &Level::resetJobQueue)
       .method("showExtraEffects", &Level::showExtraEffects)
       .method("addResources", &Level::addResources)
@@ -197,7 +200,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   altarEffect(Value());
   dropWorkers();
   resetJobQueue(Value());
-  workers = Value(rt::Dict::makeRecord());
+  setWorkers(Value());
   // The old level's goals and timer must not hear the reports and ticks of the new level.
   dropTasks();
   dropTimer();
@@ -236,7 +239,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   const Value kinds = Context::lookup(ORV_SYM("gameplay"));
   if (Ref<Entity> old = std::move(camp)) old->drop();
   camp = nullptr;
-  campNode = Value();
+  campNode = nullptr;
   resourceEmitters = Value(rt::Dict::makeRecord());
   ORV_TRACE(" >> p1");
   created_ = 0;
@@ -305,7 +308,7 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
   if (instantiate == "Camp") {
     if (camp) throw rt::Error(Value("Yet another camp!"));
     camp = placed;
-    if (auto* first = binding.as<rt::Array>()) campNode = first->get(0);
+    if (auto* first = binding.as<rt::Array>()) campNode = first->get(0).as<MapNode>();
     call(ORV_SYM("level.camp"), made);
   } else if (instantiate == "GoldenSheep") {
     Dynamo::push(bonusItems, made);
@@ -347,7 +350,7 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
   size_t counted = 0;
   for (const Ref<Entity>& one : all) {
     const Value binding = one->lookup(ORV_SYM("mapBinding"));
-    if (!binding.isNull()) one->call(ORV_SYM("paths"), Map::everyPath(campNode, binding));
+    if (!binding.isNull()) one->call(ORV_SYM("paths"), Map::everyPath(Value(campNode), binding));
     ORV_TRACE(">> " + std::to_string(++counted) + "/" + std::to_string(all.size()));
   }
   for (const Ref<Entity>& one : all) {
@@ -417,6 +420,7 @@ void Level::createWorkers(const Value& listed) {
   }
   const Value heroes = Worker::classMap();
   const Value busy = rt::whileAlive(this, [](Level& l, const Value& v) { l.dispatchJobs(v); });
+  auto named = rt::Dict::makeRecord();
   forEach(names, [&](const Value& heroName) {
     const std::string hero = toString(heroName);
     const Value heroClass = Dynamo::get(heroes, Sym(hero));
@@ -424,33 +428,32 @@ void Level::createWorkers(const Value& listed) {
     if (!ref) throw rt::Error(Value("Unknown worker \"" + hero + "\""));
     const Value config = rt::record({{"on", rt::record({{"busy", busy}})}});
     const Value made = Value(ref->info().create(rt::Args(&config, 1)));
-    auto* worker = made.as<Entity>();
+    Ref<Worker> worker(made.as<Worker>());
+    if (!worker) throw rt::Error(Value("Unknown worker \"" + hero + "\""));
     ORV_TRACE(" >> WORKER > " + hero);
     rt::Weak<Level> weak(this);
-    rt::Weak<Entity> self(worker);
+    rt::Weak<Worker> self(worker.get());
     worker->on(ORV_SYM("toCamp"), Value(rt::fn([weak, self](Value) {
                  Level* l = weak.get();
-                 Entity* w = self.get();
+                 Worker* w = self.get();
                  if (l && w)
-                   w->call(ORV_SYM("perform"),
-                           rt::array({WorkerAction::WalkTo(Value("run"), Value(l->camp)), WorkerAction::Busy(Value(false))}));
+                   w->order(rt::array({WorkerAction::WalkTo(Value("run"), Value(l->camp)), WorkerAction::Busy(Value(false))}));
                })));
     worker->on(ORV_SYM("reset"), Value(rt::fn([weak, self](Value) {
                  Level* l = weak.get();
-                 Entity* w = self.get();
-                 if (l && w) w->call(ORV_SYM("perform"), rt::array({WorkerAction::Reset(l->campNode)}));
+                 Worker* w = self.get();
+                 if (l && w) w->order(rt::array({WorkerAction::Reset(Value(l->campNode))}));
                })));
-    worker->call(ORV_SYM("perform"), rt::array({WorkerAction::Reset(campNode)}));
-    Dynamo::set(workers, Sym(hero), made);
+    worker->order(rt::array({WorkerAction::Reset(Value(campNode))}));
+    named->set(Sym(hero), made);
   });
-  if (level) level->apply(workers);
+  setWorkers(Value(named));
+  if (level) level->apply(workersByName_);
 }
 
 void Level::dropWorkers() {
-  const Value heroes = workers;
-  Dynamo::iterate(heroes, [](Sym, const Value& w) {
-    if (auto* e = w.as<Entity>()) e->drop();
-  });
+  const std::vector<Hero> heroes = workers;
+  for (const Hero& h : heroes) h.worker->drop();
 }
 
 void Level::dropTasks() {

@@ -8,6 +8,8 @@
 #include "game/mapItems/ItemLevel.h"
 #include "game/map/Map.h"
 #include "game/level/Task.h"
+#include "game/workers/Job.h"
+#include "game/workers/Worker.h"
 #include "game/workers/WorkerLevel.h"
 #include "game/effects/ExtraEffects.h"
 #include "runtime/Registry.h"
@@ -15,7 +17,7 @@
 
 namespace orv::game {
 
-class Job;
+class MapOverlay;
 
 using closures::HookRef;
 
@@ -49,7 +51,11 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void reset(const Value& name);
 
   // The job queue (LevelQueue.cpp).
+  /// Queues a job described by a record (the keys of `Job::Params`); see the typed form.
   Value addJob(const Value& params);
+  /// Pays the job's demands and queues it, then dispatches; null (nothing paid or queued) when the
+  /// level cannot pay. The job's `onDrop` becomes the refund of what it paid.
+  Value addJob(Job::Params params);
   void dispatchJobs(const Value& busy);
   void resetJobQueue(const Value& ignored);
 
@@ -82,10 +88,21 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   // What items and heroes reach of the level (ItemLevel, WorkerLevel).
   [[nodiscard]] Entity* heroCamp() override { return camp.get(); }
   [[nodiscard]] Map* heroMap() override { return map.get(); }
-  [[nodiscard]] Value heroCampNode() override { return campNode; }
+  [[nodiscard]] MapNode* heroCampNode() override { return campNode.get(); }
+
+  /// A hero of the current build and the name the level file gave it.
+  struct Hero {
+    Sym name;
+    Ref<Worker> worker;
+  };
+  /// The hero of that name; null when the level has none.
+  [[nodiscard]] Worker* hero(Sym name) const;
+  /// Replaces the heroes; `named` is a record from hero name to worker (what "workers" reads).
+  void setWorkers(const Value& named);
 
   // Fields, in the order the class lists them.
-  Value jobs;  // "_jobs": a list of Job, in queue order
+  /// "_jobs": the jobs waiting for a worker, in queue order.
+  std::vector<Ref<Job>> jobs;
   Value shortageStatus;
   Value connectedStatus;
   Value item;      // "_item"
@@ -103,16 +120,19 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   /// The goals of the current build ("tasks" reads them as an array).
   std::vector<Ref<Task>> tasks;
   Value classMap;
-  Value workers;
+  /// The heroes of the current build, in the level file's order ("workers" reads them as a record
+  /// from name to worker).
+  std::vector<Hero> workers;
   /// The map items of the current build, in entry order ("items" reads them as an array).
   std::vector<Ref<Entity>> items;
   /// The values entity of the current build.
   Ref<Entity> level;
   Ref<effects::ExtraEffects> extraEffects;
-  /// The map overlay; null while its class is not registered.
+  /// The map overlay; null while its class is not registered. The level reaches it as a
+  /// `MapOverlay` (see `overlay`); others by name ("context.level.mapInterface.hint").
   Ref<Entity> mapInterface;
   Ref<Map> map;
-  Value campNode;
+  Ref<MapNode> campNode;
   Ref<Entity> camp;
 
  private:
@@ -141,6 +161,10 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void finishBuild(const std::string& name, const Value& canvas, const Value& document);
   void createWorkers(const Value& listed);
   void dropWorkers();
+  /// The map overlay as the level reaches it; null when there is none or it is no `MapOverlay`.
+  [[nodiscard]] MapOverlay* overlay() const;
+  /// The heroes as a record from name to worker, made when they change.
+  Value workersByName_;
   /// Drops the goals and clears both task counters.
   void dropTasks();
   /// Ends the previous build when the next one starts: its graph, workers and (over later frames) items.

@@ -10,6 +10,7 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "game/level/Level.h"
+#include "game/level/MapOverlay.h"
 #include "game/effects/ExtraEffects.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -67,11 +68,7 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
     fields->set(ORV_SYM("pos"), pos);
     fields->set(ORV_SYM("resources"), resources);
     fields->set(ORV_SYM("sound"), Value(toBool(sound)));
-    const Value overlay(mapInterface);
-    if (rt::hasField(overlay, ORV_SYM("showEmission")))
-      rt::callField(overlay, ORV_SYM("showEmission"), rt::Args(&emission, 1));
-    else if (mapInterface)
-      mapInterface->call(ORV_SYM("showEmission"), emission);
+    if (MapOverlay* o = overlay()) o->showEmission(emission);
   }
   call(ORV_SYM("resourcesUpdated"), Value());
 }

@@ -6,7 +6,9 @@
 #include "framework/graphs/Path.h"
 #include "game/workers/Job.h"
 #include "game/level/Level.h"
+#include "game/level/MapOverlay.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
@@ -18,32 +20,11 @@ namespace orv::game {
 
 namespace {
 
-// The hover panel's value type belongs to the in-level interface; whichever side needs it first
-// defines it, so the level also works before (and without) that package.
-const rt::EnumInfo& hoverParams() {
-  static const char* const kPath = "tests.orvathil.interfaces.HoverParams";
-  if (const rt::EnumInfo* known = rt::Registry::instance().findEnum(kPath)) return *known;
-  return rt::defineEnum(kPath, {{"ItemReady", 6}, {"ItemShortage", 1}, {"ItemBusy", 1}, {"ItemBlocked", 6}});
-}
-
-Value hover(int index, std::vector<Value> args) { return hoverParams().make(index, std::move(args)); }
-
 Value groundMark(const Value& size, const char* color, const Value& pos) {
   return rt::record({{"size", size}, {"color", color}, {"pos", pos}});
 }
 
 Value get(const Value& item, const char* key) { return Dynamo::get(item, Sym(key)); }
-
-// A method of the map overlay; a stand-in that only takes keys gets the value written instead.
-Value invoke(const Value& target, Sym name, const Value& arg) {
-  if (rt::hasField(target, name)) return rt::callField(target, name, rt::Args(&arg, 1));
-  if (auto* e = target.as<Entity>()) {
-    Ref<Entity> keep(e);
-    e->call(name, arg);
-    return Value();
-  }
-  return Dynamo::call(target, name, rt::array({arg}));
-}
 
 double firstPathCost(const Value& item) {
   const Value paths = get(item, "paths");
@@ -67,14 +48,14 @@ Ref<PickHook> Level::itemPick(const Value& picked) {
     // Null when the item offers nothing to pick: its panel dropped the hook at once.
     return pickHook;
   }
-  invoke(mapInterface, ORV_SYM("show"), Value());
+  if (MapOverlay* o = overlay()) o->show(Value());
   connectedStatus = Value();
   shortageStatus = Value();
   return nullptr;
 }
 
 void Level::dropRoutine() {
-  invoke(mapInterface, ORV_SYM("show"), Value());
+  if (MapOverlay* o = overlay()) o->show(Value());
   pickHook = nullptr;
   connectedStatus = Value();
   shortageStatus = Value();
@@ -92,7 +73,7 @@ void Level::updatePopup(const Value&) {
   const Value state = get(target, "state");
   const std::string name = state.isString() ? state.str() : std::string();
   if (name == "busy") {
-    invoke(mapInterface, ORV_SYM("show"), rt::record({{"hover", hover(2, {target})}}));
+    if (MapOverlay* o = overlay()) o->show(rt::record({{"hover", HoverParams::ItemBusy(target)}}));
     hook->item = target;
     hook->clickRoutine = Value(rt::fn([]() { return Value(); }));
     return;
@@ -117,15 +98,13 @@ void Level::updatePopup(const Value&) {
   c.availableTo = get(target, "availableTo");
   c.hint = get(target, "hint");
   if (c.hint.isNull()) c.hint = get(target, "item");
-  if (c.reachable) {
+  if (MapOverlay* o = overlay(); o && c.reachable) {
     const Value status = toBool(get(target, "isWorking")) ? Value("") : Value();
-    invoke(mapInterface, ORV_SYM("show"),
-           rt::record({{"hover", hover(0, {target, Value(), c.hint, c.demands, c.produce, status})},
-                       {"groundMark", groundMark(c.groundMark, c.shortOf ? "red" : "green", c.pos)}}));
-  } else {
-    invoke(mapInterface, ORV_SYM("show"),
-           rt::record({{"hover", hover(3, {target, Value(), c.hint, c.demands, c.produce, Value(false)})},
-                       {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+    o->show(rt::record({{"hover", HoverParams::ItemReady(target, Value(), c.hint, c.demands, c.produce, status)},
+                        {"groundMark", groundMark(c.groundMark, c.shortOf ? "red" : "green", c.pos)}}));
+  } else if (o) {
+    o->show(rt::record({{"hover", HoverParams::ItemBlocked(target, Value(), c.hint, c.demands, c.produce, false)},
+                        {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
   }
   hook->item = target;
   Weak<Level> weak(this);
@@ -138,7 +117,7 @@ void Level::updatePopup(const Value&) {
 Value Level::click(const Click& c) {
   Ref<Level> self(this);
   auto refuse = [&] {
-    invoke(Dynamo::get(mapInterface, ORV_SYM("noMark")), ORV_SYM("show"), c.pos);
+    if (MapOverlay* o = overlay()) o->refuseAt(c.pos);
     call(ORV_SYM("context.gameSounds.playSound"), Value("wrongClick"));
   };
   if (c.availableTo.isNull()) {
@@ -148,20 +127,22 @@ Value Level::click(const Click& c) {
   if (!c.reachable) {
     demonstrateBlocker(c.answer);
     refuse();
-    invoke(mapInterface, ORV_SYM("show"),
-           rt::record({{"hover", hover(3, {c.item, Value(), c.hint, c.demands, c.produce, Value(true)})}}));
+    if (MapOverlay* o = overlay())
+      o->show(rt::record({{"hover", HoverParams::ItemBlocked(c.item, Value(), c.hint, c.demands, c.produce, true)}}));
     return Value();
   }
   if (c.shortOf) {
     refuse();
     const Value shortage = resourceShortage(c.demands);
     demonstrateEmitters(shortage);
-    invoke(mapInterface, ORV_SYM("show"),
-           rt::record({{"hover", hover(1, {shortage})}, {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+    if (MapOverlay* o = overlay())
+      o->show(rt::record(
+          {{"hover", HoverParams::ItemShortage(shortage)}, {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
     return Value();
   }
-  invoke(mapInterface, ORV_SYM("show"), Value());
-  const Value jobMark = invoke(mapInterface, ORV_SYM("jobMark"), c.pos);
+  MapOverlay* o = overlay();
+  if (o) o->show(Value());
+  const Value jobMark = o ? o->jobMark(c.pos) : Value();
   Dynamo::call(c.item, ORV_SYM("jobMark"), jobMark);
   call(ORV_SYM("context.menuSounds.playSound"), Value("buttonClick"));
   const Value target = c.item;
@@ -174,10 +155,15 @@ Value Level::click(const Click& c) {
                             {"onStart", started}}));
 }
 
-Value Level::taskMark(const Value& x) { return invoke(mapInterface, ORV_SYM("taskMark"), x); }
+Value Level::taskMark(const Value& x) {
+  MapOverlay* o = overlay();
+  return o ? o->taskMark(x) : Value();
+}
+
+MapOverlay* Level::overlay() const { return dynamic_cast<MapOverlay*>(mapInterface.get()); }
 
 Value Level::shortestPathOrObstacle(const Value& targets) {
-  return map ? map->shortestPathOrObstacle(campNode, targets) : Value();
+  return map ? map->shortestPathOrObstacle(Value(campNode), targets) : Value();
 }
 
 bool Level::connected(const Value& targets) { return shortestPathOrObstacle(targets).as<graphs::Path>() != nullptr; }
@@ -186,7 +172,7 @@ void Level::demonstrateBlocker(const Value& node) {
   if (node.isNull()) return;
   const Value master = Dynamo::get(node, ORV_SYM("master"));
   if (master.isNull()) return;
-  invoke(mapInterface, ORV_SYM("demonstrateBlocking"), get(master, "pos"));
+  if (MapOverlay* o = overlay()) o->demonstrateBlocking(get(master, "pos"));
 }
 
 void Level::demonstrateEmitters(const Value& shortage) {
@@ -214,7 +200,7 @@ void Level::demonstrateEmitters(const Value& shortage) {
   }
   auto marks = rt::Array::make();
   for (const Value& e : result) marks->push(rt::record({{"pos", get(e, "pos")}}));
-  invoke(mapInterface, ORV_SYM("demonstrateEmitters"), Value(marks));
+  if (MapOverlay* o = overlay()) o->demonstrateEmitters(Value(marks));
 }
 
 void Level::onPausedPick(const Value&) { itemPick(Value()); }

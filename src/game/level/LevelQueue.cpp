@@ -7,8 +7,10 @@
 #include "framework/Dynamo.h"
 #include "game/workers/Job.h"
 #include "game/level/Level.h"
+#include "game/workers/Worker.h"
 #include "game/workers/WorkerAction.h"
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -19,50 +21,52 @@ namespace orv::game {
 
 namespace {
 
-Value idleWorker(const Value& workers, const Value& name) {
-  const Value worker = Dynamo::get(workers, name.sym());
-  if (worker.isNull() || toBool(Dynamo::get(worker, ORV_SYM("busy")))) return Value();
-  return worker;
-}
-
-double distance(const Value& worker, const Value& pos) {
-  const rt::Point a = Dynamo::get(worker, ORV_SYM("pos")).pointValue();
-  const rt::Point b = pos.pointValue();
-  return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 /// The walk order of the worker who takes `job`: made with the job, and again only when its
 /// description changed since.
 const Value& walkOrderOf(Job& job) {
-  const Value& params = job.params;
-  const Value target = Dynamo::get(params, ORV_SYM("target"));
-  const Value complete = Dynamo::get(params, ORV_SYM("complete"));
-  const Value jobMark = Dynamo::get(params, ORV_SYM("jobMark"));
+  const Job::Params& p = job.params;
   auto* walk = job.walkOrder.enumValue();
-  if (!walk || !walk->arg(1).same(target) || !walk->arg(2).same(complete) || !walk->arg(3).same(jobMark))
-    job.walkOrder = WorkerAction::WalkTo(Value(ORV_SYM("run")), target, complete, jobMark);
+  if (!walk || walk->arg(1).object() != p.target.get() || !walk->arg(2).same(p.complete) ||
+      walk->arg(3).object() != p.jobMark.get())
+    job.walkOrder = WorkerAction::WalkTo(Value(ORV_SYM("run")), Value(p.target), p.complete, Value(p.jobMark));
   return job.walkOrder;
-}
-
-void perform(const Value& worker, const Value& actions) {
-  if (auto* hero = worker.as<Entity>()) hero->call(ORV_SYM("perform"), actions);
 }
 
 }  // namespace
 
+Worker* Level::hero(Sym name) const {
+  for (const Hero& h : workers)
+    if (h.name == name) return h.worker.get();
+  return nullptr;
+}
+
+void Level::setWorkers(const Value& named) {
+  std::vector<Hero> heroes;
+  Dynamo::iterate(named, [&](Sym name, const Value& w) {
+    if (auto* worker = w.as<Worker>()) heroes.push_back({name, Ref<Worker>(worker)});
+  });
+  workers = std::move(heroes);
+  auto record = rt::Dict::makeRecord();
+  for (const Hero& h : workers) record->set(h.name, Value(h.worker));
+  workersByName_ = Value(record);
+}
+
 Value Level::addJob(const Value& params) {
   if (params.isNull()) return Value();
-  const Value demands = Dynamo::get(params, ORV_SYM("demands"));
-  if (!resourceShortage(demands).isNull()) return Value();
-  chargeResources(demands);
+  return addJob(Job::Params::from(params));
+}
+
+Value Level::addJob(Job::Params params) {
+  if (!resourceShortage(params.demands).isNull()) return Value();
+  chargeResources(params.demands);
   rt::Weak<Level> weak(this);
-  const Value refund = Value(rt::fn([weak, demands] {
+  // In place of any drop the caller gave: the refund of what was just paid.
+  params.onDrop = Value(rt::fn([weak, demands = params.demands] {
     if (Level* l = weak.get()) l->refundResources(demands);
   }));
-  auto job = Job::make(Dynamo::m(params, rt::record({{"onDrop", refund}})));
+  auto job = Job::make(std::move(params));
   walkOrderOf(*job);
-  if (jobs.isNull()) jobs = Value(rt::Array::make());
-  Dynamo::push(jobs, Value(job));
+  jobs.push_back(job);
   dispatchJobs(Value());
   return Value(job);
 }
@@ -70,53 +74,44 @@ Value Level::addJob(const Value& params) {
 void Level::dispatchJobs(const Value& busy) {
   if (toBool(busy)) return;
   if (toBool(levelValue(ORV_SYM("disabledQueue")))) return;
-  auto* queue = jobs.as<rt::Array>();
-  if (!queue) return;
-  bool anyIdle = false;
-  Dynamo::iterate(workers, [&](Sym, const Value& w) { anyIdle = anyIdle || !toBool(Dynamo::get(w, ORV_SYM("busy"))); });
-  if (!anyIdle) return;
+  if (jobs.empty()) return;
+  if (std::none_of(workers.begin(), workers.end(), [](const Hero& h) { return !h.worker->busy(); })) return;
   Ref<Level> keep(this);
   // Walked in place: nothing runs game code before the job handed out has left the queue.
-  for (size_t i = 0; i < queue->size();) {
-    const Value entry = queue->get(i);
-    auto* job = entry.as<Job>();
-    if (!job) {
-      ++i;
-      continue;
-    }
-    Ref<Job> hold(job);
+  for (size_t i = 0; i < jobs.size();) {
+    const Ref<Job> job = jobs[i];
     if (job->dropped()) {
-      queue->remove(entry);
+      jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(i));
       continue;
     }
     ++i;
-    const Value& params = job->params;
-    const Value allowed = Dynamo::get(params, ORV_SYM("availableTo"));
-    if (allowed.isNull()) continue;
+    const Job::Params& params = job->params;
+    if (params.availableTo.isNull()) continue;
     // The nearest idle worker; of workers at the same distance, the first in "availableTo".
-    const Value pos = Dynamo::get(params, ORV_SYM("pos"));
-    Value worker;
+    Worker* worker = nullptr;
     double nearest = 0;
-    rt::forEachItem(allowed, [&](const Value& name) {
-      const Value idle = idleWorker(workers, name);
-      if (idle.isNull()) return;
-      const double d = distance(idle, pos);
-      if (worker.isNull() || d < nearest) {
+    rt::forEachItem(params.availableTo, [&](const Value& name) {
+      Worker* idle = name.isString() ? hero(name.sym()) : nullptr;
+      if (!idle || idle->busy()) return;
+      const rt::Point at = idle->pos();
+      const double d = std::hypot(at.x - params.pos.x, at.y - params.pos.y);
+      if (!worker || d < nearest) {
         worker = idle;
         nearest = d;
       }
     });
-    if (worker.isNull()) continue;
+    if (!worker) continue;
     job->worker = worker;
-    queue->remove(entry);
+    jobs.erase(jobs.begin() + static_cast<ptrdiff_t>(i - 1));
+    const Ref<Worker> taker(worker);
     {
       // A copy, so that a dispatch from within the worker's orders fills a list of its own.
       const Value orders = dispatchOrders(*job);
-      perform(worker, orders);
+      taker->order(orders);
     }
     // Not holding the job's item and callbacks until the next dispatch.
     if (auto* kept = dispatchOrders_.as<rt::Array>(); kept && kept->refCount() == 1) kept->items().clear();
-    const Value onStart = Dynamo::get(params, ORV_SYM("onStart"));
+    const Value onStart = job->params.onStart;
     if (onStart.isFunction()) onStart();
     return;
   }
@@ -132,18 +127,18 @@ const Value& Level::dispatchOrders(Job& job) {
 }
 
 void Level::resetJobQueue(const Value&) {
-  const Value old = jobs;
-  jobs = Value(rt::Array::make());
-  if (!old.isNull()) rt::forEachItem(old, [](const Value& job) { closures::IHook::dropValue(job); });
+  const std::vector<Ref<Job>> old = std::move(jobs);
+  jobs.clear();
+  for (const Ref<Job>& job : old) job->drop();
 }
 
 void Level::sendWorkersToCamp(const char* except) {
   Ref<Level> keep(this);
-  const Value heroes = workers;
-  Dynamo::iterate(heroes, [&](Sym name, const Value& worker) {
-    if (except && name.str() == except) return;
-    perform(worker, rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), Value(camp))}));
-  });
+  const std::vector<Hero> heroes = workers;
+  for (const Hero& h : heroes) {
+    if (except && h.name.str() == except) continue;
+    h.worker->order(rt::array({WorkerAction::Busy(Value(false)), WorkerAction::WalkTo(Value("run"), Value(camp))}));
+  }
 }
 
 void Level::listenQueueEvents() {

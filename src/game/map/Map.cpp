@@ -340,13 +340,15 @@ bool Map::route(const Value& start, const Value& targets, std::vector<Step>& ste
     const graphs::IndexedPath& p = c.list->paths[c.which];
     for (uint32_t i = 0; i < p.length; ++i) {
       const graphs::Step& s = c.list->steps[p.first + i];
-      steps.push_back({vocabulary_->nodes[s.node], vocabulary_->edges[s.edge]});
+      steps.push_back({Ref<MapNode>(vocabulary_->nodes[s.node].as<MapNode>()),
+                       Ref<MapEdge>(vocabulary_->edges[s.edge].as<MapEdge>())});
     }
     return true;
   }
   const Value links = c.path.as<graphs::Path>()->links();
   rt::forEachItem(links, [&](const Value& l) {
-    if (auto* link = l.as<graphs::PathLink>()) steps.push_back({link->node, link->edge});
+    if (auto* link = l.as<graphs::PathLink>())
+      steps.push_back({Ref<MapNode>(link->node.as<MapNode>()), Ref<MapEdge>(link->edge.as<MapEdge>())});
   });
   return true;
 }

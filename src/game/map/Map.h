@@ -14,6 +14,7 @@ namespace orv::game {
 using rt::Ref;
 using rt::Value;
 
+class MapEdge;
 class MapNode;
 
 /// The walk graph of the running level: nodes where workers stand, edges they walk, and the route
@@ -34,8 +35,8 @@ class Map final : public rt::Object {
 
   /// One step of a route: the node it reaches and the edge it walks.
   struct Step {
-    Value node;
-    Value edge;
+    Ref<MapNode> node;
+    Ref<MapEdge> edge;
   };
 
   /// The most steps (edges looked at and steps listed) the lists made with the map may take; pairs

@@ -45,9 +45,9 @@ void Beacon::construct(const Value& params) {
   Element::construct(Dynamo::m(defaults, params));
 }
 
-Ref<Entity> Beacon::hero(const Value& name) {
+Ref<Worker> Beacon::hero(const Value& name) {
   const Value found = Context::lookup(Sym("level.level." + toString(name)));
-  return Ref<Entity>(found.as<Worker>());
+  return Ref<Worker>(found.as<Worker>());
 }
 
 void Beacon::fire() {
@@ -60,24 +60,23 @@ void Beacon::fire() {
   double start = startDelay_;
   Weak<Beacon> weak(this);
   rt::forEachItem(workers_, [&](const Value& name) {
-    Ref<Entity> h = hero(name);
+    Ref<Worker> h = hero(name);
     if (!h) return;  // absent heroes do not shift the others
     lock->add();
     const Sym arrived(toString(name) + "Arrived");
-    Weak<Entity> weakHero(h.get());
+    Weak<Worker> weakHero(h.get());
     Value onArrival = Value(rt::fn([weak, weakHero, arrived, lock] {
       Beacon* b = weak.get();
-      Entity* w = weakHero.get();
+      Worker* w = weakHero.get();
       if (!b || !w) return;
       Ref<Beacon> keep(b);
-      Ref<Entity> keepHero(w);
-      w->call(ORV_SYM("perform"),
-              rt::array({WorkerAction::Play(b->lookup(ORV_SYM("workerMode")), Value(b), Value(0))}));
+      Ref<Worker> keepHero(w);
+      w->order(rt::array({WorkerAction::Play(b->lookup(ORV_SYM("workerMode")), Value(b), Value(0))}));
       b->call(arrived, Value());
       lock->drop();
     }));
-    h->call(ORV_SYM("perform"), rt::array({WorkerAction::Busy(Value(true)), WorkerAction::Delay(Value(start)),
-                                           WorkerAction::WalkTo(Value("run"), Value(this), onArrival)}));
+    h->order(rt::array({WorkerAction::Busy(Value(true)), WorkerAction::Delay(Value(start)),
+                        WorkerAction::WalkTo(Value("run"), Value(this), onArrival)}));
     start += delay_;
   });
   if (lock->keys() == 0) return;
@@ -98,8 +97,7 @@ void Beacon::fire() {
 void Beacon::stop() {
   Ref<Beacon> self(this);
   rt::forEachItem(workers_, [&](const Value& name) {
-    if (Ref<Entity> h = hero(name))
-      h->call(ORV_SYM("perform"), rt::array({WorkerAction::Play(Value("stay"), Value(this), Value(0))}));
+    if (Ref<Worker> h = hero(name)) h->order(rt::array({WorkerAction::Play(Value("stay"), Value(this), Value(0))}));
   });
 }
 

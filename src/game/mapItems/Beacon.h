@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/display/Element.h"
+#include "game/workers/Worker.h"
 
 namespace orv::game::mapItems {
 
@@ -24,7 +25,7 @@ class Beacon : public display::Element {
   void fire();
   void stop();
   /// The hero of that name in the running level, or null.
-  [[nodiscard]] static Ref<Entity> hero(const Value& name);
+  [[nodiscard]] static Ref<Worker> hero(const Value& name);
 
   Value workers_;
   double delay_ = 0.3;

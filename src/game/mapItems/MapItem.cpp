@@ -224,12 +224,11 @@ void MapItem::cancel() {
 
 void MapItem::interact(const Value& request) {
   Ref<MapItem> self(this);
-  const Value heroValue = Dynamo::get(request, ORV_SYM("worker"));
-  Ref<Entity> hero(heroValue.as<Entity>());
+  Ref<Worker> hero(Dynamo::get(request, ORV_SYM("worker")).as<Worker>());
   if (!hero) return;
   const Value job = jobHook;
   hero->call(ORV_SYM("soundMode"), workerSound);
-  hero->call(ORV_SYM("perform"), workOrders());
+  hero->order(workOrders());
   listened_ = nullptr;
   hero_ = hero.get();
   // Any later orders for the hero interrupt the work, once.
@@ -256,15 +255,15 @@ void MapItem::prepareHandlers() {
   if (onWorkDone_.isNull()) onWorkDone_ = rt::whileAlive(this, [](MapItem& m, const Value&) { m.workDone(); });
 }
 
-void MapItem::listenTo(Entity& hero) {
+void MapItem::listenTo(Worker& hero) {
   // One listener per hero for the item's life: it acts only while the item listens to that hero.
   for (const Listening& l : listening_) {
     if (l.hero.get() == &hero && l.hook && !l.hook->dropped()) return;
   }
   std::erase_if(listening_, [](const Listening& l) { return !l.hero.get() || !l.hook || l.hook->dropped(); });
-  Weak<Entity> weak(&hero);
+  Weak<Worker> weak(&hero);
   HookRef hook = hero.on(ORV_SYM("perform"), rt::whileAlive(this, [weak](MapItem& m, const Value&) {
-                           Entity* from = weak.get();
+                           Worker* from = weak.get();
                            if (from && m.listened_.get() == from) m.interrupted(from, m.work_.job);
                          }));
   listening_.push_back({weak, std::move(hook)});
@@ -278,7 +277,7 @@ void MapItem::prepareWork() {
   const Value heroes = Context::lookup(ORV_SYM("level.workers"));
   if (!heroes.isNull() && !availableTo.isNull()) {
     rt::forEachItem(availableTo, [&](const Value& name) {
-      if (auto* h = Dynamo::get(heroes, Sym(toString(name))).as<Entity>()) listenTo(*h);
+      if (auto* h = Dynamo::get(heroes, Sym(toString(name))).as<Worker>()) listenTo(*h);
     });
   }
   (void)workOrders();
@@ -294,9 +293,7 @@ void MapItem::workDone() {
   listened_ = nullptr;
   hero_ = nullptr;
   finishJob(work.job);
-  if (Ref<Entity> h{work.hero.get()}) {
-    h->call(ORV_SYM("perform"), work.orders);
-  }
+  if (Ref<Worker> h{work.hero.get()}) h->order(work.orders);
   call(ORV_SYM("complete"), Value());
 }
 
@@ -328,7 +325,7 @@ Value MapItem::progressTween(double seconds) {
   return progressTween_;
 }
 
-void MapItem::interrupted(Entity* hero, const Value& job) {
+void MapItem::interrupted(Worker* hero, const Value& job) {
   listened_ = nullptr;  // once
   // Orders given after this hero's work ended, or to another hero, are none of this item's business.
   if (!hero || hero_.get() != hero) return;

@@ -5,6 +5,7 @@
 #include "framework/Machine.h"
 #include "framework/containers/Collection.h"
 #include "game/mapItems/ItemLevel.h"
+#include "game/workers/Worker.h"
 
 namespace orv::game::mapItems {
 
@@ -82,11 +83,11 @@ class MapItem : public Machine {
   void startJob();
   void cancel();
   void interact(const Value& request);
-  void interrupted(Entity* hero, const Value& job);
+  void interrupted(Worker* hero, const Value& job);
   /// Makes what the work of a job just ordered hands out (see `prepareWork`'s reasons).
   void prepareWork();
   /// Listens to the orders of `hero` from now on, unless the item already does.
-  void listenTo(Entity& hero);
+  void listenTo(Worker& hero);
   /// Makes the handler of the work's end, once.
   void prepareHandlers();
   /// The end of the work: the emission, the job finished, the hero's way back.
@@ -107,18 +108,18 @@ class MapItem : public Machine {
   ItemLevel* levelLink_ = nullptr;
   Value lastBooked_;
   /// The hero working on the item, while it works.
-  Weak<Entity> hero_;
+  Weak<Worker> hero_;
   /// The hero whose next orders interrupt the work, until they come or the work ends.
-  Weak<Entity> listened_;
+  Weak<Worker> listened_;
   /// The item's listeners on the heroes' orders, one per hero (see `listenTo`).
   struct Listening {
-    Weak<Entity> hero;
+    Weak<Worker> hero;
     HookRef hook;
   };
   std::vector<Listening> listening_;
   /// What the work under way was started with, for its end.
   struct Work {
-    Weak<Entity> hero;
+    Weak<Worker> hero;
     Value job;
     Value pos;
     Value emitted;

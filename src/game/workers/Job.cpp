@@ -2,14 +2,20 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/Entity.h"
+#include "game/workers/Worker.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 
 namespace orv::game {
 
 ORV_DEFINE_CLASS(Job, "tests.orvathil.Job") {
-  c.field("params", &Job::params)
+  c.property(
+       "params", [](Job& j) { return j.dropped() ? Value() : j.params.record(); },
+       [](Job& j, const Value& v) {
+         // Null is the description of a dropped job.
+         j.params = Job::Params::from(v);
+         j.dropped_ = v.isNull();
+       })
       .field("worker", &Job::worker)
       .field("finished", &Job::finished)
       .method("finish", [](Job& j) { j.finish(); });
@@ -26,24 +32,53 @@ ORV_DEFINE_CLASS(PickHook, "tests.orvathil.PickHook") {
   });
 }
 
+Job::Params Job::Params::from(const Value& description) {
+  Params p;
+  p.availableTo = Dynamo::get(description, ORV_SYM("availableTo"));
+  p.demands = Dynamo::get(description, ORV_SYM("demands"));
+  p.target = Dynamo::get(description, ORV_SYM("target")).as<Entity>();
+  p.pos = Dynamo::get(description, ORV_SYM("pos")).pointValue();
+  p.jobMark = closures::IHook::of(Dynamo::get(description, ORV_SYM("jobMark")));
+  p.onStart = Dynamo::get(description, ORV_SYM("onStart"));
+  p.complete = Dynamo::get(description, ORV_SYM("complete"));
+  p.onDrop = Dynamo::get(description, ORV_SYM("onDrop"));
+  return p;
+}
+
+Value Job::Params::record() const {
+  return rt::record({{"availableTo", availableTo},
+                     {"demands", demands},
+                     {"target", Value(target)},
+                     {"pos", Value(pos)},
+                     {"jobMark", Value(jobMark)},
+                     {"onStart", onStart},
+                     {"complete", complete},
+                     {"onDrop", onDrop}});
+}
+
+Job::Job(Params description) : params(std::move(description)) {}
+
+Job::~Job() = default;
+
+Ref<Job> Job::make(Params description) { return rt::make<Job>(std::move(description)); }
+
 void Job::drop() {
-  if (params.isNull()) return;
+  if (dropped_) return;
   Ref<Job> keep(this);
-  const Value description = params;
+  // Dropped from the start: whatever the worker's orders or the refund set off may drop it again.
+  dropped_ = true;
+  // As it stands now: the worker's new orders may end its work, which marks the job finished.
+  const bool done = finished;
+  const Params description = std::move(params);
+  params = Params();
   walkOrder = Value();
-  if (finished) {
-    params = Value();
-    closures::IHook::dropValue(Dynamo::get(description, ORV_SYM("jobMark")));
-    return;
-  }
-  if (!toBool(Context::lookup(ORV_SYM("level.level.disabledQueue"))) && !worker.isNull()) {
+  if (!done && worker && !toBool(Context::lookup(ORV_SYM("level.level.disabledQueue")))) {
     // No action list: the worker walks back to the camp.
-    if (auto* hero = worker.as<Entity>()) hero->call(ORV_SYM("perform"), Value());
+    const Ref<Worker> hero = worker;
+    hero->order(Value());
   }
-  closures::IHook::dropValue(Dynamo::get(description, ORV_SYM("jobMark")));
-  const Value onDrop = Dynamo::get(description, ORV_SYM("onDrop"));
-  if (onDrop.isFunction()) onDrop();
-  params = Value();
+  if (description.jobMark) description.jobMark->drop();
+  if (!done && description.onDrop.isFunction()) description.onDrop();
 }
 
 void PickHook::drop() {

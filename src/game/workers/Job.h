@@ -1,6 +1,8 @@
 #pragma once
 
+#include "framework/Entity.h"
 #include "framework/closures/IHook.h"
+#include "runtime/Point.h"
 #include "runtime/Registry.h"
 #include "runtime/Value.h"
 
@@ -9,30 +11,64 @@ namespace orv::game {
 using rt::Ref;
 using rt::Value;
 
+class Worker;
+
 /// One queued or running job: the level makes it when the player orders work on an item, keeps it
 /// in its queue until a worker takes it, and hands it to the item as the item's job hook. Dropping
 /// it cancels the job: the worker goes home (unless the level's queue is disabled), the job's mark
-/// leaves the map and its "onDrop" (the level's refund) runs, all at most once. A finished job
+/// leaves the map and its `onDrop` (the level's refund) runs, all at most once. A finished job
 /// (its work done or interrupted) was paid for and its worker has moved on: dropping it only takes
-/// its mark away. Registered as "tests.orvathil.Job" with the fields `params`, `worker` and
-/// `finished` and the method `finish`.
+/// its mark away. Registered as "tests.orvathil.Job" with the fields `params` (the description as
+/// a record, null once dropped), `worker` and `finished` and the method `finish`.
 class Job final : public closures::IHook {
   ORV_CLASS(Job, closures::IHook)
 
  public:
-  explicit Job(Value description) : params(std::move(description)) {}
-  static Ref<Job> make(const Value& description) { return rt::make<Job>(description); }
+  /// What the job is for: the keys of its description, as the level's click routine fills them.
+  struct Params {
+    /// The names of the heroes allowed to take it, in order of preference at equal distance.
+    Value availableTo;
+    /// Resource name to amount, paid when the job is queued.
+    Value demands;
+    /// The item the worker goes to.
+    Ref<Entity> target;
+    /// Where the distance to each worker is measured to (map pixels).
+    rt::Point pos;
+    /// The job's mark on the map; the worker drops it when its work starts.
+    closures::HookRef jobMark;
+    /// Functions of no arguments, or null: called when a worker takes the job, handed to the
+    /// worker's walk, and called when the job is dropped.
+    Value onStart;
+    Value complete;
+    Value onDrop;
 
-  bool dropped() override { return params.isNull(); }
+    /// The keys of a description record; a mark that is no hook, a target that is no entity or a
+    /// position that is no point is left empty.
+    static Params from(const Value& description);
+    /// The description as a record of its keys, each present (null when empty).
+    [[nodiscard]] Value record() const;
+  };
+
+  explicit Job(Params description);
+  ~Job() override;
+  static Ref<Job> make(Params description);
+  /// A job described by a record (see `Params::from`).
+  static Ref<Job> make(const Value& description) { return make(Params::from(description)); }
+
+  bool dropped() override { return dropped_; }
   void drop() override;
   /// Marks the work done: a later drop neither refunds nor sends the worker home.
   void finish() { finished = true; }
 
-  Value params;
-  Value worker;
+  Params params;
+  /// The worker who took the job; null until the level hands it out. Kept after a drop.
+  Ref<Worker> worker;
   bool finished = false;
   /// The walk order of the worker who takes the job, made with it (see the level's queue).
   Value walkOrder;
+
+ private:
+  bool dropped_ = false;
 };
 
 /// The handle of the item under the pointer. The level makes it with only its drop routine and

@@ -22,6 +22,8 @@
 #include "game/workers/Dirivo.h"
 #include "game/workers/Job.h"
 #include "game/map/Map.h"
+#include "game/map/MapEdge.h"
+#include "game/map/MapNode.h"
 #include "game/workers/Vadez.h"
 #include "game/workers/WorkerAction.h"
 #include "game/workers/WorkerLevel.h"
@@ -111,9 +113,9 @@ Value dustDescription() {
 /// the item can be ordered again. The worker is free already: nobody is sent home.
 void giveBackJob(const Value& target, const Worker* worker) {
   auto* job = Dynamo::get(target, ORV_SYM("jobHook")).as<Job>();
-  if (!job || job->dropped() || job->finished || job->worker.as<Worker>() != worker) return;
+  if (!job || job->dropped() || job->finished || job->worker.get() != worker) return;
   Ref<Job> keep(job);
-  job->worker = Value();
+  job->worker = nullptr;
   job->drop();
   const Value state = Dynamo::get(target, ORV_SYM("state"));
   if (state.isString() && toString(state) == "queued") Dynamo::call(target, ORV_SYM("state"), Value("ready"));
@@ -277,7 +279,7 @@ void Worker::construct(const Value& params) {
   Value dustMute = handler([](Worker& w, const Value&) { w.muteDust(); });
   Value on = rt::record({
       {"hide", handler([](Worker& w, const Value&) {
-         w.perform(rt::array({WorkerAction::Busy(true), WorkerAction::Play(Value(), Value(), 0)}));
+         w.order(rt::array({WorkerAction::Busy(true), WorkerAction::Play(Value(), Value(), 0)}));
        })},
       {"paused", handler([](Worker& w, const Value& v) { w.onPaused(v); })},
       {"dropped", handler([](Worker& w, const Value&) { w.onDropped(); })},
@@ -350,6 +352,11 @@ display::Clip* Worker::body() const {
 }
 
 // ---- The action runner
+
+void Worker::order(const Value& actions) {
+  if (isDropped()) return;
+  call(ORV_SYM("perform"), actions);
+}
 
 void Worker::perform(const Value& actions) {
   if (isDropped()) return;
@@ -451,10 +458,10 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
 
 void Worker::reset(const Value& node, const Ref<Orders>& orders) {
   call(ORV_SYM("running"), Value(false));
-  currentNode_ = node;
+  currentNode_ = node.as<MapNode>();
   closures::IHook::dropValue(actionHook_);
   actionHook_ = Value();
-  Value at = Dynamo::get(node, ORV_SYM("pos"));
+  const Value at = currentNode_ ? Value(currentNode_->pos) : Value();
   apply(rt::record({{"pos", Tween::Now(at)}, {"mode", "stay"}}));
   call(ORV_SYM("visible"), Value(false));
   run(orders);
@@ -473,7 +480,7 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
   walk->orders = orders;
   Value result;
   bool found = false;
-  if (Map* map = level ? level->heroMap() : nullptr) found = map->route(currentNode_, bound, walk->steps, result);
+  if (Map* map = level ? level->heroMap() : nullptr) found = map->route(Value(currentNode_), bound, walk->steps, result);
 
   if (found) {
     walk->last = walk->steps.back();
@@ -481,12 +488,12 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
     Point tp = pointOf(Dynamo::get(target, ORV_SYM("pos")));
     Value accessValue = Dynamo::get(target, ORV_SYM("access"));
     double access = accessValue.isNumber() ? accessValue.floatValue() : 0;
-    Point lastPos = pointOf(Dynamo::get(walk->last.node, ORV_SYM("pos")));
+    const Point lastPos = walk->last.node ? walk->last.node->pos : Point{};
     double dx = lastPos.x - tp.x;
     double dy = lastPos.y - tp.y;
     double a = -std::atan2(-dx, -dy);
     walk->arrival = Point{tp.x + access * std::sin(a), tp.y - access * std::cos(a)};
-    if (level && !currentNode_.isNull() && currentNode_.same(level->heroCampNode())) playSoundOf(Value(ORV_SYM("workerOut")));
+    if (level && currentNode_ && currentNode_.get() == level->heroCampNode()) playSoundOf(Value(ORV_SYM("workerOut")));
     step(walk);
     call(ORV_SYM("running"), Value(true));
   } else if (result.isNull()) {
@@ -517,17 +524,17 @@ void Worker::step(const Ref<Walk>& walk) {
   while (!isDropped()) {
     if (walk->next < walk->steps.size()) {
       const Map::Step& link = walk->steps[walk->next++];
-      Value node = link.node;
+      const Ref<MapNode> node = link.node;
       Point from = pos_;
-      Point to = pointOf(Dynamo::get(node, ORV_SYM("pos")));
+      Point to = node ? node->pos : Point{};
       if (from.x == to.x && from.y == to.y) continue;
-      segment(to, from, Dynamo::get(link.edge, ORV_SYM("extra")));
+      segment(to, from, link.edge ? link.edge->extra : Value());
       hold(walkTween(to, walk));
-      call(ORV_SYM("currentNode"), node);
+      call(ORV_SYM("currentNode"), Value(node));
       return;
     }
     Point from = pos_;
-    segment(walk->arrival, from, Dynamo::get(walk->last.edge, ORV_SYM("extra")));
+    segment(walk->arrival, from, walk->last.edge ? walk->last.edge->extra : Value());
     walk->lastLeg = true;
     hold(walkTween(walk->arrival, walk));
     return;

@@ -5,6 +5,7 @@
 
 #include "framework/FrameRoutine.h"
 #include "framework/display/Element.h"
+#include "game/map/MapNode.h"
 #include "runtime/Point.h"
 
 namespace orv::display {
@@ -14,7 +15,7 @@ class Clip;
 namespace orv::game {
 
 /// A hero on the map: a display element with a "body" clip and a `Realtime` trait, driven by keys
-/// and by `perform`, which runs a list of `WorkerAction` orders one after another. Registered as
+/// and by its orders, a list of `WorkerAction`s it runs one after another. Registered as
 /// "tests.orvathil.Worker" with its fields, the method `perform` and the statics `classMap`,
 /// `defaultList`, `dirName`, `D8` and `D2`; the heroes are subclasses that add a configuration.
 ///
@@ -36,9 +37,12 @@ class Worker : public display::Element {
  public:
   void construct(const Value& params) override;
 
-  /// Runs `actions` (an iterable of `WorkerAction`s) in place of the current orders; null means
-  /// [Busy(false), WalkTo("run", the level's camp)]. Nothing on a dropped worker.
-  virtual void perform(const Value& actions);
+  /// Gives the worker new orders: `actions` (an iterable of `WorkerAction`s) run in place of the
+  /// current ones; null means [Busy(false), WalkTo("run", the level's camp)]. The one way orders
+  /// reach a worker: it is the key "perform" written, so whoever listens to "perform" (an item
+  /// whose work the new orders interrupt) hears every order list, whoever gives it. Nothing on a
+  /// dropped worker.
+  void order(const Value& actions);
 
   /// The record from hero name to hero class.
   static Value classMap();
@@ -59,13 +63,17 @@ class Worker : public display::Element {
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] const Value& mode() const { return mode_; }
   [[nodiscard]] const Value& direction() const { return direction_; }
-  [[nodiscard]] const Value& currentNode() const { return currentNode_; }
+  /// The node the worker stands at or walks towards; null before its first placement.
+  [[nodiscard]] MapNode* currentNode() const { return currentNode_.get(); }
   [[nodiscard]] const Value& layer() const { return layer_; }
   [[nodiscard]] double walkSpeed() const { return walkSpeed_; }
   [[nodiscard]] const Value& actionHook() const { return actionHook_; }
   [[nodiscard]] display::Clip* body() const;
 
  protected:
+  /// Runs `actions` in place of the current orders (see `order`, which reaches it through the key).
+  virtual void perform(const Value& actions);
+
   Value soundHook_;
   Value jobMark_;
   Value actionHook_;
@@ -77,7 +85,7 @@ class Worker : public display::Element {
   bool busy_ = false;
   Value direction_;
   Value mode_;
-  Value currentNode_;
+  Ref<MapNode> currentNode_;
   Value layer_ = Value("items");
   Value soundMode_;
   Value soundModes_;

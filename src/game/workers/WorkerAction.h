@@ -7,7 +7,7 @@ namespace orv::game {
 
 using rt::Value;
 
-/// The orders a worker carries out one after another (`Worker::perform`). Registered as the
+/// The orders a worker carries out one after another (`Worker::order`). Registered as the
 /// enumeration "tests.orvathil.WorkerAction":
 ///
 /// | case | arguments |

@@ -7,6 +7,7 @@
 namespace orv::game {
 
 class Map;
+class MapNode;
 
 /// The level as its heroes reach it: the walk graph and the camp. `Level` implements it; tests put
 /// a stand-in level that does into the context. A hero asks the context's "level" each time, so a
@@ -16,7 +17,7 @@ class WorkerLevel {
   /// The walk graph of the current build; null before the first build.
   [[nodiscard]] virtual Map* heroMap() = 0;
   /// The camp's node on the walk graph; null before the camp is placed.
-  [[nodiscard]] virtual Value heroCampNode() = 0;
+  [[nodiscard]] virtual MapNode* heroCampNode() = 0;
   /// The camp heroes return to after a job; null before the level has built one.
   [[nodiscard]] virtual Entity* heroCamp() = 0;
 

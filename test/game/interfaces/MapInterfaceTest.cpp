@@ -18,6 +18,7 @@ namespace {
 
 using containers::Pool;
 using game::test::Recorder;
+using game::test::StandInPanel;
 using rt::Point;
 
 /// The overlay on its own, with recording stand-ins for the panel, the ground ellipse, the mini
@@ -27,7 +28,7 @@ class MapInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
-    for (const char* name : {"hover", "groundMark", "miniHint", "noMark"}) Context::define(Sym(name), Value(listened(name)));
+    for (const char* name : {"hover", "groundMark", "miniHint", "noMark"}) Context::define(Sym(name), Value(listened(name, "show", true)));
     Context::define(Sym("gameSounds"), Value(listened("gameSounds", "playSound")));
     overlay = rt::refCast<MapInterface>(rt::Registry::instance().create("tests.orvathil.interfaces.MapInterface"));
     ASSERT_TRUE(overlay);
@@ -44,21 +45,23 @@ class MapInterfaceTest : public ::testing::Test {
     program.reset();
   }
 
-  Ref<Recorder> listened(const std::string& who, const char* key = "show") {
-    auto r = Recorder::make();
+  /// A recorder that reports `key` and "free"; a panel (one with a `show` of its own) or a plain
+  /// entity that takes its keys by name (a mark, the sound player).
+  Ref<Recorder> listened(const std::string& who, const char* key = "show", bool panel = false) {
+    Ref<Recorder> r = panel ? Ref<Recorder>(StandInPanel::make()) : Recorder::make();
     for (const char* k : {key, "free"}) {
       const std::string what = who + " " + k;
       r->on(Sym(k), Value(rt::fn([this, what](Value v) { said.push_back(what + (v.isNull() ? "" : " " + toString(v))); })));
     }
     return r;
   }
-  Value pool(const std::string& kind) {
-    return Value(Pool::make(Value(rt::fn([this, kind]() {
+  Ref<Pool> pool(const std::string& kind) {
+    return Pool::make(Value(rt::fn([this, kind]() {
       marks.push_back(listened(kind + std::to_string(marks.size())));
       return Value(marks.back());
-    }))));
+    })));
   }
-  static int freeIn(const Value& pool) { return pool.as<Pool>()->count(); }
+  static int freeIn(const Ref<Pool>& pool) { return pool->count(); }
   static void drop(const Value& hook) { closures::IHook::of(hook)->drop(); }
   std::vector<std::string> take() { return std::exchange(said, {}); }
 
@@ -135,9 +138,9 @@ TEST_F(MapInterfaceTest, AnArrowThatFreedItselfAndWasHandedOutAgainOutlivesItsOl
   overlay->demonstrateBlocking(Value(Point{1, 1}));
   marks[0]->call(Sym("free"), Value());  // its bobbing is over
   EXPECT_EQ(freeIn(overlay->blockerMarksPool), 1);
-  auto* hooks = overlay->resourceMarksHooks.as<closures::Externals>();
+  closures::Externals* hooks = overlay->resourceMarksHooks.get();
   // Handed out again outside the demonstration, then the demonstration's old hook is dropped.
-  const Value again = overlay->blockerMarksPool.as<Pool>()->hooked(rt::record({{"show", 2}}));
+  const Value again = overlay->blockerMarksPool->hooked(rt::record({{"show", 2}}));
   take();
   hooks->drop();
   EXPECT_EQ(take(), std::vector<std::string>{}) << "the new holder keeps its arrow";

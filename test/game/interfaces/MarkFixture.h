@@ -61,7 +61,7 @@ class MarkTest : public ScreenTest {
     if (!emitter) {
       emitter = rt::refCast<MapInterface>(rt::Registry::instance().create("tests.orvathil.interfaces.MapInterface"));
     }
-    emitter->emissionsPool = Value(Ref<containers::Pool>(&pool));
+    emitter->emissionsPool = Ref<containers::Pool>(&pool);
     emitter->showEmission(rt::record({{"resources", resources}, {"pos", pos}, {"sound", sound}}));
   }
 

@@ -29,7 +29,7 @@ class OverlayLevelTest : public LevelTest {
     LevelTest::SetUp();
     hover = Entity::create<Hover>();
     Context::define(ORV_SYM("hover"), Value(hover));
-    ellipse = Recorder::make();
+    ellipse = StandInPanel::make();
     Context::define(ORV_SYM("groundMark"), Value(ellipse));
     // The level makes its overlay from the context as it is now.
     level->drop();
@@ -49,7 +49,7 @@ class OverlayLevelTest : public LevelTest {
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     level->map = map;
-    level->campNode = map->nodes.array()->get(0);
+    level->campNode = map->nodes.array()->get(0).as<MapNode>();
   }
   void TearDown() override {
     map->drop();
@@ -60,11 +60,11 @@ class OverlayLevelTest : public LevelTest {
     LevelTest::TearDown();
   }
 
-  static Value marks(std::vector<Ref<Recorder>>& made) {
-    return Value(Pool::make(Value(rt::fn([&made]() {
+  static Ref<Pool> marks(std::vector<Ref<Recorder>>& made) {
+    return Pool::make(Value(rt::fn([&made]() {
       made.push_back(Recorder::make());
       return Value(made.back());
-    }))));
+    })));
   }
   Ref<Recorder> item(Value demands) {
     return Recorder::make(rt::record({{"state", "ready"},
@@ -85,7 +85,7 @@ class OverlayLevelTest : public LevelTest {
   }
 
   Ref<Hover> hover;
-  Ref<Recorder> ellipse;
+  Ref<StandInPanel> ellipse;
   Ref<MapInterface> overlay;
   Ref<Map> map;
   std::vector<Ref<Recorder>> jobMarks, arrows;
@@ -109,19 +109,19 @@ TEST_F(OverlayLevelTest, HoveringAndClickingReachThePanelTheEllipseAndTheMarks) 
   EXPECT_TRUE(ellipse->last("show").isNull());
   ASSERT_EQ(jobMarks.size(), 1u);
   EXPECT_EQ(toString(jobMarks[0]->last("show")), toString(Value(Point{300, 200})));
-  EXPECT_EQ(overlay->jobMarksPool.as<Pool>()->count(), 0);
+  EXPECT_EQ(overlay->jobMarksPool->count(), 0);
   const Value mark = logger->last("jobMark");
   ASSERT_TRUE(closures::IHook::of(mark)) << "the item holds the mark's hook";
 
   // The worker drops the hook when it starts the work; the mark goes back and serves the next order.
   closures::IHook::of(mark)->drop();
-  EXPECT_EQ(overlay->jobMarksPool.as<Pool>()->count(), 1);
+  EXPECT_EQ(overlay->jobMarksPool->count(), 1);
   have("food", 10);
   auto tree = item(rt::record({{"food", 4}}));
   level->itemPick(Value(tree));
   click();
   EXPECT_EQ(jobMarks.size(), 1u) << "no new mark";
-  EXPECT_EQ(overlay->jobMarksPool.as<Pool>()->count(), 0);
+  EXPECT_EQ(overlay->jobMarksPool->count(), 0);
 }
 
 TEST_F(OverlayLevelTest, AShortClickMarksTheShortCostAndPointsAtAProducer) {

@@ -22,7 +22,7 @@ class OverlayMarksTest : public MarkTest {
     overlay = nullptr;
     MarkTest::TearDown();
   }
-  static int freeIn(const Value& pool) { return pool.as<Pool>()->count(); }
+  static int freeIn(const Ref<Pool>& pool) { return pool->count(); }
 
   Ref<MapInterface> overlay;
 };

@@ -152,7 +152,7 @@ TEST_F(LevelBuildTest, TheGeneratedLevelBuildsOverFramesInEntryOrderAndEndsPause
   EXPECT_EQ(toString(Context::lookup(ORV_SYM("currentLevelName"))), "levelO0");
   EXPECT_EQ(level->items.size(), file.kinds.size());
   EXPECT_TRUE(level->camp);
-  EXPECT_FALSE(level->campNode.isNull());
+  EXPECT_TRUE(level->campNode);
   auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   EXPECT_EQ(values->lookup(ORV_SYM("pile1")).as<Entity>(), level->items.at(1).get())
@@ -255,7 +255,7 @@ TEST_F(LevelBuildTest, EachItemsRecordIsBuiltFromItsKindAndEntry) {
   auto* values = level->level.get();
   ASSERT_NE(values, nullptr);
   for (const char* hero : {"Dirivo", "Deradi", "Zevuz"}) EXPECT_FALSE(values->lookup(Sym(hero)).isNull()) << hero;
-  EXPECT_EQ(Dynamo::keyList(level->workers).size(), 3u);
+  EXPECT_EQ(level->workers.size(), 3u);
   Context::define(ORV_SYM("paused"), Value(false));
   program->advance(1);
   EXPECT_NEAR(values->lookup(ORV_SYM("time")).floatValue(), 189, 0.01);

@@ -15,11 +15,17 @@
 namespace orv::game::test {
 
 /// A map overlay that only reads the emissions it is shown, as the game's does.
-class EmissionReader : public Entity {
+class EmissionReader : public Entity, public MapOverlay {
   ORV_CLASS(EmissionReader, Entity)
 
  public:
-  void showEmission(const Value& e) {
+  void show(const Value&) override {}
+  Value jobMark(const Value&) override { return Value(); }
+  Value taskMark(const Value&) override { return Value(); }
+  void demonstrateEmitters(const Value&) override {}
+  void demonstrateBlocking(const Value&) override {}
+  void refuseAt(const Value&) override {}
+  void showEmission(const Value& e) override {
     const rt::Point at = Dynamo::get(e, ORV_SYM("pos")).pointValue();
     std::string line = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
     Dynamo::iterate(Dynamo::get(e, ORV_SYM("resources")),
@@ -100,7 +106,7 @@ TEST_F(LevelTest, AJobIsPaidWhenQueuedRefusedWhenShortAndRefundedWhenCancelled) 
   ASSERT_NE(queued.as<Job>(), nullptr);
   EXPECT_DOUBLE_EQ(amount("food"), 1);
   EXPECT_DOUBLE_EQ(amount("wood"), 0);
-  EXPECT_EQ(level->jobs.as<rt::Array>()->size(), 1u) << "no worker: the job waits";
+  EXPECT_EQ(level->jobs.size(), 1u) << "no worker: the job waits";
 
   have("food", 28);
   queued.as<Job>()->drop();

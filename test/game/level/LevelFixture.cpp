@@ -9,6 +9,16 @@ ORV_DEFINE_CLASS(Recorder, "test.game.Recorder") {
   c.method("jobMark", &Recorder::jobMark).method("taskMark", &Recorder::taskMark);
 }
 
+ORV_DEFINE_CLASS(StandInPanel, "test.game.StandInPanel") { c.method("show", &StandInPanel::show); }
+
+ORV_DEFINE_CLASS(StandInOverlay, "test.game.StandInOverlay") {}
+
+Value StandInPanel::show(const Value& shown) {
+  note("show", shown);
+  emit(ORV_SYM("show"), shown);
+  return Value();
+}
+
 Value Recorder::jobMark(const Value& pos) {
   note("jobMark", pos);
   return Value(closures::ProxyHook::make(Value()));
@@ -38,7 +48,7 @@ void LevelTest::SetUp() {
   values = Entity::create(rt::record({{"strict", false}, {"emitCycleProgress", 0}, {"tutorialPause", false}}));
   level->level = values;
   noMark = Recorder::make();
-  overlay = Recorder::make(rt::record({{"noMark", Value(noMark)}}));
+  overlay = StandInOverlay::make(noMark);
   level->mapInterface = overlay;
   Context::define(ORV_SYM("level"), Value(level));
 }

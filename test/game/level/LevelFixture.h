@@ -11,6 +11,7 @@
 #include "framework/Entity.h"
 #include "framework/closures/ProxyHook.h"
 #include "game/level/Level.h"
+#include "game/level/MapOverlay.h"
 #include "game/Package.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -48,6 +49,40 @@ class Recorder : public orv::test::Recorder {
   Value taskMark(const Value& where);
 };
 
+/// A panel of the map overlay (the hover panel, the ground ellipse, the mini hint, the refusal
+/// mark) that records what its `show` receives and tells its listeners of "show", as a key write.
+class StandInPanel : public Recorder {
+  ORV_CLASS(StandInPanel, Recorder)
+
+ public:
+  static Ref<StandInPanel> make() { return orv::test::Recorder::make<StandInPanel>(); }
+  Value show(const Value& shown);
+};
+
+/// The level's map overlay, recording each call under its name; a refusal writes "show" on its
+/// `noMark`, and the marks answer fresh hooks.
+class StandInOverlay : public Recorder, public MapOverlay {
+  ORV_CLASS(StandInOverlay, Recorder)
+
+ public:
+  static Ref<StandInOverlay> make(Ref<Recorder> refusal) {
+    auto o = orv::test::Recorder::make<StandInOverlay>();
+    o->noMark = std::move(refusal);
+    return o;
+  }
+  void show(const Value& popup) override { note("show", popup); }
+  Value jobMark(const Value& pos) override { return Recorder::jobMark(pos); }
+  Value taskMark(const Value& where) override { return Recorder::taskMark(where); }
+  void demonstrateEmitters(const Value& emitters) override { note("demonstrateEmitters", emitters); }
+  void demonstrateBlocking(const Value& pos) override { note("demonstrateBlocking", pos); }
+  void showEmission(const Value& params) override { note("showEmission", params); }
+  void refuseAt(const Value& pos) override {
+    if (noMark) noMark->call(ORV_SYM("show"), pos);
+  }
+
+  Ref<Recorder> noMark;
+};
+
 /// A level on a headless program with recording stand-ins for the map overlay (`overlay`, its
 /// refusal mark `noMark`) and the sound players, a values entity and the context values the level
 /// reads; tests set resources with `have`.
@@ -64,7 +99,7 @@ class LevelTest : public ::testing::Test {
   std::unique_ptr<orv::test::Headless> program;
   Ref<Level> level;
   Ref<Entity> values;
-  Ref<Recorder> overlay;
+  Ref<StandInOverlay> overlay;
   Ref<Recorder> noMark;
   Ref<Recorder> gameSounds;
   Ref<Recorder> menuSounds;

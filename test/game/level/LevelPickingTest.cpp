@@ -7,6 +7,7 @@
 #include "framework/Dynamo.h"
 #include "framework/graphs/Path.h"
 #include "game/workers/Job.h"
+#include "game/workers/StandInHero.h"
 #include "game/map/Map.h"
 #include "game/map/MapNode.h"
 #include "runtime/Dict.h"
@@ -32,7 +33,7 @@ class PickingTest : public LevelTest {
     }
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     level->map = map;
-    level->campNode = node(0);
+    level->campNode = node(0).as<MapNode>();
     obstacle = Recorder::make(rt::record({{"blocking", false}, {"pos", Value(Point{100, 5})}}));
     node(1).as<MapNode>()->master = Value(obstacle);
     have("food", 10);
@@ -203,6 +204,27 @@ TEST_F(PickingTest, ClickOutcomes) {
   EXPECT_TRUE(click().isNull());
   EXPECT_EQ(overlay->log.size(), before);
   EXPECT_EQ(menuSounds->said("playSound").size(), 1u);
+}
+
+// The item hears "jobStarted" when a hero takes its job, not when the click queues it, and once.
+TEST_F(PickingTest, TheItemHearsItsJobStartWhenAHeroTakesIt) {
+  auto hero = StandInHero::make("Dirivo");
+  hero->call(ORV_SYM("busy"), Value(true));
+  auto heroes = rt::Dict::makeRecord();
+  heroes->set(ORV_SYM("Dirivo"), Value(hero));
+  level->setWorkers(Value(heroes));
+  auto ready = item("ready");
+  level->itemPick(Value(ready));
+  const Value job = click();
+  ASSERT_NE(job.as<Job>(), nullptr);
+  EXPECT_TRUE(ready->said("jobStarted").empty()) << "queued, nobody took it yet";
+  hero->call(ORV_SYM("busy"), Value(false));
+  level->dispatchJobs(Value(false));
+  EXPECT_EQ(job.as<Job>()->worker.get(), hero.get());
+  EXPECT_EQ(ready->said("jobStarted").size(), 1u);
+  level->dispatchJobs(Value(false));
+  EXPECT_EQ(ready->said("jobStarted").size(), 1u);
+  level->setWorkers(Value());
 }
 
 // Producers of short resources: the visible, enabled, unmuted ones, at most the two with the

@@ -9,10 +9,12 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "game/workers/Job.h"
+#include "game/workers/StandInHero.h"
 #include "framework/resources/FrameSequence.h"
 #include "game/Package.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -29,7 +31,7 @@ using orv::test::Recorder;
 
 /// A level with a fresh values entity and recording stand-ins for the sound player and the
 /// current profile; the program's clock is driven frame by frame.
-class LevelRunTest : public test::FrameworkTest {
+class LevelRunTest : public orv::test::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
@@ -261,16 +263,21 @@ class LevelQueueTest : public LevelRunTest {
  protected:
   void SetUp() override {
     LevelRunTest::SetUp();
-    level->workers = rt::record({});
+    auto heroes = rt::Dict::makeRecord();
     for (const auto& [name, x] :
          std::vector<std::pair<const char*, double>>{{"Dirivo", 100}, {"Deradi", 100}, {"Zevuz", 50}}) {
-      auto worker = Recorder::make(name, &log);
-      worker->apply(rt::record({{"name", name}, {"busy", false}, {"pos", Value(rt::Point{x, 0})}}));
-      Dynamo::set(level->workers, Sym(name), Value(worker));
+      auto worker = test::StandInHero::make(name);
+      worker->apply(rt::record({{"busy", false}, {"pos", Value(rt::Point{x, 0})}}));
+      const std::string who = name;
+      worker->on(ORV_SYM("perform"), Value(rt::fn([this, who](Value orders) {
+                   log.push_back(who + ".perform=" + toString(orders));
+                 })));
+      heroes->set(Sym(name), Value(worker));
     }
+    level->setWorkers(Value(heroes));
     log.clear();
   }
-  Entity& worker(const char* name) { return *Dynamo::get(level->workers, Sym(name)).as<Entity>(); }
+  Worker& worker(const char* name) { return *level->hero(Sym(name)); }
   void setBusy(const char* name, bool busy) {
     worker(name).call(ORV_SYM("busy"), Value(busy));
     level->dispatchJobs(Value(busy));
@@ -279,12 +286,11 @@ class LevelQueueTest : public LevelRunTest {
     Value onStart = started ? Value(rt::fn([started] { ++*started; })) : Value();
     return level->addJob(rt::record({{"availableTo", std::move(availableTo)},
                                      {"pos", Value(pos)},
-                                     {"target", Value("item")},
                                      {"onStart", onStart}}));
   }
   static std::string takenBy(const Value& job) {
-    const Value w = job.as<Job>()->worker;
-    return w.isNull() ? "nobody" : toString(Dynamo::get(w, ORV_SYM("name")));
+    const Worker* w = job.as<Job>()->worker.get();
+    return w ? toString(w->name()) : "nobody";
   }
   /// The workers given orders, in order.
   std::vector<std::string> ordered() const {
@@ -293,7 +299,7 @@ class LevelQueueTest : public LevelRunTest {
       if (line.find(".perform=") != std::string::npos) out.push_back(line.substr(0, line.find('.')));
     return out;
   }
-  size_t queued() const { return level->jobs.as<rt::Array>() ? level->jobs.as<rt::Array>()->size() : 0; }
+  size_t queued() const { return level->jobs.size(); }
 };
 
 TEST_F(LevelQueueTest, AJobGoesToTheNearestIdleAllowedWorkerTiesInListOrder) {
@@ -356,7 +362,7 @@ TEST_F(LevelQueueTest, EachDispatchHandsOutOnlyItsOwnJobsOrders) {
     rt::forEachItem(orders, [&](const Value& o) {
       auto* e = o.enumValue();
       out += (out.empty() ? "" : " ") + e->caseName().str();
-      if (e->caseName().str() == "WalkTo") out += "(" + toString(e->arg(1)) + ")";
+      if (e->caseName().str() == "WalkTo") out += "(" + toString(Dynamo::get(e->arg(1), ORV_SYM("name"))) + ")";
     });
     return out;
   };
@@ -364,8 +370,11 @@ TEST_F(LevelQueueTest, EachDispatchHandsOutOnlyItsOwnJobsOrders) {
   std::vector<std::string> read;
   worker("Deradi").on(ORV_SYM("perform"), Value(rt::fn([&kept](Value orders) { kept.push_back(orders); })));
   worker("Dirivo").on(ORV_SYM("perform"), Value(rt::fn([&read, &text](Value orders) { read.push_back(text(orders)); })));
+  std::vector<Ref<Entity>> targets;
   auto add = [&](const char* who, const char* target) {
-    return level->addJob(rt::record({{"availableTo", rt::array({who})}, {"pos", Value(rt::Point{0, 0})}, {"target", target}}));
+    targets.push_back(Entity::create(rt::record({{"strict", false}, {"name", target}})));
+    return level->addJob(rt::record(
+        {{"availableTo", rt::array({who})}, {"pos", Value(rt::Point{0, 0})}, {"target", Value(targets.back())}}));
   };
   add("Deradi", "a");
   worker("Deradi").call(ORV_SYM("busy"), Value(true));

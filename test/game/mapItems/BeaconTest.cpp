@@ -35,7 +35,7 @@ class BeaconTest : public EffectsTest {
     values = Entity::create(rt::record({{"strict", false}}));
     camp = Entity::create(rt::record(
         {{"strict", false}, {"pos", rt::Point{100, 300}}, {"access", 0}, {"mapBinding", rt::array({node(0)})}}));
-    level = StandInWorkerLevel::make(map, node(0), camp);
+    level = StandInWorkerLevel::make(map, Ref<MapNode>(node(0).as<MapNode>()), camp);
     level->call(ORV_SYM("level"), Value(values));
     Context::define(ORV_SYM("level"), Value(level));
   }
@@ -69,7 +69,7 @@ class BeaconTest : public EffectsTest {
     Value none = rt::record({});
     Ref<rt::Object> made = rt::Registry::instance().create("tests.orvathil." + name, std::span<const Value>(&none, 1));
     Ref<Worker> w(dynamic_cast<Worker*>(made.get()));
-    w->perform(rt::array({WorkerAction::Reset(node(0))}));
+    w->order(rt::array({WorkerAction::Reset(node(0))}));
     w->on(ORV_SYM("running"), Value(rt::fn([this, name](Value v) {
             if (toBool(v) && !started.count(name)) started[name] = frame;
           })));

@@ -107,7 +107,7 @@ TEST_F(GoldenSheepTest, AStaleJobOfAnEarlierShowIsNotDroppedAgain) {
   auto s = sheep();
   auto h = hero("zevuz");
   collect(*s, *h);
-  level->jobs.at(0)->worker = Value(h);
+  level->jobs.at(0)->worker = h;
   seconds(0.2);
   const size_t orders = orderLog.size();
   s->call(ORV_SYM("show"), Value(true));

@@ -11,6 +11,7 @@
 #include "framework/display/ui/Button.h"
 #include "game/mapItems/ItemLevel.h"
 #include "game/workers/Job.h"
+#include "game/workers/StandInHero.h"
 #include "game/effects/EffectsFixture.h"
 #include "runtime/Array.h"
 #include "runtime/Enum.h"
@@ -96,7 +97,7 @@ class MapItemTest : public EffectsTest {
     heroes_.clear();
     // A queued job's refund holds the level.
     if (level) {
-      for (auto& job : level->jobs) job->params = Value();
+      for (auto& job : level->jobs) job->params = {};
       level->jobs.clear();
     }
     level = nullptr;
@@ -118,9 +119,9 @@ class MapItemTest : public EffectsTest {
     return e;
   }
 
-  /// A hero that logs its orders as text (see `ordersText`).
-  Ref<Entity> hero(const std::string& name) {
-    auto h = Entity::create<Entity>(rt::record({{"strict", false}, {"name", name}}));
+  /// A hero that logs its orders as text (see `ordersText`) and stays where it is.
+  Ref<StandInHero> hero(const std::string& name) {
+    auto h = StandInHero::make(name);
     h->on(ORV_SYM("perform"), Value(rt::fn([this, name](Value orders) {
             orderLog.push_back(name + ": " + ordersText(orders));
           })));
@@ -171,7 +172,7 @@ class MapItemTest : public EffectsTest {
 
  private:
   std::vector<Ref<display::Element>> items_;
-  std::vector<Ref<Entity>> heroes_;
+  std::vector<Ref<StandInHero>> heroes_;
 };
 
 }  // namespace orv::game::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/Tween.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "runtime/Trace.h"
@@ -147,7 +149,7 @@ TEST_F(JobControllerTest, AFinishedJobIsForgottenAndItsLaterDropUndoesNothing) {
   click(*it);
   ASSERT_EQ(level->jobs.size(), 1u);
   Ref<Job> job = level->jobs[0];
-  job->worker = Value(h);
+  job->worker = h;
   arrive(*it, *h);
   seconds(2.1);
   EXPECT_TRUE(job->finished);
@@ -172,7 +174,7 @@ TEST_F(JobControllerTest, NewOrdersInterruptTheWorkWithoutResourcesAndOnlyOnce) 
   hover(*it, true);
   click(*it);
   Ref<Job> job = level->jobs.at(0);
-  job->worker = Value(first);
+  job->worker = first;
   double progress = -1;
   it->on(ORV_SYM("progress"), Value(rt::fn([&progress](Value p) { progress = rt::numericValue(p); })));
   arrive(*it, *first);
@@ -199,6 +201,42 @@ TEST_F(JobControllerTest, NewOrdersInterruptTheWorkWithoutResourcesAndOnlyOnce) 
   EXPECT_EQ(stateOf(*it), "ready");
   EXPECT_EQ(level->count("addResources wood=2 with sound"), 1);
   EXPECT_EQ(orderLog.back(), "zevuz: Busy(false), Play(stay, 5, 4), WalkTo(run, camp, null, null)");
+}
+
+// Whoever gives a working hero new orders, the item hears them and ends the work without its
+// yield: the key "perform", the typed call, a script hiding the hero, its job dropped.
+TEST_F(JobControllerTest, EveryWayOfOrderingAWorkingHeroEndsTheWork) {
+  const struct {
+    const char* how;
+    std::function<void(StandInHero&, Job&)> order;
+    const char* heard;
+  } cases[] = {
+      {"the key", [](StandInHero& h, Job&) { h.call(ORV_SYM("perform"), Value()); }, "vadez: home"},
+      {"order", [](StandInHero& h, Job&) { h.order(Value()); }, "vadez: home"},
+      {"hidden", [](StandInHero& h, Job&) { h.call(ORV_SYM("hide"), Value()); }, "vadez: Busy(true), Play(null, null, 0)"},
+      {"job dropped", [](StandInHero&, Job& j) { j.drop(); }, "vadez: home"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    level->log.clear();
+    orderLog.clear();
+    auto it = item(rt::record({{"emits", rt::record({{"wood", 2}})}}));
+    auto h = hero("vadez");
+    hover(*it, true);
+    click(*it);
+    Ref<Job> job = level->jobs.back();
+    job->worker = h;
+    arrive(*it, *h);
+    seconds(0.5);
+    ASSERT_EQ(stateOf(*it), "busy");
+    c.order(*h, *job);
+    EXPECT_EQ(stateOf(*it), "ready");
+    EXPECT_TRUE(job->finished);
+    seconds(2);
+    EXPECT_EQ(level->count("addResources wood=2 with sound"), 0);
+    EXPECT_EQ(orderLog, (std::vector<std::string>{"vadez: Play(axe, item, 0)", c.heard})) << "no return orders";
+    it->drop();
+  }
 }
 
 // An item keeps what each work hands out for the next one: the second work ends with its own

@@ -8,24 +8,31 @@
 #include "framework/Context.h"
 #include "framework/Entity.h"
 #include "framework/closures/ProxyHook.h"
+#include "game/Package.h"
+#include "game/workers/StandInHero.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
+#include "support/StubFrames.h"
 
 namespace orv::game {
 namespace {
 
 /// A job with a mark, a refund and (optionally) a worker that records its orders; the level's
 /// values entity is a plain entity so that "disabledQueue" can be set.
-class JobTest : public test::FrameworkTest {
+class JobTest : public orv::test::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    // The stand-in hero is a worker: it makes its dust effect and its body's pictures.
+    game::registerPackage();
+    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
     values = Entity::create<Entity>(rt::record({{"strict", false}}));
     auto level = Entity::create<Entity>(rt::record({{"strict", false}}));
     level->call(ORV_SYM("level"), Value(values));
     Context::define(ORV_SYM("level"), Value(level));
-    worker = Entity::create<Entity>(rt::record({{"strict", false}}));
+    worker = test::StandInHero::make("hero");
     worker->on(ORV_SYM("perform"), Value(rt::fn([this](Value orders) {
                  log.push_back(orders.isNull() ? "perform(null)" : "perform(list)");
                })));
@@ -46,7 +53,7 @@ class JobTest : public test::FrameworkTest {
   }
 
   Ref<Entity> values;
-  Ref<Entity> worker;
+  Ref<test::StandInHero> worker;
   Ref<closures::ProxyHook> mark;
   Ref<Job> job;
   std::vector<std::string> log;
@@ -69,7 +76,7 @@ TEST_F(JobTest, DropSendsTheWorkerHomeDropsTheMarkAndRefundsOnce) {
   };
   for (const Case& c : cases) {
     restart();
-    if (c.withWorker) job->worker = Value(worker);
+    if (c.withWorker) job->worker = worker;
     values->call(ORV_SYM("disabledQueue"), Value(c.queueDisabled));
     if (c.finished) job->finish();
     EXPECT_FALSE(job->dropped()) << c.name;
@@ -77,8 +84,8 @@ TEST_F(JobTest, DropSendsTheWorkerHomeDropsTheMarkAndRefundsOnce) {
     job->drop();
     EXPECT_EQ(log, c.expected) << c.name;
     EXPECT_TRUE(job->dropped()) << c.name;
-    EXPECT_TRUE(job->params.isNull()) << c.name;
-    EXPECT_EQ(job->worker.isNull(), !c.withWorker) << c.name << ": the worker is kept";
+    EXPECT_TRUE(rt::getField(Value(job), ORV_SYM("params")).isNull()) << c.name << ": no description by name";
+    EXPECT_EQ(!job->worker, !c.withWorker) << c.name << ": the worker is kept";
   }
 }
 

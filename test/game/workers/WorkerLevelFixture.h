@@ -2,6 +2,7 @@
 
 #include "framework/Entity.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "game/workers/WorkerLevel.h"
 
 namespace orv::game::test {
@@ -13,7 +14,7 @@ class StandInWorkerLevel : public Entity, public WorkerLevel {
   ORV_CLASS(StandInWorkerLevel, Entity)
 
  public:
-  static Ref<StandInWorkerLevel> make(Ref<Map> graph, Value node, Ref<Entity> home) {
+  static Ref<StandInWorkerLevel> make(Ref<Map> graph, Ref<MapNode> node, Ref<Entity> home) {
     auto l = Entity::create<StandInWorkerLevel>(rt::record({{"strict", false}}));
     l->map = std::move(graph);
     l->campNode = std::move(node);
@@ -21,11 +22,11 @@ class StandInWorkerLevel : public Entity, public WorkerLevel {
     return l;
   }
   Map* heroMap() override { return map.get(); }
-  Value heroCampNode() override { return campNode; }
+  MapNode* heroCampNode() override { return campNode.get(); }
   Entity* heroCamp() override { return camp.get(); }
 
   Ref<Map> map;
-  Value campNode;
+  Ref<MapNode> campNode;
   Ref<Entity> camp;
 };
 

@@ -82,7 +82,7 @@ class WorkerTest : public ::testing::Test {
     map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
     campNode = node(0);
     camp = item(campNode, 0);
-    level = test::StandInWorkerLevel::make(map, campNode, Ref<Entity>(camp.as<Entity>()));
+    level = test::StandInWorkerLevel::make(map, Ref<MapNode>(campNode.as<MapNode>()), Ref<Entity>(camp.as<Entity>()));
     Context::define(ORV_SYM("level"), Value(level));
   }
   void TearDown() override {
@@ -120,7 +120,7 @@ class WorkerTest : public ::testing::Test {
   /// A hero standing hidden on the camp node.
   Ref<Worker> atCamp(const char* cls = "Vadez", const Value& params = rt::record({})) {
     auto w = hero(cls, params);
-    w->perform(rt::array({A::Reset(campNode)}));
+    w->order(rt::array({A::Reset(campNode)}));
     return w;
   }
   /// Frames until `done` holds, at most `limit`; -1 when it never does.
@@ -217,7 +217,7 @@ TEST_F(WorkerTest, AHeroRunsAlongTheCheapestPathAndHandsOverOnce) {
           ran = ran || toBool(v);
           arrived = arrived || (ran && !toBool(v));
         })));
-  w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+  w->order(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
   EXPECT_TRUE(w->busy());
   int frames = framesUntil([&] { return arrived; });
   double expected = 0.1 + length / 250;
@@ -225,7 +225,7 @@ TEST_F(WorkerTest, AHeroRunsAlongTheCheapestPathAndHandsOverOnce) {
       << "walked " << length << " px over " << links.size() << " segments";
   EXPECT_NEAR(w->pos().x, arrival.x, 1e-6);
   EXPECT_NEAR(w->pos().y, arrival.y, 1e-6);
-  EXPECT_TRUE(w->currentNode().same(links[links.size() - 2].as<graphs::PathLink>()->node));
+  EXPECT_EQ(w->currentNode(), links[links.size() - 2].as<graphs::PathLink>()->node.as<MapNode>());
 
   program->frames(30);
   const auto& got = *interacts[1];
@@ -241,7 +241,7 @@ TEST_F(WorkerTest, AHeroRunsAlongTheCheapestPathAndHandsOverOnce) {
 TEST_F(WorkerTest, PausingMidSegmentFreezesAndResumingGoesOnWithoutAJump) {
   auto w = atCamp();
   Value target = item(node(24), 60);
-  w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+  w->order(rt::array({A::WalkTo("run", target, Value(), Value())}));
   program->frames(10);
   Context::define(ORV_SYM("paused"), Value(true));
   Point frozen = w->pos();
@@ -272,7 +272,7 @@ TEST_F(WorkerTest, ASpeedChangeAppliesFromTheNextSegment) {
   std::vector<int> setOut;
   int frame = 0;
   w->on(ORV_SYM("currentNode"), Value(rt::fn([&](Value) { setOut.push_back(frame); })));
-  w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+  w->order(rt::array({A::WalkTo("run", target, Value(), Value())}));
   for (frame = 1; frame <= 3; ++frame) program->frames(1);
   Context::define(ORV_SYM("speedBoostValue"), Value(2));
   for (; frame < 2000 && setOut.size() < 3; ++frame) program->frames(1);
@@ -297,7 +297,7 @@ TEST_F(WorkerTest, EachOrderHandsOnAfterItsTime) {
   };
   for (const Case& c : cases) {
     auto w = atCamp();
-    w->perform(rt::array({c.order, A::Play("build", "3", 0)}));
+    w->order(rt::array({c.order, A::Play("build", "3", 0)}));
     int frames = framesUntil([&] { return toString(w->mode()) == "build"; }, 600);
     EXPECT_NEAR(frames * kFrame, c.seconds, 1.01 * kFrame) << c.name;
   }
@@ -306,7 +306,7 @@ TEST_F(WorkerTest, EachOrderHandsOnAfterItsTime) {
 TEST_F(WorkerTest, PlayWithoutADurationNeverHandsOn) {
   auto w = atCamp();
   Value target = item(node(6), 0);
-  w->perform(rt::array({A::Play("build", target, 0), A::Play("pick", "5", 0)}));
+  w->order(rt::array({A::Play("build", target, 0), A::Play("pick", "5", 0)}));
   program->frames(600);
   EXPECT_EQ(toString(w->mode()), "build");
   EXPECT_EQ(toString(w->direction()), Worker::dirName(w->pos(), posOf(target)));
@@ -318,16 +318,16 @@ TEST_F(WorkerTest, ASecondPerformCancelsTheFirst) {
   std::vector<std::string> modes;
   w->on(ORV_SYM("mode"), Value(rt::fn([&](Value m) { modes.push_back(toString(m)); })));
   Value target = item(node(12), 0);
-  w->perform(rt::array({A::Delay(1), A::Play("pick", "5", 0)}));
+  w->order(rt::array({A::Delay(1), A::Play("pick", "5", 0)}));
   program->frames(30);
-  w->perform(rt::array({A::Delay(2), A::Play("build", "3", 0)}));
+  w->order(rt::array({A::Delay(2), A::Play("build", "3", 0)}));
   program->frames(200);
   EXPECT_EQ(modes, (std::vector<std::string>{"build"}));
 
   // A walk in progress stops where it is; its item is never reached.
-  w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+  w->order(rt::array({A::WalkTo("run", target, Value(), Value())}));
   program->frames(20);
-  w->perform(rt::array({A::Play("stay", "5", 0)}));
+  w->order(rt::array({A::Play("stay", "5", 0)}));
   Point stopped = w->pos();
   program->frames(600);
   EXPECT_TRUE(w->pos().equals(stopped));
@@ -345,10 +345,10 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   Value noteFirst = Value(rt::fn([&firstDone] { ++firstDone; }));
   Value noteSecond = Value(rt::fn([&secondDone] { ++secondDone; }));
 
-  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  w->order(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
   program->frames(20);
   ASSERT_TRUE(w->running());
-  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  w->order(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
   ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 1; }), -1);
   program->frames(300);
   EXPECT_TRUE(interacts[1]->empty()) << "the cut walk reached its item";
@@ -357,9 +357,9 @@ TEST_F(WorkerTest, WalksOneAfterAnotherEachEndOnceAtTheirOwnItem) {
   EXPECT_EQ(secondDone, 1);
 
   // Back to the first item, then the second again, each walk from a finished one.
-  w->perform(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
+  w->order(rt::array({A::WalkTo("run", first, noteFirst, Value())}));
   ASSERT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
-  w->perform(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
+  w->order(rt::array({A::WalkTo("run", second, noteSecond, Value())}));
   ASSERT_NE(framesUntil([&] { return interacts[2]->size() == 2; }), -1);
   program->frames(300);
   EXPECT_EQ(interacts[1]->size(), 1u);
@@ -407,7 +407,7 @@ TEST_F(WorkerTest, ARequestAnItemKeptOrWroteIntoIsNotHandedOutAgainAsItWas) {
   for (int round = 0; round < 4; ++round) {
     for (const Value& target : {keepsA, writesB}) {
       const size_t before = got.size();
-      w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+      w->order(rt::array({A::WalkTo("run", target, Value(), Value())}));
       ASSERT_NE(framesUntil([&] { return got.size() > before; }), -1);
       // The other item's kept request is as it got it.
       const bool atA = target.same(keepsA);
@@ -437,10 +437,10 @@ TEST_F(WorkerTest, AClosedRoadIsWalkedAroundAndAReopenedOneTakenAgain) {
         })));
   // The nodes passed on a walk to the item `which` (0 the camp, 1 the one at node 4), from `from`.
   auto walk = [&](const Value& from, const Value& target, size_t which) {
-    w->perform(rt::array({A::Reset(from)}));
+    w->order(rt::array({A::Reset(from)}));
     passed.clear();
     const size_t before = interacts[which]->size();
-    w->perform(rt::array({A::WalkTo("run", target, Value(), Value())}));
+    w->order(rt::array({A::WalkTo("run", target, Value(), Value())}));
     EXPECT_NE(framesUntil([&] { return interacts[which]->size() > before; }), -1);
     return passed;
   };
@@ -469,14 +469,14 @@ TEST_F(WorkerTest, OrdersGivenAfterAListRanOutRunOnlyThemselves) {
   auto w = atCamp();
   std::vector<std::string> modes;
   w->on(ORV_SYM("mode"), Value(rt::fn([&](Value m) { modes.push_back(toString(m)); })));
-  w->perform(rt::array({A::Play("build", "3", 0.2), A::Play("pick", "5", 0.2)}));
+  w->order(rt::array({A::Play("build", "3", 0.2), A::Play("pick", "5", 0.2)}));
   program->advance(1);
   EXPECT_EQ(modes, (std::vector<std::string>{"build", "pick"}));
   modes.clear();
-  w->perform(rt::array({A::Delay(0.2), A::Play("stay", "5", 0)}));
+  w->order(rt::array({A::Delay(0.2), A::Play("stay", "5", 0)}));
   program->advance(0.1);
   // Given while the last list still waits: the rest of that one is cancelled.
-  w->perform(rt::array({A::Play("build", "1", 0.2)}));
+  w->order(rt::array({A::Play("build", "1", 0.2)}));
   program->advance(1);
   EXPECT_EQ(modes, (std::vector<std::string>{"build"}));
   EXPECT_EQ(toString(w->direction()), "1");
@@ -491,12 +491,12 @@ TEST_F(WorkerTest, AJobHandedOutFromInsideBusyFalseKeepsControl) {
   Value onBusy = Value(rt::fn([&](Value busy) {
     if (toBool(busy) || !pending || !self) return;
     pending = false;
-    self->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+    self->order(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
   }));
   auto w = hero("Deradi", rt::record({{"on", rt::record({{"busy", onBusy}})}}));
   self = w.get();
-  w->perform(rt::array({A::Reset(node(12))}));
-  w->perform(Value());
+  w->order(rt::array({A::Reset(node(12))}));
+  w->order(Value());
   EXPECT_FALSE(pending);
   EXPECT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
   program->frames(300);
@@ -507,8 +507,8 @@ TEST_F(WorkerTest, AJobHandedOutFromInsideBusyFalseKeepsControl) {
 
 TEST_F(WorkerTest, AWalkToTheCampEndsHiddenWithTheSoundOfComingIn) {
   auto w = atCamp();
-  w->perform(rt::array({A::Reset(node(7))}));
-  w->perform(rt::array({A::Busy(false), A::WalkTo("run", camp, Value(), Value())}));
+  w->order(rt::array({A::Reset(node(7))}));
+  w->order(rt::array({A::Busy(false), A::WalkTo("run", camp, Value(), Value())}));
   EXPECT_NE(framesUntil([&] { return interacts[0]->size() == 1; }), -1);
   EXPECT_FALSE(w->visible());
   EXPECT_EQ(toString(sounds.back()), "workerIn");
@@ -522,7 +522,7 @@ TEST_F(WorkerTest, AWalkThatFindsABlockerFreesTheWorkerWhereItStands) {
   node(19).as<MapNode>()->master = Value(blocker);
   node(23).as<MapNode>()->master = Value(blocker);
   Value complete = Value(rt::fn([](Value) { ADD_FAILURE() << "no completion without arriving"; }));
-  w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, complete, Value())}));
+  w->order(rt::array({A::Busy(true), A::WalkTo("run", target, complete, Value())}));
   program->frames(10);
   EXPECT_FALSE(w->busy());
   Point stood = w->pos();
@@ -549,20 +549,20 @@ TEST_F(WorkerTest, AWalkThatFindsABlockerGivesItsJobBackToTheItem) {
     node(23).as<MapNode>()->master = Value(blocker);
     int refunds = 0;
     auto job = Job::make(rt::record({{"onDrop", Value(rt::fn([&refunds] { ++refunds; }))}}));
-    job->worker = c.walkersJob ? Value(w) : Value(other);
+    job->worker = c.walkersJob ? w : other;
     Dynamo::call(target, ORV_SYM("jobHook"), Value(job));
     Dynamo::call(target, ORV_SYM("state"), Value("queued"));
     int sentHome = 0;
     w->on(ORV_SYM("perform"), Value(rt::fn([&sentHome](Value orders) { sentHome += orders.isNull() ? 1 : 0; })));
 
-    w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+    w->order(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
     program->frames(10);
     EXPECT_FALSE(w->busy()) << c.name;
     EXPECT_EQ(refunds, c.refunds) << c.name;
     EXPECT_EQ(job->dropped(), c.walkersJob) << c.name;
     EXPECT_EQ(toString(Dynamo::get(target, ORV_SYM("state"))), c.itemState) << c.name;
     EXPECT_EQ(sentHome, 0) << c.name << ": the worker stays free where it stands";
-    job->params = Value();
+    job->params = {};  // the refund holds this case's counter
   }
 }
 
@@ -587,7 +587,7 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
     EXPECT_EQ(static_cast<size_t>(own), c.frameSets) << c.hero;
     EXPECT_NE(std::find(lookups.begin(), lookups.end(), c.someSet), lookups.end()) << c.hero;
     EXPECT_EQ(w->walkSpeed(), 250) << c.hero;
-    w->perform(rt::array({A::WalkTo("run", item(node(2), 0), Value(), Value())}));
+    w->order(rt::array({A::WalkTo("run", item(node(2), 0), Value(), Value())}));
     Value run;
     for (const Value& s : sounds)
       if (s.isTree()) run = s;
@@ -623,8 +623,8 @@ TEST_F(WorkerTest, AWorkerHoldsTheBookingsOfItsSoundsUntilItGoes) {
 TEST_F(WorkerTest, ZevuzPraysOnceThenStandsWhileVadezKeepsBuilding) {
   auto zevuz = atCamp("Zevuz");
   auto vadez = atCamp("Vadez");
-  zevuz->perform(rt::array({A::Play("pray", "5", 0)}));
-  vadez->perform(rt::array({A::Play("build", "5", 0)}));
+  zevuz->order(rt::array({A::Play("pray", "5", 0)}));
+  vadez->order(rt::array({A::Play("build", "5", 0)}));
   program->frames(1);
   EXPECT_EQ(toString(zevuz->body()->frameSet()), "pray_5");
   // Eight frames at 2.5 engine frames each, and a frame either side.
@@ -644,7 +644,7 @@ TEST_F(WorkerTest, ZevuzPraysOnceThenStandsWhileVadezKeepsBuilding) {
 TEST_F(WorkerTest, PosesSeenBeforeComeBackWithTheirOwnDirectionAndEnd) {
   auto zevuz = atCamp("Zevuz");
   for (const char* d : {"3", "7", "3"}) {
-    zevuz->perform(rt::array({A::Play("pray", d, 0)}));
+    zevuz->order(rt::array({A::Play("pray", d, 0)}));
     program->frames(1);
     EXPECT_EQ(toString(zevuz->body()->frameSet()), std::string("pray_") + d);
     EXPECT_NE(framesUntil([&] { return toString(zevuz->mode()) == "stay"; }, 200), -1) << d;
@@ -664,7 +664,7 @@ TEST_F(WorkerTest, PosesSeenBeforeComeBackWithTheirOwnDirectionAndEnd) {
   for (int target : {24, 0, 24}) {
     heading.clear();
     Value there = item(node(target), 0);
-    w->perform(rt::array({A::WalkTo("run", there, Value(), Value())}));
+    w->order(rt::array({A::WalkTo("run", there, Value(), Value())}));
     ASSERT_NE(framesUntil([&] { return interacts.back()->size() == 1; }), -1);
   }
   EXPECT_TRUE(wrong.empty()) << wrong.front();
@@ -680,7 +680,7 @@ TEST_F(WorkerTest, ARunningPoseComesBackWithThePaceOfItsOwnBoost) {
     Context::define(ORV_SYM("speedBoostValue"), Value(boost));
     Value there = item(node(target), 0);
     target = 24 - target;
-    w->perform(rt::array({A::WalkTo("run", there, Value(), Value())}));
+    w->order(rt::array({A::WalkTo("run", there, Value(), Value())}));
     ASSERT_NE(framesUntil([&] { return interacts.back()->size() == 1; }), -1) << boost;
     paces.push_back(w->body()->slowdown());
   }
@@ -721,7 +721,7 @@ TEST_F(WorkerTest, SharedPosesKeepEachWorkersOwnPaceAndEnd) {
     for (int i = 0; i < 2; ++i) {
       if (c.dropFirst && i == 0) continue;
       pair[i]->body()->on(ORV_SYM("loopStart"), Value(rt::fn([seen, i](Value) { seen->starts[i].push_back(seen->frame); })));
-      pair[i]->perform(rt::array({A::Play(c.mode, "5", 0)}));
+      pair[i]->order(rt::array({A::Play(c.mode, "5", 0)}));
     }
     for (; seen->frame < 80; ++seen->frame) program->frames(1);
     for (int i = 0; i < 2; ++i) {
@@ -743,8 +743,8 @@ TEST_F(WorkerTest, ReplacedSlowdownsAndSoundModesApplyFromTheNextPlay) {
   int loops = 0;
   w->body()->on(ORV_SYM("loopStart"), Value(rt::fn([&](Value) { ++loops; })));
   auto loopLength = [&] {
-    w->perform(rt::array({A::Play("stay", "5", 0)}));
-    w->perform(rt::array({A::Play("build", "4", 0)}));
+    w->order(rt::array({A::Play("stay", "5", 0)}));
+    w->order(rt::array({A::Play("build", "4", 0)}));
     loops = 0;
     framesUntil([&] { return loops == 1; }, 400);
     return framesUntil([&] { return loops == 2; }, 400);
@@ -775,14 +775,14 @@ TEST_F(WorkerTest, AWorkerStartsInTheItemsLayerWhateverItIsGiven) {
 
 TEST_F(WorkerTest, TheEndOfTheLevelStopsTheWorkerWhereItIs) {
   auto w = atCamp();
-  w->perform(rt::array({A::WalkTo("run", item(node(24), 0), Value(), Value())}));
+  w->order(rt::array({A::WalkTo("run", item(node(24), 0), Value(), Value())}));
   program->frames(20);
   level->call(ORV_SYM("levelComplete"), Value());
   Point stopped = w->pos();
   program->frames(300);
   EXPECT_TRUE(w->pos().equals(stopped));
   EXPECT_FALSE(w->isDropped()) << "stopped, not dropped";
-  w->perform(rt::array({A::Play("stay", "5", 0)}));
+  w->order(rt::array({A::Play("stay", "5", 0)}));
   EXPECT_EQ(toString(w->mode()), "stay");
 }
 
@@ -796,7 +796,7 @@ TEST_F(WorkerTest, TheWorkSoundFollowsTheWorkAnimation) {
     return n;
   };
   w->call(ORV_SYM("soundMode"), Value("repairWooden"));
-  w->perform(rt::array({A::Play("build", "4", 0)}));
+  w->order(rt::array({A::Play("build", "4", 0)}));
   program->frames(1);
   int started = workSounds();
   ASSERT_GE(started, 1);
@@ -804,7 +804,7 @@ TEST_F(WorkerTest, TheWorkSoundFollowsTheWorkAnimation) {
   // Eight frames at half the frame rate make a loop of 16 engine frames.
   program->frames(16 * 3);
   EXPECT_EQ(workSounds() - started, 3);
-  w->perform(rt::array({A::Play("stay", "5", 0)}));
+  w->order(rt::array({A::Play("stay", "5", 0)}));
   EXPECT_TRUE(w->lookup(ORV_SYM("soundMode")).isNull());
   int stood = workSounds();
   program->frames(16 * 3);
@@ -818,7 +818,7 @@ TEST_F(WorkerTest, ResetAndHideLeaveTheWorkerOutOfSight) {
   EXPECT_EQ(toString(w->mode()), "stay");
   EXPECT_FALSE(w->busy());
 
-  w->perform(rt::array({A::Play("build", "2", 0)}));
+  w->order(rt::array({A::Play("build", "2", 0)}));
   EXPECT_TRUE(w->visible());
   w->call(ORV_SYM("hide"), Value(true));
   EXPECT_TRUE(w->busy());
@@ -831,11 +831,11 @@ TEST_F(WorkerTest, ResetAndHideLeaveTheWorkerOutOfSight) {
 TEST_F(WorkerTest, PerformNothingSendsTheWorkerHome) {
   auto w = atCamp();
   Value target = item(node(2), 0, 0);
-  w->perform(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
+  w->order(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
   ASSERT_NE(framesUntil([&] { return interacts[1]->size() == 1; }), -1);
   EXPECT_TRUE(w->pos().equals(posOf(target))) << "an item without access is walked onto";
-  w->perform(rt::array({A::Play("build", target, 0)}));
-  w->perform(Value());
+  w->order(rt::array({A::Play("build", target, 0)}));
+  w->order(Value());
   EXPECT_FALSE(w->busy());
   program->frames(5);
   EXPECT_FALSE(w->running());
