@@ -257,7 +257,8 @@ TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
 }
 
 TEST_F(LoaderTest, AJsonFileHoldingNullIsAnsweredWithNull) {
-  // Its waiters used to wait for ever: the loader took the decoded null for "nothing loaded".
+  // A decoded null is a loaded value, not "nothing loaded": every waiter is answered with it, and
+  // the next lookup is answered at once from the cache without a second read.
   writeText("nothing.json", "null");
   auto loader = queued("json");
   std::vector<Value> got;

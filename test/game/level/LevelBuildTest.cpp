@@ -283,7 +283,8 @@ TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) 
 }
 
 TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
-  // null used to be taken for "nothing loaded": the level stayed on its loading screen for ever.
+  // A document of null, a number or a list is an error naming the level, raised once it is read,
+  // never taken for a file still loading.
   const std::string root = ::testing::TempDir() + "/level-build-not-an-object/";
   fs::create_directories(root + "maps");
   Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;
