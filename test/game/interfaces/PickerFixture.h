@@ -13,9 +13,7 @@
 #include "framework/containers/Collection.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
@@ -46,14 +44,9 @@ class PickerTest : public ::testing::Test {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
     const std::string root = contentRoot();
     ASSERT_TRUE(std::filesystem::is_directory(root + "webp/globalMap")) << root;
-    auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
-    Context::define(Sym("frames"), Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
-                                                                              {"layouts", AnimationLayouts::get()},
-                                                                              {"frameProxies", AnimationLayouts::frameProxies()}}))));
-    Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
-                                      {{"urlPrefix", root + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
-    Context::define(Sym("config"),
-                    Value(resources::Resources::make(rt::record({{"urlPrefix", root}, {"defaultExtension", "json"}}))));
+    ContentSetup::define(root, {.pictures = ContentSetup::Reading::AtOnce,
+                                .texts = ContentSetup::Reading::AtOnce,
+                                .sounds = ContentSetup::Reading::None});
     fonts::loadFonts(Value(), Value());
     localisation::loadLocalisation(Value(), Value());
     ASSERT_FALSE(Context::lookup(Sym("flyingFont")).isNull());

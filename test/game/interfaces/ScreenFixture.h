@@ -13,9 +13,7 @@
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
 #include "game/Package.h"
@@ -42,14 +40,9 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
     const std::string path = contentRoot();
-    Value pictures = Value(resources::Resources::make(rt::record({{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}})));
-    Context::define(Sym("frames"), Value(resources::Frames::make(rt::record({{"resources", pictures},
-                                                                             {"layouts", AnimationLayouts::get()},
-                                                                             {"frameProxies", AnimationLayouts::frameProxies()}}))));
-    Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
-                                      {{"urlPrefix", path + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
-    Context::define(Sym("config"),
-                    Value(resources::Resources::make(rt::record({{"urlPrefix", path}, {"defaultExtension", "json"}}))));
+    ContentSetup::define(path, {.pictures = ContentSetup::Reading::AtOnce,
+                                .texts = ContentSetup::Reading::AtOnce,
+                                .sounds = ContentSetup::Reading::None});
     int loaded = 0;
     Value done = Value(rt::fn([&loaded](Value) { ++loaded; }));
     fonts::loadFonts(Value(), done);

@@ -18,9 +18,7 @@
 #include "framework/display/Element.h"
 #include "framework/display/Root.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/shell/Main.h"
 #include "game/Package.h"
 #include "game/player/Profile.h"
@@ -96,14 +94,9 @@ class StartedGame : public ::testing::Test {
   /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
   /// asked for from now on arrive on the loading queue, in later frames.
   static void freshFrames() {
-    const std::string root = contentRoot();
-    auto images = resources::Resources::make(
-        rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
-    Context::define(ORV_SYM("frames"),
-                    Value(resources::Frames::make(rt::record({{"resources", Value(images)},
-                                                              {"layouts", AnimationLayouts::get()},
-                                                              {"frameProxies", AnimationLayouts::frameProxies()},
-                                                              {"asyncName", "loadingThread"}}))));
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
+                                         .texts = ContentSetup::Reading::None,
+                                         .sounds = ContentSetup::Reading::None});
   }
 
   /// The middle of an element on the stage.

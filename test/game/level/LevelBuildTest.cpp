@@ -7,7 +7,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/closures/Async.h"
+#include "game/shell/ContentSetup.h"
 #include "framework/resources/FrameSequence.h"
 #include "framework/resources/Resources.h"
 #include "game/shell/AnimationLayouts.h"
@@ -52,11 +52,9 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     orv::test::FrameworkTest::SetUp();
     ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
     game::registerPackage();
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(
-        ORV_SYM("config"),
-        Value(resources::Resources::make(
-            rt::record({{"urlPrefix", contentRoot()}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::None,
+                                         .texts = ContentSetup::Reading::Queued,
+                                         .sounds = ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     auto* made = &created;
     auto* records = &configs;

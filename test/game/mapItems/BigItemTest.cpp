@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/closures/Async.h"
+#include "game/shell/ContentSetup.h"
 #include "framework/resources/Resources.h"
 #include "game/level/Level.h"
 #include "game/mapItems/GRules.h"
@@ -214,10 +214,9 @@ class BigItemLevelTest : public orv::test::FrameworkTest {
                 {"item": "bigItem", "fPos": [300, 380], "binding": 1, "uid": "ruin"}],
       "tasks": [{"task": "repair", "item": "bigItem", "count": 1, "order": 0}],
       "properties": {"workers": "\"Dirivo\"", "basicTime": 60, "bonusTime": 0, "completionDelay": 0}})";
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
-                                           {{"urlPrefix", root.string() + "/"}, {"defaultExtension", "json"},
-                                            {"asyncName", "loadingThread"}}))));
+    ContentSetup::define(root.string() + "/", {.pictures = ContentSetup::Reading::None,
+                                               .texts = ContentSetup::Reading::Queued,
+                                               .sounds = ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     Context::define(ORV_SYM("classMap"), mapItems::GRules::classMap());
     Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
