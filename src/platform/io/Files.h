@@ -29,6 +29,9 @@ class Files {
   [[nodiscard]] static bool occupied(const std::string& path);
   /// True when `path` is a folder.
   [[nodiscard]] static bool isDirectory(const std::string& path);
+  /// The size in bytes of the regular file at `path` (a link is followed), or -1 when there is
+  /// none: nothing of that name, a folder, a device, a FIFO or a socket.
+  [[nodiscard]] static int64_t regularFileSize(const std::string& path);
   /// Creates the folder and every missing parent. An existing folder is fine; a file (or anything
   /// else that is no folder) in the way throws "Could not create directory:<path>: <reason>".
   static void createDirectories(const std::string& path);

@@ -145,6 +145,34 @@ TEST_F(ProfileManagerTest, AStoredGameIsReadBack) {
   EXPECT_EQ(progress, (std::vector<int>{2, 0, 0, 0, 0, 2}));
 }
 
+TEST_F(ProfileManagerTest, AReadStoreStartsWithPlayerCreationOnlyWhenItCannotBeCancelled) {
+  // A store holding the provisional profile and one player, as a first run saves it.
+  start();
+  addPlayer("abc");
+  program->advance(0.6);
+  const std::string withPlayer = readStore();
+  const struct {
+    const char* what;
+    std::string store;
+    bool testMode, canCancel, startWithNewProfile;
+  } cases[] = {
+      {"a player besides the provisional profile", withPlayer, false, true, false},
+      {"one profile in test mode", kStore, true, true, false},
+      {"one profile", kStore, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    writeStore(c.store);
+    Context::call(ORV_SYM("testMode"), Value(c.testMode));
+    orv::test::TraceCapture trace;
+    start();
+    EXPECT_EQ(count(trace.lines, "BRANCH >> 1"), 1);
+    EXPECT_EQ(ctx("canCancelProfile").boolValue(), c.canCancel);
+    EXPECT_EQ(ctx("startWithNewProfile").boolValue(), c.startWithNewProfile);
+  }
+}
+
 struct Damage {
   const char* name;
   std::string text;
