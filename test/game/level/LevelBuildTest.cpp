@@ -22,7 +22,6 @@
 #include "game/map/MapNode.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
-#include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/io/Files.h"
@@ -30,10 +29,10 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/game/LevelContext.h"
 #include "support/BuildFolder.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
-#include "support/StubFrames.h"
 
 namespace orv::game {
 namespace {
@@ -84,14 +83,7 @@ class LevelBuildTest : public orv::test::FrameworkTest {
                                                          {"Hint", make},
                                                          {"Merchant", make},
                                                          {"RCBlockage", make}}));
-    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
-    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
-                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
-    Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
-    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
-    Context::define(ORV_SYM("paused"), Value(false));
+    orv::game::test::defineLevelContext();
     level = Entity::create<Level>();
     Context::define(ORV_SYM("level"), Value(level));
   }

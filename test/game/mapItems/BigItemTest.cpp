@@ -17,8 +17,7 @@
 #include "game/level/Level.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/MapItemFixture.h"
-#include "game/mapItems/YOrdered.h"
-#include "support/StubFrames.h"
+#include "support/game/LevelContext.h"
 
 namespace orv::game::test {
 namespace {
@@ -219,14 +218,7 @@ class BigItemLevelTest : public orv::test::FrameworkTest {
                                                .sounds = ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     Context::define(ORV_SYM("classMap"), mapItems::GRules::classMap());
-    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
-    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
-                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
-    Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
-    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
-    Context::define(ORV_SYM("paused"), Value(false));
+    orv::game::test::defineLevelContext();
     level = Entity::create<Level>();
     Context::define(ORV_SYM("level"), Value(level));
   }
