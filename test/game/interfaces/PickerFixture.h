@@ -13,9 +13,6 @@
 #include "framework/containers/Collection.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
-#include "game/shell/ContentSetup.h"
-#include "game/shell/Fonts.h"
-#include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
 #include "game/Package.h"
 #include "game/interfaces/LevelPicker.h"
@@ -25,6 +22,7 @@
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 
@@ -44,11 +42,7 @@ class PickerTest : public ::testing::Test {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
     const std::string root = contentRoot();
     ASSERT_TRUE(std::filesystem::is_directory(root + "webp/globalMap")) << root;
-    ContentSetup::define(root, {.pictures = ContentSetup::Reading::AtOnce,
-                                .texts = ContentSetup::Reading::AtOnce,
-                                .sounds = ContentSetup::Reading::None});
-    fonts::loadFonts(Value(), Value());
-    localisation::loadLocalisation(Value(), Value());
+    ASSERT_TRUE(orv::game::test::loadContentAtOnce(root));
     ASSERT_FALSE(Context::lookup(Sym("flyingFont")).isNull());
     ASSERT_FALSE(Main::loc(Value("book")).isNull());
 
