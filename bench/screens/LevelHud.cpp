@@ -17,11 +17,6 @@
 #include "framework/Context.h"
 #include "framework/containers/Collection.h"
 #include "framework/program/Program.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
-#include "game/shell/Fonts.h"
-#include "game/shell/Localisation.h"
 #include "game/Package.h"
 #include "game/interfaces/BonusTaskIndicator.h"
 #include "game/interfaces/GroundMark.h"
@@ -35,6 +30,7 @@
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
+#include "support/Content.h"
 #include "support/AllocationCount.h"
 
 
@@ -45,29 +41,6 @@ using orv::Entity;
 using orv::rt::record;
 using orv::rt::Sym;
 using orv::rt::Value;
-
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-}
-
-bool loadContent() {
-  namespace res = orv::resources;
-  const std::string path = contentRoot();
-  if (!std::filesystem::is_directory(path)) return false;
-  Value pictures = Value(res::Resources::make(record({{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}})));
-  Context::define(Sym("frames"), Value(res::Frames::make(record({{"resources", pictures},
-                                                                 {"layouts", orv::game::AnimationLayouts::get()},
-                                                                 {"frameProxies", orv::game::AnimationLayouts::frameProxies()}}))));
-  Context::define(Sym("fonts"), Value(res::Resources::make(
-                                    record({{"urlPrefix", path + "interface/fonts/"}, {"types", record({{"fh", "loadText"}})}}))));
-  Context::define(Sym("config"), Value(res::Resources::make(record({{"urlPrefix", path}, {"defaultExtension", "json"}}))));
-  int loaded = 0;
-  Value done = Value(orv::rt::fn([&loaded](Value) { ++loaded; }));
-  orv::game::fonts::loadFonts(Value(), done);
-  orv::game::localisation::loadLocalisation(Value(), done);
-  return loaded == 2;
-}
 
 /// The map overlay's share of a frame: every 10 frames the pointer moves to the next of four items
 /// (the hover panel and the ground ellipse follow it) and every 3 frames an item yields a resource
@@ -118,8 +91,8 @@ class OverlayLoad {
 
 void BM_LevelHudFrame(benchmark::State& state) {
   orv::Program program(orv::Program::Headless{1024, 768, {&orv::game::registerPackage}});
-  if (!loadContent()) {
-    state.SkipWithError(("no content at " + contentRoot()).c_str());
+  if (!orv::bench::loadScreenContent()) {
+    state.SkipWithError(("no content at " + orv::bench::contentRoot()).c_str());
     return;
   }
   const Value resources = orv::game::mapItems::GRules::resources();

@@ -13,15 +13,12 @@
 #include "framework/containers/CUpdate.h"
 #include "framework/display/ui/Layer.h"
 #include "framework/program/Program.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
-#include "game/shell/Fonts.h"
 #include "game/Package.h"
 #include "game/interfaces/LevelPicker.h"
 #include "platform/display/Sprite.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Array.h"
+#include "support/Content.h"
 
 namespace orv {
 namespace {
@@ -31,29 +28,18 @@ using game::interfaces::LevelPicker;
 using rt::Sym;
 using rt::Value;
 
-/// The generated content of the build the benchmark belongs to (ORV_BUILD_DIR, or the folder above
-/// the program's own).
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  fs::path dir = build && *build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-  return (dir / "content").string() + "/";
-}
-
 void BM_LevelPickerFrame(benchmark::State& state) {
-  const std::string root = contentRoot();
+  const std::string root = bench::contentRoot();
   if (!fs::is_directory(root + "webp/globalMap")) {
     state.SkipWithError(("no generated content at " + root).c_str());
     return;
   }
   Program program(Program::Headless{.packages = {&game::registerPackage}});
   Maths::seed(1);
-  auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
-  Context::define(Sym("frames"), Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
-                                                                            {"layouts", game::AnimationLayouts::get()},
-                                                                            {"frameProxies", game::AnimationLayouts::frameProxies()}}))));
-  Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
-                                    {{"urlPrefix", root + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
-  game::fonts::loadFonts(Value(), Value());
+  if (!bench::loadScreenContent(root)) {
+    state.SkipWithError(("the content at " + root + " did not load").c_str());
+    return;
+  }
   auto progress = rt::Array::make();
   for (int i = 0; i < 40; ++i) progress->push(Value(4));
   Context::define(Sym("currentProfile"),

@@ -10,16 +10,12 @@
 
 #include "framework/Context.h"
 #include "framework/program/Program.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
-#include "game/shell/Fonts.h"
-#include "game/shell/Localisation.h"
 #include "game/Package.h"
 #include "game/interfaces/MainMenu.h"
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
+#include "support/Content.h"
 
 namespace {
 
@@ -27,34 +23,10 @@ using orv::Context;
 using orv::rt::Sym;
 using orv::rt::Value;
 
-std::string contentRoot() {
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  return (build && *build ? std::string(build) : std::filesystem::current_path().string()) + "/content/";
-}
-
-/// Loads the pictures, fonts and texts the menu needs at once, without the loading queue.
-bool loadContent() {
-  namespace res = orv::resources;
-  const std::string path = contentRoot();
-  if (!std::filesystem::is_directory(path)) return false;
-  Value pictures = Value(res::Resources::make(orv::rt::record({{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}})));
-  Context::define(Sym("frames"), Value(res::Frames::make(orv::rt::record({{"resources", pictures},
-                                                                          {"layouts", orv::game::AnimationLayouts::get()},
-                                                                          {"frameProxies", orv::game::AnimationLayouts::frameProxies()}}))));
-  Context::define(Sym("fonts"), Value(res::Resources::make(orv::rt::record(
-                                    {{"urlPrefix", path + "interface/fonts/"}, {"types", orv::rt::record({{"fh", "loadText"}})}}))));
-  Context::define(Sym("config"), Value(res::Resources::make(orv::rt::record({{"urlPrefix", path}, {"defaultExtension", "json"}}))));
-  int loaded = 0;
-  Value done = Value(orv::rt::fn([&loaded](Value) { ++loaded; }));
-  orv::game::fonts::loadFonts(Value(), done);
-  orv::game::localisation::loadLocalisation(Value(), done);
-  return loaded == 2;
-}
-
 void BM_MainMenuFrame(benchmark::State& state) {
   orv::Program program(orv::Program::Headless{1024, 768, {&orv::game::registerPackage}});
-  if (!loadContent()) {
-    state.SkipWithError(("no content at " + contentRoot()).c_str());
+  if (!orv::bench::loadScreenContent()) {
+    state.SkipWithError(("no content at " + orv::bench::contentRoot()).c_str());
     return;
   }
   Context::define(Sym("currentProfile"), Value(orv::Entity::create(orv::rt::record({{"strict", false}, {"name", "Ann"}}))));

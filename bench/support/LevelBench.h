@@ -9,10 +9,6 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
-#include "framework/closures/Async.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
 #include "game/level/Level.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
@@ -23,20 +19,12 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/BenchProgram.h"
+#include "support/Content.h"
 
 namespace orv::bench {
 
 using rt::Ref;
 using rt::Value;
-
-/// The generated content of the build the benchmark belongs to (ORV_BUILD_DIR, or the folder above
-/// the program's own).
-inline std::string contentRoot() {
-  namespace fs = std::filesystem;
-  const char* build = std::getenv("ORV_BUILD_DIR");
-  fs::path dir = build && *build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-  return (dir / "content").string() + "/";
-}
 
 /// The solution's clicks of `level` (content/solutions) up to `until` seconds after the start:
 /// uid and time.
@@ -60,14 +48,9 @@ class LevelBench {
   explicit LevelBench(std::string level, const std::string& root = contentRoot()) : name_(std::move(level)) {
     game::registerPackage();
     Maths::seed(7);
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
-                                           {{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
-    auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
-    Context::define(ORV_SYM("frames"),
-                    Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
-                                                              {"layouts", game::AnimationLayouts::get()},
-                                                              {"frameProxies", game::AnimationLayouts::frameProxies()}}))));
+    game::ContentSetup::define(root, {.pictures = game::ContentSetup::Reading::AtOnce,
+                                      .texts = game::ContentSetup::Reading::Queued,
+                                      .sounds = game::ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), game::mapItems::GRules::get());
     const Value standIn = Value(rt::fn([](Value config) {
       return Value(Entity::create(Dynamo::m(config, rt::record({{"strict", false}}))));

@@ -1,5 +1,6 @@
 #include "framework/resources/Sounds.h"
 
+#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
@@ -36,6 +37,18 @@ void Sounds::construct(const Value& params) {
   forward(ORV_SYM("forceFadeOut"), [](SoundFragment& f, const Value& v) { f.forceFadeOut(v); });
   forward(ORV_SYM("volume"), [](SoundFragment& f, const Value& v) { f.followVolume(v); });
   forward(ORV_SYM("paused"), [](SoundFragment& f, const Value& v) { f.set_paused(toBool(v)); });
+}
+
+Sounds* Sounds::registered(Sym name) { return Context::lookup(name).as<Sounds>(); }
+
+Value Sounds::book(Sym player, const Value& x) {
+  Sounds* sounds = registered(player);
+  return sounds ? sounds->bookSound(x) : Value();
+}
+
+Value Sounds::play(Sym player, const Value& x) {
+  Sounds* sounds = registered(player);
+  return sounds ? sounds->playSound(x) : Value();
 }
 
 void Sounds::follow(SoundFragment& fragment) {

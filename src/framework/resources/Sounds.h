@@ -38,6 +38,15 @@ class Sounds : public Entity {
   /// booking (null for a null name). A name booked before is not loaded again.
   virtual Value bookSound(const Value& x);
 
+  /// The player the global context holds under `name` ("gameSounds", "music" ...); null when it
+  /// holds none or something that is not a player.
+  [[nodiscard]] static Sounds* registered(Sym name);
+  /// `bookSound` on the player registered under `player`; null when there is none.
+  static Value book(Sym player, const Value& x);
+  /// `playSound` on the player registered under `player`; null when there is none or nothing
+  /// started.
+  static Value play(Sym player, const Value& x);
+
   bool single = false;
   bool paused = false;
   double volume = 0;

@@ -24,13 +24,6 @@ Value entryAt(const Value& table, int index) {
   return Dynamo::get(table, Sym(std::to_string(index)));
 }
 
-Value book(const char* player, const Value& names) {
-  const Value sounds = Context::lookup(Sym(player));
-  if (auto* own = sounds.as<resources::Sounds>()) return own->bookSound(names);
-  if (rt::hasField(sounds, ORV_SYM("bookSound"))) return rt::callField(sounds, ORV_SYM("bookSound"), rt::Args(&names, 1));
-  return Value();
-}
-
 int asInt(const Value& v) { return v.isString() ? std::atoi(v.str().c_str()) : v.intValue(); }
 
 }  // namespace
@@ -51,7 +44,9 @@ void Level::onLevelStartMusic(const Value& index) {
   }
   musicTrack_ = static_cast<int>(musicPlays_.size()) - 1;
   ambient_ = "ambient/" + toString(Dynamo::get(descriptor, ORV_SYM("ambient")));
-  musicBooking_ = closures::ProxyHook::multi(rt::array({book("music", musicTracks_), book("gameSounds", Value(ambient_))}));
+  musicBooking_ =
+      closures::ProxyHook::multi(rt::array({resources::Sounds::book(ORV_SYM("music"), musicTracks_),
+                                            resources::Sounds::book(ORV_SYM("gameSounds"), Value(ambient_))}));
 }
 
 void Level::onPausedMusic(const Value& paused) {

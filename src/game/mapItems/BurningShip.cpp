@@ -6,9 +6,9 @@
 #include "framework/Tween.h"
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/BurningShips.h"
 #include "game/mapItems/Decor.h"
-#include "game/mapItems/GameSounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -65,7 +65,7 @@ void BurningShip::construct(const Value& params) {
   });
   Element::construct(Dynamo::m(description, params));
   // Held in a local: the player's answer is the only owner of the hook until it is remembered.
-  const Value booking = bookGameSounds(Value("shipFire"));
+  const Value booking = resources::Sounds::book(ORV_SYM("gameSounds"), Value("shipFire"));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 

@@ -13,8 +13,8 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/PlayMode.h"
 #include "framework/display/Vertical.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/BurningShip.h"
-#include "game/mapItems/GameSounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -103,7 +103,7 @@ void BurningShips::construct(const Value& params) {
   on(ORV_SYM("parent.parentChain"),
      bound([](Element& e, const Value&) { e.call(ORV_SYM("parent.pos"), Value(rt::Point{0, 0})); }), true);
   // Held in a local: the player's answer is the only owner of the hook until it is remembered.
-  const Value booking = bookGameSounds(rt::array({"lightning", "enemyLeader"}));
+  const Value booking = resources::Sounds::book(ORV_SYM("gameSounds"), rt::array({"lightning", "enemyLeader"}));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 

@@ -14,7 +14,6 @@
 #include "framework/resources/Sounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
-#include "runtime/Reflect.h"
 
 namespace orv::game::mapItems {
 
@@ -26,14 +25,6 @@ constexpr double kFireX = 48;
 constexpr double kFireY = 16;
 
 Value clip(const Value& description) { return Value(Entity::create<Clip>(description)); }
-
-Value bookCampSounds() {
-  const Value player = Context::lookup(ORV_SYM("gameSounds"));
-  const Value names = rt::array({"workerIn", "workerOut"});
-  if (auto* sounds = player.as<resources::Sounds>()) return sounds->bookSound(names);
-  if (rt::hasField(player, ORV_SYM("bookSound"))) return rt::callField(player, ORV_SYM("bookSound"), rt::Args(&names, 1));
-  return Value();
-}
 
 }  // namespace
 
@@ -120,7 +111,7 @@ void Camp::construct(const Value& params) {
       {"wires", wires},
   });
   Element::construct(Dynamo::m(defaults, params));
-  const Value booking = bookCampSounds();
+  const Value booking = resources::Sounds::book(ORV_SYM("gameSounds"), rt::array({"workerIn", "workerOut"}));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 

@@ -8,9 +8,9 @@
 #include "framework/Tween.h"
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/ColossusRam.h"
 #include "game/mapItems/ColossusTower.h"
-#include "game/mapItems/GameSounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -95,7 +95,8 @@ void Colossus::construct(const Value& params) {
       {"children", Value(children)},
   });
   Element::construct(Dynamo::m(description, params));
-  const Value booking = bookGameSounds(
+  const Value booking = resources::Sounds::book(
+      ORV_SYM("gameSounds"),
       rt::array({"enemyLeader", "ramDeviceHit", "colossusBroken", "colossusCrack", "colossusHandBroken"}));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }

@@ -9,7 +9,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/resources/SoundFragment.h"
-#include "game/mapItems/GameSounds.h"
+#include "framework/resources/Sounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -60,7 +60,7 @@ void Column::construct(const Value& params) {
      }),
      true);
   // Held in a local: the player's answer is the only owner of the hook until it is remembered.
-  const Value booking = bookGameSounds(rt::array({"platformStop", "platformMove"}));
+  const Value booking = resources::Sounds::book(ORV_SYM("gameSounds"), rt::array({"platformStop", "platformMove"}));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 
@@ -71,16 +71,14 @@ void Column::moveTo(double y, double seconds) {
                                                                  {"easing", "easeOutSine"}})));
 }
 
-void Column::movingSound() { moving_ = playGameSound(Value("platformMove")); }
+void Column::movingSound() {
+  moving_ = Ref<resources::SoundFragment>(
+      resources::Sounds::play(ORV_SYM("gameSounds"), Value("platformMove")).as<resources::SoundFragment>());
+}
 
 void Column::stopSound() {
-  if (auto* fragment = moving_.as<resources::SoundFragment>()) {
-    fragment->forceFadeOut();
-  } else if (rt::hasField(moving_, ORV_SYM("forceFadeOut"))) {
-    rt::callField(moving_, ORV_SYM("forceFadeOut"), {});
-  }
-  moving_ = Value();
-  playGameSound(Value("platformStop"));
+  if (Ref<resources::SoundFragment> fragment = std::move(moving_)) fragment->forceFadeOut();
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("platformStop"));
 }
 
 }  // namespace orv::game::mapItems

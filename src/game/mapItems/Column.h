@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/display/Clip.h"
+#include "framework/resources/SoundFragment.h"
 
 namespace orv::game::mapItems {
 
@@ -36,7 +37,8 @@ class Column : public display::Clip {
   void movingSound();
   void stopSound();
 
-  Value moving_;
+  /// The "platformMove" playing while the column moves.
+  Ref<resources::SoundFragment> moving_;
 };
 
 }  // namespace orv::game::mapItems

@@ -8,10 +8,10 @@
 #include "framework/Tween.h"
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/Colossus.h"
 #include "game/mapItems/ColossusRam.h"
 #include "game/mapItems/ColossusTower.h"
-#include "game/mapItems/GameSounds.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -94,7 +94,8 @@ void FColossus::construct(const Value& params) {
   });
   Element::construct(Dynamo::m(description, params));
   // Held in a local: the player's answer is the only owner of the hook until it is remembered.
-  const Value booking = bookGameSounds(rt::array({"enemyLeader", "ramDeviceHit", "colossusBroken", "colossusCrack"}));
+  const Value booking = resources::Sounds::book(
+      ORV_SYM("gameSounds"), rt::array({"enemyLeader", "ramDeviceHit", "colossusBroken", "colossusCrack"}));
   if (auto* hook = closures::IHook::of(booking)) remember(HookRef(hook));
 }
 

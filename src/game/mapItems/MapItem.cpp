@@ -4,6 +4,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
 #include "framework/Wire.h"
+#include "framework/resources/Sounds.h"
 #include "game/workers/Job.h"
 #include "game/workers/WorkerAction.h"
 #include "runtime/Array.h"
@@ -367,9 +368,9 @@ void MapItem::showTaskItems(const Value& group) {
 
 void MapItem::bookSound(const Value& descriptor) {
   if (descriptor.same(lastBooked_) || dynEquals(descriptor, lastBooked_)) return;
-  const Value player = Context::lookup(ORV_SYM("gameSounds"));
-  if (player.isNull()) return;
-  const Value hook = rt::callField(player, ORV_SYM("bookSound"), rt::Args(&descriptor, 1));
+  resources::Sounds* player = resources::Sounds::registered(ORV_SYM("gameSounds"));
+  if (!player) return;
+  const Value hook = player->bookSound(descriptor);
   if (IHook* h = IHook::of(hook)) remember(HookRef(h));
   lastBooked_ = descriptor;
 }

@@ -11,6 +11,7 @@
 #include "framework/closures/IHook.h"
 #include "framework/display/Clip.h"
 #include "framework/display/PlayMode.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/Decor.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -143,12 +144,12 @@ Value Scenery::clipChild(const Value& params) {
 
 void Scenery::bookSounds(const Value& sounds) {
   if (sounds.isNull()) return;
-  const Value player = Context::lookup(ORV_SYM("gameSounds"));
+  resources::Sounds* player = resources::Sounds::registered(ORV_SYM("gameSounds"));
   Dynamo::iterate(sounds, [&](Sym key, const Value& sound) {
     const Value given = Dynamo::get(sound, ORV_SYM("name"));
     const Value name = given.isNull() ? Value(key.str()) : given;
-    if (!player.isNull()) {
-      const Value hook = rt::callField(player, ORV_SYM("bookSound"), rt::Args(&name, 1));
+    if (player) {
+      const Value hook = player->bookSound(name);
       if (closures::IHook* h = closures::IHook::of(hook)) remember(HookRef(h));
     }
     const Value play = Dynamo::m(sound, rt::record({{"name", name}}));

@@ -14,15 +14,13 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
 #include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
 #include "game/player/GameplayModes.h"
 #include "game/level/LevelTable.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/ScreenFlow.h"
-#include "game/shell/SoundSetup.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
 #include "runtime/CreateByPath.h"
@@ -275,7 +273,15 @@ void Main::construct(const std::string& path) {
   sprite_ = rt::make<platform::Sprite>();
   // The runtime has no collector to switch off while the loading screen shows.
   Context::call(ORV_SYM("testMode"), Value(false));
-  defineLoaders(path);
+  ContentSetup::define(path);
+  ORV_TRACE("HERE >>> 2");
+  ORV_TRACE("HERE >>> 3");
+  ORV_TRACE("HERE >>> 4");
+  ORV_TRACE("HERE >>> 4_1");
+  ORV_TRACE("HERE >>> 4_2");
+  ORV_TRACE("HERE >>> 4_3");
+  ORV_TRACE("HERE >>> 5");
+  ORV_TRACE("HERE >>> 6");
   defineTables();
   ORV_TRACE("HERE >>> 8");
   profiles_ = ProfileManager::start(path);
@@ -298,51 +304,6 @@ void Main::construct(const std::string& path) {
   Context::call(ORV_SYM("hideLoadingScreen"), Value(3));
   Context::on(ORV_SYM("loadingScreen.visible"),
               Value(rt::fn([](Value) { Context::call(ORV_SYM("userCanToggleFullScreen"), Value(true)); })));
-}
-
-void Main::defineLoaders(const std::string& path) {
-  Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-  Value frameResources = Context::define(
-      ORV_SYM("frameResources"),
-      Value(resources::Resources::make(rt::record(
-          {{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}))));
-  ORV_TRACE("HERE >>> 2");
-  Value layouts = Context::define(ORV_SYM("animationLayouts"), AnimationLayouts::get());
-  Context::define(ORV_SYM("frames"), Value(resources::Frames::make(rt::record({{"resources", frameResources},
-                                                                                {"layouts", layouts},
-                                                                                {"frameProxies", AnimationLayouts::frameProxies()},
-                                                                                {"asyncName", "loadingThread"}}))));
-  // Every picture the game asks for is content made with it, so a missing one is a damaged content
-  // folder, not a picture to go without (the library alone would show nothing in its place). A
-  // damaged picture the library reports itself; its listener comes first.
-  frameResources.as<resources::Resources>()->events->on(
-      ORV_SYM("ioError"), Value(rt::fn([pictures = path + "webp/"](Value report) {
-        if (!Dynamo::get(report, ORV_SYM("error")).isNull()) return;
-        throw rt::Error("Missing picture of the game's content: " + pictures +
-                        toString(Dynamo::get(report, ORV_SYM("fileName"))));
-      })));
-  Context::define(ORV_SYM("fonts"), Value(resources::Resources::make(rt::record(
-                                        {{"urlPrefix", path + "interface/fonts/"},
-                                         {"types", rt::record({{"fh", "loadText"}})},
-                                         {"asyncName", "loadingThread"}}))));
-  Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
-                                         {{"urlPrefix", path}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
-  ORV_TRACE("HERE >>> 3");
-  // A missing sound is not worth stopping the game for: the sound stays absent.
-  Value quiet = rt::record({{"ioError", Value(rt::fn([](Value) {}))}});
-  auto sounds = resources::Resources::make(rt::record(
-      {{"urlPrefix", path + "sound/"}, {"defaultExtension", "ogg"}, {"asyncName", "loadingThread"}, {"on", quiet}}));
-  auto music = resources::Resources::make(rt::record({{"urlPrefix", path + "sound/music/"},
-                                                      {"defaultExtension", "ogg"},
-                                                      {"asyncName", "loadingThread"},
-                                                      {"on", quiet}}));
-  ORV_TRACE("HERE >>> 4");
-  SoundSetup::define(sounds, music);
-  ORV_TRACE("HERE >>> 4_1");
-  ORV_TRACE("HERE >>> 4_2");
-  ORV_TRACE("HERE >>> 4_3");
-  ORV_TRACE("HERE >>> 5");
-  ORV_TRACE("HERE >>> 6");
 }
 
 const std::vector<std::string>& Main::taskIcons() {

@@ -62,7 +62,6 @@ class Main : public rt::Object {
 
  private:
   void construct(const std::string& path);
-  void defineLoaders(const std::string& path);
   void defineTables();
   void defineLayers();
 

@@ -50,19 +50,8 @@ namespace {
 constexpr const char* kDustClass = "tests.orvathil.effects.ZDust";
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
-Value soundPlayer() { return Context::lookup(ORV_SYM("gameSounds")); }
-
-Value bookSoundNamed(const Value& name) {
-  Value player = soundPlayer();
-  if (auto* sounds = player.as<resources::Sounds>()) return sounds->bookSound(name);
-  return Dynamo::call(player, ORV_SYM("bookSound"), rt::array({name}));
-}
-
-Value playSoundOf(const Value& description) {
-  Value player = soundPlayer();
-  if (auto* sounds = player.as<resources::Sounds>()) return sounds->playSound(description);
-  return Dynamo::call(player, ORV_SYM("playSound"), rt::array({description}));
-}
+/// A hero's sounds play on the game's sound player.
+Value playSoundOf(const Value& description) { return resources::Sounds::play(ORV_SYM("gameSounds"), description); }
 
 Point pointOf(const Value& v) { return v.isPoint() ? v.pointValue() : Point{}; }
 
@@ -753,12 +742,13 @@ void Worker::selectAnimation() {
 // ---- Sounds
 
 void Worker::bookSounds(const Value& table) {
-  if (soundPlayer().isNull()) return;
+  resources::Sounds* player = resources::Sounds::registered(ORV_SYM("gameSounds"));
+  if (!player) return;
   Dynamo::iterate(table, [&](Sym n, const Value& e) {
     Value name = e.isString() ? e : Dynamo::get(e, ORV_SYM("name"));
     if (name.isNull()) name = Value(n);
     // The booking's value holds the hook: it must outlive the pointer taken from it.
-    const Value booked = bookSoundNamed(name);
+    const Value booked = player->bookSound(name);
     if (auto* hook = closures::IHook::of(booked)) remember(HookRef(hook));
   });
 }
@@ -767,7 +757,6 @@ void Worker::playSound(const Value& n) {
   if (Value current = std::move(soundHook_); !current.isNull()) {
     soundHook_ = Value();
     if (auto* fragment = current.as<resources::SoundFragment>()) fragment->forceFadeOut(Value(0.2));
-    else Dynamo::call(current, ORV_SYM("forceFadeOut"), rt::array({0.2}));
   }
   if (n.isNull()) return;
   const Sym key = keyOf(n);

@@ -266,8 +266,9 @@ TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
 }
 
 TEST_F(LoaderTest, AJsonFileHoldingNullOrABoolIsAnsweredWithIt) {
-  // The waiters of null used to wait for ever (the loader took it for "nothing loaded"), and a Bool
-  // is what the request queue's condition answers as a verdict: false would drop the waiters.
+  // A decoded null or Bool is a loaded value, not "nothing loaded" nor the request queue's verdict
+  // (false would drop the waiters): every waiter is answered with it, and the next lookup at once
+  // from the cache without a second read.
   const char* texts[] = {"null", "false", "true", "0"};
   auto loader = queued("json");
   for (const char* text : texts) {

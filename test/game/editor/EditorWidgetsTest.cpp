@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "game/interfaces/StartedGame.h"
+#include "support/game/InterfaceTiers.h"
 #include "framework/display/Shape.h"
 #include "framework/display/Text.h"
 #include "runtime/Registry.h"
@@ -11,10 +11,13 @@
 namespace orv::game::editor::test {
 namespace {
 
-using interfaces::test::StartedGame;
+using Tier = orv::game::test::WithPointer<orv::game::test::InterfaceTest>;
+using rt::Ref;
+using rt::Sym;
+using rt::Value;
 using rt::Point;
 
-class EditorWidgetsTest : public StartedGame {
+class EditorWidgetsTest : public Tier {
  protected:
   static Ref<display::Element> make(const std::string& name, const Value& params = Value()) {
     const Value made =

@@ -1,15 +1,21 @@
 #include "game/interfaces/CheckBox.h"
 
-#include "StartedGame.h"
+#include "support/game/InterfaceTiers.h"
 #include "framework/display/Clip.h"
 #include "game/interfaces/RadioBox.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
+using Tier = orv::game::test::WithPointer<orv::game::test::ContentTest>;
+using rt::Point;
+using rt::Ref;
+using rt::Sym;
+using rt::Value;
+
 using Lines = std::vector<std::string>;
 
-class CheckBoxTest : public StartedGame {
+class CheckBoxTest : public Tier {
  protected:
   template <class T>
   Ref<T> box(Lines& log) {

@@ -2,15 +2,21 @@
 
 #include <span>
 
-#include "StartedGame.h"
+#include "support/game/InterfaceTiers.h"
 #include "runtime/Registry.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
+using Tier = orv::game::test::WithPointer<orv::game::test::ContentTest>;
+using rt::Point;
+using rt::Ref;
+using rt::Sym;
+using rt::Value;
+
 using Lines = std::vector<std::string>;
 
-class DebugLevelPickerTest : public StartedGame {
+class DebugLevelPickerTest : public Tier {
  protected:
   /// A picker made by its class path, as anything that wants one makes it.
   static Ref<display::Element> picker(const Value& levels) {

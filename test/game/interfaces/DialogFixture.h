@@ -10,16 +10,12 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/closures/Async.h"
+#include "game/shell/ContentSetup.h"
 #include "framework/closures/Call.h"
 #include "framework/display/Element.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
 #include "game/Package.h"
-#include "game/shell/SoundSetup.h"
 #include "platform/media/SoundMixer.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -42,26 +38,11 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
     const std::string root = contentRoot();
-    ASSERT_TRUE(std::filesystem::is_directory(root)) << root << " is missing; the build generates it (target orv_content)";
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    const Value pictures = Value(resources::Resources::make(
-        rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}})));
-    Context::define(ORV_SYM("frames"), Value(resources::Frames::make(rt::record({{"resources", pictures},
-                                                                                 {"layouts", AnimationLayouts::get()},
-                                                                                 {"frameProxies", AnimationLayouts::frameProxies()},
-                                                                                 {"asyncName", "loadingThread"}}))));
-    Context::define(ORV_SYM("fonts"), Value(resources::Resources::make(rt::record({{"urlPrefix", root + "interface/fonts/"},
-                                                                                   {"types", rt::record({{"fh", "loadText"}})},
-                                                                                   {"asyncName", "loadingThread"}}))));
-    Context::define(ORV_SYM("config"), Value(resources::Resources::make(
-                                          rt::record({{"urlPrefix", root}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    ASSERT_TRUE(std::filesystem::is_directory(root))
+        << root << " is missing; the build generates it (target orv_content)";
     profile = Entity::create(rt::record({{"strict", false}, {"soundVolume", 1}, {"musicVolume", 1}}));
     Context::define(ORV_SYM("currentProfile"), Value(profile));
-    auto sounds = [&root](const char* below) {
-      return resources::Resources::make(
-          rt::record({{"urlPrefix", root + below}, {"defaultExtension", "ogg"}, {"asyncName", "loadingThread"}}));
-    };
-    SoundSetup::define(sounds("sound/"), sounds("sound/music/"));
+    ContentSetup::define(root);
     Context::call(ORV_SYM("testMode"), Value(false));
 
     Value done;

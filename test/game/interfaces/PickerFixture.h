@@ -13,11 +13,6 @@
 #include "framework/containers/Collection.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
-#include "game/shell/Fonts.h"
-#include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
 #include "game/Package.h"
 #include "game/interfaces/LevelPicker.h"
@@ -27,6 +22,7 @@
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 
@@ -46,16 +42,7 @@ class PickerTest : public ::testing::Test {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
     const std::string root = contentRoot();
     ASSERT_TRUE(std::filesystem::is_directory(root + "webp/globalMap")) << root;
-    auto pictures = resources::Resources::make(rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}}));
-    Context::define(Sym("frames"), Value(resources::Frames::make(rt::record({{"resources", Value(pictures)},
-                                                                              {"layouts", AnimationLayouts::get()},
-                                                                              {"frameProxies", AnimationLayouts::frameProxies()}}))));
-    Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
-                                      {{"urlPrefix", root + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
-    Context::define(Sym("config"),
-                    Value(resources::Resources::make(rt::record({{"urlPrefix", root}, {"defaultExtension", "json"}}))));
-    fonts::loadFonts(Value(), Value());
-    localisation::loadLocalisation(Value(), Value());
+    ASSERT_TRUE(orv::game::test::loadContentAtOnce(root));
     ASSERT_FALSE(Context::lookup(Sym("flyingFont")).isNull());
     ASSERT_FALSE(Main::loc(Value("book")).isNull());
 

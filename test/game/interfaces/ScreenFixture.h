@@ -13,17 +13,13 @@
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
-#include "game/shell/Fonts.h"
-#include "game/shell/Localisation.h"
 #include "game/Package.h"
 #include "platform/display/Sprite.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 
@@ -33,44 +29,15 @@ using rt::Value;
 
 using orv::test::contentRoot;
 
-/// A headless program with the game's packages, the content's pictures, fonts and texts loaded
-/// at once (no loading queue), and the shell's four input layers under a root sprite on the
-/// stage. Every write of "context.singleMenuSound" is logged in `sounds`.
-class ScreenTest : public ::testing::Test {
+/// The content tier (`ContentTest`: the game's pictures, fonts and texts loaded at once, the shell's
+/// four input layers under a root sprite on the stage), with every write of
+/// "context.singleMenuSound" logged in `sounds`.
+class ScreenTest : public orv::game::test::ContentTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
-    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
-    const std::string path = contentRoot();
-    Value pictures = Value(resources::Resources::make(rt::record({{"urlPrefix", path + "webp/"}, {"defaultExtension", "webp"}})));
-    Context::define(Sym("frames"), Value(resources::Frames::make(rt::record({{"resources", pictures},
-                                                                             {"layouts", AnimationLayouts::get()},
-                                                                             {"frameProxies", AnimationLayouts::frameProxies()}}))));
-    Context::define(Sym("fonts"), Value(resources::Resources::make(rt::record(
-                                      {{"urlPrefix", path + "interface/fonts/"}, {"types", rt::record({{"fh", "loadText"}})}}))));
-    Context::define(Sym("config"),
-                    Value(resources::Resources::make(rt::record({{"urlPrefix", path}, {"defaultExtension", "json"}}))));
-    int loaded = 0;
-    Value done = Value(rt::fn([&loaded](Value) { ++loaded; }));
-    fonts::loadFonts(Value(), done);
-    localisation::loadLocalisation(Value(), done);
-    ASSERT_EQ(loaded, 2) << "the fonts and the texts load at once without a queue";
-
-    root = rt::make<platform::Sprite>();
-    program->stage().addChild(root.get());
-    auto list = rt::Array::make();
-    for (const char* n : {"sideScreen", "loadingScreenLayer", "interfaceLayer", "gameLayer"}) {
-      layers.push_back(Entity::create<display::ui::Layer>(rt::record({{"name", n}})));
-      list->push(Value(layers.back()));
-    }
-    display::ui::Layer::init(Value(root), Value(list), Value());
-    Context::define(Sym("interfaceLayer"), Value(layers[2]));
+    ContentTest::SetUp();
+    if (HasFatalFailure()) return;
     Context::on(Sym("singleMenuSound"), Value(rt::fn([this](Value v) { sounds.push_back(toString(v)); })));
-  }
-  void TearDown() override {
-    layers.clear();
-    root = nullptr;
-    program.reset();
   }
 
   [[nodiscard]] display::ui::Layer& loadingLayer() const { return *layers[1]; }
@@ -102,9 +69,6 @@ class ScreenTest : public ::testing::Test {
     return program->backend->capture();
   }
 
-  std::unique_ptr<orv::test::Headless> program;
-  Ref<platform::Sprite> root;
-  std::vector<Ref<display::ui::Layer>> layers;
   std::vector<std::string> sounds;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The game started headless on the generated content, for the tests of its screens and widgets:
-// the context holds the fonts, the texts, the frames library, the input layers, the player data
-// (the first start's profile "DEBUG") and every screen the controller registers.
+// The game started headless on the generated content, the heaviest of the interface fixture tiers
+// (support/game/InterfaceTiers.h): the context holds the fonts, the texts, the frames library, the
+// input layers, the player data (the first start's profile "DEBUG") and every screen the
+// controller registers.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@
 #include "framework/display/Element.h"
 #include "framework/display/Root.h"
 #include "framework/display/ui/Layer.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/shell/Main.h"
 #include "game/Package.h"
 #include "game/player/Profile.h"
@@ -31,6 +30,7 @@
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 
@@ -39,7 +39,7 @@ using rt::Ref;
 using rt::Sym;
 using rt::Value;
 
-class StartedGame : public ::testing::Test {
+class StartedGame : public orv::game::test::WithPointer<orv::game::test::ProgramTest> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
@@ -58,93 +58,24 @@ class StartedGame : public ::testing::Test {
   void TearDown() override {
     platform::Files::setWriteHook(nullptr);
     main = nullptr;
-    program.reset();
+    ProgramTest::TearDown();
   }
 
   static std::string contentRoot() { return orv::test::contentRoot(); }
 
-  static Value ctx(const char* path) { return Context::lookup(Sym(path)); }
   static Profile& profile() { return *ctx("currentProfile").as<Profile>(); }
-  template <class T = display::Element>
-  static T& element(const Value& v) {
-    T* e = v.as<T>();
-    EXPECT_NE(e, nullptr);
-    return *e;
-  }
-  /// The element at a path of child names below `root` ("content.fullScreen.checkBox").
-  template <class T = display::Element>
-  static T& at(display::Element& root, const std::string& path) {
-    display::Element* e = &root;
-    size_t from = 0;
-    while (e && from <= path.size()) {
-      const size_t dot = std::min(path.find('.', from), path.size());
-      e = e->children()->lookup(Sym(path.substr(from, dot - from))).as<display::Element>();
-      from = dot + 1;
-    }
-    return element<T>(Value(e));
-  }
-
-  /// Shows an element in the interface layer, over the screens already there, and lets its
-  /// pictures load and its buttons take their places unless `settle` is false.
-  template <class T>
-  Ref<T> shown(Ref<T> e, bool settle = true) {
-    display::ui::Layer::named(Value("interfaceLayer"))
-        ->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({Value(e)})));
-    if (settle) program->advance(0.1);
-    return e;
-  }
   /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
   /// asked for from now on arrive on the loading queue, in later frames.
   static void freshFrames() {
-    const std::string root = contentRoot();
-    auto images = resources::Resources::make(
-        rt::record({{"urlPrefix", root + "webp/"}, {"defaultExtension", "webp"}, {"asyncName", "loadingThread"}}));
-    Context::define(ORV_SYM("frames"),
-                    Value(resources::Frames::make(rt::record({{"resources", Value(images)},
-                                                              {"layouts", AnimationLayouts::get()},
-                                                              {"frameProxies", AnimationLayouts::frameProxies()},
-                                                              {"asyncName", "loadingThread"}}))));
-  }
-
-  /// The middle of an element on the stage.
-  static Point middleOf(const display::Element& e) {
-    const platform::Rectangle r = e.globalBounds();
-    return {r.x + r.width / 2, r.y + r.height / 2};
-  }
-  void moveTo(Point p) {
-    program->backend->injectPointerMove(p.x, p.y);
-    program->frames(1);
-  }
-  void press(Point p) {
-    moveTo(p);
-    program->backend->injectPointerDown(p.x, p.y);
-    program->frames(1);
-  }
-  void release(Point p) {
-    program->backend->injectPointerUp(p.x, p.y);
-    program->frames(1);
-  }
-  /// A press and a release over the middle of `e`, then a rest off it.
-  void click(const display::Element& e) {
-    const Point p = middleOf(e);
-    press(p);
-    release(p);
-    moveTo({1, 1});
-  }
-
-  /// Records every value written to a context path, as text.
-  std::vector<std::string>& record(const char* path) {
-    auto& log = logs.emplace_back(std::make_unique<std::vector<std::string>>());
-    Context::on(Sym(path), Value(rt::fn([list = log.get()](Value v) { list->push_back(toString(v)); })));
-    return *log;
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
+                                         .texts = ContentSetup::Reading::None,
+                                         .sounds = ContentSetup::Reading::None});
   }
 
   orv::test::TraceCapture quiet;
   platform::test::TempFolder folder;
-  std::unique_ptr<orv::test::Headless> program;
   Ref<Main> main;
   int storeWrites = 0;
-  std::vector<std::unique_ptr<std::vector<std::string>>> logs;
 };
 
 }  // namespace orv::game::interfaces::test

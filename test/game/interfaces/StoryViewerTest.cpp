@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "framework/resources/Frames.h"
+#include "framework/resources/Resources.h"
 #include "game/interfaces/Slide.h"
 #include "platform/TempFolder.h"
 #include "platform/display/Bitmap.h"

@@ -10,6 +10,7 @@
 #include "framework/Dynamo.h"
 #include "framework/GResult.h"
 #include "framework/display/Clip.h"
+#include "framework/resources/Frames.h"
 #include "game/interfaces/MenuButton.h"
 #include "game/interfaces/ProgressBar.h"
 #include "game/interfaces/RubberPanel.h"

@@ -8,9 +8,9 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/closures/Async.h"
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathLink.h"
+#include "game/shell/ContentSetup.h"
 #include "framework/resources/FrameSequence.h"
 #include "framework/resources/Resources.h"
 #include "game/shell/AnimationLayouts.h"
@@ -22,7 +22,6 @@
 #include "game/map/MapNode.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
-#include "game/mapItems/YOrdered.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/io/Files.h"
@@ -30,10 +29,10 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/game/LevelContext.h"
 #include "support/BuildFolder.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
-#include "support/StubFrames.h"
 
 namespace orv::game {
 namespace {
@@ -58,11 +57,9 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     orv::test::FrameworkTest::SetUp();
     ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
     game::registerPackage();
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(
-        ORV_SYM("config"),
-        Value(resources::Resources::make(
-            rt::record({{"urlPrefix", contentRoot()}, {"defaultExtension", "json"}, {"asyncName", "loadingThread"}}))));
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::None,
+                                         .texts = ContentSetup::Reading::Queued,
+                                         .sounds = ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     auto* made = &created;
     auto* records = &configs;
@@ -89,14 +86,7 @@ class LevelBuildTest : public orv::test::FrameworkTest {
                                                          {"Hint", make},
                                                          {"Merchant", make},
                                                          {"RCBlockage", make}}));
-    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
-    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
-                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
-    Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
-    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
-    Context::define(ORV_SYM("paused"), Value(false));
+    orv::game::test::defineLevelContext();
     level = Entity::create<Level>();
     Context::define(ORV_SYM("level"), Value(level));
   }
@@ -311,7 +301,8 @@ TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) 
 }
 
 TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
-  // null used to be taken for "nothing loaded": the level stayed on its loading screen for ever.
+  // A document of null, a number or a list is an error naming the level, raised once it is read,
+  // never taken for a file still loading.
   const std::string root = ::testing::TempDir() + "/level-build-not-an-object/";
   fs::create_directories(root + "maps");
   Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;

@@ -13,21 +13,12 @@
 #include "platform/TempFolder.h"
 #include "platform/media/SoundEncoder.h"
 #include "runtime/Dict.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game::test {
 namespace {
 
-// A real player on the offscreen mixer that also notes the name of every sound it is asked to play.
-class NotingSounds : public resources::Sounds {
- public:
-  Value playSound(const Value& x) override {
-    names.push_back(x.isRecord() ? toString(x.dict()->get(ORV_SYM("name"))) : toString(x));
-    handed.push_back(x);
-    return Sounds::playSound(x);
-  }
-  std::vector<std::string> names;
-  std::vector<Value> handed;  // what it was asked to play, kept as a player may keep it
-};
+using orv::test::NotingSounds;
 
 // Episode 1 has the tracks t0, t1 and t2 (four seconds each), episode 2 only solo; level 0 plays
 // episode 1 with the ambient loop "sea", level 1 episode 2.

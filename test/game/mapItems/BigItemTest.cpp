@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/closures/Async.h"
+#include "game/shell/ContentSetup.h"
 #include "framework/resources/Resources.h"
 #include "game/level/Level.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/MapItemFixture.h"
-#include "game/mapItems/YOrdered.h"
-#include "support/StubFrames.h"
+#include "support/game/LevelContext.h"
 
 namespace orv::game::test {
 namespace {
@@ -214,20 +213,12 @@ class BigItemLevelTest : public orv::test::FrameworkTest {
                 {"item": "bigItem", "fPos": [300, 380], "binding": 1, "uid": "ruin"}],
       "tasks": [{"task": "repair", "item": "bigItem", "count": 1, "order": 0}],
       "properties": {"workers": "\"Dirivo\"", "basicTime": 60, "bonusTime": 0, "completionDelay": 0}})";
-    Context::define(ORV_SYM("loadingThread"), Value(Entity::create<closures::Async>()));
-    Context::define(ORV_SYM("config"), Value(resources::Resources::make(rt::record(
-                                           {{"urlPrefix", root.string() + "/"}, {"defaultExtension", "json"},
-                                            {"asyncName", "loadingThread"}}))));
+    ContentSetup::define(root.string() + "/", {.pictures = ContentSetup::Reading::None,
+                                               .texts = ContentSetup::Reading::Queued,
+                                               .sounds = ContentSetup::Reading::None});
     Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     Context::define(ORV_SYM("classMap"), mapItems::GRules::classMap());
-    Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
-    Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
-                                                       {"playSound", Value(rt::fn([](Value) {}))}}));
-    Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
-    Context::define(ORV_SYM("normalModeTimeAddition"), Value(90));
-    Context::define(ORV_SYM("paused"), Value(false));
+    orv::game::test::defineLevelContext();
     level = Entity::create<Level>();
     Context::define(ORV_SYM("level"), Value(level));
   }

@@ -113,13 +113,15 @@ TEST_F(BurningShipsTest, DroppingTheSceneMidSequenceLeavesNothingRunning) {
   program->frames(2);
   const int64_t before = FrameRoutine::registered();
   {
-    played.clear();
+    sounds->clear();
     auto again = place(rt::record({{"image", "burningShips"}, {"emitter", "fire1"}}), false);
     emitter->call(ORV_SYM("disabled"), Value());
     seconds(1);
     ASSERT_EQ(playedAt("lightning").size(), 1u) << "struck once, the next strike pending";
     again->drop();
   }
+  // The sounds it started are the player's and may still ring: stop them to count the scene's.
+  sounds->call(ORV_SYM("forceDrop"), Value());
   program->frames(2);
   EXPECT_EQ(FrameRoutine::registered(), before) << "no routine of the scene runs on";
   for (const char* part : {"tests.orvathil.mapItems.BurningShips", "tests.orvathil.mapItems.BurningShip"})

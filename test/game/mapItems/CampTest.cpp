@@ -10,27 +10,28 @@
 #include "framework/closures/ProxyHook.h"
 #include "framework/containers/CUpdate.h"
 #include "game/effects/EffectsFixture.h"
+#include "platform/TempFolder.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game::mapItems {
 namespace {
 
-// A camp in the "items" layer; the game sounds player notes its bookings and whether they are
-// still held; "campMark" and the running level's values are plain entities.
+// A camp in the "items" layer; the game's sound player is a real one on tones of the camp's sounds; "campMark" and the
+// running level's values are plain entities.
 class CampTest : public game::test::EffectsTest {
  protected:
   void SetUp() override {
     EffectsTest::SetUp();
-    auto* booked = &bookings;
-    auto* released = &releases;
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([booked, released](Value names) {
-                                                         booked->push_back(names);
-                                                         return Value(closures::ProxyHook::make(
-                                                             Value(rt::fn([released]() { ++*released; }))));
-                                                       }))}}));
+    gameSounds = orv::test::tonePlayer(folder.path(), {"workerIn", "workerOut"});
+    Context::define(ORV_SYM("gameSounds"), Value(gameSounds));
     campMark = Entity::create(rt::record({{"strict", false}}));
     Context::define(ORV_SYM("campMark"), Value(campMark));
     values = Entity::create(rt::record({{"strict", false}}));
     Context::define(ORV_SYM("level"), Value(Entity::create(rt::record({{"strict", false}, {"level", Value(values)}}))));
+  }
+  void TearDown() override {
+    gameSounds = nullptr;
+    EffectsTest::TearDown();
   }
   Ref<Camp> place(const Value& config) {
     auto camp = Camp::create(Dynamo::m(rt::record({{"pos", Value(rt::Point{200, 100})}}), config));
@@ -40,8 +41,8 @@ class CampTest : public game::test::EffectsTest {
   }
   static Ref<Entity> child(Entity& e, const char* name) { return Ref<Entity>(e.lookup(Sym(name)).as<Entity>()); }
 
-  std::vector<Value> bookings;
-  int releases = 0;
+  platform::test::TempFolder folder;
+  Ref<orv::test::NotingSounds> gameSounds;
   Ref<Entity> campMark;
   Ref<Entity> values;
 };
@@ -68,12 +69,13 @@ TEST_F(CampTest, TheRoofSitsInTheCampsLayerAndLeavesWithIt) {
   camp->call(ORV_SYM("pos"), Value(rt::Point{50, 60}));
   EXPECT_EQ(camp->roof.as<Entity>()->lookup(ORV_SYM("pos")).pointValue(), (rt::Point{50, 64}));
 
-  EXPECT_EQ(bookings.size(), 1u);
-  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(gameSounds->booked, (std::vector<std::string>{"workerIn", "workerOut"}));
+  for (const char* name : {"workerIn", "workerOut"}) EXPECT_TRUE(gameSounds->held(name)) << name;
   camp->drop();
   program->frames(1);
   EXPECT_TRUE(childrenOf(*items).empty());
-  EXPECT_EQ(releases, 1) << "the camp sounds are released with the camp";
+  for (const char* name : {"workerIn", "workerOut"})
+    EXPECT_FALSE(gameSounds->held(name)) << name << ": the camp sounds are released with the camp";
 }
 
 TEST_F(CampTest, TheMarkerShowsOnlyWhenTheLevelStarts) {

@@ -51,13 +51,7 @@ TEST_F(CustomTest, TheImageChoosesTheSceneAndTheSceneGetsTheEntryLessItsPlacemen
 // Each scene that books sounds on the real player keeps the booking it is handed until it is
 // dropped: the player answers a hook that only the scene holds.
 TEST_F(CustomTest, EachSceneHoldsItsSoundBookingUntilItIsDropped) {
-  int booked = 0, released = 0;
-  Context::define(ORV_SYM("gameSounds"),
-                  rt::record({{"bookSound", Value(rt::fn([&booked, &released](Value) {
-                                 ++booked;
-                                 return Value(closures::ProxyHook::make(Value(rt::fn([&released]() { ++released; }))));
-                               }))},
-                              {"playSound", Value(rt::fn([](Value) {}))}}));
+  const Ref<TimedSounds>& player = sounds;
   partner("pile1", Point{300, 300});
   partner("columnBase", Point{500, 400});
   partner("columnExit", Point{0, 0});
@@ -68,13 +62,15 @@ TEST_F(CustomTest, EachSceneHoldsItsSoundBookingUntilItIsDropped) {
   };
   for (const Value& entry : scenes) {
     SCOPED_TRACE(toString(Dynamo::get(entry, ORV_SYM("image"))));
-    booked = released = 0;
+    player->booked.clear();
     auto item = place(entry, false);
     program->frames(2);
-    ASSERT_GE(booked, 1);
-    EXPECT_EQ(released, 0) << "the booking lives with the scene";
+    const std::vector<std::string> booked = player->booked;
+    ASSERT_FALSE(booked.empty());
+    for (const std::string& name : booked)
+      EXPECT_TRUE(player->held(name)) << name << ": the booking lives with the scene";
     item->drop();
-    EXPECT_EQ(released, booked) << "and goes with it";
+    for (const std::string& name : booked) EXPECT_FALSE(player->held(name)) << name << ": and goes with it";
   }
 }
 

@@ -130,6 +130,8 @@ TEST_F(FColossusTest, LeavingTheLevelMidCollapseLeavesNothingRunning) {
     seconds(1.7);  // collapsing, its animation still playing
     again->drop();
   }
+  // The sounds it started are the player's and may still ring: stop them to count the scene's.
+  sounds->call(ORV_SYM("forceDrop"), Value());
   program->frames(2);
   EXPECT_EQ(FrameRoutine::registered(), before) << "no routine of the scene runs on";
   for (const char* part : {"tests.orvathil.mapItems.FColossus", "tests.orvathil.mapItems.ColossusTower",

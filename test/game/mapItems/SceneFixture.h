@@ -13,12 +13,30 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Registry.h"
+#include "platform/TempFolder.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game::test {
 
+/// A real game sound player that also logs the frame time of each sound it is asked to play.
+class TimedSounds : public orv::test::NotingSounds {
+ public:
+  Value playSound(const Value& x) override {
+    if (!x.isListLike()) times.push_back(FrameRoutine::getCurrentTime());
+    return NotingSounds::playSound(x);
+  }
+  /// Forgets the plays noted so far.
+  void clear() {
+    names.clear();
+    handed.clear();
+    times.clear();
+  }
+  std::vector<double> times;
+};
+
 /// The scenes' surroundings: a stand-in level whose values entity holds the partner items by uid,
-/// a "gameSounds" stand-in that logs what it is asked to play with the time, and the map layer
-/// "items" the scene item joins.
+/// a real "gameSounds" player on tones of every sound the scenes book, that logs what it is asked
+/// to play with the time, and the map layer "items" the scene item joins.
 class SceneTest : public EffectsTest {
  protected:
   void SetUp() override {
@@ -26,11 +44,10 @@ class SceneTest : public EffectsTest {
     values = Entity::create<Entity>(rt::record({{"strict", false}}));
     level = Entity::create<Entity>(rt::record({{"strict", false}, {"level", Value(values)}}));
     Context::define(ORV_SYM("level"), Value(level));
-    sounds = Entity::create<Entity>(rt::record({{"strict", false}}));
-    sounds->on(ORV_SYM("playSound"), Value(rt::fn([this](Value what) {
-                 const Value name = what.isString() ? what : Dynamo::get(what, ORV_SYM("name"));
-                 played.emplace_back(toString(name), now());
-               })));
+    sounds = rt::make<TimedSounds>();
+    sounds->construct(rt::record(
+        {{"resources", Value(orv::test::toneFolder(folder.path(), {std::begin(kSceneSounds), std::end(kSceneSounds)}))},
+         {"volume", 1}}));
     Context::define(ORV_SYM("gameSounds"), Value(sounds));
   }
   void TearDown() override {
@@ -73,8 +90,8 @@ class SceneTest : public EffectsTest {
   /// Times at which `name` was played.
   [[nodiscard]] std::vector<double> playedAt(const std::string& name) const {
     std::vector<double> out;
-    for (const auto& [n, t] : played)
-      if (n == name) out.push_back(t);
+    for (size_t i = 0; i < sounds->names.size(); ++i)
+      if (sounds->names[i] == name) out.push_back(sounds->times[i]);
     return out;
   }
 
@@ -82,8 +99,11 @@ class SceneTest : public EffectsTest {
 
   Ref<Entity> values;
   Ref<Entity> level;
-  Ref<Entity> sounds;
-  std::vector<std::pair<std::string, double>> played;
+  static constexpr const char* kSceneSounds[] = {"shipFire",       "lightning",     "enemyLeader",
+                                                 "platformStop",   "platformMove",  "ramDeviceHit",
+                                                 "colossusBroken", "colossusCrack", "colossusHandBroken"};
+  platform::test::TempFolder folder;
+  Ref<TimedSounds> sounds;
 
  private:
   std::vector<Ref<Entity>> made_;

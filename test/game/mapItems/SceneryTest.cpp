@@ -9,6 +9,8 @@
 #include "framework/display/Clip.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItemFixture.h"
+#include "platform/TempFolder.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game::test {
 namespace {
@@ -16,30 +18,11 @@ namespace {
 using mapItems::Decor;
 using mapItems::Scenery;
 
-/// The game-sound player as the scenery sees it: it logs what is booked and played.
-class SoundDesk : public Entity {
-  ORV_CLASS(SoundDesk, Entity)
-
- public:
-  Value bookSound(const Value& name) {
-    booked.push_back(toString(name));
-    return Value();
-  }
-  void playSound(const Value& sound) { played.push_back(sound); }
-
-  std::vector<std::string> booked;
-  std::vector<Value> played;
-};
-
-ORV_DEFINE_CLASS(SoundDesk, "test.SceneryDesk") {
-  c.method("bookSound", &SoundDesk::bookSound).method("playSound", &SoundDesk::playSound);
-}
-
 class SceneryTest : public EffectsTest {
  protected:
   void SetUp() override {
     EffectsTest::SetUp();
-    desk = Entity::create<SoundDesk>();
+    desk = orv::test::tonePlayer(folder.path(), {"splash", "churchBell"});
     Context::define(ORV_SYM("gameSounds"), Value(desk));
   }
   void TearDown() override {
@@ -62,7 +45,9 @@ class SceneryTest : public EffectsTest {
   }
   static std::string frameSet(Entity& e) { return toString(e.lookup(ORV_SYM("frameSet"))); }
 
-  Ref<SoundDesk> desk;
+  platform::test::TempFolder folder;
+  /// The game's sound player, on tones of the scenery's sounds.
+  Ref<orv::test::NotingSounds> desk;
 
  private:
   std::vector<Ref<Scenery>> made_;
@@ -163,8 +148,9 @@ TEST_F(SceneryTest, ForceAnim0PlaysOnceShortlyAfterConstruction) {
 TEST_F(SceneryTest, SoundsAreBookedOnceAndPlayedOnTheirKey) {
   auto s = scenery(rt::record({{"sounds", rt::record({{"splash", rt::record({{"delay", 0.5}})},
                                                       {"bell", rt::record({{"name", "churchBell"}})}})}}));
-  const auto& played = desk->played;
+  const auto& played = desk->handed;
   EXPECT_EQ(desk->booked, (std::vector<std::string>{"splash", "churchBell"}));
+  for (const char* name : {"splash", "churchBell"}) EXPECT_TRUE(desk->held(name)) << name << " is held by the scenery";
   s->call(ORV_SYM("soundSplash"), Value());
   s->call(ORV_SYM("soundSplash"), Value());
   s->call(ORV_SYM("soundBell"), Value());

@@ -2,28 +2,24 @@
 #include <gtest/gtest.h>
 
 #include "framework/Context.h"
-#include "framework/resources/Resources.h"
 #include "framework/resources/Sounds.h"
 #include "game/player/ProfileFixture.h"
-#include "game/shell/SoundSetup.h"
-#include "runtime/Function.h"
+#include "game/shell/ContentSetup.h"
 
 namespace orv::game::test {
 namespace {
 
 class ProfileSoundTest : public ProfileTest {
  protected:
-  static Ref<resources::Resources> silentLoader(const std::string& folderPath) {
-    return resources::Resources::make(rt::record({{"urlPrefix", folderPath},
-                                                  {"defaultExtension", "ogg"},
-                                                  {"on", rt::record({{"ioError", Value(rt::fn([](Value) {}))}})}}));
-  }
   static double volumeOf(const char* player) { return Context::lookup(rt::Sym(player)).as<resources::Sounds>()->volume; }
 };
 
 TEST_F(ProfileSoundTest, PlayersFollowTheVolumesOfWhicheverProfileIsCurrent) {
   start();
-  SoundSetup::define(silentLoader(folder.path() + "/sound/"), silentLoader(folder.path() + "/music/"));
+  // The game's players on a folder without sounds: each booking stays absent.
+  ContentSetup::define(folder.path() + "/", {.pictures = ContentSetup::Reading::None,
+                                             .texts = ContentSetup::Reading::None,
+                                             .sounds = ContentSetup::Reading::AtOnce});
   EXPECT_DOUBLE_EQ(volumeOf("gameSounds"), 1.0);
 
   Context::call(ORV_SYM("currentProfile.soundVolume"), Value(0.25));

@@ -8,9 +8,7 @@
 #include "framework/Context.h"
 #include "framework/display/Clip.h"
 #include "framework/resources/FrameSequence.h"
-#include "framework/resources/Frames.h"
-#include "framework/resources/Resources.h"
-#include "game/shell/AnimationLayouts.h"
+#include "game/shell/ContentSetup.h"
 #include "game/Package.h"
 #include "game/workers/Worker.h"
 #include "runtime/Dict.h"
@@ -27,13 +25,9 @@ using orv::test::contentRoot;
 TEST(WorkerPictures, EveryHeroFindsEverySequenceItPlays) {
   ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
   orv::test::Headless program(Program::Headless{.packages = {&game::registerPackage}});
-  Value images = Value(resources::Resources::make(
-      rt::record({{"urlPrefix", contentRoot() + "webp/"}, {"defaultExtension", "webp"}})));
-  Context::define(ORV_SYM("frames"), Value(resources::Frames::make(rt::record({
-                                         {"resources", images},
-                                         {"layouts", AnimationLayouts::get()},
-                                         {"frameProxies", AnimationLayouts::frameProxies()},
-                                     }))));
+  ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::AtOnce,
+                                       .texts = ContentSetup::Reading::None,
+                                       .sounds = ContentSetup::Reading::None});
   for (const char* hero : {"Vadez", "Zevuz", "Deradi", "Dirivo"}) {
     Value none = rt::record({});
     Value made = Value(rt::Registry::instance().create(std::string("tests.orvathil.") + hero, std::span<const Value>(&none, 1)));

@@ -30,6 +30,8 @@
 #include "runtime/Dict.h"
 #include "support/Errors.h"
 #include "support/Headless.h"
+#include "support/framework/TonePlayer.h"
+#include "platform/TempFolder.h"
 
 namespace orv::game {
 
@@ -42,9 +44,13 @@ using A = WorkerAction;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFramesPerSet = 8;
+// What the heroes book and play, and the camp's sounds they play on the way in and out.
+constexpr const char* kHeroSounds[] = {
+    "repairWooden",     "repairStone",  "repairBuilding",     "hack",     "chop",     "runningMan",
+    "runningManHidden", "runningWoman", "runningWomanHidden", "workerIn", "workerOut"};
 
 // A level's worth of surroundings for workers: the frames library (every set has eight frames), the
-// map layer "items", a sound player that logs what it is asked to play, and a level on a generated
+// map layer "items", a real sound player that notes what it is asked to play, and a level on a generated
 // graph: a 5 × 5 grid, 90 px apart with jitter, camp in one corner.
 class WorkerTest : public ::testing::Test {
  protected:
@@ -62,11 +68,8 @@ class WorkerTest : public ::testing::Test {
                                                       done(args);
                                                     }))}}));
     Context::define(ORV_SYM("items"), Value(mapItems::YOrdered::create()));
-    auto* played = &sounds;
-    Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
-                                                       {"playSound", Value(rt::fn([played](Value d) {
-                                                          played->push_back(d);
-                                                        }))}}));
+    gameSounds = orv::test::tonePlayer(folder.path(), {std::begin(kHeroSounds), std::end(kHeroSounds)}, 0.05);
+    Context::define(ORV_SYM("gameSounds"), Value(gameSounds));
     Context::define(ORV_SYM("speedBoostValue"), Value(1));
 
     std::mt19937 random(23);
@@ -90,6 +93,7 @@ class WorkerTest : public ::testing::Test {
     workers.clear();
     map->drop();
     map = nullptr;
+    gameSounds = nullptr;
     program.reset();
   }
 
@@ -139,7 +143,8 @@ class WorkerTest : public ::testing::Test {
   Value camp;
   Ref<test::StandInWorkerLevel> level;
   std::vector<std::string> lookups;
-  std::vector<Value> sounds;
+  platform::test::TempFolder folder;
+  Ref<orv::test::NotingSounds> gameSounds;
   std::vector<std::shared_ptr<std::vector<Value>>> interacts;
   std::vector<Ref<Worker>> workers;
 };
@@ -233,9 +238,9 @@ TEST_F(WorkerTest, AHeroRunsAlongTheCheapestPathAndHandsOverOnce) {
   EXPECT_EQ(Dynamo::get(got[0], ORV_SYM("worker")).object(), static_cast<rt::Object*>(w.get()));
   EXPECT_TRUE(interacts[0]->empty()) << "the camp was not the target";
   // Leaving the camp node is heard once, the run sound with it.
-  ASSERT_GE(sounds.size(), 2u);
-  EXPECT_EQ(toString(sounds[0]), "workerOut");
-  EXPECT_EQ(toString(Dynamo::get(sounds[1], ORV_SYM("name"))), "runningWoman");
+  ASSERT_GE(gameSounds->handed.size(), 2u);
+  EXPECT_EQ(toString(gameSounds->handed[0]), "workerOut");
+  EXPECT_EQ(toString(Dynamo::get(gameSounds->handed[1], ORV_SYM("name"))), "runningWoman");
 }
 
 TEST_F(WorkerTest, PausingMidSegmentFreezesAndResumingGoesOnWithoutAJump) {
@@ -511,7 +516,7 @@ TEST_F(WorkerTest, AWalkToTheCampEndsHiddenWithTheSoundOfComingIn) {
   w->order(rt::array({A::Busy(false), A::WalkTo("run", camp, Value(), Value())}));
   EXPECT_NE(framesUntil([&] { return interacts[0]->size() == 1; }), -1);
   EXPECT_FALSE(w->visible());
-  EXPECT_EQ(toString(sounds.back()), "workerIn");
+  EXPECT_EQ(toString(gameSounds->handed.back()), "workerIn");
 }
 
 TEST_F(WorkerTest, AWalkThatFindsABlockerFreesTheWorkerWhereItStands) {
@@ -580,7 +585,7 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
   };
   for (const Case& c : cases) {
     lookups.clear();
-    sounds.clear();
+    gameSounds->handed.clear();
     auto w = atCamp(c.hero);
     // The hero's own pictures; its dust asks for its puffs ("fx/...") besides.
     const auto own = std::count_if(lookups.begin(), lookups.end(), [](const std::string& n) { return n.rfind("fx/", 0) != 0; });
@@ -589,7 +594,7 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
     EXPECT_EQ(w->walkSpeed(), 250) << c.hero;
     w->order(rt::array({A::WalkTo("run", item(node(2), 0), Value(), Value())}));
     Value run;
-    for (const Value& s : sounds)
+    for (const Value& s : gameSounds->handed)
       if (s.isTree()) run = s;
     EXPECT_EQ(toString(Dynamo::get(run, ORV_SYM("name"))), c.runSound) << c.hero;
     EXPECT_EQ(Dynamo::get(run, ORV_SYM("count")).intValue(), 100) << c.hero;
@@ -605,19 +610,12 @@ TEST_F(WorkerTest, HeroesCarryTheirConfiguration) {
 
 TEST_F(WorkerTest, AWorkerHoldsTheBookingsOfItsSoundsUntilItGoes) {
   // Each booking's hook is held by nobody but the worker that asked for it.
-  int booked = 0;
-  int released = 0;
-  Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([&booked, &released](Value) {
-                                                        ++booked;
-                                                        return Value(closures::ProxyHook::make(
-                                                            Value(rt::fn([&released] { ++released; }))));
-                                                      }))},
-                                                     {"playSound", Value(rt::fn([](Value) {}))}}));
   auto w = hero("Dirivo");
-  ASSERT_GT(booked, 0);
-  EXPECT_EQ(released, 0);
+  const std::vector<std::string> booked = gameSounds->booked;
+  ASSERT_FALSE(booked.empty());
+  for (const std::string& name : booked) EXPECT_TRUE(gameSounds->held(name)) << name;
   w->drop();
-  EXPECT_EQ(released, booked);
+  for (const std::string& name : booked) EXPECT_FALSE(gameSounds->held(name)) << name << " is still booked";
 }
 
 TEST_F(WorkerTest, ZevuzPraysOnceThenStandsWhileVadezKeepsBuilding) {
@@ -756,15 +754,15 @@ TEST_F(WorkerTest, ReplacedSlowdownsAndSoundModesApplyFromTheNextPlay) {
   EXPECT_NEAR(quick, kFramesPerSet, 1);
   EXPECT_NEAR(slow, kFramesPerSet * 3, 4);
 
-  auto lastDelay = [&] { return Dynamo::get(sounds.back(), ORV_SYM("delay")).floatValue(); };
+  auto lastDelay = [&] { return Dynamo::get(gameSounds->handed.back(), ORV_SYM("delay")).floatValue(); };
   w->call(ORV_SYM("soundMode"), Value("repairWooden"));
-  ASSERT_FALSE(sounds.empty());
+  ASSERT_FALSE(gameSounds->handed.empty());
   EXPECT_EQ(lastDelay(), 0.35);
   w->call(ORV_SYM("soundModes"), rt::record({{"repairWooden", rt::record({{"delay", 0.5}})}}));
   w->call(ORV_SYM("soundMode"), Value());
   w->call(ORV_SYM("soundMode"), Value("repairWooden"));
   EXPECT_EQ(lastDelay(), 0.5);
-  EXPECT_EQ(toString(Dynamo::get(sounds.back(), ORV_SYM("name"))), "repairWooden");
+  EXPECT_EQ(toString(Dynamo::get(gameSounds->handed.back(), ORV_SYM("name"))), "repairWooden");
 }
 
 TEST_F(WorkerTest, AWorkerStartsInTheItemsLayerWhateverItIsGiven) {
@@ -792,7 +790,7 @@ TEST_F(WorkerTest, TheWorkSoundFollowsTheWorkAnimation) {
   auto w = atCamp("Deradi");
   auto workSounds = [&] {
     int n = 0;
-    for (const Value& s : sounds) n += toString(Dynamo::get(s, ORV_SYM("name"))) == "repairWooden";
+    for (const Value& s : gameSounds->handed) n += toString(Dynamo::get(s, ORV_SYM("name"))) == "repairWooden";
     return n;
   };
   w->call(ORV_SYM("soundMode"), Value("repairWooden"));
@@ -800,7 +798,7 @@ TEST_F(WorkerTest, TheWorkSoundFollowsTheWorkAnimation) {
   program->frames(1);
   int started = workSounds();
   ASSERT_GE(started, 1);
-  EXPECT_EQ(Dynamo::get(sounds.back(), ORV_SYM("delay")).floatValue(), 0.35);
+  EXPECT_EQ(Dynamo::get(gameSounds->handed.back(), ORV_SYM("delay")).floatValue(), 0.35);
   // Eight frames at half the frame rate make a loop of 16 engine frames.
   program->frames(16 * 3);
   EXPECT_EQ(workSounds() - started, 3);

@@ -85,7 +85,7 @@ void expectPlacedLike(const BitmapData& shot, Matrix m, double alpha, double mar
 }
 
 /// `pic` placed by `m` at `alpha`, drawn as two textured triangles straight through SDL's software
-/// renderer: how every picture was drawn before the copy path.
+/// renderer: the reference the display list's drawings are compared with.
 rt::Ref<BitmapData> drawnAsTriangles(const BitmapData& pic, const Matrix& m, double alpha) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -141,15 +141,15 @@ struct SpriteCase {
   const char* name;
   double x, y, scaleX, scaleY, degrees, alpha;
   bool smooth = false;
-  // Whether the old triangles are a fair comparison. They ignored smoothing; and SDL's software
+  // Whether the triangle reference is a fair comparison. It ignores smoothing; and SDL's software
   // renderer redraws a quad whose corners line up as an upright copy, which loses a quarter turn.
   bool likeTheTriangles = true;
 };
 
-// A turned, mirrored or faded sprite goes through the copy path: it lands where its placement puts
-// it, to the pixel, and differs from the triangles it used to be drawn with only along edges, where
-// the triangles' own rounding puts some pixels one texel off. Smoothed, it blends only at edges.
-TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
+// A turned, mirrored or faded sprite is copied: it lands where its placement puts it, to the
+// pixel, and differs from the triangle reference only along edges, where the triangles' own
+// rounding puts some pixels one texel off. Smoothed, it blends only at edges.
+TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheirPlacementPutsThem) {
   const SpriteCase cases[] = {
       {"turned", 70.4, 40.7, 1, 1, 30, 1},
       {"turned back and faded", 70.4, 40.7, 1, 1, -47, 0.6},
@@ -181,9 +181,9 @@ TEST(SpritePaths, TurnedMirroredAndFadedSpritesLandWhereTheTrianglesDid) {
   }
 }
 
-// Skewed sprites, and sprites whose colours need offsets, stay on the triangles: the same pixels as
-// before, in the right place.
-TEST(SpritePaths, SkewedAndOffsetSpritesStayOnTheTriangles) {
+// Skewed sprites, and sprites whose colours need offsets, are drawn as triangles: the same pixels
+// as the triangle reference, in the right place.
+TEST(SpritePaths, SkewedAndOffsetSpritesAreDrawnAsTriangles) {
   auto pic = quarters();
   const Matrix skews[] = {{1, 0.3, -0.4, 1, 60, 30}, {-1.2, 0.5, 0.9, 1.1, 90, 20}};
   for (const Matrix& m : skews) {
@@ -274,7 +274,7 @@ TEST(OpaquePictures, DrawTheSamePixelsWithoutBlending) {
       {"faded", Matrix::translation(20, 10), 0.5, false},
   };
   auto opaque = quarters();
-  // One pixel a shade short of opaque makes the picture blend, as every picture once did.
+  // One pixel a shade short of opaque makes the picture blend: the blended drawing is the reference.
   auto blended = quarters();
   blended->setPixel32(0, 0, 0xFEFF0000);
   for (const auto& c : cases) {
