@@ -15,6 +15,8 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Canvas.h"
 #include "platform/display/DisplayRenderer.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Angles.h"
 
@@ -152,6 +154,34 @@ void BM_Sprites1000RawCopyEx(benchmark::State& state) {
 }
 BENCHMARK(BM_Sprites1000RawCopyEx)->Unit(benchmark::kMillisecond);
 
+/// The same sprites upright, scaled and faded: the software renderer's scaled copy, whole frames.
+/// Argument: whether the pictures are smoothed.
+void BM_Sprites1000UprightScaled(benchmark::State& state) {
+  offscreen::OffscreenBackend backend(kWidth, kHeight);
+  auto picture = spritePicture();
+  auto layout = placements();
+  std::vector<rt::Ref<Bitmap>> sprites;
+  for (const auto& p : layout) {
+    auto b = rt::make<Bitmap>(picture);
+    b->setY(p.y);
+    b->setScaleX(p.scale);
+    b->setScaleY(p.scale * 1.1);
+    b->setAlpha(p.alpha);
+    b->setSmoothing(state.range(0) != 0);
+    backend.stage().addChild(b);
+    sprites.push_back(b);
+  }
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setX(layout[i].x + frame % 7);
+    backend.render();
+    backend.present();
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_Sprites1000UprightScaled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 /// Counts the quads a frame asks for and draws nothing: what the display list itself costs.
 class CountingCanvas : public Canvas {
  public:
@@ -230,6 +260,36 @@ void BM_LayeredWindowFullFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayeredWindowFullFrame)->Unit(benchmark::kMillisecond);
+
+/// The layered screen in a larger window, as the game fits its picture to one: everything scaled by
+/// 1.25 and smoothed, while one sprite moves over it, so each frame is drawn in part, in the few
+/// areas the sprite left and reached, cutting the scaled layers.
+void BM_LayeredWindowScaledInPart(benchmark::State& state) {
+  constexpr double kFit = 1.25;
+  offscreen::OffscreenBackend backend(int(kWidth * kFit), int(kHeight * kFit));
+  auto root = rt::make<Sprite>();
+  root->setScaleX(kFit);
+  root->setScaleY(kFit);
+  backend.stage().addChild(root);
+  auto backdrop = rt::make<Bitmap>(rt::make<BitmapData>(kWidth, kHeight, false, 0xFF305070));
+  auto clouds = rt::make<Bitmap>(layerPicture(600, true));
+  auto ground = rt::make<Bitmap>(layerPicture(kHeight, false));
+  auto sprite = rt::make<Bitmap>(spritePicture());
+  for (const auto& layer : {backdrop, clouds, ground, sprite}) {
+    layer->setSmoothing(true);
+    root->addChild(layer);
+  }
+  int frame = 0;
+  double drawn = 0;
+  for (auto _ : state) {
+    sprite->setX(100 + ++frame % 600);
+    sprite->setY(300 + frame % 5);
+    backend.drawFrame();
+    for (const Rectangle& a : backend.drawnAreas()) drawn += a.width * a.height;
+  }
+  state.counters["drawn_px_per_frame"] = benchmark::Counter(drawn / double(state.iterations()));
+}
+BENCHMARK(BM_LayeredWindowScaledInPart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

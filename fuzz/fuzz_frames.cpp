@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the sprite-sheet library as a sheet descriptor (grid or atlas form) and
 // as a layout table. Besides crashes it checks that a descriptor cuts exactly as many frames as
-// the library counts for it, and that every lookup either answers or fails with a plain error.
+// the library counts for it, that every frame it cuts keeps pixels inside the sheet and inside its
+// own box, and that every lookup either answers or fails with a plain error.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -30,6 +31,17 @@ void cut(const Value& descriptor) {
     int counted = orv::resources::Frames::countFrames(descriptor);
     Value frames = orv::resources::Frames::makeFrames(descriptor, sheet());
     if (!frames.isArray() || static_cast<int>(frames.array()->size()) != counted) __builtin_trap();
+    const double W = sheet()->width(), H = sheet()->height(), slack = 1e-3;
+    for (const Value& v : frames.array()->items()) {
+      auto* f = v.as<orv::resources::Frame>();
+      if (!f || !(f->width > 0 && f->height > 0 && f->trimWidth > 0 && f->trimHeight > 0) ||
+          !(f->atlasLeft >= -slack && f->atlasTop >= -slack && f->atlasLeft + f->trimWidth <= W + slack &&
+            f->atlasTop + f->trimHeight <= H + slack) ||
+          !(f->trimLeft >= -slack && f->trimTop >= -slack && f->trimLeft + f->trimWidth <= f->width + slack &&
+            f->trimTop + f->trimHeight <= f->height + slack)) {
+        __builtin_trap();
+      }
+    }
   } catch (const orv::rt::Error&) {
   }
 }

@@ -61,7 +61,9 @@ void Context::emit(Sym name, const Value& data) {
 
 const rt::ClassInfo& Context::staticClass() {
   static const rt::ClassInfo& info = rt::defineStaticClass("Context", [](rt::StaticsBuilder& c) {
-    c.staticMethod("get_bindings", [] { return Value(Context::get_bindings()); })
+    // The root as it stands: null before first use; a write replaces it for the rest of the run.
+    c.staticFieldAt("_bindings", []() -> Ref<Entity>& { return root(); })
+        .staticMethod("get_bindings", [] { return Value(Context::get_bindings()); })
         .staticMethod("define", [](Sym path, Value v) { return Context::define(path, v); })
         .staticMethod("def", [](Sym path, Value v) { return Context::define(path, v); })
         .staticMethod("lookup", [](Sym path) { return Context::lookup(path); })

@@ -18,6 +18,7 @@
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
+#include "runtime/Utf8.h"
 
 namespace orv {
 
@@ -1002,8 +1003,16 @@ std::string Dynamo::substrUtf8(const std::string& s, int pos, const Value& len) 
 }
 
 std::string Dynamo::capitalizeFirst(const std::string& s) {
-  std::string out = s;
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  if (s.empty()) return s;
+  size_t length = 0;
+  const char32_t first = rt::utf8::decode(s, 0, length);
+  if (first == rt::utf8::kNotAChar) return s;
+  const char32_t upper = rt::utf8::upperCase(first);
+  if (upper == first) return s;
+  std::string out;
+  out.reserve(s.size() + 2);
+  rt::utf8::append(out, upper);
+  out.append(s, length, std::string::npos);
   return out;
 }
 
@@ -1020,12 +1029,14 @@ Value Dynamo::multiSplit(const std::string& s, const Value& separators, const Va
   rt::forEachItem(separators, [&](const Value& v) { seps.push_back(rt::toString(v)); });
   bool dropSeparators = flag(drop, false);
   size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    std::string_view ch(s.data() + i, 1);
+  // By characters, so a separator may be any character and never matches part of another.
+  for (size_t i = 0, n = 0; i < s.size(); i += n) {
+    n = rt::utf8::charLength(s, i);
+    std::string_view ch(s.data() + i, n);
     if (std::find(seps.begin(), seps.end(), ch) == seps.end()) continue;
     if (i > start) out->push(Value(std::string_view(s).substr(start, i - start)));
     if (!dropSeparators) out->push(Value(ch));
-    start = i + 1;
+    start = i + n;
   }
   if (start < s.size()) out->push(Value(std::string_view(s).substr(start)));
   return Value(out);

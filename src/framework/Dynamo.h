@@ -133,8 +133,12 @@ class Dynamo {
   /// Substring counted in UTF-8 characters; throws "Invalid UTF-8 character" when a character
   /// would start on a continuation byte. Never reads past the end of `s`.
   static std::string substrUtf8(const std::string& s, int pos, const Value& len = Value());
+  /// `s` with its first character upper-cased ("élan" gives "Élan"); a first byte that starts no
+  /// UTF-8 character is left as it is.
   static std::string capitalizeFirst(const std::string& s);
   static std::string cutExtension(const std::string& name);
+  /// `s` cut at every character that is one of `separators`, which may be any characters; each
+  /// separator becomes a token of its own unless `drop` is true, and no token is empty.
   static Value multiSplit(const std::string& s, const Value& separators, const Value& drop = Value());
 
   // ---- Queries

@@ -487,12 +487,12 @@ constexpr Probe kDialogFace{300, 300, 0x795E44, "a dialog"};
 constexpr Probe kDialogFaceLow{700, 450, 0x684D32, "a dialog"};
 // Above the smaller dialogs, only PickDifficulty's face.
 constexpr Probe kDifficultyFace{250, 180, 0x83694F, "the difficulty dialog"};
-// The main menu's grass left of the play button, undimmed (no dialog over it).
-constexpr Probe kMenuGrass{440, 485, 0x57923F, "the main menu"};
+// The main menu's grass left of the play button's plaque, undimmed (no dialog over it).
+constexpr Probe kMenuGrass{410, 485, 0x57923F, "the main menu"};
 // The level picker's laurel at the top.
 constexpr Probe kPickerLaurel{470, 20, 0x8AB04A, "the level picker"};
-// The story book's page.
-constexpr Probe kStoryPage{800, 600, 0xB39E7D, "the story book"};
+// The story book's page: its dark leather beside the first page's picture and text.
+constexpr Probe kStoryPage{800, 600, 0x1C2435, "the story book"};
 // The level's start button and LevelStatistics' continue button.
 constexpr Probe kStartButton{580, 372, 0x7C6248, "the level's start button"};
 constexpr Probe kContinueButton{512, 604, 0x6E543B, "the result's continue button"};

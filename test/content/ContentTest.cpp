@@ -27,6 +27,7 @@
 #include "runtime/Error.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/level/LevelDocument.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
 #include "game/interfaces/LevelPicker.h"
 #include "game/map/Map.h"
@@ -40,17 +41,6 @@ namespace fs = std::filesystem;
 using platform::Files;
 using platform::Json;
 using rt::Value;
-
-/// The text keys the game and its screens look up by name. Item hints, resource names and story
-/// texts are derived from the tables and the story below, not listed here.
-const char* const kRequiredKeys[] = {
-    "hello", "ok", "cancel", "apply", "exitConfirmation", "restartConfirmation", "deleteConfirmation", "areYouSure",
-    "clickToStart", "clickToContinue", "menu", "book", "shortage", "noPath", "altarZeusEffect", "altarAphroditeEffect",
-    "altarHermesEffect", "continue", "restart", "options", "exit", "congrats", "tryAgain", "winZeroStars", "winOneStar",
-    "winTwoStars", "winThreeStars", "winFourStars", "levelCompletedInTime", "levelCompletedInBonusTime",
-    "goldenWoolHarvested", "levelCompletedInExpertMode", "new", "choosePlayer", "player", "userAlreadyExists",
-    "pickAName", "difficulty", "noTimeLimitMode", "normalMode", "expertMode", "sound", "music", "fullScreen", "play",
-    "scores", "back", "next", "hint", "repair", "driveAway", "collect"};
 
 /// The packaged-sound manifest: every file the game may ask for below "sound/".
 std::vector<std::string> manifest() {
@@ -395,8 +385,8 @@ TEST_F(Content, FontsCoverTheirCodePage) {
 }
 
 TEST_F(Content, EveryGlyphKeepsItsInkInsideItsCell) {
-  // A cell's first and last columns hold nothing but the faint marks that keep its width: ink there
-  // is a neighbour's outline reaching over, a stray mark beside the letter when drawn.
+  // The game cuts each glyph from its cell; ink outside every cell is a glyph's outline reaching
+  // past its own cell, cut off when drawn, or into a neighbour's, a stray mark beside that letter.
   for (const char* font : kFonts) {
     SCOPED_TRACE(font);
     const std::string text = Files::readText(path(std::string("interface/fonts/") + font + "Desc.fh"));
@@ -405,17 +395,21 @@ TEST_F(Content, EveryGlyphKeepsItsInkInsideItsCell) {
     std::string line;
     std::getline(in, line);
     std::getline(in, line);
-    std::vector<std::string> spills;
+    std::vector<int> owners(static_cast<size_t>(sheet->width()), 0);
     while (std::getline(in, line)) {
       int code = 0, x = 0, y = 0, h = 0, w = 0;
       ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %d", &code, &x, &y, &h, &w), 5) << line;
-      for (const int column : {x, x + w - 1}) {
-        int ink = 0;
-        for (int row = 0; row < sheet->height(); ++row) ink = std::max(ink, static_cast<int>(sheet->getPixel32(column, row) >> 24));
-        if (ink > 1) spills.push_back(std::to_string(code) + (column == x ? " (left)" : " (right)"));
-      }
+      for (int column = x; column < std::min(x + w, sheet->width()); ++column) ++owners[static_cast<size_t>(column)];
     }
-    EXPECT_TRUE(spills.empty()) << "ink at the edge of the cells of the glyphs " << [&] {
+    std::vector<std::string> spills;
+    for (int column = 0; column < sheet->width(); ++column) {
+      EXPECT_LE(owners[static_cast<size_t>(column)], 1) << "column " << column << " belongs to two cells";
+      if (owners[static_cast<size_t>(column)] == 1) continue;
+      int ink = 0;
+      for (int row = 0; row < sheet->height(); ++row) ink = std::max(ink, static_cast<int>(sheet->getPixel32(column, row) >> 24));
+      if (ink > 1) spills.push_back(std::to_string(column));
+    }
+    EXPECT_TRUE(spills.empty()) << "ink outside every glyph's cell at the columns " << [&] {
       std::string all;
       for (const std::string& s : spills) all += s + " ";
       return all;
@@ -497,10 +491,9 @@ TEST_F(Content, TheLevelsPanelsFitTheScreenWhereTheyStand) {
 
 TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
   const Value loc = json("localization.json");
-  std::vector<std::string> keys(std::begin(kRequiredKeys), std::end(kRequiredKeys));
+  // The texts the game's screens name, which the game checks the table for at start.
+  std::vector<std::string> keys = game::localisation::requiredTexts();
   // Values are kept in locals: a range-for does not keep the temporaries of its range alive.
-  const Value resources = game::mapItems::GRules::resources();
-  for (const Value& r : resources.array()->items()) keys.push_back(r.str());
   // The level shows an item's hint key or, without one, its kind name.
   const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) keys.push_back(e.key.str());

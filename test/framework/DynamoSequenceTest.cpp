@@ -362,11 +362,26 @@ TEST(DynamoString, SubstrUtf8NeverReadsOutsideArbitraryBytes) {
 }
 
 TEST(DynamoString, CapitalizeAndCutExtension) {
+  // Through the registry, as texts and names reach it.
+  const Value dynamo = Dynamo::staticClass().value();
   struct Cap {
     const char* in;
     const char* out;
-  } caps[] = {{"hello", "Hello"}, {"Hello", "Hello"}, {"", ""}, {"1a", "1a"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}};
-  for (const auto& c : caps) EXPECT_EQ(Dynamo::capitalizeFirst(c.in), c.out) << c.in;
+  } caps[] = {
+      {"hello", "Hello"}, {"Hello", "Hello"}, {"", ""}, {"1a", "1a"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},        // "été": only the first character
+      {"\xC3\xBC" "ber", "\xC3\x9C" "ber"},                 // "über"
+      {"\xCF\x89\xCE\xBC", "\xCE\xA9\xCE\xBC"},           // Greek "ωμ"
+      {"\xD1\x91\xD0\xBB", "\xD0\x81\xD0\xBB"},           // Cyrillic "ёл"
+      {"\xC4\xB1z", "Iz"},                               // dotless "ı": the upper case is shorter
+      {"\xF0\x90\x90\xA8x", "\xF0\x90\x90\x80x"},         // a four-byte character
+      {"\xC3\x9F" "a", "\xC3\x9F" "a"},                     // "ß" has no one-character upper case
+      {"\xC3", "\xC3"}, {"\x80" "abc", "\x80" "abc"}, {"\xC3" "a", "\xC3" "a"},  // no character to change
+  };
+  for (const auto& c : caps) {
+    EXPECT_EQ(Dynamo::capitalizeFirst(c.in), c.out) << c.in;
+    EXPECT_EQ(toString(rt::callField(dynamo, "capitalizeFirst", std::vector<Value>{Value(c.in)})), c.out) << c.in;
+  }
 
   struct Cut {
     const char* in;
@@ -389,9 +404,20 @@ TEST(DynamoString, MultiSplitKeepsOrDropsSeparators) {
       {"", array({","}), Value(), "[]"},
       {"none", array({","}), Value(), "[none]"},
       {"a1b", array({1}), Value(), "[a,1,b]"},  // separators compare by text form
+      // Characters, not bytes: any character separates, and none matches part of another.
+      {"na\xC3\xAFve caf\xC3\xA9", array({" "}), Value(), "[na\xC3\xAFve, ,caf\xC3\xA9]"},
+      {"a\xE2\x80\x94" "b", array({"\xE2\x80\x94"}), Value(), "[a,\xE2\x80\x94,b]"},
+      {"\xE4\xB8\x80\xE3\x80\x81\xE4\xBA\x8C", array({"\xE3\x80\x81"}), true, "[\xE4\xB8\x80,\xE4\xBA\x8C]"},
+      {"\xC3\xA9\xC3\xA9", array({"\xA9", "\xC3"}), Value(), "[\xC3\xA9\xC3\xA9]"},
+      {"x\xFF" "y", array({"\xFF"}), true, "[x,y]"},  // a stray byte is a character of its own
   };
-  for (const auto& c : cases)
+  const Value dynamo = Dynamo::staticClass().value();
+  for (const auto& c : cases) {
     EXPECT_EQ(toString(Dynamo::multiSplit(c.s, c.separators, c.drop)), c.result) << c.s << " drop " << toString(c.drop);
+    EXPECT_EQ(toString(rt::callField(dynamo, "multiSplit", std::vector<Value>{Value(c.s), c.separators, c.drop})),
+              c.result)
+        << c.s;
+  }
   EXPECT_EQ(errorOf([] { Dynamo::multiSplit("a,b", Value()); }), "Missing iterator");
 }
 

@@ -786,13 +786,9 @@ void icon(cairo_t* cr, const Art& a, double w, double h, double t) {
     fillStroke(cr, a.color, 1.5 * s);
     draw::fittedText(cr, r.substr(0, 2), cx, cy + 5 * s, 14 * s, 20 * s, Color::hex(0xFFFFFF), Face::SansBold, 2 * s);
   }
-  // A glint passes over every icon once per loop.
-  const double g = t * 1.6 - 0.3;
-  if (g > 0 && g < 1) {
-    draw::star(cr, cx - 10 * s + g * 20 * s, cy - 8 * s, 3 * s, 1 * s);
-    set(cr, Color::hex(0xFFFFFF, 0.9));
-    cairo_fill(cr);
-  }
+  // No passing glint: at the counters' size a star beside the shape reads as a white speck next
+  // to the number.
+  (void)t;
 }
 
 void taskIcon(cairo_t* cr, const Art& a, double w, double h, double t) {

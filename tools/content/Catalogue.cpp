@@ -10,6 +10,7 @@
 #include "DialogArt.h"
 #include "GroundArt.h"
 #include "PickerArt.h"
+#include "StoryArt.h"
 #include "Picture.h"
 #include "Screens.h"
 #include "runtime/Array.h"
@@ -443,7 +444,7 @@ Style styleFor(const std::string& name) {
       {"interface/bonusTaskPanel", Look::Panel, 0x9A7A2A, 84, 56, 1, 0},
       {"interface/progressBarSmall", Look::Bar, 0x5ACF4A, 100, 12, 1, 0},
       {"interface/progressBarBig", Look::Bar, 0x5ACF4A, 500, 24, 1, 0},
-      {"interface/headerBack", Look::Panel, 0x8A2A2A, 340, 64, 1, 0},
+      {"interface/headerBack", Look::Panel, 0x8A2A2A, 340, 76, 1, 0},
       {"interface/dialogBack", Look::Panel, 0x6A4A2A, 600, 380, 1, 0},
       {"interface/pickProfileBack", Look::Panel, 0x6A4A2A, 560, 600, 1, 0},
       {"interface/optionsBack", Look::Panel, 0x6A4A2A, 560, 440, 1, 0},
@@ -466,13 +467,13 @@ Style styleFor(const std::string& name) {
     }
   if (startsWith(name, "interface/center")) {
     const std::string size = last.substr(6);
-    const int h = size == "Small" ? 32 : size == "Medium" ? 44 : size == "Big" ? 56 : 50;
+    const int h = size == "Small" ? 32 : size == "Medium" ? 44 : size == "Big" ? 56 : 64;
     return style(Look::Strip, size == "Red" ? 0xA02A2A : 0x6A4A2A, "", 800, h, 1);
   }
   if (startsWith(name, "interface/leftBrink") || startsWith(name, "interface/rightBrink")) {
     const bool left = startsWith(last, "left");
     const std::string size = last.substr(left ? 9 : 10);
-    const int h = size == "Small" ? 32 : size == "Medium" ? 44 : size == "Big" ? 56 : 50;
+    const int h = size == "Small" ? 32 : size == "Medium" ? 44 : size == "Big" ? 56 : 64;
     return style(Look::Brink, size == "Red" ? 0xA02A2A : 0x6A4A2A, "", h / 2, h, 1, left ? 0 : 1);
   }
   return style(Look::Label, 0x7A6A8A, last, 64, 64, 1);
@@ -867,6 +868,8 @@ std::vector<Picture> catalogue() {
     if (!b.has(p.name)) b.push(std::move(p));
   for (Picture& p : b.result) dialogArt(p);
   addPickerArt(b.result);
+  storyArt::add(b.result);
+  adaptMenuPictures(b.result);
   addGroundArt(b.result);
   return std::move(b.result);
 }

@@ -24,8 +24,8 @@ struct FontStyle {
 
 const FontStyle kStyles[] = {
     {"bigFont", Face::SerifBold, 40, Color::hex(0xFFE98A), Color::hex(0xD8901A), 4},
-    {"comicsFont", Face::CondensedBold, 20, Color::hex(0xFFF6DC), Color::hex(0xF0DDB0), 3},
-    {"flyingFont", Face::SansBold, 20, Color::hex(0xFFEF70), Color::hex(0xF5B030), 3},
+    {"comicsFont", Face::CondensedBold, 20, Color::hex(0xFFF6DC), Color::hex(0xF0DDB0), 2},
+    {"flyingFont", Face::SansBold, 17, Color::hex(0xFFEF70), Color::hex(0xF5B030), 3},
     {"interfaceFont", Face::SansBold, 17, Color::hex(0xFFFFFF), Color::hex(0xE0E8F0), 3},
     {"taskFont", Face::CondensedBold, 16, Color::hex(0xFFF4D6), Color::hex(0xE8D8B0), 2.5},
     {"infoFont", Face::SansBold, 14, Color::hex(0xFFFFFF), Color::hex(0xF0F0F0), 2},
@@ -59,8 +59,10 @@ void writeFont(const FontStyle& st, Output& out) {
   const int pad = static_cast<int>(std::ceil(st.outline / 2));
   const int height = static_cast<int>(std::ceil(fe.ascent + fe.descent)) + 2 * pad;
   const double baseline = std::ceil(fe.ascent) + pad;
-  // Each cell holds its glyph's whole ink, the outline's half width included, with a clear column
-  // at either end: ink past the cell would show as a stray mark beside the next letter.
+  // Each cell holds exactly its glyph's ink, the outline's half width included. The game sets the
+  // cells side by side, so the outlines of two letters meet as in any outlined lettering: a cell as
+  // wide as the glyph's advance on top of its outline would space the letters apart. On the sheet
+  // a clear column separates the cells, so no ink of one glyph lies in its neighbour's cell.
   std::vector<int> widths;
   std::vector<int> origins;
   int total = 0;
@@ -73,12 +75,12 @@ void writeFont(const FontStyle& st, Output& out) {
     int w = std::max(2, static_cast<int>(std::ceil(ext.x_advance)) + pad);
     if (ext.width > 0) {
       const double inkLeft = ext.x_bearing - st.outline / 2, inkRight = ext.x_bearing + ext.width + st.outline / 2;
-      origin = std::max(pad, static_cast<int>(std::ceil(-inkLeft)) + 1);
-      w = std::max(w, static_cast<int>(std::ceil(origin + inkRight)) + 1);
+      origin = static_cast<int>(std::ceil(-inkLeft));
+      w = static_cast<int>(std::ceil(origin + inkRight));
     }
     widths.push_back(w);
     origins.push_back(origin);
-    total += w;
+    total += w + 1;
   }
   cairo_destroy(m);
   cairo_surface_destroy(scratch);
@@ -109,15 +111,15 @@ void writeFont(const FontStyle& st, Output& out) {
       cairo_set_source(cr, gradient);
       cairo_fill(cr);
     }
-    // Nearly invisible pixels at both ends of the cell keep the glyph's advance width: the font
-    // loader trims every glyph to its visible columns, which would otherwise glue letters together.
+    // Nearly invisible pixels at both ends of the cell keep its width where the ink's edge column
+    // is clear after all: the font loader trims every glyph to its visible columns.
     cairo_rectangle(cr, x, height - 1, 1, 1);
     cairo_rectangle(cr, x + w - 1, height - 1, 1, 1);
     cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 255);
     cairo_fill(cr);
     desc += std::to_string(b) + " " + std::to_string(x) + " 0 " + std::to_string(height) + " " + std::to_string(w);
     if (i + 1 < bytes.size()) desc += "\n";
-    x += w;
+    x += w + 1;
   }
   cairo_pattern_destroy(gradient);
   cairo_destroy(cr);

@@ -23,6 +23,9 @@ const Color kMarbleShade = Color::hex(0xC9BFA4);
 const Color kGold = Color::hex(0xF5D77A);
 const Color kRock = Color::hex(0x8A7F72);
 
+// Where the waterfall at the top left lands, in the foreground picture.
+constexpr double kPoolY = 200;
+
 // The lake, where the water tiles show through the land (they cover x -10..522, y 196..344).
 constexpr double kLakeX = 300, kLakeY = 276, kLakeRx = 200, kLakeRy = 52;
 
@@ -159,17 +162,29 @@ void frontScenery(cairo_t* cr, double w, double h) {
   // The cliff at the top left that the waterfall (x 0..128, y 0..96) pours from: rock round it,
   // open where the water falls.
   cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, 0, 190);
-  cairo_curve_to(cr, 60, 200, 150, 185, 190, 150);
+  cairo_line_to(cr, 0, kPoolY);
+  cairo_curve_to(cr, 60, kPoolY + 4, 150, 190, 190, 150);
   cairo_curve_to(cr, 200, 110, 170, 40, 190, 0);
   cairo_close_path(cr);
-  draw::roundedRect(cr, 14, -10, 100, 104, 10);
+  cairo_rectangle(cr, 14, -10, 100, kPoolY + 10);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   draw::fillGradient(cr, kRock.shade(0.15), kRock.shade(-0.3), 0, 200, 3);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  // Foam where the water lands.
-  for (int i = 0; i < 7; ++i) {
-    draw::ellipse(cr, 22 + i * 14, 98 + (i % 2) * 4, 12, 7);
+  // The fall goes on below the animated water, down the cliff into a pool at its foot; it pours
+  // over the pool's rim.
+  draw::ellipse(cr, 64, kPoolY + 6, 112, 20);
+  draw::fillGradient(cr, Color::hex(0x4F98D0), Color::hex(0x2F70A8), kPoolY - 14, kPoolY + 26, 2.5);
+  cairo_rectangle(cr, 14, 92, 100, kPoolY - 92);
+  draw::fillGradient(cr, Color::hex(0x5FA8D8), Color::hex(0x8FC8EA), 92, kPoolY, 0);
+  cairo_set_line_width(cr, 2);
+  for (double x = 22; x < 112; x += 13) {
+    cairo_move_to(cr, x, 96);
+    cairo_line_to(cr, x + 2, kPoolY - 6);
+    draw::set(cr, Color::hex(0xDFF4FF, 0.55));
+    cairo_stroke(cr);
+  }
+  for (int i = 0; i < 8; ++i) {
+    draw::ellipse(cr, 10 + i * 16, kPoolY - 2 + (i % 2) * 5, 12, 6);
     draw::set(cr, Color::hex(0xFFFFFF, 0.9));
     cairo_fill(cr);
   }
@@ -186,6 +201,63 @@ void frontScenery(cairo_t* cr, double w, double h) {
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
   }
+}
+
+void cloud(cairo_t* cr, double w, double top, double bottom, int variant) {
+  const double h = bottom - top, cy = (top + bottom) / 2;
+  const int puffs = 4 + variant;
+  for (int i = 0; i < puffs; ++i) {
+    const double x = w * (0.16 + 0.68 * i / (puffs - 1));
+    const double r = h * (0.28 + 0.12 * std::sin(i * 2.1 + variant));
+    draw::ellipse(cr, x, cy + h * 0.12 - r * 0.4, std::min(r * 1.5, w * 0.16), r);
+    draw::set(cr, Color::hex(0xFFFFFF, 0.92));
+    cairo_fill(cr);
+  }
+  // A flat, slightly shaded underside.
+  draw::ellipse(cr, w / 2, cy + h * 0.22, w * 0.4, h * 0.24);
+  draw::set(cr, Color::hex(0xE4EEF6, 0.95));
+  cairo_fill(cr);
+}
+
+void side(cairo_t* cr, double w, double h) {
+  // A frieze that repeats every kSidePeriod pixels down the bar, so whatever width of it a window
+  // shows beside the stage, nothing is cut in half and nothing is stretched.
+  cairo_rectangle(cr, 0, 0, w, h);
+  draw::set(cr, Color::hex(0x2A1C12));
+  cairo_fill(cr);
+  for (double y = 0; y < h; y += kSidePeriod) {
+    // Meander panels across the bar.
+    for (double x = 8; x + 40 <= w - 40; x += 48) {
+      draw::roundedRect(cr, x, y + 10, 40, kSidePeriod - 20, 4);
+      draw::set(cr, Color::hex(0x3A2818));
+      cairo_fill_preserve(cr);
+      draw::set(cr, kGold.shade(-0.35).withAlpha(0.6));
+      cairo_set_line_width(cr, 1.5);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x + 10, y + kSidePeriod - 18);
+      cairo_line_to(cr, x + 10, y + 18);
+      cairo_line_to(cr, x + 30, y + 18);
+      cairo_line_to(cr, x + 30, y + kSidePeriod - 26);
+      cairo_line_to(cr, x + 18, y + kSidePeriod - 26);
+      cairo_line_to(cr, x + 18, y + 28);
+      draw::set(cr, kGold.shade(-0.2).withAlpha(0.55));
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    }
+  }
+  // A fluted marble pilaster along the stage's edge.
+  cairo_rectangle(cr, w - 36, 0, 30, h);
+  draw::fillGradient(cr, kMarble, kMarbleShade, 0, h, 0);
+  for (double x = w - 32; x < w - 8; x += 6) {
+    cairo_move_to(cr, x, 0);
+    cairo_line_to(cr, x, h);
+  }
+  draw::set(cr, kMarbleShade.shade(-0.2));
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, w - 6, 0, 6, h);
+  draw::set(cr, kGold.shade(-0.3));
+  cairo_fill(cr);
 }
 
 void loading(cairo_t* cr, double w, double h) {

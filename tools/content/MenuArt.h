@@ -18,6 +18,14 @@ void land(cairo_t* cr, double w, double h);
 /// The cliff round the waterfall, the title and the grass tufts in front, drawn into the foreground picture
 /// ("mainMenu/front", 1024 × 600) before its figures.
 void frontScenery(cairo_t* cr, double w, double h);
+/// One of the menu's clouds, drawn between `top` and `bottom` of its picture and clear elsewhere:
+/// the menu centres a cloud on its height, and a cloud must stay above the hills it drifts over.
+void cloud(cairo_t* cr, double w, double top, double bottom, int variant);
+/// The rows after which the side bars' picture repeats.
+inline constexpr double kSidePeriod = 64;
+/// "interface/side.jpg": the bars beside the stage in a window of another shape; the stage's edge
+/// is its right edge (the game mirrors it for the right bar).
+void side(cairo_t* cr, double w, double h);
 /// "interface/loadingScreen.jpg": the title over the same landscape at dusk, with a plate where
 /// the progress bar runs (centred, at 80 % of the height).
 void loading(cairo_t* cr, double w, double h);

@@ -79,6 +79,15 @@ struct Island {
   int ground;
 };
 
+/// Keeps every island whole on the map: a circle's land, outline included, ends short of the map's
+/// left, right and bottom edges (the frame hides the top).
+void keepInside(std::vector<Island>& all) {
+  constexpr double kCoast = 9 + 5;  // the outline past the ground, and a strip of sea
+  for (Island& i : all)
+    for (Circle& c : i.circles)
+      c.r = std::min({c.r, c.x - kCoast, 1024 - c.x - kCoast, 768 - c.y - kCoast});
+}
+
 std::vector<Island> islands() {
   std::vector<Island> out(5);
   for (const auto& m : LevelPicker::marks()) {
@@ -103,6 +112,7 @@ std::vector<Island> islands() {
     if (name == "hyper") islet.circles.insert(islet.circles.end(), {{440, 120, 44}, {585, 122, 44}});
     out.push_back(islet);
   }
+  keepInside(out);
   return out;
 }
 
@@ -516,32 +526,23 @@ void vignette(cairo_t* cr, double w, double h) {
 
 // ---- The marks
 
-/// The badge: a small golden crown over an enamel medallion; the level's number is drawn over
-/// the medallion by the game, 13 px below the picture's centre.
+/// Where the game sets a mark's number: 1 px right of and 13 px below the badge's centre.
+constexpr double kNumberX = 1, kNumberY = 13;
+
+/// The badge: an enamel tablet with a gold rim round the level's number, which the game draws
+/// over it. The tablet is no larger than two digits with a margin, so neighbouring marks on the
+/// routes stay apart; the stars sit on its top rim.
 void badge(cairo_t* cr, double w, double h) {
-  const double cx = w / 2, cy = h / 2 + 12;
-  // Crown.
-  cairo_move_to(cr, cx - 13, cy - 14);
-  cairo_line_to(cr, cx - 15, cy - 27);
-  cairo_line_to(cr, cx - 7, cy - 21);
-  cairo_line_to(cr, cx, cy - 31);
-  cairo_line_to(cr, cx + 7, cy - 21);
-  cairo_line_to(cr, cx + 15, cy - 27);
-  cairo_line_to(cr, cx + 13, cy - 14);
-  cairo_close_path(cr);
-  draw::fillGradient(cr, Color::hex(0xFFE27A), kGoldDeep, cy - 31, cy - 14, 1.6);
-  for (const double dx : {-15.0, 0.0, 15.0}) {
-    cairo_arc(cr, cx + dx, cy - (dx == 0 ? 31 : 27), 2.4, 0, 2 * kPi);
-    draw::fillStroke(cr, Color::hex(0xE04A4A), 1);
-  }
-  // Medallion: gold rim, deep blue enamel, a light gleam.
-  cairo_arc(cr, cx, cy, 17.5, 0, 2 * kPi);
-  draw::fillGradient(cr, Color::hex(0xFFE27A), kGoldDeep, cy - 17, cy + 17, 1.8);
-  cairo_arc(cr, cx, cy, 13, 0, 2 * kPi);
-  draw::fillGradient(cr, Color::hex(0x2E5FA8), Color::hex(0x162E62), cy - 13, cy + 13, 1.2);
-  cairo_arc(cr, cx - 4, cy - 6, 6, kPi * 1.05, kPi * 1.6);
-  cairo_set_line_width(cr, 2);
-  draw::set(cr, Color::hex(0xFFFFFF, 0.45));
+  const double cx = w / 2 + kNumberX, cy = h / 2 + kNumberY;
+  constexpr double kW = 34, kH = 24;
+  draw::roundedRect(cr, cx - kW / 2, cy - kH / 2, kW, kH, 5);
+  draw::fillGradient(cr, Color::hex(0xFFE27A), kGoldDeep, cy - kH / 2, cy + kH / 2, 1.6);
+  draw::roundedRect(cr, cx - kW / 2 + 3, cy - kH / 2 + 3, kW - 6, kH - 6, 3);
+  draw::fillGradient(cr, Color::hex(0x2E5FA8), Color::hex(0x162E62), cy - kH / 2, cy + kH / 2, 0);
+  cairo_move_to(cr, cx - kW / 2 + 6, cy - kH / 2 + 6);
+  cairo_line_to(cr, cx + kW / 2 - 10, cy - kH / 2 + 6);
+  cairo_set_line_width(cr, 1.5);
+  draw::set(cr, Color::hex(0xFFFFFF, 0.35));
   cairo_stroke(cr);
 }
 
@@ -606,29 +607,35 @@ void flames(cairo_t* cr, double w, double h, double t, double grow) {
   cairo_restore(cr);
 }
 
+/// How far below a star's place the game gives it the star is drawn, and its size.
+constexpr double kStarDrop = 25, kStarRadius = 4.5;
+
 /// A star of the result: gold with a white gleam; each of the four animations twinkles its own way.
 void starFrame(cairo_t* cr, double w, double h, double t, int variant) {
-  const double cx = w / 2, cy = h / 2;
+  // The game sets the stars 25 to 42 px above the badge's centre, where they would stand on the
+  // badge of the mark above on the routes; each is drawn lower in its picture, on the badge's rim.
+  const double cx = w / 2, cy = h / 2 + kStarDrop;
   const double wave = std::sin(2 * kPi * t);
   double scale = 1, turn = 0, glint = 0;
   if (variant == 1) glint = std::max(0.0, std::sin(kPi * t));
-  if (variant == 2) scale = 1 + 0.12 * wave;
+  if (variant == 2) scale = 1 + 0.06 * wave;
   if (variant == 3) turn = 0.25 * wave;
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, scale, scale);
-  draw::star(cr, 0, 1, 9.5, 4.2, turn);
-  draw::fillGradient(cr, Color::hex(0xFFEE8A), Color::hex(0xE09A10), -9, 9, 1.5);
-  draw::star(cr, -0.5, 0, 4.5, 2, turn);
+  draw::star(cr, 0, 0.5, kStarRadius, kStarRadius * 0.44, turn);
+  draw::fillGradient(cr, Color::hex(0xFFEE8A), Color::hex(0xE09A10), -kStarRadius, kStarRadius, 1.2);
+  draw::star(cr, -0.3, 0, kStarRadius * 0.45, kStarRadius * 0.2, turn);
   draw::set(cr, Color::hex(0xFFFBE0, 0.55 + 0.35 * (variant == 0 ? 0.5 + 0.5 * wave : 0.5)));
   cairo_fill(cr);
   if (glint > 0) {
     cairo_set_line_width(cr, 1.4);
     cairo_set_source_rgba(cr, 1, 1, 1, glint);
-    cairo_move_to(cr, 3, -11 * glint - 2);
-    cairo_line_to(cr, 3, 11 * glint - 2);
-    cairo_move_to(cr, -8 * glint + 3, -2);
-    cairo_line_to(cr, 8 * glint + 3, -2);
+    // The glint stays within the star's own reach, clear of the neighbouring badges.
+    cairo_move_to(cr, 1, -kStarRadius * glint);
+    cairo_line_to(cr, 1, kStarRadius * glint);
+    cairo_move_to(cr, 1 - kStarRadius * glint, 0);
+    cairo_line_to(cr, 1 + kStarRadius * glint - 1, 0);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
@@ -891,6 +898,8 @@ void addPickerArt(std::vector<Picture>& pictures) {
       p.painter = [](cairo_t* cr, double w, double h, double t) { flames(cr, w, h, t, std::min(1.0, 0.15 + t * 1.2)); };
     } else if (startsWith(name, "globalMap/star")) {
       const int variant = animOf(name, "globalMap/star");
+      p.frameWidth = 20;
+      p.frameHeight = static_cast<int>(2 * (kStarDrop + kStarRadius + 3));
       p.painter = [variant](cairo_t* cr, double w, double h, double t) { starFrame(cr, w, h, t, variant); };
     } else if (name == "interface/globalMapFrame") {
       p.frameWidth = 1024;

@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MenuArt.h"
@@ -72,18 +73,6 @@ Picture screen(const std::string& name, int w, int h, std::function<void(cairo_t
   return p;
 }
 
-Picture jpegScene(const std::string& name, int w, int h, const std::string& caption, int variant) {
-  Picture p;
-  p.name = name;
-  p.file = "webp/" + name;
-  p.descriptor = "webp/" + name.substr(0, name.find('.')) + ".json";
-  p.group = name.rfind("mainMenu/", 0) == 0 ? "main menu" : "interface";
-  p.frameWidth = w;
-  p.frameHeight = h;
-  p.art = Art{Look::Scene, Color::hex(0x6A9A4A), caption, variant};
-  p.jpeg = true;
-  return p;
-}
 
 }  // namespace
 
@@ -94,6 +83,27 @@ const std::vector<MenuFigure>& menuFigures() {
     return out;
   }();
   return figures;
+}
+
+void adaptMenuPictures(std::vector<Picture>& pictures) {
+  // Each cloud between two heights relative to its picture's centre, which the menu places at
+  // y 80 to 185: the lowest cloud still ends above the hills' crest at y 166.
+  struct CloudBand {
+    const char* name;
+    int width;
+    double top, bottom;
+  };
+  static const CloudBand kClouds[] = {
+      {"mainMenu/cloud1", 260, -50, 6}, {"mainMenu/cloud2", 300, -78, -27}, {"mainMenu/cloud3", 340, -58, -6}};
+  for (Picture& p : pictures)
+    for (int i = 0; i < 3; ++i) {
+      const CloudBand& c = kClouds[i];
+      if (p.name != c.name) continue;
+      const double half = std::max(-c.top, c.bottom) + 4;
+      p.frameWidth = c.width;
+      p.frameHeight = static_cast<int>(2 * half);
+      p.painter = [c, half, i](cairo_t* cr, double w, double, double) { menuArt::cloud(cr, w, half + c.top, half + c.bottom, i); };
+    }
 }
 
 void addScreens(std::vector<Picture>& out) {
@@ -108,7 +118,12 @@ void addScreens(std::vector<Picture>& out) {
   loading.group = "interface";
   loading.jpeg = true;
   out.push_back(std::move(loading));
-  out.push_back(jpegScene("interface/side.jpg", 256, 768, "", 0));
+  Picture side = screen("interface/side.jpg", 256, 768, menuArt::side);
+  side.file = "webp/interface/side.jpg";
+  side.descriptor = "webp/interface/side.json";
+  side.group = "interface";
+  side.jpeg = true;
+  out.push_back(std::move(side));
   out.push_back(screen("mainMenu/back", 1024, 768, menuArt::land));
   out.push_back(screen("mainMenu/front", 1024, 600, drawFront));
   out.push_back(screen("globalMap/back", 1024, 768, drawPickerMap));

@@ -18,6 +18,10 @@ struct MenuFigure {
 /// The eleven figures in the menu's child order. The second and sixth keys are ours to name.
 const std::vector<MenuFigure>& menuFigures();
 
+/// Gives the main menu's clouds their drawing: each stays above the hills at every height the
+/// menu floats it at.
+void adaptMenuPictures(std::vector<Picture>& pictures);
+
 /// The full-screen pictures of the menus and the loading screen, and the menu's blinking eyes.
 void addScreens(std::vector<Picture>& out);
 

@@ -133,25 +133,25 @@ struct Page {
 const Page kStory[] = {
     {{"/levels/intro.jpg"}, "A storm broke the harbour of the coast town. Dirivo and Deradi set out to rebuild it before the season turns."},
     {{"/levels/intro2.jpg"}, "The fishermen came home to empty nets and broken roads. Every plank counts."},
-    {{"/heroesFight.jpg"}, "Guards of a greedy lord blocked the bridges. The heroes found that kindness opens more roads than force."},
-    {{"/levels/kraken.jpg", "/ZevuzSaved.jpg"}, "A beast of the deep rose against the ships, and Zevuz, a priestess of the old altars, joined the crew."},
-    {{"/Atlantis.jpg"}, "Beyond the reef lay the drowned city, its towers shining under the waves."},
-    {{"/levels/poseidon.jpg", "/PoseidonPalace.jpg"}, "The sea lord's palace needed builders. In return he promised calm water for the voyage."},
-    {{"/Sirens.jpg", "/Syracuse.jpg"}, "Songs drifted over the water near the great harbour city. Vadez tied the oars and kept the crew awake."},
-    {{"/levels/headquarters.jpg"}, "The city's council met in a ruined hall. Stone by stone, it rose again."},
-    {{"/ZevuzFakeSpirit.jpg", "/levels/velmorin.jpg"}, "A false spirit spoke through the altar smoke. Zevuz saw through it."},
-    {{"/SirensTrapped.jpg"}, "The singers were caught in their own echo and the straits were free."},
-    {{"/Persepolis.jpg", "/KasvarBalcony.jpg"}, "In the desert capital the heroes met a prince who needed gardens, not armies."},
-    {{"/levels/persian.jpg"}, "Date palms and olive groves grew where sand had been."},
+    {{"/heroesFight.jpg"}, "Guards of a greedy lord held the bridges. The heroes had to fight their way across, and the guards fled."},
+    {{"/levels/kraken.jpg", "/ZevuzSaved.jpg"}, "A kraken rose against the ships. The heroes drove it off and saved Zevuz, a priestess of the old altars, who joined the crew."},
+    {{"/Atlantis.jpg"}, "Beyond the reef lay Atlantis, the drowned city, its towers shining under the waves."},
+    {{"/levels/poseidon.jpg", "/PoseidonPalace.jpg"}, "Poseidon, the sea lord, needed builders for his palace. In return he promised calm water for the voyage."},
+    {{"/Sirens.jpg", "/Syracuse.jpg"}, "The sirens sang over the water near Syracuse, the great harbour city. Vadez tied the oars and kept the crew awake."},
+    {{"/levels/headquarters.jpg"}, "The city's council met in a ruined hall. Stone by stone, the hall rose again."},
+    {{"/ZevuzFakeSpirit.jpg", "/levels/velmorin.jpg"}, "At Velmorin a false spirit spoke through the altar smoke. Zevuz saw through it."},
+    {{"/SirensTrapped.jpg"}, "The sirens were trapped in their own echo, and the straits were free."},
+    {{"/Persepolis.jpg", "/KasvarBalcony.jpg"}, "In Persepolis, the desert capital, Prince Kasvar spoke from his balcony: he needed gardens, not armies."},
+    {{"/levels/persian.jpg"}, "Date palms and olive groves grew in the Persian gardens where sand had been."},
     {{"/hyper.jpg", "/levels/hyper.jpg"}, "Far to the north, past the wind's edge, lay a land of waterfalls and giants."},
     {{"/dragon.jpg", "/levels/dragon.jpg"}, "A dragon guarded the mountain pass, older than any road."},
-    {{"/levels/dragonCave.jpg", "/dragonNest.jpg"}, "In its cave they found not gold but eggs, and understood its anger."},
-    {{"/levels/raft.jpg", "/hyperDirivo.jpg"}, "Dirivo built a raft of pine and rope, and the river carried them on."},
-    {{"/dragonFight.jpg"}, "The dragon let them pass when the nest was safe."},
-    {{"/levels/charon.jpg", "/Charon.jpg"}, "At the edge of the world a silent ferryman waited for payment."},
-    {{"/levels/cerberus.jpg", "/approachingHades.jpg"}, "A three-headed hound watched the gate of the underworld."},
-    {{"/throneHades.jpg", "/levels/meltingPot.jpg"}, "The lord of the dead asked them to mend his halls before the lava rose."},
-    {{"/grandFinale.jpg"}, "The halls stood firm, the fires settled, and the heroes sailed home under a clear sky."},
+    {{"/levels/dragonCave.jpg", "/dragonNest.jpg"}, "In the dragon's cave they found not gold but a nest of eggs, and understood its anger."},
+    {{"/levels/raft.jpg", "/hyperDirivo.jpg"}, "Dirivo the builder made a raft of pine and rope, and the river carried them on."},
+    {{"/dragonFight.jpg"}, "There was no fight in the end: the dragon made peace with the heroes and let them pass, for the nest was safe."},
+    {{"/levels/charon.jpg", "/Charon.jpg"}, "At the edge of the world Charon, the silent ferryman, waited for his payment."},
+    {{"/levels/cerberus.jpg", "/approachingHades.jpg"}, "Cerberus, the three-headed hound, watched the gate of Hades."},
+    {{"/throneHades.jpg", "/levels/meltingPot.jpg"}, "From his throne, Hades asked them to mend his halls before the rising lava reached them."},
+    {{"/grandFinale.jpg"}, "The halls stood firm, the fires settled, and the heroes sailed home again under a clear sky."},
 };
 
 std::string storyKey(size_t page) {
@@ -206,9 +206,10 @@ void Texts::write(Output& out) {
   loc.key("testMode").value(false);
   loc.key("codePage").value(Fonts::kCodePage);
   // A few names to beat, one of them Cyrillic so the code page is exercised from the first start.
+  // A score is the stars a player holds, one to four a level, so every one of them can be beaten.
   loc.key("scoreTable").beginObject();
-  loc.key("Aster").value(1200).key("Brina").value(950).key("Corvin").value(700);
-  loc.key("Мирон").value(450).key("Dalia").value(200);
+  loc.key("Aster").value(120).key("Brina").value(95).key("Corvin").value(70);
+  loc.key("Мирон").value(45).key("Dalia").value(20);
   loc.endObject();
   loc.endObject();
   out.write("localization.json", loc.text() + "\n");

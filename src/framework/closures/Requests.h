@@ -44,6 +44,9 @@ class Requests : public rt::Object {
   /// The items still waiting, last queued first.
   [[nodiscard]] Value rest() const;
   [[nodiscard]] bool empty() const { return queue_.empty(); }
+  /// The queue as it stands, in the order the requests were made; dropped requests that no update
+  /// or drop has discarded yet are among them.
+  [[nodiscard]] const std::vector<Ref<DeferredRequest>>& queued() const { return queue_; }
 
  private:
   Value condition_;

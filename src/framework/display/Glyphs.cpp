@@ -170,9 +170,11 @@ void Glyphs::updateText(const Value&) {
       bitmapfont::toCodePage(*text, cpMapping.intHash(), converted);
       text = &converted;
     }
+    if (y > kMaxExtent || used >= kMaxGlyphs) return;
     double x = 0, h = 0;
     const size_t first = used;
     for (char c : *text) {
+      if (x > kMaxExtent || used >= kMaxGlyphs) break;
       const Value* g = table ? table->find(bitmapfont::glyphKey(static_cast<unsigned char>(c))) : nullptr;
       if (auto* data = g ? g->as<platform::BitmapData>() : nullptr) {
         platform::Bitmap& bitmap = glyphs.take(used++);

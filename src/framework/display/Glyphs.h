@@ -21,7 +21,7 @@ namespace orv::display {
 /// widest one after measuring.
 ///
 /// Every write of `lines`, `glyphs`, `interval` or `multiAlign` redraws everything (one bitmap per
-/// drawn character; glyph images are shared, never copied). The bitmaps of the last drawing are
+/// drawn character, within `kMaxExtent` and `kMaxGlyphs`; glyph images are shared, never copied). The bitmaps of the last drawing are
 /// reused by the next one, and stay in the display hidden when the text gets shorter, so
 /// redrawing a text no longer than the longest before makes none. Defaults: pivot `Center`,
 /// `autoBounds` true, `utfInput` true; child elements are refused.
@@ -30,6 +30,15 @@ class Glyphs : public Element {
 
  public:
   void construct(const Value& params) override;
+
+  /// How far from its top-left corner a strip draws, in its own pixels on either axis: four stages
+  /// wide, beyond any text the game shows. A row's glyphs that would start further right are left
+  /// out, as are rows that would start further down, so a text of megabytes costs no more bitmaps
+  /// than a screenful.
+  static constexpr double kMaxExtent = 4096;
+  /// The most glyphs a strip draws, whatever their widths and spacing (a negative letter spacing
+  /// can hold a row within `kMaxExtent` for ever).
+  static constexpr size_t kMaxGlyphs = 16384;
 
   /// Redraws the strip from its fields; the argument is ignored.
   virtual void updateText(const Value& ignored = {});

@@ -6,25 +6,45 @@ namespace orv::graphs {
 
 namespace {
 
-/// The depth-first walk shared by listing and counting. `arrive` is called with the steps of
-/// each path as it is found and answers false to stop the walk. Answers the edges stepped along.
-template <class Arrive>
-size_t walk(const Topology& graph, uint32_t start, uint32_t destination, std::vector<Step>& chain,
-          size_t stepLimit, Arrive&& arrive) {
-  const auto n = static_cast<int32_t>(graph.nodeCount());
-  if (start >= static_cast<uint32_t>(n) || start == destination) return 0;
+/// The walk's own state, kept between walks so that one costs what it looks at, not the size of
+/// the graph: `inChain` is all clear between walks.
+struct WalkScratch {
   struct Frame {
     uint32_t node;
     int64_t entered;  // -1 at the start
     uint32_t next;    // the next of the node's edges to try
   };
   std::vector<Frame> frames;
-  std::vector<uint8_t> inChain(static_cast<size_t>(n), 0);
+  std::vector<uint8_t> inChain;
+};
+
+/// The depth-first walk shared by listing and counting. `arrive` is called with the steps of
+/// each path as it is found and answers false to stop the walk. Answers the edges looked at: every
+/// edge taken from a node's list counts, the skipped ones too, since a node of many parallel edges
+/// costs its whole list at every visit.
+template <class Arrive>
+size_t walk(const Topology& graph, uint32_t start, uint32_t destination, std::vector<Step>& chain,
+          size_t stepLimit, Arrive&& arrive) {
+  const auto n = static_cast<int32_t>(graph.nodeCount());
+  if (start >= static_cast<uint32_t>(n) || start == destination) return 0;
+  thread_local WalkScratch scratch;
+  auto& frames = scratch.frames;
+  auto& inChain = scratch.inChain;
+  if (inChain.size() < static_cast<size_t>(n)) inChain.resize(static_cast<size_t>(n), 0);
+  // Whichever way the walk ends, the next one finds every node clear.
+  struct Clear {
+    WalkScratch& s;
+    ~Clear() {
+      for (size_t i = 1; i < s.frames.size(); ++i) s.inChain[s.frames[i].node] = 0;
+      s.frames.clear();
+    }
+  } clear{scratch};
+  frames.clear();
   frames.push_back({start, -1, 0});
   chain.clear();
   size_t steps = 0;
   while (!frames.empty()) {
-    Frame& top = frames.back();
+    WalkScratch::Frame& top = frames.back();
     const std::vector<uint32_t>& edges = graph.incident[top.node];
     if (top.next == edges.size()) {
       // The start's own frame never marked it: it is not part of any chain.
@@ -35,15 +55,15 @@ size_t walk(const Topology& graph, uint32_t start, uint32_t destination, std::ve
       frames.pop_back();
       continue;
     }
+    if (++steps > stepLimit) {
+      arrive(chain, true);
+      return steps;
+    }
     const uint32_t e = edges[top.next++];
     if (static_cast<int64_t>(e) == top.entered) continue;
     const int32_t next = graph.otherEnd(e, static_cast<int32_t>(top.node));
     if (next < 0 || next >= n) continue;
     if (!chain.empty() && inChain[static_cast<size_t>(next)]) continue;
-    if (++steps > stepLimit) {
-      arrive(chain, true);
-      return steps;
-    }
     chain.push_back({e, static_cast<uint32_t>(next)});
     if (static_cast<uint32_t>(next) == destination) {
       if (!arrive(chain, false)) return steps;
@@ -89,7 +109,7 @@ size_t countPaths(const Topology& graph, uint32_t start, uint32_t destination, s
                   PathWork* work) {
   size_t count = 0;
   PathWork done;
-  std::vector<Step> chain;
+  thread_local std::vector<Step> chain;
   done.walked = walk(graph, start, destination, chain, stepLimit, [&](const std::vector<Step>& steps, bool overLimit) {
     count = overLimit ? limit + 1 : count + 1;
     if (!overLimit) done.listed += steps.size();

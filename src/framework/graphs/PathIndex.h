@@ -59,14 +59,16 @@ struct PathList {
 
 /// What a count of paths cost, and what listing them would.
 struct PathWork {
-  /// Edges the walk stepped along (one past `stepLimit` when it gave up there).
+  /// Edges the walk looked at, those it did not step along included (one past `stepLimit` when it
+  /// gave up there).
   size_t walked = 0;
   /// The steps of the paths counted, as many as a `PathList` of them would hold.
   size_t listed = 0;
 };
 
-/// The number of paths `enumeratePaths` would list, counting at most `limit` and walking at most
-/// `stepLimit` edges; answers `limit` + 1 when either bound is passed. Allocates only its walk.
+/// The number of paths `enumeratePaths` would list, counting at most `limit` and looking at most
+/// at `stepLimit` edges; answers `limit` + 1 when either bound is passed. Allocates only its walk;
+/// its cost is the edges it looks at, whatever the size of the graph.
 /// `work` (may be null) receives what the count cost.
 [[nodiscard]] size_t countPaths(const Topology& graph, uint32_t start, uint32_t destination, size_t limit,
                                 size_t stepLimit, PathWork* work = nullptr);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -35,7 +38,59 @@ bool framesTruthy(const Value& v) {
 
 int framesInt(const Value& v, int otherwise) { return v.isNull() ? otherwise : Value(numericValue(v)).intValue(); }
 
-double framesNumber(const Value& holder, const char* key) { return Dynamo::get(holder, Sym(key)).floatValue(); }
+/// A number of a descriptor's object: an absent one reads 0; one of another kind, or endless, is refused.
+double framesNumber(const Value& holder, const char* object, const char* key, const std::string& where) {
+  const Value v = Dynamo::get(holder, Sym(key));
+  if (v.isNull()) return 0;
+  if (!v.isNumber() || !std::isfinite(v.floatValue())) {
+    throw rt::Error("A sprite-sheet descriptor's " + where + "\"" + object + "\" \"" + key + "\" is " + toString(v) +
+                    "; it must be a number");
+  }
+  return v.floatValue();
+}
+
+/// An object of a descriptor, null when absent; anything but an object is refused.
+Value framesObject(const Value& holder, const char* key, const std::string& where) {
+  Value v = Dynamo::get(holder, Sym(key));
+  if (!v.isNull() && !v.isTree()) {
+    throw rt::Error("A sprite-sheet descriptor's " + where + "\"" + key + "\" is " + toString(v) +
+                    "; it must be an object");
+  }
+  return v;
+}
+
+/// The largest side of a frame's box: that of the largest picture.
+constexpr double kMaxFrameSide = 16384;
+/// How far a cell may pass the picture's edge through the rounding of fractional cell sizes.
+constexpr double kEdgeSlack = 1e-3;
+
+std::string framesSize(double w, double h) { return rt::formatFloat(w) + " x " + rt::formatFloat(h); }
+
+/// Refuses a frame that cannot show what its sheet holds: a box of no size or larger than any
+/// picture, no pixels kept, or kept pixels outside the picture or outside the frame's own box.
+void framesCheckFrame(const Frame& f, const BitmapData& image, const std::string& what) {
+  const std::string frame = "A sprite-sheet descriptor's " + what;
+  if (!(f.width > 0 && f.height > 0 && f.width <= kMaxFrameSide && f.height <= kMaxFrameSide)) {
+    throw rt::Error(frame + " is " + framesSize(f.width, f.height) + " pixels; a side must be above 0 and at most " +
+                    rt::formatFloat(kMaxFrameSide));
+  }
+  if (!(f.trimWidth > 0 && f.trimHeight > 0)) {
+    throw rt::Error(frame + " keeps " + framesSize(f.trimWidth, f.trimHeight) + " pixels; it must keep some");
+  }
+  const double W = image.width(), H = image.height();
+  if (f.atlasLeft < -kEdgeSlack || f.atlasTop < -kEdgeSlack || f.atlasLeft + f.trimWidth > W + kEdgeSlack ||
+      f.atlasTop + f.trimHeight > H + kEdgeSlack) {
+    throw rt::Error(frame + " takes " + framesSize(f.trimWidth, f.trimHeight) + " pixels at (" +
+                    rt::formatFloat(f.atlasLeft) + ", " + rt::formatFloat(f.atlasTop) + "), outside the " +
+                    framesSize(W, H) + " picture");
+  }
+  if (f.trimLeft < -kEdgeSlack || f.trimTop < -kEdgeSlack || f.trimLeft + f.trimWidth > f.width + kEdgeSlack ||
+      f.trimTop + f.trimHeight > f.height + kEdgeSlack) {
+    throw rt::Error(frame + " puts " + framesSize(f.trimWidth, f.trimHeight) + " pixels at (" +
+                    rt::formatFloat(f.trimLeft) + ", " + rt::formatFloat(f.trimTop) + ") of its " +
+                    framesSize(f.width, f.height) + " box, outside it");
+  }
+}
 
 void framesCheckCount(int64_t n) {
   if (n > Frames::kMaxFrames) {
@@ -65,16 +120,20 @@ void framesCheckDescriptor(const Value& d) {
   }
 }
 
-/// The entries of an atlas's "frames": an array in order, an object by byte order of its keys.
-std::vector<Value> framesAtlasEntries(const Value& frames) {
-  if (frames.isListLike()) return rt::itemsOf(frames);
-  std::vector<Value> out;
+/// The entries of an atlas's "frames", each with how an error names it ("frame 3", "frame \"walk\""):
+/// an array in order, an object by byte order of its keys.
+std::vector<std::pair<std::string, Value>> framesAtlasEntries(const Value& frames) {
+  std::vector<std::pair<std::string, Value>> out;
+  if (frames.isListLike()) {
+    for (const Value& v : rt::itemsOf(frames)) out.emplace_back("frame " + std::to_string(out.size()), v);
+    return out;
+  }
   if (!frames.isTree()) return out;
   std::vector<const rt::Dict::Entry*> entries;
   for (const auto& e : frames.dict()->entries()) entries.push_back(&e);
   std::sort(entries.begin(), entries.end(),
             [](const rt::Dict::Entry* a, const rt::Dict::Entry* b) { return a->key.str() < b->key.str(); });
-  for (const auto* e : entries) out.push_back(e->value);
+  for (const auto* e : entries) out.emplace_back("frame \"" + e->key.str() + "\"", e->value);
   return out;
 }
 
@@ -202,14 +261,15 @@ struct PartArrival : rt::Object {
   Value descriptor;
   Value image;
   int missing = 2;
-  std::string descriptorName;
+  std::string descriptorSource;
 };
 
-Value framesCut(const Value& descriptor, const Value& image, const std::string& descriptorName) {
+/// Cuts a part, naming where its descriptor came from when the descriptor is at fault.
+Value framesCut(const Value& descriptor, const Value& image, const std::string& descriptorSource) {
   try {
     return Frames::makeFrames(descriptor, Ref<BitmapData>(image.as<BitmapData>()));
   } catch (const rt::Error& e) {
-    throw rt::Error(descriptorName + ": " + e.text());
+    throw rt::Error(descriptorSource + ": " + e.text());
   }
 }
 
@@ -390,18 +450,19 @@ HookRef Frames::loadDescriptor(const std::string& partFile, bool fromFile, const
   std::string descriptorName = Dynamo::cutExtension(partFile);
   Sym key(descriptorName);
   if (!fromFile && layoutHas(key)) {
-    arrive(Dynamo::get(layouts_, key));
+    arrive(Dynamo::get(layouts_, key), Value("the layout table's \"" + descriptorName + "\""));
     return nullptr;
   }
   if (!layoutResources_) {
-    arrive(Value());
+    arrive(Value(), Value(descriptorName));
     return nullptr;
   }
   Value layouts = layouts_;
-  Value store = Value(rt::fn([layouts, key, arrive](Value descriptor) {
+  Value file = Value(layoutResources_->urlPrefix + layoutResources_->extendedFilename(descriptorName));
+  Value store = Value(rt::fn([layouts, key, arrive, file](Value descriptor) {
     // Kept in the layout table, so later parts and sequences do not load it again.
     Dynamo::set(layouts, key, descriptor);
-    arrive(descriptor);
+    arrive(descriptor, file);
   }));
   return layoutResources_->lookup(descriptorName, store, Value("json"));
 }
@@ -435,14 +496,14 @@ HookRef Frames::lookupNormal(const std::string& name, const Options& o, const Va
   }
   for (size_t i = 0; i < o.files.size(); ++i) {
     auto part = rt::make<PartArrival>();
-    part->descriptorName = Dynamo::cutExtension(o.files[i]);
     auto arrived = [load, part, i] {
       if (--part->missing > 0 || load->cancelled) return;
-      load->partFrames[i] = framesCut(part->descriptor, part->image, part->descriptorName);
+      load->partFrames[i] = framesCut(part->descriptor, part->image, part->descriptorSource);
       if (--load->remaining == 0) framesFinish(load);
     };
-    Value onDescriptor = Value(rt::fn([part, arrived](Value d) {
+    Value onDescriptor = Value(rt::fn([part, arrived](Value d, std::string source) {
       part->descriptor = d;
+      part->descriptorSource = std::move(source);
       arrived();
     }));
     bool keepBits = o.keepBits;
@@ -470,6 +531,7 @@ namespace {
 /// What a big sequence's part reported: its descriptor and its undecoded bytes.
 struct BigParts : rt::Object {
   std::vector<Value> descriptors;
+  std::vector<std::string> descriptorSources;
   std::vector<Value> bytes;
   std::vector<int> missing;
   size_t remaining = 0;
@@ -477,15 +539,15 @@ struct BigParts : rt::Object {
 };
 
 /// Decodes a big sequence's part and writes its frames over the part's placeholders.
-Value framesBigTrigger(Value descriptor, Value bytes, int offset, int count, Ref<rt::Array> frames, bool webp,
-                       std::string path) {
-  return Value(rt::fn([descriptor, bytes, offset, count, frames, webp, path] {
+Value framesBigTrigger(Value descriptor, std::string source, Value bytes, int offset, int count,
+                       Ref<rt::Array> frames, bool webp, std::string path) {
+  return Value(rt::fn([descriptor, source, bytes, offset, count, frames, webp, path] {
     Ref<BitmapData> image;
     // A damaged part is an error naming its file; only a missing one leaves its frames empty.
     if (auto* data = bytes.as<platform::ByteArray>()) {
       image = webp ? platform::Webp::decodeARGB(data->bytes(), path) : BitmapData::decode(data->bytes(), path);
     }
-    Value cut = framesCut(descriptor, Value(image), Dynamo::cutExtension(path));
+    Value cut = framesCut(descriptor, Value(image), source);
     auto* list = cut.array();
     if (!list) return;
     for (size_t j = 0; j < list->size() && int(j) < count; ++j) frames->set(size_t(offset) + j, list->items()[j]);
@@ -498,6 +560,7 @@ HookRef Frames::lookupBig(const Options& o, const Value& callback) {
   bool skip = framesTruthy(o.skipEven.isNull() ? Context::lookup(ORV_SYM("g31_33")) : o.skipEven);
   auto parts = rt::make<BigParts>();
   parts->descriptors.assign(o.files.size(), Value());
+  parts->descriptorSources.assign(o.files.size(), std::string());
   parts->bytes.assign(o.files.size(), Value());
   parts->missing.assign(o.files.size(), 2);
   parts->remaining = o.files.size();
@@ -510,11 +573,17 @@ HookRef Frames::lookupBig(const Options& o, const Value& callback) {
     bool toggle = false;
     for (size_t i = 0; i < parts->descriptors.size(); ++i) {
       if (!(skip && toggle)) {
-        int n = countFrames(parts->descriptors[i]);
+        const std::string& source = parts->descriptorSources[i];
+        int n = 0;
+        try {
+          n = countFrames(parts->descriptors[i]);
+        } catch (const rt::Error& e) {
+          throw rt::Error(source + ": " + e.text());
+        }
         int offset = static_cast<int>(frames->size());
         for (int k = 0; k < n; ++k) frames->push(Value());
-        triggers->set(offset, framesBigTrigger(parts->descriptors[i], parts->bytes[i], offset, n, frames, webp,
-                                               paths[i]));
+        triggers->set(offset, framesBigTrigger(parts->descriptors[i], source, parts->bytes[i], offset, n, frames,
+                                               webp, paths[i]));
       }
       toggle = !toggle;
     }
@@ -529,8 +598,9 @@ HookRef Frames::lookupBig(const Options& o, const Value& callback) {
       if (--parts->missing[i] > 0 || parts->cancelled) return;
       if (--parts->remaining == 0) build();
     };
-    Value onDescriptor = Value(rt::fn([parts, i, arrived](Value d) {
+    Value onDescriptor = Value(rt::fn([parts, i, arrived](Value d, std::string source) {
       parts->descriptors[i] = d;
+      parts->descriptorSources[i] = std::move(source);
       arrived();
     }));
     Value onBytes = Value(rt::fn([parts, i, arrived](Value b) {
@@ -632,30 +702,40 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
   framesCheckDescriptor(d);
   Value atlas = Dynamo::get(d, ORV_SYM("frames"));
   if (!atlas.isNull()) {
-    framesCheckCount(framesAtlasSize(atlas));
-    for (const Value& e : framesAtlasEntries(atlas)) {
-      Value at = Dynamo::get(e, ORV_SYM("frame"));
-      Value trim = Dynamo::get(e, ORV_SYM("spriteSourceSize"));
-      Value box = Dynamo::get(e, ORV_SYM("sourceSize"));
-      out->push(Value(rt::make<Frame>(image, framesNumber(box, "w"), framesNumber(box, "h"), framesNumber(at, "x"),
-                                      framesNumber(at, "y"), framesNumber(trim, "x"), framesNumber(trim, "y"),
-                                      framesNumber(trim, "w"), framesNumber(trim, "h"))));
+    const int64_t size = framesAtlasSize(atlas);
+    framesCheckCount(size);
+    // An atlas of no frame gives a sequence that shows nothing.
+    if (size == 0) throw rt::Error("A sprite-sheet descriptor's \"frames\" lists no frame");
+    for (const auto& [what, e] : framesAtlasEntries(atlas)) {
+      if (!e.isTree()) throw rt::Error("A sprite-sheet descriptor's " + what + " is " + toString(e) + "; it must be an object");
+      // Absent objects and numbers read 0, so a frame short of its sizes is caught by the check below.
+      const std::string in = what + " ";
+      Value at = framesObject(e, "frame", in);
+      Value trim = framesObject(e, "spriteSourceSize", in);
+      Value box = framesObject(e, "sourceSize", in);
+      auto frame = rt::make<Frame>(
+          image, framesNumber(box, "sourceSize", "w", in), framesNumber(box, "sourceSize", "h", in),
+          framesNumber(at, "frame", "x", in), framesNumber(at, "frame", "y", in),
+          framesNumber(trim, "spriteSourceSize", "x", in), framesNumber(trim, "spriteSourceSize", "y", in),
+          framesNumber(trim, "spriteSourceSize", "w", in), framesNumber(trim, "spriteSourceSize", "h", in));
+      framesCheckFrame(*frame, *image, what);
+      out->push(Value(std::move(frame)));
     }
     return Value(out);
   }
   const double W = image->width(), H = image->height();
   bool relative = framesTruthy(Dynamo::get(d, ORV_SYM("relative")));
   const double sx = relative ? W : 1, sy = relative ? H : 1;
-  Value rect = Dynamo::get(d, ORV_SYM("rect"));
-  double x0 = framesNumber(rect, "left") * sx;
-  double x1 = framesNumber(rect, "right") * sx;
+  Value rect = framesObject(d, "rect", "");
+  double x0 = framesNumber(rect, "rect", "left", "") * sx;
+  double x1 = framesNumber(rect, "rect", "right", "") * sx;
   if (x1 <= 0) x1 += W;
-  double y0 = framesNumber(rect, "top") * sy;
-  double y1 = framesNumber(rect, "bottom") * sy;
+  double y0 = framesNumber(rect, "rect", "top", "") * sy;
+  double y1 = framesNumber(rect, "rect", "bottom", "") * sy;
   if (y1 <= 0) y1 += H;
-  double w = framesNumber(rect, "width") * sx;
+  double w = framesNumber(rect, "rect", "width", "") * sx;
   if (w == 0) w = x1 - x0;
-  double h = framesNumber(rect, "height") * sy;
+  double h = framesNumber(rect, "rect", "height", "") * sy;
   if (h == 0) h = y1 - y0;
   // An area of no size, or one turned inside out, cuts frames no picture can show.
   if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
@@ -673,7 +753,10 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
   int k = 0;
   const bool columnsFirst = framesTruthy(Dynamo::get(d, ORV_SYM("columnsFirst")));
   for (int64_t i = 0; i < n; ++i) {
-    out->push(Value(rt::make<Frame>(image, cw, ch, x, y, 0, 0, cw, ch)));
+    auto frame = rt::make<Frame>(image, cw, ch, x, y, 0, 0, cw, ch);
+    // A count past the grid runs on only as far as the picture reaches.
+    framesCheckFrame(*frame, *image, "frame " + std::to_string(i));
+    out->push(Value(std::move(frame)));
     ++k;
     // A count beyond the grid runs on past its last row (or column) in the same pattern.
     if (!columnsFirst) {

@@ -43,9 +43,12 @@ class Frames : public rt::Object {
   virtual void compact();
 
   /// Cuts an image into frames by a descriptor (atlas or grid form): an array of `Frame`, one
-  /// whole-image frame for a null descriptor, null for a null image. Throws when the descriptor
-  /// asks for more than `kMaxFrames` frames, is no record, has a "frames" that is neither a list nor
-  /// an object, or a grid with fewer than 1 column or row.
+  /// whole-image frame for a null descriptor, null for a null image. Absent numbers read 0. Throws
+  /// when the descriptor asks for more than `kMaxFrames` frames, is no record, has a "frames" that
+  /// is neither a list nor an object or lists no frame, a grid with fewer than 1 column or row, a
+  /// value of the wrong kind, or a frame that cannot show its sheet: a box of no size or larger than
+  /// a picture may be, no pixels kept, or kept pixels outside the picture or outside its box (so a
+  /// count past the grid may run on only as far as the picture reaches).
   static Value makeFrames(const Value& description, const Ref<platform::BitmapData>& bitmap);
   /// The number of frames `makeFrames` cuts by a descriptor.
   static int countFrames(const Value& description);
@@ -64,7 +67,8 @@ class Frames : public rt::Object {
   HookRef lookupNormal(const std::string& name, const Options& o, const Value& callback);
   HookRef lookupBig(const Options& o, const Value& callback);
   HookRef lookupComposed(const std::string& name, const Value& proxy, const Value& callback);
-  /// Starts loading a part's descriptor; `arrive` receives it, at once or later. Answers the
+  /// Starts loading a part's descriptor; `arrive` receives it and where it came from (its file, or
+  /// the layout table's entry), at once or later. Answers the
   /// descriptor load's hook, or null.
   HookRef loadDescriptor(const std::string& partFile, bool fromFile, const Value& arrive);
   [[nodiscard]] bool layoutHas(Sym key) const;

@@ -29,7 +29,8 @@ using closures::LockPin;
 using closures::Pin;
 
 /// The hook of a lookup that had to wait: it holds the callback until the value arrives, then one
-/// unit of the value's pin, and the load it started (or was handed) until it is dropped.
+/// unit of the value's pin, and the load it started (or was handed) until it is dropped. While it
+/// waits, its request in the loader's `_requests` holds it.
 class ResourceLookup final : public IHook {
  public:
   ResourceLookup(Resources& loader, Sym resource, std::string file, Value answer)
@@ -43,6 +44,8 @@ class ResourceLookup final : public IHook {
     callback = Value();
     if (Ref<LockPin> held = std::move(pin)) held->drop();
     bool wasWaiting = std::exchange(waiting, false);
+    if (Ref<closures::DeferredRequest> r = request.lock()) r->drop();
+    request.reset();
     if (HookRef started = load) {
       // Others waiting for the same file keep the load; it is cancelled only when nobody is left.
       Resources* owner = owner_.get();
@@ -57,11 +60,37 @@ class ResourceLookup final : public IHook {
   Value callback;
   Ref<LockPin> pin;
   HookRef load;
+  /// Its request while it waits; the request holds the lookup, not the other way round.
+  rt::Weak<closures::DeferredRequest> request;
   bool waiting = true;
 
  private:
   bool done_ = false;
 };
+
+namespace {
+
+/// A lookup's request in `_requests`: its item is the name, and running it answers the lookup.
+class LookupRequest final : public closures::DeferredRequest {
+ public:
+  LookupRequest(const Ref<ResourceLookup>& look, Value answer)
+      : DeferredRequest(Value(look->name), std::move(answer)), lookup(look.get()) {}
+  void drop() override {
+    lookup = nullptr;
+    DeferredRequest::drop();
+  }
+  /// Its lookup, which its function holds; null once the request is dropped.
+  ResourceLookup* lookup;
+};
+
+/// The lookup of a queued request that is still waiting, or null.
+ResourceLookup* waitingLookup(const Ref<closures::DeferredRequest>& r) {
+  auto* own = dynamic_cast<LookupRequest*>(r.get());
+  ResourceLookup* look = own && !own->dropped() ? own->lookup : nullptr;
+  return look && !look->dropped() && look->waiting ? look : nullptr;
+}
+
+}  // namespace
 
 namespace {
 
@@ -151,14 +180,7 @@ ORV_DEFINE_CLASS(Resources, "resources.Resources") {
         for (const std::string& file : files) byFile->set(Sym(file), Value(r.loaders_.at(file)));
         return Value(byFile);
       })
-      // The lookups still waiting for their names' values, as data: their hooks in the order they
-      // were made; dropping one withdraws it.
-      .property("_requests", [](Resources& r) {
-        auto waiting = rt::Array::make();
-        for (const auto& w : r.waiting_)
-          if (!w->dropped() && w->waiting) waiting->push(Value(w));
-        return Value(waiting);
-      })
+      .readOnlyField("_requests", &Resources::requests_)
       .method("lookForResource", [](Resources& r, std::string name) { return r.lookForResource(name); })
       .method("extendedFilename", [](Resources& r, std::string name) { return r.extendedFilename(name); })
       .method("useURLLoader", [](Resources& r, std::string name, std::string file, Value t, Value format) {
@@ -198,10 +220,14 @@ Ref<Resources> Resources::make(const Value& params) {
 Resources::Resources() = default;
 
 Resources::~Resources() {
-  for (auto& w : waiting_) {
-    w->callback = Value();
-    w->waiting = false;
+  if (!requests_) return;
+  for (const auto& r : requests_->queued()) {
+    if (ResourceLookup* w = waitingLookup(r)) {
+      w->callback = Value();
+      w->waiting = false;
+    }
   }
+  requests_->drop();
 }
 
 Value Resources::ownOperation(Sym member) {
@@ -227,8 +253,12 @@ void Resources::construct(const Value& params) {
       {"wav", "loadSound"},  {"ogg", "loadSound"},  {"webp", "loadWebp"}};
   for (const auto& [ending, op] : defaultTypes) types->set(Sym(ending), ownOperation(Sym(op)));
   resources_ = rt::Dict::makeHash();
+  rt::Weak<Resources> weak(this);
+  requests_ = rt::make<closures::Requests>(Value(rt::fn([weak](Value item, Value) {
+    Ref<Resources> self = weak.lock();
+    return self && item.isString() ? self->answerFor(item.sym()) : Value();
+  })));
   loaders_.clear();
-  waiting_.clear();
   if (params.isNull()) return;
 
   static const Sym mappingsKey("mappings"), contextsKey("contexts"), typesKey("types"), onKey("on"),
@@ -280,6 +310,13 @@ LockPin* Resources::livePin(Sym name) const {
   return pin && !pin->dropped() ? pin : nullptr;
 }
 
+Value Resources::answerFor(Sym name) const {
+  LockPin* pin = livePin(name);
+  if (!pin) return Value();
+  Value v = Pin::lookForLoad(Value(pin));
+  return v.isNull() || v.isBool() ? Value(pin) : v;
+}
+
 Value Resources::lookForResource(const std::string& name) {
   const Value* entry = resources_->find(Sym(name));
   if (!entry) return Value();
@@ -317,7 +354,7 @@ HookRef Resources::lookup(const std::string& name, const Value& callback, const 
 
   // Registered before the load starts, so a load that completes at once still answers it.
   auto look = rt::make<ResourceLookup>(*this, key, fileName, callback);
-  waiting_.push_back(look);
+  wait(*look);
   auto running = loaders_.find(fileName);
   if (running == loaders_.end() || !running->second || running->second->dropped()) {
     Value started = operation(Value(fileName), Value(name));
@@ -329,9 +366,36 @@ HookRef Resources::lookup(const std::string& name, const Value& callback, const 
   return look;
 }
 
+void Resources::wait(ResourceLookup& look) {
+  rt::Weak<Resources> weak(this);
+  Ref<ResourceLookup> held(&look);
+  auto r = rt::make<LookupRequest>(held, Value(rt::fn([weak, held](Value) {
+                                     if (Ref<Resources> self = weak.lock()) self->arrive(*held);
+                                   })));
+  look.request.reset(r.get());
+  requests_->request(Ref<closures::DeferredRequest>(r));
+}
+
+void Resources::arrive(ResourceLookup& look) {
+  if (look.dropped() || !look.waiting) return;
+  Ref<LockPin> pin = livePin(look.name);
+  if (!pin) {
+    wait(look);
+    return;
+  }
+  // Each holder owns one unit of the pin, so no holder's drop releases what another still uses.
+  pin->add();
+  look.waiting = false;
+  look.request.reset();
+  look.pin = pin;
+  Value cb = std::exchange(look.callback, Value());
+  resourcesAnswer(cb, pin);
+}
+
 bool Resources::handOverLoad(ResourceLookup& from) {
-  for (auto& w : waiting_) {
-    if (w.get() == &from || w->dropped() || !w->waiting || w->fileName != from.fileName || w->load) continue;
+  for (const auto& r : requests_->queued()) {
+    ResourceLookup* w = waitingLookup(r);
+    if (!w || w == &from || w->fileName != from.fileName || w->load) continue;
     w->load = from.load;
     return true;
   }
@@ -339,29 +403,8 @@ bool Resources::handOverLoad(ResourceLookup& from) {
 }
 
 void Resources::update() {
-  if (waiting_.empty()) return;
   Ref<Resources> keep(this);
-  std::vector<Ref<ResourceLookup>> ready;
-  std::vector<Ref<ResourceLookup>> still;
-  for (auto& w : waiting_) {
-    if (w->dropped() || !w->waiting) continue;
-    (livePin(w->name) ? ready : still).push_back(w);
-  }
-  waiting_ = std::move(still);
-  for (auto& w : ready) {
-    if (w->dropped() || !w->waiting) continue;  // dropped by an earlier callback
-    Ref<LockPin> pin = livePin(w->name);
-    if (!pin) {
-      waiting_.push_back(w);
-      continue;
-    }
-    // Each holder owns one unit of the pin, so no holder's drop releases what another still uses.
-    pin->add();
-    w->waiting = false;
-    w->pin = pin;
-    Value cb = std::exchange(w->callback, Value());
-    resourcesAnswer(cb, pin);
-  }
+  requests_->update();
 }
 
 void Resources::postResource(const std::string& name, const Value& value, const Value& transform) {
@@ -395,8 +438,9 @@ Value Resources::readFile(const std::string& path, bool text) {
 
 std::vector<std::string> Resources::namesOfFile(const std::string& name, const std::string& fileName) const {
   std::vector<std::string> names{name};
-  for (const auto& w : waiting_) {
-    if (w->dropped() || !w->waiting || w->fileName != fileName) continue;
+  for (const auto& r : requests_->queued()) {
+    const ResourceLookup* w = waitingLookup(r);
+    if (!w || w->fileName != fileName) continue;
     if (std::find(names.begin(), names.end(), w->name.str()) == names.end()) names.push_back(w->name.str());
   }
   return names;

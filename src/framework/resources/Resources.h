@@ -7,6 +7,7 @@
 
 #include "framework/Events.h"
 #include "framework/closures/Pin.h"
+#include "framework/closures/Requests.h"
 #include "runtime/Dict.h"
 
 namespace orv::platform {
@@ -147,6 +148,15 @@ class Resources : public rt::Object {
 
   /// The live cache pin of a name, or null.
   [[nodiscard]] closures::LockPin* livePin(Sym name) const;
+  /// The condition of `_requests` for a name: null while it has no live cache pin, else its value
+  /// (`lookForResource`), or the pin itself when that value is null or a Bool, which the queue
+  /// would take for "not yet" or a verdict rather than an answer.
+  [[nodiscard]] Value answerFor(Sym name) const;
+  /// Queues a waiting lookup's request, before its load starts.
+  void wait(ResourceLookup& look);
+  /// A lookup whose name has a value now: it takes one unit of the pin and answers its callback;
+  /// when an earlier answer of the same update released the value already, it waits again.
+  void arrive(ResourceLookup& look);
   /// A function value calling this loader's member of that name, holding the loader weakly.
   Value ownOperation(Sym member);
   /// Reads a file (or reports it missing or unreadable) and posts it under every name waiting for it.
@@ -165,14 +175,15 @@ class Resources : public rt::Object {
   void reportDamaged(const std::string& name, const std::string& fileName, const std::string& error);
   /// The names of `name`'s file: `name` first, then those of other waiting lookups of the same file.
   std::vector<std::string> namesOfFile(const std::string& name, const std::string& fileName) const;
-  /// Answers the waiting lookups whose names now have a value, in the order they were made.
+  /// Answers the waiting requests whose names now have a value, in the order they were made.
   void update();
   /// A dropped lookup that started its file's load passes it on to another lookup still waiting
   /// for that file, if there is one; answers whether it did.
   bool handOverLoad(ResourceLookup& from);
 
   std::unordered_map<std::string, HookRef> loaders_;
-  std::vector<Ref<ResourceLookup>> waiting_;
+  /// The lookups and any other requests waiting for a name, condition `answerFor`.
+  Ref<closures::Requests> requests_;
   Ref<rt::Dict> resources_;
 };
 

@@ -20,7 +20,12 @@ using rt::array;
 using rt::record;
 
 ORV_DEFINE_CLASS(ConfirmationDialog, "tests.orvathil.interfaces.ConfirmationDialog") {
-  c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<ConfirmationDialog>(rt::arg(a, 0))); });
+  c.staticMethod("create", [](Value params) { return Value(ConfirmationDialog::create(params)); });
+  c.constructor([](rt::Args a) { return Ref<Object>(ConfirmationDialog::create(rt::arg(a, 0))); });
+}
+
+Ref<ConfirmationDialog> ConfirmationDialog::create(const Value& params) {
+  return Entity::create<ConfirmationDialog>(params);
 }
 
 void ConfirmationDialog::construct(const Value& params) {

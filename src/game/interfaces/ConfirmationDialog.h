@@ -15,6 +15,8 @@ class ConfirmationDialog : public display::Element {
   ORV_CLASS(ConfirmationDialog, display::Element)
 
  public:
+  /// A dialog with `params` laid over its own description; the controller passes none.
+  static Ref<ConfirmationDialog> create(const Value& params = Value());
   void construct(const Value& params) override;
 
   /// The width the question wraps within, in pixels.

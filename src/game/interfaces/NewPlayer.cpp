@@ -11,9 +11,10 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/mvscore/Models.h"
-#include "game/shell/Localisation.h"
 #include "game/interfaces/DialogKit.h"
 #include "game/interfaces/InputField.h"
+#include "game/player/Profile.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -28,6 +29,9 @@ using rt::Point;
 ORV_DEFINE_CLASS(NewPlayer, "tests.orvathil.interfaces.NewPlayer") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<NewPlayer>(rt::arg(a, 0))); });
 }
+
+// The profile store takes a longer stored name for a damaged one.
+static_assert(InputField::MAX_CHARS == Profile::kMaxNameChars, "a typed name must fit the store's check");
 
 namespace {
 

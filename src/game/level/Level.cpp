@@ -19,6 +19,7 @@
 #include "game/workers/Worker.h"
 #include "game/workers/WorkerAction.h"
 #include "platform/display/Sprite.h"
+#include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "runtime/CreateByPath.h"
 #include "runtime/Dict.h"
@@ -158,6 +159,13 @@ void Level::reset(const Value& name) {
   const std::string file = "maps/" + levelName;
   auto* loader = Context::lookup(ORV_SYM("config")).as<resources::Resources>();
   if (!loader) throw rt::Error(Value("The level loader \"config\" is missing"));
+  // Refused before it is read: reading and parsing a file of megabytes takes seconds, all before
+  // the level's check could say it is too large.
+  const std::string path = loader->urlPrefix + loader->extendedFilename(file);
+  if (const int64_t size = platform::Files::regularFileSize(path); size > static_cast<int64_t>(LevelDocument::kMaxBytes)) {
+    throw rt::Error(Value(levelName + ": " + path + " has " + std::to_string(size) + " bytes; at most " +
+                          std::to_string(LevelDocument::kMaxBytes) + " are allowed"));
+  }
   rt::Weak<Level> weak(this);
   (void)loader->lookup(file, Value(rt::fn([weak, levelName, canvas](Value raw) {
                          Level* l = weak.get();
@@ -311,8 +319,14 @@ void Level::createItem(const Value& entry, const Value& kinds, size_t total) {
   }
   Value produced = Dynamo::get(made, ORV_SYM("emits"));
   if (produced.isNull()) produced = Dynamo::get(made, ORV_SYM("production"));
+  // The item is new to every list, so it goes at the end, where the record's merge would put it;
+  // merging the whole record again for each item would cost the square of the producers or more.
   Dynamo::iterate(produced, [this, &made](Sym r, const Value&) {
-    resourceEmitters = Dynamo::m(resourceEmitters, rt::record({{r, rt::array({made})}}));
+    if (auto* producers = Dynamo::get(resourceEmitters, r).as<rt::Array>()) {
+      producers->push(made);
+    } else {
+      Dynamo::set(resourceEmitters, r, rt::array({made}));
+    }
   });
   ++created_;
   ORV_TRACE("item created > " + std::to_string(created_) + "/" + std::to_string(total));

@@ -8,7 +8,6 @@
 
 #include "framework/Dynamo.h"
 #include "framework/graphs/PathIndex.h"
-#include "framework/resources/Resources.h"
 #include "game/mapItems/GRules.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -28,8 +27,8 @@ constexpr std::array<std::string_view, 4> kHeroes = {"Vadez", "Zevuz", "Deradi",
 constexpr std::array<std::string_view, 12> kWalkLayers = {"underground4", "floor4", "underground3", "floor3",
                                                           "underground2", "floor2", "underground",  "floor",
                                                           "ground",       "items",  "front",        "front2"};
-/// The walk that counts a pair's paths stops after this many steps: a graph whose walk is this
-/// long is too meshed for a level whatever its count.
+/// The walk that counts a pair's paths stops after looking at this many edges: a graph whose walk
+/// is this long is too meshed for a level whatever its count.
 constexpr size_t kStepBudget = 2'000'000;
 
 class Checker {
@@ -73,6 +72,16 @@ class Checker {
     if (!nodes.isArray()) fail("graph", "nodes", "not an array");
     if (!edges.isArray()) fail("graph", "edges", "not an array");
     const auto& records = nodes.array()->items();
+    const auto& entries = edges.array()->items();
+    // Counted before any is read: the load's cost grows with both.
+    if (records.size() > LevelDocument::kMaxNodes) {
+      fail("graph", "nodes", std::to_string(records.size()) + " nodes; at most " +
+                                 std::to_string(LevelDocument::kMaxNodes) + " are allowed");
+    }
+    if (entries.size() > LevelDocument::kMaxEdges) {
+      fail("graph", "edges", std::to_string(entries.size()) + " edges; at most " +
+                                 std::to_string(LevelDocument::kMaxEdges) + " are allowed");
+    }
     std::map<int64_t, size_t> byIndex;
     for (size_t i = 0; i < records.size(); ++i) {
       const std::string where = at("graph.nodes", i);
@@ -96,7 +105,6 @@ class Checker {
     nodeCount_ = records.size();
 
     topology_.incident.assign(nodeCount_, {});
-    const auto& entries = edges.array()->items();
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string where = at("graph.edges", i);
       auto* e = entries[i].array();
@@ -129,15 +137,21 @@ class Checker {
     }
   }
 
-  /// The nodes an entry's "binding" names, in order.
-  std::vector<int32_t> binding(const Value& entry, const std::string& where) const {
+  /// The nodes an entry's "binding" names, in order. `before`: the bindings of the entries before
+  /// it, which count towards the level's bound.
+  std::vector<int32_t> binding(const Value& entry, const std::string& where, size_t before) const {
     Value b = Dynamo::get(entry, ORV_SYM("binding"));
     std::vector<int32_t> out;
     if (b.isNull()) return out;
-    std::vector<Value> list = b.isArray() ? b.array()->items() : std::vector<Value>{b};
-    for (const Value& v : list) {
+    const Value* list = b.isArray() ? b.array()->items().data() : &b;
+    const size_t count = b.isArray() ? b.array()->size() : 1;
+    if (before + count > LevelDocument::kMaxBindings) {
+      fail(where, "binding", "the items up to this one name " + std::to_string(before + count) + " nodes; at most " +
+                                 std::to_string(LevelDocument::kMaxBindings) + " bindings are allowed");
+    }
+    for (size_t k = 0; k < count; ++k) {
       int64_t n = 0;
-      if (!integral(v, n)) fail(where, "binding", "not a node index or a list of them");
+      if (!integral(list[k], n)) fail(where, "binding", "not a node index or a list of them");
       if (n < 0 || static_cast<size_t>(n) >= nodeCount_) fail(where, "binding", "node " + std::to_string(n) + " does not exist");
       out.push_back(static_cast<int32_t>(n));
     }
@@ -151,6 +165,7 @@ class Checker {
                             std::to_string(LevelDocument::kMaxItems) + " are allowed");
     }
     std::vector<std::pair<size_t, std::vector<int32_t>>> bound;
+    size_t bindings = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string where = at("items", i);
       const Value& entry = entries[i];
@@ -174,7 +189,9 @@ class Checker {
       Value owned = Dynamo::get(entry, ORV_SYM("owned"));
       int64_t ownedNode = 0;
       if (!owned.isNull() && !integral(owned, ownedNode)) fail(where, "owned", "not a node index");
-      std::vector<int32_t> nodes = binding(entry, where);
+      std::vector<int32_t> nodes = binding(entry, where, bindings);
+      bindings += nodes.size();
+      wirings(Dynamo::get(entry, ORV_SYM("wiring")), where, "wiring");
       if (instantiate.str() == "Camp") {
         if (doc.campNode >= 0) fail(where, "item", "Yet another camp!");
         if (nodes.empty()) fail(where, "binding", "the camp is bound to no node");
@@ -199,6 +216,8 @@ class Checker {
     }
     std::map<int32_t, size_t> counted;
     size_t work = 0;
+    // The load lists the paths of each binding for its item anew.
+    size_t listed = 0;
     for (const auto& [i, nodes] : bound) {
       for (int32_t n : nodes) {
         if (n == doc.campNode) continue;
@@ -213,7 +232,12 @@ class Checker {
           graphs::PathWork done;
           it->second = graphs::countPaths(topology_, static_cast<uint32_t>(doc.campNode), static_cast<uint32_t>(n),
                                           LevelDocument::kPathBudget, room, &done);
-          const bool walkCut = done.walked > room && room < kStepBudget;
+          const bool walkCut = done.walked > room;
+          if (walkCut && room == kStepBudget) {
+            fail(at("items", i), "binding",
+                 "counting the paths from the camp's node " + std::to_string(doc.campNode) + " to node " +
+                     std::to_string(n) + " takes more than " + std::to_string(kStepBudget) + " steps");
+          }
           work += std::min(done.walked, room) + done.listed;
           if (walkCut || work > LevelDocument::kPathWorkBudget) {
             fail(at("items", i), "binding",
@@ -227,12 +251,32 @@ class Checker {
                "more than " + std::to_string(LevelDocument::kPathBudget) + " paths lead from the camp's node " +
                    std::to_string(doc.campNode) + " to node " + std::to_string(n));
         }
+        listed += it->second;
+        if (listed > LevelDocument::kMaxListedPaths) {
+          fail(at("items", i), "binding",
+               "more than " + std::to_string(LevelDocument::kMaxListedPaths) + " paths lead from the camp's node " +
+                   std::to_string(doc.campNode) + " to the nodes of the items up to this one");
+        }
       }
+    }
+  }
+
+  /// Counts the members of a wiring record towards the level's bound.
+  void wirings(const Value& record, const std::string& where, const char* key) {
+    if (!record.isTree()) return;
+    wirings_ += record.dict()->size();
+    if (wirings_ > LevelDocument::kMaxWirings) {
+      fail(where, key, "the wirings up to this one number " + std::to_string(wirings_) + "; at most " +
+                           std::to_string(LevelDocument::kMaxWirings) + " are allowed");
     }
   }
 
   void tasks(const Value& list) const {
     const auto& entries = list.array()->items();
+    if (entries.size() > LevelDocument::kMaxTasks) {
+      fail("tasks", "", std::to_string(entries.size()) + " entries; at most " +
+                            std::to_string(LevelDocument::kMaxTasks) + " are allowed");
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string where = at("tasks", i);
       if (!entries[i].isTree()) fail(where, "", "not an object");
@@ -256,17 +300,23 @@ class Checker {
     }
   }
 
-  void properties(const Value& p) const {
+  void properties(const Value& p) {
     Value workers = fragment(p, "workers", "[", "]");
     if (!workers.isNull()) {
       if (!workers.isArray()) fail("properties", "workers", "not a list of hero names");
+      std::vector<std::string_view> named;
       for (const Value& w : workers.array()->items()) {
         if (!w.isString() || std::find(kHeroes.begin(), kHeroes.end(), w.str()) == kHeroes.end()) {
           fail("properties", "workers", "unknown hero \"" + rt::toString(w) + "\"");
         }
+        // Each name makes a hero of its own, and a level has one of each.
+        if (std::find(named.begin(), named.end(), w.str()) != named.end()) {
+          fail("properties", "workers", "hero \"" + w.str() + "\" is named twice");
+        }
+        named.push_back(w.str());
       }
     }
-    (void)fragment(p, "wirings", "{", "}");
+    wirings(fragment(p, "wirings", "{", "}"), "properties", "wirings");
     for (const char* key : {"basicTime", "bonusTime", "completionDelay"}) {
       Value v = Dynamo::get(p, Sym(key));
       if (!v.isNull() && (!v.isNumber() || !std::isfinite(v.floatValue()) || v.floatValue() < 0)) {
@@ -283,6 +333,7 @@ class Checker {
   Value classMap_;
   size_t nodeCount_ = 0;
   graphs::Topology topology_;
+  size_t wirings_ = 0;
 };
 
 }  // namespace
@@ -292,7 +343,7 @@ std::string LevelDocument::fileOf(const std::string& contentRoot, const std::str
 }
 
 LevelDocument LevelDocument::read(const std::string& contentRoot, const std::string& name) {
-  return parse(platform::Files::readText(fileOf(contentRoot, name), resources::Resources::kMaxTextBytes), name);
+  return parse(platform::Files::readText(fileOf(contentRoot, name), kMaxBytes), name);
 }
 
 LevelDocument LevelDocument::parse(std::string_view text, const std::string& name) {

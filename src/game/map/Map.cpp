@@ -171,17 +171,39 @@ Ref<Map> Map::make(const Value& graph) {
 
 void Map::listEveryPair() {
   const auto n = static_cast<uint32_t>(topology_.nodeCount());
-  cache_.reserve(static_cast<size_t>(n) * (n > 0 ? n - 1 : 0));
+  // Nodes of different parts of the graph have no path between them, so only the nodes of one part
+  // are paired: many lone nodes cost their number, not its square.
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> partOf(n, kNone);
+  std::vector<std::vector<uint32_t>> parts;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (partOf[root] != kNone || vocabulary_->nodes[root].isNull()) continue;
+    const auto id = static_cast<uint32_t>(parts.size());
+    std::vector<uint32_t>& part = parts.emplace_back(1, root);
+    partOf[root] = id;
+    for (size_t q = 0; q < part.size(); ++q) {
+      for (uint32_t e : topology_.incident[part[q]]) {
+        const int32_t next = topology_.otherEnd(e, static_cast<int32_t>(part[q]));
+        if (next < 0 || partOf[static_cast<uint32_t>(next)] != kNone) continue;
+        partOf[static_cast<uint32_t>(next)] = id;
+        part.push_back(static_cast<uint32_t>(next));
+      }
+    }
+    std::sort(part.begin(), part.end());
+  }
+  size_t pairs = 0;
+  for (const auto& part : parts) pairs += part.size() * (part.size() - 1);
+  cache_.reserve(std::min(pairs, kListBudget / kPairWork));
   size_t work = 0;
   for (uint32_t s = 0; s < n; ++s) {
-    if (vocabulary_->nodes[s].isNull()) continue;
-    for (uint32_t d = 0; d < n; ++d) {
-      if (d == s || vocabulary_->nodes[d].isNull()) continue;
+    if (partOf[s] == kNone) continue;
+    for (uint32_t d : parts[partOf[s]]) {
+      if (d == s) continue;
       // Counted first: a graph of many loops must not list for minutes before its budget stops it.
       const size_t room = kListBudget - work;
       graphs::PathWork done;
       (void)graphs::countPaths(topology_, s, d, room, room, &done);
-      work += done.walked + done.listed;
+      work += kPairWork + done.walked + done.listed;
       if (done.walked > room || work > kListBudget) return;
       cache_.emplace(pairKey(s, d), graphs::enumeratePaths(topology_, s, d));
     }

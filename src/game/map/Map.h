@@ -38,9 +38,12 @@ class Map final : public rt::Object {
     Value edge;
   };
 
-  /// The most steps (walked and listed) the lists made with the map may take; pairs past it are
-  /// listed at their first question.
+  /// The most steps (edges looked at and steps listed) the lists made with the map may take; pairs
+  /// past it are listed at their first question.
   static constexpr size_t kListBudget = 1'000'000;
+  /// What a listed pair costs of that budget beyond its steps: its list and its place in the table,
+  /// so that many pairs of few paths are bounded too.
+  static constexpr size_t kPairWork = 32;
 
   /// Builds the graph from a level's "graph" record ({"nodes": [{index, pos}], "edges": [[a, b,
   /// extra?]]}): a missing index or coordinate counts as 0, an index past the end grows `nodes`, a

@@ -23,6 +23,10 @@ class Profile : public mvscore::Model {
  public:
   void construct(const Value& params) override;
 
+  /// The most characters (code points) a player's name has: as many as the new-player dialog's field
+  /// takes. A stored name beyond it is none the game made.
+  static constexpr int kMaxNameChars = 16;
+
   /// The data of a new player: volumes 1, the context's "currentFullScreenState" (false while it is
   /// unknown, as a Bool in any case), "normalMode",
   /// and for each of the context's "modes" an Array of "totalLevels" zeros.

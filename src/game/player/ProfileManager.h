@@ -34,7 +34,7 @@ using rt::Value;
 /// whole (damaged text, entries of the wrong shape, anything that is no regular file, a symbolic link
 /// that leads nowhere, a file beyond `Storage::kMaxFileBytes`) is traced and kept aside as
 /// "profiles.dat.bad-<seconds>" (the machine's time) and the game starts as on a first start. A
-/// field of the wrong type, or missing, costs that field only: it is set to its default with a
+/// field of the wrong type, or missing, or a name longer than a player can type, costs that field only: it is set to its default with a
 /// trace, a copy of the file as it was is kept under the same kind of name, and the mended store is
 /// written at once. A store without a usable configuration is repaired in memory. Temporary files
 /// of saves that never finished are removed before the store is read.

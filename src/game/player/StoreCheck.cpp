@@ -6,6 +6,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "game/player/GameplayModes.h"
+#include "game/player/Profile.h"
 #include "runtime/Array.h"
 #include "runtime/ClassInfo.h"
 #include "runtime/Dict.h"
@@ -64,7 +65,23 @@ struct Field {
   const char* described;  // the fallback as the trace names it; null: the value itself
 };
 
-std::string mustBeText(const std::string& k, const Value& v) { return v.isString() ? "" : wrong(k, v, "a String"); }
+std::string mustBeName(const std::string& k, const Value& v) {
+  if (!v.isString()) return wrong(k, v, "a String");
+  // The store may hold megabytes of name, and the player list draws every character it is given.
+  size_t chars = 0;
+  for (char c : v.str()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (chars <= static_cast<size_t>(Profile::kMaxNameChars)) return "";
+  return k + " is a String of " + std::to_string(chars) + " characters where at most " +
+         std::to_string(Profile::kMaxNameChars) + " belong";
+}
+
+/// The name of a profile whose stored one is wrong; it passes the check on the next start, so an id
+/// beyond nine digits (none the game made) gets no number.
+Value defaultName(int id) {
+  std::string name = "Player " + std::to_string(id);
+  return Value(name.size() <= static_cast<size_t>(Profile::kMaxNameChars) ? name : std::string("Player"));
+}
+
 std::string mustBeNumber(const std::string& k, const Value& v) { return v.isNumber() ? "" : wrong(k, v, "a number"); }
 std::string mustBeBool(const std::string& k, const Value& v) { return v.isBool() ? "" : wrong(k, v, "a Bool"); }
 std::string mustBeMode(const std::string& k, const Value& v) {
@@ -77,7 +94,7 @@ std::string mustBeList(const std::string& k, const Value& v) {
 
 const std::vector<Field>& profileFields() {
   static const std::vector<Field> fields = {
-      {"name", mustBeText, [](int id) { return Value("Player " + std::to_string(id)); }, nullptr},
+      {"name", mustBeName, defaultName, nullptr},
       {"noTimeLimitModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},
       {"normalModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},
       {"expertModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},

@@ -15,7 +15,7 @@ namespace orv::game {
 /// which refuses them itself.
 ///
 /// Within the records of "profile" and "config", one wrong field costs no more than itself (`repair`):
-/// `name` a text, `gameplayMode` one of the gameplay modes, the three progress arrays lists of whole
+/// `name` a text of at most `Profile::kMaxNameChars` characters, `gameplayMode` one of the gameplay modes, the three progress arrays lists of whole
 /// numbers, the volumes numbers, `fullScreen` a Bool, `currentProfile` a "mvscore.ModelRef" to a
 /// profile (or null) and `scores` a map of numbers. A profile record holds all eight of its fields
 /// (the file stores records whole); keys a record does not declare are left alone.

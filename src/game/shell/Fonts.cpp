@@ -80,6 +80,17 @@ int32_t fieldInt(const std::vector<std::string_view>& fields, size_t number) {
   return number <= fields.size() ? leadingInt(fields[number - 1]) : 0;
 }
 
+/// True when a field holds something but no number starts it: a missing or blank field is no
+/// value (0), while letters are a damaged line, not a glyph at 0.
+bool holdsNoNumber(const std::vector<std::string_view>& fields, size_t number) {
+  if (number > fields.size()) return false;
+  std::string_view f = fields[number - 1];
+  size_t i = f.find_first_not_of(" \t\r\n\v\f");
+  if (i == std::string_view::npos) return false;
+  if (f[i] == '+' || f[i] == '-') ++i;
+  return i == f.size() || f[i] < '0' || f[i] > '9';
+}
+
 /// The glyph key of a character code, or "" when the code is no character.
 std::string keyOf(int32_t code) {
   if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
@@ -100,6 +111,13 @@ Parsed parse(std::string_view text, std::string_view font) {
   auto rects = rt::Dict::makeHash();
   for (size_t n = 2; n < lines.size(); ++n) {
     const std::vector<std::string_view> fields = split(lines[n], ' ');
+    for (size_t number : {1, 2, 5}) {
+      if (holdsNoNumber(fields, number)) {
+        throw rt::Error(std::string(font) + ": line " + std::to_string(n + 1) + ": field " + std::to_string(number) +
+                        " is \"" + std::string(fields[number - 1]) +
+                        "\"; a glyph's character code, x and width must be numbers");
+      }
+    }
     const int32_t code = fieldInt(fields, 1);
     const std::string key = keyOf(code);
     if (key.empty()) {
@@ -136,7 +154,12 @@ Value fontReady(const std::string& name, const Value& descriptor, const Value& s
   if (!descriptor.isString()) throw rt::Error("Font " + name + ": " + name + "Desc.fh gave no text");
   if (!sheet.as<platform::BitmapData>()) throw rt::Error("Font " + name + ": " + name + ".png gave no picture");
 
-  const Parsed parsed = parse(descriptor.str(), name + "Desc.fh");
+  Parsed parsed;
+  try {
+    parsed = parse(descriptor.str(), name + "Desc.fh");
+  } catch (const rt::Error& e) {
+    throw rt::Error("Font " + name + ": " + e.text());
+  }
   // A descriptor with no height or no glyph cuts nothing from the sheet: every text would be empty.
   if (parsed.height < 1 || parsed.height > kMaxGlyphHeight) {
     throw rt::Error("Font " + name + ": " + name + "Desc.fh: line 1 gives the glyph height " +

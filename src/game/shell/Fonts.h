@@ -29,8 +29,10 @@ inline constexpr std::array<const char*, 6> kNames = {"bigFont",       "comicsFo
 /// Line 1, field 2 is the glyph height; line 2 is not read; every later line is one glyph: field 1
 /// the character code, field 2 its x on the sheet, field 5 its width (fields 3, 4 and 6 on are not
 /// read). Numbers are read like C's integer parse: leading blanks, a sign, decimal or "0x" hex
-/// digits, the rest ignored (a "\r", a fraction); a missing field or one without digits is 0, so
-/// an empty line (also after a final line feed) is a glyph for code 0 of width 0. A later line for
+/// digits, the rest ignored (a "\r", a fraction); a missing or blank field is 0, so an empty line
+/// (also after a final line feed) is a glyph for code 0 of width 0, while a glyph line whose code,
+/// x or width field holds anything else that does not start with a number (letters) throws,
+/// naming `font`, the line and the field. A later line for
 /// the same code replaces the earlier one. The key is the one-byte code-page character for codes 0
 /// to 255, which is what bitmap texts look glyphs up by, and the UTF-8 text of the code above;
 /// a line whose code is negative or past U+10FFFF has no key and is skipped with a trace naming

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/closures/IHook.h"
 #include "runtime/Value.h"
 
@@ -24,13 +27,22 @@ namespace localisation {
 /// - Anything else, null included: the error "Invalid loc key " + its text form ("null" for null).
 Value loc(const Value& key);
 
+/// The keys of the texts the game's own screens show: the buttons, titles, dialogs and hints it
+/// names itself, and the resources' names. Texts of levels, item kinds and story pages are not
+/// among them.
+[[nodiscard]] std::vector<std::string> requiredTexts();
+
 /// The localisation step of the start-up group, called as (ignored, done): reads the table, traces
 /// "loc loaded", defines it as "loc", runs the code-page step with it and then calls `done`(table).
+/// A table that is no object, lacks one of `requiredTexts` (or holds a list or an object for one),
+/// or whose `codePage` is no text is an error naming "localization.json" and the keys.
 closures::HookRef loadLocalisation(const Value& ignored, const Value& done);
 
 /// The story step of the start-up group, called as (ignored, done): reads the story description,
 /// traces "story loaded", defines its `content` as "storyDescription" and its `bindings` as
-/// "storyBindings" (a member the file lacks stays absent) and calls `done`(description).
+/// "storyBindings" (bindings the file lacks stay absent) and calls `done`(description). A
+/// description without pages, or whose pages or bindings the story book cannot read, is an error
+/// naming "story/description.json" and the member.
 closures::HookRef loadStory(const Value& ignored, const Value& done);
 
 /// Writes the context's "testMode" from the table's `testMode`, false when it has none. Runs once

@@ -312,6 +312,15 @@ void Main::defineLoaders(const std::string& path) {
                                                                                 {"layouts", layouts},
                                                                                 {"frameProxies", AnimationLayouts::frameProxies()},
                                                                                 {"asyncName", "loadingThread"}}))));
+  // Every picture the game asks for is content made with it, so a missing one is a damaged content
+  // folder, not a picture to go without (the library alone would show nothing in its place). A
+  // damaged picture the library reports itself; its listener comes first.
+  frameResources.as<resources::Resources>()->events->on(
+      ORV_SYM("ioError"), Value(rt::fn([pictures = path + "webp/"](Value report) {
+        if (!Dynamo::get(report, ORV_SYM("error")).isNull()) return;
+        throw rt::Error("Missing picture of the game's content: " + pictures +
+                        toString(Dynamo::get(report, ORV_SYM("fileName"))));
+      })));
   Context::define(ORV_SYM("fonts"), Value(resources::Resources::make(rt::record(
                                         {{"urlPrefix", path + "interface/fonts/"},
                                          {"types", rt::record({{"fh", "loadText"}})},

@@ -191,11 +191,20 @@ void BitmapData::setPixel(int x, int y, uint32_t rgb) {
   setPixel32(x, y, a | (rgb & 0xFFFFFF));
 }
 
+void BitmapData::pixelSpan(const Rectangle& r, int& x0, int& y0, int& x1, int& y1) const {
+  // Edges floored and kept within the picture before they become ints: a NaN edge (and so a NaN
+  // far side) spans nothing, an edge far outside stops at the picture's.
+  x0 = pixels::toIntWithin(std::floor(r.x), 0, width_);
+  y0 = pixels::toIntWithin(std::floor(r.y), 0, height_);
+  x1 = pixels::toIntWithin(std::floor(r.right()), 0, width_);
+  y1 = pixels::toIntWithin(std::floor(r.bottom()), 0, height_);
+}
+
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   if (pixels_.empty()) return;
   if (!transparent_) argb |= 0xFF000000;
-  int x0 = std::max(0, int(std::floor(r.x))), y0 = std::max(0, int(std::floor(r.y)));
-  int x1 = std::min(width_, int(std::floor(r.right()))), y1 = std::min(height_, int(std::floor(r.bottom())));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  pixelSpan(r, x0, y0, x1, y1);
   for (int y = y0; y < y1; ++y) {
     std::fill_n(pixels_.begin() + std::ptrdiff_t(size_t(y) * size_t(width_) + size_t(x0)), std::max(0, x1 - x0), argb);
   }
@@ -320,8 +329,8 @@ void BitmapData::takeCairoPixels() {
 
 void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
   if (pixels_.empty()) return;
-  int x0 = std::max(0, int(std::floor(r.x))), y0 = std::max(0, int(std::floor(r.y)));
-  int x1 = std::min(width_, int(std::floor(r.right()))), y1 = std::min(height_, int(std::floor(r.bottom())));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  pixelSpan(r, x0, y0, x1, y1);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
@@ -447,8 +456,8 @@ SDL_Texture* BitmapData::texture(RenderDevice& device, bool smooth) const {
   if (texture_.texture && texture_.device != device.serial()) releaseTexture();
   if (!texture_.texture) {
     if (pixels_.empty()) return nullptr;
-    SDL_Texture* t =
-        SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    const int access = device.software() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* t = SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_ARGB8888, access, width_, height_);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     texture_.texture = t;

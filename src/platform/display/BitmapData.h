@@ -107,6 +107,8 @@ class BitmapData : public rt::Object {
   // For the renderers.
 
   /// The picture as a texture of `device`, uploaded when needed; null when there is nothing to draw.
+  /// On the software renderer it is a streaming texture, so the canvas can read its pixels
+  /// (`SDL_LockTexture`) once the memory copy is gone.
   [[nodiscard]] SDL_Texture* texture(RenderDevice& device, bool smooth) const;
   /// The picture mirrored along the axes asked for, as a texture of `device` made from `texture` by the
   /// renderer and kept until the picture changes or another mirroring is asked for; null when the
@@ -148,6 +150,8 @@ class BitmapData : public rt::Object {
   };
   void releaseTexture() const;
   [[nodiscard]] bool clip(const BitmapData& source, Rectangle& sourceRect, Point& dest) const;
+  /// The whole pixels [x0, x1) × [y0, y1) of the picture that `r` covers (empty when x1 <= x0 or y1 <= y0).
+  void pixelSpan(const Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;
   /// Makes the premultiplied surface the authority after cairo drew into it.
   void takeCairoPixels();
 

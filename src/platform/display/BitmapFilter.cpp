@@ -46,7 +46,11 @@ uint32_t add(uint32_t a, uint32_t b) {
   return out;
 }
 
-int radiusOf(double blur) { return blur > 1 ? static_cast<int>(std::lround((blur - 1) / 2)) : 0; }
+// A blur this wide reaches past anything a filter is drawn on (`DisplayRenderer` draws areas of
+// more than 4096 pixels a side without their filters); larger ones count as this.
+constexpr int kMaxRadius = 1 << 20;
+
+int radiusOf(double blur) { return blur > 1 ? pixels::toIntWithin(std::round((blur - 1) / 2), 0, kMaxRadius) : 0; }
 
 }  // namespace
 
@@ -97,6 +101,8 @@ void BitmapFilter::castShadow(FilterImage& image, const Shadow& s) {
   }
 }
 
-int BitmapFilter::blurReach(double blur, int passes) { return radiusOf(blur) * std::max(passes, 0) + 1; }
+int BitmapFilter::blurReach(double blur, int passes) {
+  return int(std::min(int64_t(radiusOf(blur)) * std::max(passes, 0) + 1, int64_t(kMaxRadius)));
+}
 
 }  // namespace orv::platform

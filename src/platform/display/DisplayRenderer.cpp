@@ -201,24 +201,26 @@ void DisplayRenderer::findCover(const DisplayObject& o, const Matrix& parentWorl
 }
 
 void DisplayRenderer::renderFiltered(const DisplayObject& o, const Matrix& world, const ColorTransform& ct) {
-  FilterReach reach;
+  // Sized in doubles: an area too large (or not a number) is drawn without its filters before
+  // anything becomes an int.
+  double left = 0, top = 0, right = 0, bottom = 0;
   for (const auto& f : o.filters()) {
     FilterReach r = f->reach();
-    reach.left += r.left;
-    reach.top += r.top;
-    reach.right += r.right;
-    reach.bottom += r.bottom;
+    left += r.left;
+    top += r.top;
+    right += r.right;
+    bottom += r.bottom;
   }
   Rectangle local = o.getBounds(&o);
   if (local.width <= 0 && local.height <= 0) return;
   Rectangle device = world.transformRect(local);
-  double x0 = std::floor(device.x) - reach.left, y0 = std::floor(device.y) - reach.top;
-  double x1 = std::ceil(device.right()) + reach.right, y1 = std::ceil(device.bottom()) + reach.bottom;
-  int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-  if (w < 1 || h < 1 || w > kMaxFilterSide || h > kMaxFilterSide) {
+  double x0 = std::floor(device.x) - left, y0 = std::floor(device.y) - top;
+  double x1 = std::ceil(device.right()) + right, y1 = std::ceil(device.bottom()) + bottom;
+  if (!(x1 - x0 >= 1 && y1 - y0 >= 1 && x1 - x0 <= kMaxFilterSide && y1 - y0 <= kMaxFilterSide)) {
     renderContent(o, world, ct);
     return;
   }
+  const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
   // Whole-pixel moves keep the picture: the key holds the transform without its whole-pixel translation.
   double baseX = std::floor(world.tx), baseY = std::floor(world.ty);
   Fingerprint key;

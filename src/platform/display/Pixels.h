@@ -8,6 +8,14 @@ namespace orv::platform::pixels {
 
 [[nodiscard]] inline uint32_t alphaOf(uint32_t p) { return p >> 24; }
 
+/// `v` as an int within [`low`, `high`], truncated toward zero; NaN gives `low`. Converting a double
+/// beyond int's range is undefined, so a size or place that can come from outside goes through here.
+[[nodiscard]] inline int toIntWithin(double v, int low, int high) {
+  if (!(v > low)) return low;
+  if (!(v < high)) return high;
+  return static_cast<int>(v);
+}
+
 /// x·a/255, rounded, for 8-bit x and a.
 [[nodiscard]] inline uint32_t mul255(uint32_t x, uint32_t a) {
   uint32_t t = x * a + 128;

@@ -18,6 +18,8 @@ std::vector<uint64_t>& liveSerials() {
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer), serial_(nextSerial++) {
   liveSerials().push_back(serial_);
+  SDL_RendererInfo info;
+  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 RenderDevice::~RenderDevice() {

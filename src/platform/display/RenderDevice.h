@@ -19,12 +19,15 @@ class RenderDevice {
 
   [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
   [[nodiscard]] uint64_t serial() const { return serial_; }
+  /// Whether it is SDL's software renderer, whose textures are pictures in main memory.
+  [[nodiscard]] bool software() const { return software_; }
   /// Whether the device with that serial still exists.
   [[nodiscard]] static bool alive(uint64_t serial);
 
  private:
   SDL_Renderer* renderer_;
   uint64_t serial_;
+  bool software_ = false;
 };
 
 }  // namespace orv::platform

@@ -362,8 +362,9 @@ void TextField::renderSelf(Canvas& canvas, const Matrix& world, const ColorTrans
 }
 
 void TextField::renderImage() const {
-  int w = std::clamp(static_cast<int>(std::ceil(boxWidth_)), 0, kMaxImageSide);
-  int h = std::clamp(static_cast<int>(std::ceil(boxHeight_)), 0, kMaxImageSide);
+  // A box sized from the text (autosize) is NaN or endless when the format's leading or spacing is.
+  const int w = pixels::toIntWithin(std::ceil(boxWidth_), 0, kMaxImageSide);
+  const int h = pixels::toIntWithin(std::ceil(boxHeight_), 0, kMaxImageSide);
   if (w < 1 || h < 1) {
     image_ = nullptr;
     return;
@@ -406,6 +407,8 @@ void TextField::renderImage() const {
   };
   std::string_view all(text_);
   bool showSelection = focused_ && selBegin_ != selEnd_;
+  // The rows a selection or the caret fills on a line.
+  const int lineRows = pixels::toIntWithin(lineHeight_, 0, h);
   // Glyphs reach a little past their advance (italics); this much beyond the box is still drawn.
   const double margin = lineHeight_;
   // Character indexes are counted on from line to line, not from the start of the text each time.
@@ -426,8 +429,8 @@ void TextField::renderImage() const {
     auto xOf = [&](int index) { return lx + measure(text.substr(0, byteOffset(text, index - lineFirst))); };
     if (showSelection && selEnd_ > lineFirst && selBegin_ < lineLast) {
       double x0 = xOf(std::max(selBegin_, lineFirst)), x1 = xOf(std::min(selEnd_, lineLast));
-      int from = int(std::floor(std::clamp(x0, 0.0, double(w)))), to = int(std::ceil(std::clamp(x1, 0.0, double(w))));
-      for (int y = top; y < top + int(lineHeight_); ++y) {
+      const int from = pixels::toIntWithin(std::floor(x0), 0, w), to = pixels::toIntWithin(std::ceil(x1), 0, w);
+      for (int y = top; y < top + lineRows; ++y) {
         for (int x = from; x < to; ++x) put(x, y, kSelectionColour);
       }
     }
@@ -469,7 +472,7 @@ void TextField::renderImage() const {
                      lineLast + charCount(all.substr(line.end, lines_[i + 1].begin - line.end)) == selEnd_;
       if (selEnd_ < lineLast || !wrapped) {
         int cx = static_cast<int>(std::lround(xOf(selEnd_)));
-        for (int y = top; y < top + int(lineHeight_); ++y) put(cx, y, 0xFF000000 | style_.color);
+        for (int y = top; y < top + lineRows; ++y) put(cx, y, 0xFF000000 | style_.color);
       }
     }
   }

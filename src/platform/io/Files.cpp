@@ -127,6 +127,13 @@ void atomicWrite(const std::string& path, const char* data, size_t size) {
   const bool viaLink = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   if (viaLink) resolved = linkTarget(path);
   const std::string& target = viaLink ? resolved.native() : path;
+  // The rename replaces whatever has the name: a device, a FIFO or a socket (the program may run as
+  // root) would be lost, and a folder cannot be replaced. Refused before anything is made beside it.
+  struct stat old {};
+  const bool replaces = ::lstat(target.c_str(), &old) == 0;
+  if (replaces && !S_ISREG(old.st_mode))
+    throw rt::Error("Can't write file " + path + ": " +
+                    (viaLink ? "it leads to " + target + ", which is not a regular file" : "not a regular file"));
   const size_t slash = target.rfind('/');
   const std::string_view name = slash == std::string::npos ? std::string_view(target)
                                                            : std::string_view(target).substr(slash + 1);
@@ -157,8 +164,7 @@ void atomicWrite(const std::string& path, const char* data, size_t size) {
   } removeTemp{temp, renamed};
 
   // mkstemp creates the file private; keep the mode of the file it replaces, else the usual 0644.
-  struct stat old {};
-  mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const mode_t mode = replaces ? (old.st_mode & 07777) : 0644;
   if (::fchmod(fd.get(), mode) != 0) fail("Can't write file", path, errno);
 
   writeAll(fd.get(), data, size, path);
@@ -193,6 +199,12 @@ bool Files::occupied(const std::string& path) {
 bool Files::isDirectory(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t Files::regularFileSize(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
 }
 
 void Files::createDirectories(const std::string& path) {

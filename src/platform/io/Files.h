@@ -29,6 +29,9 @@ class Files {
   [[nodiscard]] static bool occupied(const std::string& path);
   /// True when `path` is a folder.
   [[nodiscard]] static bool isDirectory(const std::string& path);
+  /// The size in bytes of the regular file at `path` (a link is followed), or -1 when there is
+  /// none: nothing of that name, a folder, a device, a FIFO or a socket.
+  [[nodiscard]] static int64_t regularFileSize(const std::string& path);
   /// Creates the folder and every missing parent. An existing folder is fine; a file (or anything
   /// else that is no folder) in the way throws "Could not create directory:<path>: <reason>".
   static void createDirectories(const std::string& path);
@@ -48,6 +51,10 @@ class Files {
   /// folder, which is flushed, synced and then renamed over the target (and the folder synced). A
   /// reader, or a crash at any point, sees either the old content or the new one, never a mix.
   /// On failure the target is untouched and the temporary file removed. Costs two fsyncs.
+  /// Through a symbolic link the file it leads to is replaced, the link stays. Only a regular file is
+  /// replaced: a device, FIFO, socket or folder at the path, or where its link leads, throws "Can't
+  /// write file <path>: not a regular file" (or "...: it leads to <target>, which is not a regular
+  /// file") and nothing is made beside it.
   static void writeText(const std::string& path, std::string_view content);
   static void writeBytes(const std::string& path, std::span<const uint8_t> content);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/display/BitmapData.h"
@@ -51,16 +52,28 @@ SdlCanvas::CopyPlacement uprightInWholePixels(const Matrix& m, double width, dou
   return {float(std::trunc(m.tx)), float(std::trunc(m.ty)), float(w), float(h), 0, 0, 0, false, false};
 }
 
+/// Whether `r` lies within the picture, in whole pixels or not.
+bool inPicture(const Rectangle& r, const BitmapData& pic) {
+  return r.x >= 0 && r.y >= 0 && r.right() <= pic.width() && r.bottom() <= pic.height();
+}
+
 bool wholePixels(const Rectangle& r, const BitmapData& pic) {
   return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-         r.height == std::floor(r.height) && r.x >= 0 && r.y >= 0 && r.right() <= pic.width() &&
-         r.bottom() <= pic.height();
+         r.height == std::floor(r.height) && inPicture(r, pic);
+}
+
+/// Whether `m` places a picture upright and unmirrored, at a finite place and scale.
+bool upright(const Matrix& m) {
+  return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 }  // namespace
 
-SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height) : device_(device), width_(width), height_(height) {
-  SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(device_.renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height)
+    : device_(device), width_(width), height_(height), software_(device.software()), deviceSerial_(device.serial()) {}
+
+SdlCanvas::~SdlCanvas() {
+  if (scratch_ && RenderDevice::alive(deviceSerial_)) SDL_DestroyTexture(scratch_);
 }
 
 void SdlCanvas::begin(int width, int height) {
@@ -84,52 +97,67 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
   // Blending an opaque picture gives the same pixels at a higher cost: it reads every pixel behind it.
   const bool opaque = pic.opaque() && colour.a == 255;
   SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (ct.isModulation() && wholePixels(source, pic)) {
-    if (auto place = copyPlacement(m, source.width, source.height, software_, smooth)) {
-      // The copy turns the whole picture in scratch surfaces even where nothing of it shows.
-      Rectangle area = m.transformRect({0, 0, source.width, source.height});
-      area = {area.x - 2, area.y - 2, area.width + 4, area.height + 4};
-      if (!area.intersects(clips_.empty() ? deviceBounds() : clips_.back())) return;
-      SDL_SetTextureColorMod(tex, colour.r, colour.g, colour.b);
-      SDL_SetTextureAlphaMod(tex, colour.a);
-      SDL_Rect from{int(source.x), int(source.y), int(source.width), int(source.height)};
-      SDL_FRect to{place->x, place->y, place->width, place->height};
-      const bool mirroredOnly = place->degrees == 0 && (place->flipHorizontal || place->flipVertical) &&
-                                place->width == float(source.width) && place->height == float(source.height);
-      SDL_Texture* mirror =
-          software_ && mirroredOnly
-              ? pic.mirroredTexture(device_, place->flipHorizontal, place->flipVertical, smooth)
-              : nullptr;
-      if (mirror) {
-        // A copy of the mirrored picture: the same pixels, without mirroring all of it on every draw.
-        SDL_SetTextureBlendMode(mirror, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(mirror, colour.r, colour.g, colour.b);
-        SDL_SetTextureAlphaMod(mirror, colour.a);
-        SDL_Rect mirrored{place->flipHorizontal ? pic.width() - from.x - from.w : from.x,
-                          place->flipVertical ? pic.height() - from.y - from.h : from.y, from.w, from.h};
-        SDL_RenderCopyF(device_.renderer(), mirror, &mirrored, &to);
-      } else if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
-        if (place->width == float(source.width) && place->height == float(source.height)) {
-          // Fully transparent pixels change nothing: only the rectangle holding the others is copied.
-          Rectangle shown = pic.visibleBounds().intersection(source);
-          if (shown.isEmpty()) return;
-          to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
-                float(shown.height)};
-          from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
-          if (software_ && !pic.opaque() &&
-              copyByTiles(pic, tex, shown, place->x - source.x, place->y - source.y, colour.a == 255)) {
-            return;
-          }
+  std::optional<CopyPlacement> place;
+  const bool whole = wholePixels(source, pic);
+  if (whole) {
+    place = copyPlacement(m, source.width, source.height, software_, smooth);
+  } else if (software_ && upright(m) && inPicture(source, pic)) {
+    // A rectangle between picture pixels (a tile's, say) is scaled by the canvas from where it lies.
+    place = uprightInWholePixels(m, source.width, source.height);
+  }
+  // Turned or mirrored, a picture transformed for its colours stays on the triangles. Upright, the
+  // software renderer takes a quad for a copy of its own anyway, and a clip cuts that one unlike
+  // the whole picture: it takes the canvas's copy instead, like any other upright picture.
+  if (place && !ct.isModulation() && (place->degrees != 0 || place->flipHorizontal || place->flipVertical)) {
+    place.reset();
+  }
+  if (place) {
+    // The copy turns the whole picture in scratch surfaces even where nothing of it shows.
+    Rectangle area = m.transformRect({0, 0, source.width, source.height});
+    area = {area.x - 2, area.y - 2, area.width + 4, area.height + 4};
+    if (!area.intersects(clips_.empty() ? deviceBounds() : clips_.back())) return;
+    SDL_SetTextureColorMod(tex, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(tex, colour.a);
+    SDL_Rect from{int(source.x), int(source.y), int(source.width), int(source.height)};
+    SDL_FRect to{place->x, place->y, place->width, place->height};
+    const bool mirroredOnly = place->degrees == 0 && (place->flipHorizontal || place->flipVertical) &&
+                              place->width == float(source.width) && place->height == float(source.height);
+    SDL_Texture* mirror =
+        software_ && mirroredOnly
+            ? pic.mirroredTexture(device_, place->flipHorizontal, place->flipVertical, smooth)
+            : nullptr;
+    if (mirror) {
+      // A copy of the mirrored picture: the same pixels, without mirroring all of it on every draw.
+      SDL_SetTextureBlendMode(mirror, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(mirror, colour.r, colour.g, colour.b);
+      SDL_SetTextureAlphaMod(mirror, colour.a);
+      SDL_Rect mirrored{place->flipHorizontal ? pic.width() - from.x - from.w : from.x,
+                        place->flipVertical ? pic.height() - from.y - from.h : from.y, from.w, from.h};
+      SDL_RenderCopyF(device_.renderer(), mirror, &mirrored, &to);
+    } else if (place->degrees == 0 && !place->flipHorizontal && !place->flipVertical) {
+      if (whole && place->width == float(source.width) && place->height == float(source.height)) {
+        // Fully transparent pixels change nothing: only the rectangle holding the others is copied.
+        Rectangle shown = pic.visibleBounds().intersection(source);
+        if (shown.isEmpty()) return;
+        to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
+              float(shown.height)};
+        from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
+        if (software_ && !pic.opaque() &&
+            copyByTiles(pic, tex, shown, place->x - source.x, place->y - source.y, colour.a == 255)) {
+          return;
         }
-        SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
-      } else {
-        SDL_FPoint centre{place->centreX, place->centreY};
-        int flip = (place->flipHorizontal ? SDL_FLIP_HORIZONTAL : 0) | (place->flipVertical ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(device_.renderer(), tex, &from, &to, place->degrees, &centre,
-                          static_cast<SDL_RendererFlip>(flip));
+      } else if (software_) {
+        copyScaled(pic, tex, source, {place->x, place->y, place->width, place->height}, smooth);
+        return;
       }
-      return;
+      SDL_RenderCopyF(device_.renderer(), tex, &from, &to);
+    } else {
+      SDL_FPoint centre{place->centreX, place->centreY};
+      int flip = (place->flipHorizontal ? SDL_FLIP_HORIZONTAL : 0) | (place->flipVertical ? SDL_FLIP_VERTICAL : 0);
+      SDL_RenderCopyExF(device_.renderer(), tex, &from, &to, place->degrees, &centre,
+                        static_cast<SDL_RendererFlip>(flip));
     }
+    return;
   }
   double tw = pic.width(), th = pic.height();
   float u0 = float(source.x / tw), v0 = float(source.y / th);
@@ -181,16 +209,175 @@ bool SdlCanvas::copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Recta
   return true;
 }
 
+namespace {
+
+// Four pixels as bytes, and as 16-bit channels to mix them without overflow (255 · 256 fits).
+using Pixels4 = uint8_t __attribute__((vector_size(16)));
+using Channels4 = uint16_t __attribute__((vector_size(32)));
+
+/// Mixes two 0xAARRGGBB pixels channel by channel, `b` weighing `weight` 256ths; two channels at a
+/// time, as neither product reaches the next channel. The same sums as `mix4`, for the pixels left over.
+inline uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  const uint32_t redBlue = (((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+  const uint32_t alphaGreen = (((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) & 0xFF00FF00;
+  return redBlue | alphaGreen;
+}
+
+/// Four pixels of `a` and `b` mixed into `out`, the `b` pixels weighing `weights` (one per channel).
+inline void mix4(const uint32_t* a, const uint32_t* b, const Channels4& weights, uint32_t* out) {
+  Pixels4 first, second;
+  std::memcpy(&first, a, sizeof first);
+  std::memcpy(&second, b, sizeof second);
+  const Channels4 sum = __builtin_convertvector(first, Channels4) * (256 - weights) +
+                        __builtin_convertvector(second, Channels4) * weights;
+  const Pixels4 mixed = __builtin_convertvector(sum >> 8, Pixels4);
+  std::memcpy(out, &mixed, sizeof mixed);
+}
+
+}  // namespace
+
+void SdlCanvas::copyScaled(const BitmapData& pic, SDL_Texture* tex, const Rectangle& source, const Rectangle& placed,
+                           bool smooth) {
+  // Whole pixels within the device: the placement, the clip and so their common part are.
+  const Rectangle shown = placed.intersection(clips_.empty() ? deviceBounds() : clips_.back());
+  if (shown.isEmpty()) return;
+  const int w = int(shown.width), h = int(shown.height);
+  SDL_Renderer* r = device_.renderer();
+  if (w > scratchWidth_ || h > scratchHeight_) {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratchWidth_ = std::max(w, scratchWidth_);
+    scratchHeight_ = std::max(h, scratchHeight_);
+    scratch_ =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_);
+    if (!scratch_) {
+      scratchWidth_ = scratchHeight_ = 0;
+      return;
+    }
+  }
+  // Where device pixel `i` of the placement (from its edge) samples the picture along one axis:
+  // the source's pixels from `start` on, `step` of them to a device pixel; the pixel under its
+  // centre, or, smoothed, the two around its centre, kept within the pixels the source touches.
+  // Worked out for each device pixel alone, so no clip can move it.
+  struct Axis {
+    double start, step, low, high;
+  };
+  auto axis = [](double start, double length, double to) {
+    return Axis{start, length / to, std::floor(start), std::ceil(start + length) - 1};
+  };
+  struct Sample {
+    int32_t at;       // the picture pixel, or the first of the two mixed
+    uint32_t weight;  // of the second, in 256ths
+  };
+  auto sample = [smooth](double i, const Axis& a) -> Sample {
+    const double centre = a.start + (i + 0.5) * a.step;
+    if (!smooth) return {static_cast<int32_t>(std::clamp(std::floor(centre), a.low, a.high)), 0};
+    const auto at = static_cast<int64_t>(std::clamp(std::floor((centre - 0.5) * 256), a.low * 256, a.high * 256));
+    return {static_cast<int32_t>(at >> 8), static_cast<uint32_t>(at & 255)};
+  };
+  const Axis across = axis(source.x, source.width, placed.width), down = axis(source.y, source.height, placed.height);
+  // Each column's picture pixel, and smoothed, its weight once for each channel.
+  columnAt_.resize(size_t(w));
+  if (smooth) columnWeights_.resize(size_t(w) * 4);
+  for (int x = 0; x < w; ++x) {
+    const Sample c = sample(shown.x - placed.x + x, across);
+    columnAt_[size_t(x)] = c.at;
+    if (smooth) std::fill_n(columnWeights_.begin() + std::ptrdiff_t(x) * 4, 4, uint16_t(c.weight));
+  }
+  // The picture's pixels: its memory copy, or once that is gone, the software texture's own.
+  const uint32_t* pixels = pic.pixels().data();
+  size_t pitch = size_t(pic.width());
+  const bool fromTexture = pic.pixels().empty();
+  if (fromTexture) {
+    void* at = nullptr;
+    int bytes = 0;
+    if (SDL_LockTexture(tex, nullptr, &at, &bytes) != 0) return;
+    pixels = static_cast<const uint32_t*>(at);
+    pitch = size_t(bytes) / 4;
+  }
+  void* out = nullptr;
+  int outBytes = 0;
+  const SDL_Rect part{0, 0, w, h};
+  if (SDL_LockTexture(scratch_, &part, &out, &outBytes) != 0) {
+    if (fromTexture) SDL_UnlockTexture(tex);
+    return;
+  }
+  // Smoothed, the columns the part reads are mixed into a row of their own, from the first on, with
+  // room past the last, so that every device pixel can mix with the next one, if by nothing: no
+  // branch where they are mixed.
+  const int32_t first = columnAt_.front();
+  const int32_t end = smooth ? std::min(columnAt_.back() + 1, int32_t(across.high)) + 1 : 0;
+  if (smooth) {
+    for (int32_t& c : columnAt_) c -= first;
+    mixedRow_.resize(size_t(columnAt_.back()) + 5);
+  }
+  const int32_t* at = columnAt_.data();
+  const uint32_t* previous = nullptr;
+  Sample previousRow{-1, 0};
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + size_t(y) * size_t(outBytes));
+    const Sample s = sample(shown.y - placed.y + y, down);
+    if (previous && s.at == previousRow.at && s.weight == previousRow.weight) {
+      std::copy_n(previous, w, row);
+      continue;
+    }
+    const uint32_t* above = pixels + size_t(s.at) * pitch;
+    if (!smooth) {
+      for (int x = 0; x < w; ++x) row[x] = above[at[x]];
+    } else {
+      // The two picture rows mixed first, over the columns the part reads, then each device pixel
+      // from the two mixed pixels around it.
+      uint32_t* mixed = mixedRow_.data();
+      const int32_t count = end - first;
+      const uint32_t* upper = above + first;
+      if (s.weight == 0) {
+        std::copy_n(upper, count, mixed);
+      } else {
+        const uint32_t* lower = upper + pitch;
+        const Channels4 weight = Channels4{} + uint16_t(s.weight);
+        int32_t x = 0;
+        for (; x + 4 <= count; x += 4) mix4(upper + x, lower + x, weight, mixed + x);
+        for (; x < count; ++x) mixed[x] = mix(upper[x], lower[x], s.weight);
+      }
+      std::fill(mixed + count, mixed + mixedRow_.size(), mixed[count - 1]);
+      const uint16_t* weights = columnWeights_.data();
+      int x = 0;
+      for (; x + 4 <= w; x += 4) {
+        const int32_t* c = at + x;
+        const uint32_t left[4] = {mixed[c[0]], mixed[c[1]], mixed[c[2]], mixed[c[3]]};
+        const uint32_t right[4] = {mixed[c[0] + 1], mixed[c[1] + 1], mixed[c[2] + 1], mixed[c[3] + 1]};
+        Channels4 weight;
+        std::memcpy(&weight, weights + std::ptrdiff_t(x) * 4, sizeof weight);
+        mix4(left, right, weight, row + x);
+      }
+      for (; x < w; ++x) row[x] = mix(mixed[at[x]], mixed[at[x] + 1], weights[std::ptrdiff_t(x) * 4]);
+    }
+    previous = row;
+    previousRow = s;
+  }
+  SDL_UnlockTexture(scratch_);
+  if (fromTexture) SDL_UnlockTexture(tex);
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  Uint8 red = 255, green = 255, blue = 255, alpha = 255;
+  SDL_GetTextureBlendMode(tex, &blend);
+  SDL_GetTextureColorMod(tex, &red, &green, &blue);
+  SDL_GetTextureAlphaMod(tex, &alpha);
+  SDL_SetTextureBlendMode(scratch_, blend);
+  SDL_SetTextureColorMod(scratch_, red, green, blue);
+  SDL_SetTextureAlphaMod(scratch_, alpha);
+  const SDL_Rect to{int(shown.x), int(shown.y), w, h};
+  SDL_RenderCopy(r, scratch_, &part, &to);
+}
+
 Matrix SdlCanvas::drawnPlacement(const BitmapData& image, const Rectangle& source, const Matrix& m,
-                                 const ColorTransform& ct, bool smooth) const {
+                                 const ColorTransform& /*ct*/, bool smooth) const {
   // The same choice of path as `drawImage`: only the software renderer's upright copy is snapped.
-  if (!software_ || !ct.isModulation() || source.isEmpty() || !wholePixels(source, image)) return m;
+  if (!software_ || source.isEmpty() || !inPicture(source, image)) return m;
   std::optional<CopyPlacement> place;
-  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
-      std::isfinite(m.tx) && std::isfinite(m.ty)) {
+  if (upright(m)) {
     // Upright and unmirrored, the common case, without the turn's trigonometry.
     place = uprightInWholePixels(m, source.width, source.height);
-  } else {
+  } else if (wholePixels(source, image)) {
     place = copyPlacement(m, source.width, source.height, software_, smooth);
   }
   if (!place || place->degrees != 0 || place->flipHorizontal || place->flipVertical) return m;
@@ -203,8 +390,7 @@ std::optional<Rectangle> SdlCanvas::coverPlacement(const BitmapData& image, cons
   // The same path as `drawImage`'s upright copy, with a vertex alpha of 255.
   if (!software_ || !ct.isModulation() || source.isEmpty() || !wholePixels(source, image)) return std::nullopt;
   if (std::lround(std::clamp(ct.alphaMultiplier, 0.0, 1.0) * 255) < 255) return std::nullopt;
-  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
-      std::isfinite(m.tx) && std::isfinite(m.ty)) {
+  if (upright(m)) {
     // Unscaled only: a scaled copy's sampling, smoothed or not, is not exact enough to trust.
     CopyPlacement place = uprightInWholePixels(m, source.width, source.height);
     if (place.width != float(source.width) || place.height != float(source.height)) return std::nullopt;
@@ -335,6 +521,12 @@ void SdlCanvas::drawVector(const Graphics& g, size_t segment, const Matrix& m, c
 void SdlCanvas::pushClip(const Rectangle& r, const Matrix& m) {
   Rectangle device = m.transformRect(r);
   Rectangle outer = clips_.empty() ? deviceBounds() : clips_.back();
+  // A clip that is not a finite rectangle limits nothing more, as the noting canvas takes it
+  // (`DamageCanvas::pushClip`); its edges never become ints.
+  if (!(std::isfinite(device.x) && std::isfinite(device.y) && std::isfinite(device.width) &&
+        std::isfinite(device.height))) {
+    device = outer;
+  }
   // Whole pixels: the clip covers every pixel the rectangle touches.
   double l = std::floor(device.x), t = std::floor(device.y);
   Rectangle snapped{l, t, std::ceil(device.right()) - l, std::ceil(device.bottom()) - t};

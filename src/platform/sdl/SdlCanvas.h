@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -12,14 +13,18 @@ namespace orv::platform {
 class RenderDevice;
 
 /// Draws through an SDL renderer. A picture whose placement is a turned, scaled or mirrored rectangle
-/// and whose colour change a vertex colour can do goes through SDL's copy calls (`SDL_RenderCopyF`
-/// upright, `SDL_RenderCopyExF` turned or mirrored), the quick path of the software renderer; a skewed
-/// picture, or one whose colours need the transformed picture, is a textured quad (`SDL_RenderGeometry`).
-/// Vector segments are drawn as the raster `Graphics` keeps for the current scale, and clips are the
-/// device rectangles around the clipped area.
+/// goes through SDL's copy calls (`SDL_RenderCopyF` upright, `SDL_RenderCopyExF` turned or mirrored),
+/// the quick path of the software renderer, with its colour change as a vertex colour, or drawn from
+/// the transformed picture when a vertex colour cannot do it; a skewed picture is a textured quad
+/// (`SDL_RenderGeometry`). On the software renderer an upright scaled picture is scaled by the canvas
+/// itself (see `copyScaled`). Vector segments are drawn as the raster `Graphics` keeps for the current
+/// scale, and clips are the device rectangles around the clipped area.
 class SdlCanvas : public Canvas {
  public:
   SdlCanvas(RenderDevice& device, int width, int height);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
 
   /// Starts a frame of `width` × `height` device pixels with no clip; the canvas is reused frame after frame.
   void begin(int width, int height) override;
@@ -73,12 +78,30 @@ class SdlCanvas : public Canvas {
   /// nothing, when too little of it shows within the clip for that to pay.
   bool copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
                    bool fullAlpha);
+  /// Copies the `source` rectangle of a picture, upright and scaled into the whole-pixel rectangle
+  /// `placed`, on the software renderer: the part within the clip is scaled into a scratch texture
+  /// and copied unscaled with `tex`'s blending and colour. SDL's own scaled copy starts its sampling
+  /// afresh at the clip's edge, so a picture cut by a clip would show other pixels than the same
+  /// picture drawn whole; here every device pixel takes the picture pixels its place in `placed`
+  /// decides (nearest, or mixed from the four around it when `smooth`), whatever the clip.
+  void copyScaled(const BitmapData& pic, SDL_Texture* tex, const Rectangle& source, const Rectangle& placed,
+                  bool smooth);
 
   RenderDevice& device_;
   int width_;
   int height_;
   bool software_ = false;
+  uint64_t deviceSerial_;
   std::vector<Rectangle> clips_;
+  // `copyScaled`'s scratch: a streaming texture grown to the largest part scaled so far, where each
+  // column of that part samples the picture, and a row of mixed picture pixels, kept so that a frame
+  // allocates nothing.
+  SDL_Texture* scratch_ = nullptr;
+  int scratchWidth_ = 0;
+  int scratchHeight_ = 0;
+  std::vector<int32_t> columnAt_;
+  std::vector<uint16_t> columnWeights_;
+  std::vector<uint32_t> mixedRow_;
 };
 
 }  // namespace orv::platform

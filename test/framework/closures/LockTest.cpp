@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Function.h"
+#include "support/Errors.h"
 
 namespace orv::closures {
 namespace {
@@ -169,6 +173,58 @@ TEST(Requests, DropWithAnItemKeepsTheOthersInTheOrderTheyWereMade) {
   EXPECT_EQ(q->update(), 3);
   // A withdrawal does not turn the waiters' order around.
   EXPECT_EQ(ran, (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST(Requests, AnAnswerIsJudgedByItsNumericValueAndAnyOtherNumberIsDeliveredInsteadOfTheItem) {
+  Value answer;
+  auto q = rt::make<Requests>(Value(fn([&answer](Value, Value) { return answer; })));
+  const struct {
+    Value answer;
+    const char* delivered;  // at once, or null when the request waits
+  } cases[] = {
+      {Value(), nullptr}, {false, nullptr}, {0, nullptr}, {"zero", nullptr}, {rt::record({{"v", 1}}), nullptr},
+      {true, "item"},     {1, "item"},      {1.0, "item"}, {"1", "item"},
+      {5, "5"},           {-2, "-2"},       {0.5, "0.5"},  {"3 apples", "3 apples"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toString(c.answer));
+    answer = c.answer;
+    std::vector<std::string> got;
+    auto hook = q->request("item", Value(fn([&got](Value v) { got.push_back(toString(v)); })));
+    if (c.delivered) {
+      EXPECT_EQ(hook, nullptr);
+      EXPECT_EQ(got, std::vector<std::string>{c.delivered});
+    } else {
+      ASSERT_NE(hook, nullptr);
+      EXPECT_TRUE(got.empty());
+      hook->drop();
+    }
+  }
+  // At an update any answer other than null and a Bool is delivered in place of the item.
+  q->drop();
+  answer = Value();
+  std::vector<std::string> got;
+  q->request("item", Value(fn([&got](Value v) { got.push_back(toString(v)); })));
+  answer = 7;
+  EXPECT_EQ(q->update(), 1);
+  EXPECT_EQ(got, std::vector<std::string>{"7"});
+}
+
+TEST(Requests, ADroppedRequestIsHeldUntilTheNextUpdateDiscardsIt) {
+  auto q = rt::make<Requests>(Value(fn([](Value, Value) { return Value(); })));
+  EXPECT_TRUE(q->empty()) << "nothing ever queued";
+  auto hook = q->request("a", Value(fn([](Value) {})));
+  hook->drop();
+  EXPECT_FALSE(q->empty()) << "still held, though dropped";
+  EXPECT_EQ(toString(q->rest()), "{}");
+  EXPECT_EQ(q->update(), 0);
+  EXPECT_TRUE(q->empty());
+}
+
+TEST(Requests, ANullConditionIsABadCall) {
+  auto q = rt::make<Requests>(Value());
+  EXPECT_EQ(test::errorOf([&] { q->request("a", Value(fn([](Value) {}))); }), "Null function call");
+  EXPECT_TRUE(q->empty());
 }
 
 TEST(Pin, DisposesOnceAndLockPinCountsUsers) {

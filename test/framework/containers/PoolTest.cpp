@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/Entity.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -63,25 +66,45 @@ TEST_F(PoolTest, AnObjectHandedOutAgainGoesBackOncePerFreeAndNeverTwice) {
 }
 
 TEST_F(PoolTest, HookedAllocationsGoBackWhenTheHookDropsOrTheObjectFreesItself) {
-  auto pool = Pool::make(Mark::staticClass().value());
-  int freeWrites = 0;
-  auto hook = pool->hooked();
-  Value first = pool->allocate();  // a second object, so the pool had to make two
-  pool->free(first);
-  EXPECT_EQ(pool->count(), 1);
+  // The pool makes its marks through a generator that keeps them, so the test can reach them.
+  std::vector<Ref<Mark>> made;
+  auto pool = Pool::make(Value(rt::fn([&made] {
+    made.push_back(Entity::create<Mark>());
+    return Value(made.back());
+  })));
+  std::vector<std::string> frees;  // the "free" writes each mark hears
+  auto listen = [&frees](Mark& m, const char* name) {
+    m.on("free", Value(rt::fn([&frees, name](Value v) { frees.push_back(std::string(name) + "=" + toString(v)); })));
+  };
+
+  // Dropping the hook writes "free" (null) into the object and takes it back, once.
+  auto hook = pool->hooked(rt::record({{"size", 3}}));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->size, 3);
+  listen(*made[0], "a");
+  EXPECT_FALSE(hook->dropped());
   hook->drop();
-  EXPECT_EQ(pool->count(), 2);
+  EXPECT_EQ(frees, std::vector<std::string>{"a=null"});
+  EXPECT_EQ(pool->count(), 1);
   EXPECT_TRUE(hook->dropped());
   hook->drop();
-  EXPECT_EQ(pool->count(), 2);
-
-  auto selfFreeing = pool->hooked();
-  Value taken = pool->allocate();
-  taken.as<Entity>()->on("free", Value(rt::fn([&](Value) { ++freeWrites; })));
-  pool->free(taken);
+  EXPECT_EQ(frees.size(), 1u);
   EXPECT_EQ(pool->count(), 1);
-  (void)selfFreeing;
-  EXPECT_EQ(freeWrites, 0);
+
+  // An object that frees itself is back at once; its hook has let go of it, so dropping the hook
+  // later leaves alone the allocation the object serves by then.
+  auto selfFreeing = pool->hooked();
+  ASSERT_EQ(made.size(), 1u) << "the freed mark is reused";
+  EXPECT_EQ(pool->count(), 0);
+  made[0]->call("free", Value(true));
+  EXPECT_EQ(pool->count(), 1);
+  EXPECT_TRUE(selfFreeing->dropped());
+  Value again = pool->allocate();
+  ASSERT_TRUE(again.same(Value(made[0])));
+  frees.clear();
+  selfFreeing->drop();
+  EXPECT_TRUE(frees.empty()) << "no free written into the object's new allocation";
+  EXPECT_EQ(pool->count(), 0) << "the object in use is not taken back";
 }
 
 TEST_F(PoolTest, FastPoolChainsFreeItems) {

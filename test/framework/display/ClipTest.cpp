@@ -696,8 +696,10 @@ TEST_F(ClipTest, ClipsShowingAFrameDrawItFromOneSheetThatOutlastsFrameChanges) {
 
 TEST_F(ClipTest, AFrameReachingPastItsImageDrawsOnlyWhatIsInside) {
   auto sheet = rt::make<BitmapData>(20, 10);
-  // A grid whose count runs past the image: the third frame lies below it.
-  Value cut = resources::Frames::makeFrames(rt::record({{"columns", 2}, {"count", 3}}), sheet);
+  // Two cells of a grid, then a frame below the image (the sheet library refuses to cut one, but a
+  // frame can be made by hand).
+  Value cut = resources::Frames::makeFrames(rt::record({{"columns", 2}}), sheet);
+  cut.array()->push(Value(rt::make<Frame>(sheet, 10, 10, 0, 10, 0, 0, 10, 10)));
   // Five of this frame's ten stored columns lie inside the image.
   cut.array()->push(Value(rt::make<Frame>(sheet, 30, 10, 15, 0, 2, 0, 10, 10)));
   auto k = clip(rt::record({{"frames", Value(FrameSequence::make(Ref<rt::Array>(cut.array())))}, {"frame", 2}}));

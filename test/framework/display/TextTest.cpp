@@ -312,6 +312,57 @@ TEST_F(GlyphsTest, AStripKeepsHiddenGlyphsForItsLongestTextButNoneSomebodyElseHo
   EXPECT_EQ(box->numChildren(), 2);
 }
 
+// A text of megabytes (a stored name, say) gets bitmaps for what can show, not one per character:
+// a row stops where it leaves the stage far behind, rows stop further down, and spacing that
+// keeps glyphs piled up in one place is stopped by their number.
+TEST_F(GlyphsTest, AStripDrawsNoMoreThanCanShow) {
+  const std::string megabyte(size_t{1} << 20, 'a');
+  std::vector<Value> manyRows(size_t{1} << 16, Value("ab"));
+  const struct {
+    const char* name;
+    Value lines;
+    Point interval;
+    size_t most;      // bitmaps at most
+    Point dimensions;  // of what is drawn
+  } cases[] = {
+      // Glyphs 8 wide start at 0, 8, ... up to 4096, the last ending at 4104.
+      {"one long row", rt::array({Value(megabyte)}), {0, 0}, 4096 / 8 + 1, {4104, 10}},
+      {"a long row, then a short one", rt::array({Value(megabyte), Value("ab")}), {0, 0}, 4096 / 8 + 3, {4104, 20}},
+      // Rows 10 high start at 0, 10, ... up to 4090, the last ending at 4100.
+      {"many rows", Value(rt::Array::make(manyRows)), {0, 0}, 2 * 410, {16, 4100}},
+      {"spacing that piles glyphs up", rt::array({Value(megabyte)}), {-8, 0}, Glyphs::kMaxGlyphs, {8, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = strip(rt::record({{"interval", Value(c.interval)}, {"lines", c.lines}}));
+    auto* box = g->display()->asContainer();
+    EXPECT_LE(static_cast<size_t>(box->numChildren()), c.most);
+    EXPECT_GT(static_cast<size_t>(box->numChildren()), c.most / 2);
+    EXPECT_EQ(g->dimensions(), c.dimensions);
+    const std::vector<Placed> shown = bitmapsOf(*g);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (Placed{0, 0})) << "the start is drawn as ever";
+    EXPECT_EQ(shown[1], (Placed{8 + c.interval.x, 0}));
+  }
+  // The row after a long one is drawn as ever.
+  auto g = strip(rt::record({{"lines", rt::array({Value(megabyte), Value("ab")})}}));
+  const std::vector<Placed> shown = bitmapsOf(*g);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], (Placed{0, 10}));
+  EXPECT_EQ(shown.back(), (Placed{8, 10}));
+}
+
+// A text laid out in lines by its width feeds its strip as many rows as the text makes.
+TEST_F(TextTest, ATextOfMegabytesDrawsNoMoreThanCanShow) {
+  std::string words;
+  while (words.size() < (size_t{1} << 18)) words += "abc de ";
+  auto t = glyphText(rt::record({{"dimensions", Value(Point{100, 0})}, {"text", Value(words)}}));
+  ASSERT_TRUE(t->strip());
+  EXPECT_GT(linesOf(*t->strip()).size(), 20000u);
+  // Rows 12 high down to 4096, each of at most eleven glyphs (ten fill the width, a space may end it).
+  EXPECT_LE(t->strip()->display()->asContainer()->numChildren(), 342 * 11);
+}
+
 TEST_F(GlyphsTest, LinesGuardAndMissingGlyphs) {
   auto g = strip(rt::record({{"lines", "ab"}}));
   EXPECT_EQ(bitmapsOf(*g).size(), 2u) << "a String is one row";

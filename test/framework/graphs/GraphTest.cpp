@@ -152,6 +152,40 @@ TEST(PathIndex, CountStopsAtItsLimits) {
   EXPECT_GE(work.walked, 2 * n - 1);
   (void)countPaths(ladder, 0, 2 * n - 1, 100000, 50, &work);
   EXPECT_EQ(work.walked, 51u);
+  // The walk cut in the middle of the ladder left nothing behind for the next one.
+  EXPECT_EQ(enumeratePaths(ladder, 0, 2 * n - 1)->paths.size(), all);
+  EXPECT_EQ(countPaths(ladder, 0, 2 * n - 1, 100000, SIZE_MAX), all);
+}
+
+// Parallel edges between the start and a node on the way: every visit of either end looks at all
+// of them, most without stepping along any. The limit counts what the walk looks at, so a walk of
+// few steps and many looks is cut like a long one; and a cut walk leaves the next one whole.
+TEST(PathIndex, TheStepLimitCountsEveryEdgeLookedAt) {
+  Topology g;
+  g.incident.resize(3);
+  auto add = [&](uint32_t a, uint32_t b) {
+    g.incident[a].push_back(static_cast<uint32_t>(g.ends.size()));
+    g.incident[b].push_back(static_cast<uint32_t>(g.ends.size()));
+    g.ends.push_back({static_cast<int32_t>(a), static_cast<int32_t>(b)});
+    g.costs.push_back(1);
+  };
+  constexpr uint32_t k = 30;
+  for (uint32_t i = 0; i < k; ++i) add(0, 1);
+  add(1, 2);
+  // 30 paths of 930 steps in all, but 27,060 edges looked at.
+  PathWork work;
+  EXPECT_EQ(countPaths(g, 0, 2, 100, SIZE_MAX, &work), k);
+  EXPECT_EQ(work.walked, k + k * ((k + 1) + (k - 1) * k));
+  EXPECT_EQ(countPaths(g, 0, 2, 100, 5000), 101u) << "cut after 5,000 looks";
+
+  const auto all = enumeratePaths(g, 0, 2);
+  ASSERT_EQ(all->paths.size(), k);
+  for (uint32_t p = 0; p < k; ++p) {
+    const IndexedPath& path = all->paths[p];
+    ASSERT_EQ(path.length, 2u);
+    EXPECT_EQ(all->steps[path.first].edge, p) << "each parallel edge once, in their order";
+    EXPECT_EQ(all->steps[path.first + 1].node, 2u);
+  }
 }
 
 }  // namespace

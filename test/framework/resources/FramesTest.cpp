@@ -61,13 +61,15 @@ TEST(FramesCutting, GridAndAtlasDescriptors) {
        rt::record({{"relative", true}, {"rect", rt::record({{"left", 0.5}})}}), {cell(50, 0, 50, 50)}},
       {"a width wins over the edges", rt::record({{"rect", rt::record({{"left", 10}, {"width", 30}, {"height", 20}})}}),
        {cell(10, 0, 30, 20)}},
-      {"a count beyond the grid runs on below it", rt::record({{"columns", 2}, {"count", 3}}),
-       {cell(0, 0, 50, 50), cell(50, 0, 50, 50), cell(0, 50, 50, 50)}},
+      {"a count beyond the grid runs on below it",
+       rt::record({{"rect", rt::record({{"height", 25}})}, {"columns", 2}, {"count", 3}}),
+       {cell(0, 0, 50, 25), cell(50, 0, 50, 25), cell(0, 25, 50, 25)}},
       {"a smaller count stops early", rt::record({{"columns", 2}, {"rows", 2}, {"count", 1}}), {cell(0, 0, 50, 25)}},
       {"columnsFirst runs down each column", rt::record({{"columns", 2}, {"rows", 2}, {"columnsFirst", 1}}),
        {cell(0, 0, 50, 25), cell(0, 25, 50, 25), cell(50, 0, 50, 25), cell(50, 25, 50, 25)}},
-      {"columnsFirst past the grid goes on to the right", rt::record({{"rows", 2}, {"count", 3}, {"columnsFirst", true}}),
-       {cell(0, 0, 100, 25), cell(0, 25, 100, 25), cell(100, 0, 100, 25)}},
+      {"columnsFirst past the grid goes on to the right",
+       rt::record({{"rect", rt::record({{"width", 50}})}, {"rows", 2}, {"count", 3}, {"columnsFirst", true}}),
+       {cell(0, 0, 50, 25), cell(0, 25, 50, 25), cell(50, 0, 50, 25)}},
       {"cells are not rounded", rt::record({{"columns", 3}, {"count", 2}}),
        {cell(0, 0, 100.0 / 3, 50), cell(100.0 / 3, 0, 100.0 / 3, 50)}},
       {"a negative count cuts nothing", rt::record({{"count", -1}}), {}},
@@ -81,8 +83,13 @@ TEST(FramesCutting, GridAndAtlasDescriptors) {
                                           {"b", atlasEntry(3, 0, 0, 0, 1, 1, 1, 1)},
                                           {"a10", atlasEntry(10, 0, 0, 0, 1, 1, 1, 1)}})}}),
        {{1, 1, 10, 0, 0, 0, 1, 1}, {1, 1, 2, 0, 0, 0, 1, 1}, {1, 1, 3, 0, 0, 0, 1, 1}}},
-      {"missing atlas numbers are 0", rt::record({{"frames", rt::array({rt::record({{"frame", rt::record({{"x", 7}})}})})}}),
-       {{0, 0, 7, 0, 0, 0, 0, 0}}},
+      {"missing atlas offsets are 0",
+       rt::record({{"frames", rt::array({rt::record({{"frame", rt::record({{"x", 7}})},
+                                                     {"spriteSourceSize", rt::record({{"w", 3}, {"h", 4}})},
+                                                     {"sourceSize", rt::record({{"w", 5}, {"h", 6}})}})})}}),
+       {{5, 6, 7, 0, 0, 0, 3, 4}}},
+      {"the last of fractional cells may end a hair past the picture", rt::record({{"columns", 3}}),
+       {cell(0, 0, 100.0 / 3, 50), cell(100.0 / 3, 0, 100.0 / 3, 50), cell(200.0 / 3, 0, 100.0 / 3, 50)}},
   };
   for (const Case& c : cases) {
     Value frames = Frames::makeFrames(c.descriptor, image);
@@ -93,6 +100,69 @@ TEST(FramesCutting, GridAndAtlasDescriptors) {
   EXPECT_TRUE(Frames::makeFrames(rt::record(), nullptr).isNull()) << "no image, no frames";
   EXPECT_EQ(orv::test::errorOf([&] { Frames::makeFrames(rt::record({{"columns", 1000}, {"rows", 1000}}), image); }),
             "A sprite-sheet descriptor cuts 1000000 frames; at most 65536 are allowed");
+}
+
+TEST(FramesCutting, AFrameThatCannotShowItsSheetIsAnError) {
+  // A 100 x 50 picture; each descriptor is one damage to a good one. Frames that are cut anyway
+  // show nothing, or a box no layout can hold.
+  auto image = rt::make<BitmapData>(100, 50);
+  auto atlas = [](const Value& entry) { return rt::record({{"frames", rt::array({entry})}}); };
+  auto good = [] { return atlasEntry(10, 0, 0, 0, 20, 50, 20, 50); };
+  auto with = [&](const char* object, const char* key, const Value& v) {
+    Value e = good();
+    Dynamo::set(Dynamo::get(e, Sym(object)), Sym(key), v);
+    return atlas(e);
+  };
+  auto without = [&](const char* object) {
+    Value e = good();
+    e.dict()->remove(Sym(object));
+    return atlas(e);
+  };
+  auto grid = [](const Value& rect, int columns, int count) {
+    return rt::record({{"rect", rect}, {"columns", columns}, {"count", count}});
+  };
+  struct Case {
+    const char* what;
+    Value descriptor;
+    std::string error;
+  } cases[] = {
+      {"a frame of the wrong type", atlas(Value("walk")), "frame 0 is walk; it must be an object"},
+      {"an object of the wrong type", atlas(rt::record({{"sourceSize", 3}})),
+       R"(frame 0 "sourceSize" is 3; it must be an object)"},
+      {"a number of the wrong type", with("frame", "x", Value("7")), R"(frame 0 "frame" "x" is 7; it must be a number)"},
+      {"a frame named by its key", rt::record({{"frames", rt::record({{"walk", rt::record()}})}}),
+       R"(frame "walk" is 0 x 0 pixels; a side must be above 0 and at most 16384)"},
+      {"an entry with nothing in it", atlas(rt::record()), "frame 0 is 0 x 0 pixels; a side must be above 0"},
+      {"no box", without("sourceSize"), "frame 0 is 0 x 0 pixels"},
+      {"no pixels kept", without("spriteSourceSize"), "frame 0 keeps 0 x 0 pixels; it must keep some"},
+      {"a negative box", with("sourceSize", "w", -20), "frame 0 is -20 x 50 pixels"},
+      {"a negative size kept", with("spriteSourceSize", "h", -5), "frame 0 keeps 20 x -5 pixels"},
+      {"a negative place in the picture", with("frame", "x", -1),
+       "frame 0 takes 20 x 50 pixels at (-1, 0), outside the 100 x 50 picture"},
+      {"past the picture's right edge", with("frame", "x", 81), "frame 0 takes 20 x 50 pixels at (81, 0), outside"},
+      {"below the picture", with("frame", "y", 1), "frame 0 takes 20 x 50 pixels at (10, 1), outside"},
+      {"a box 1e9 wide", with("sourceSize", "w", 1e9), "frame 0 is 1000000000 x 50 pixels; a side must be"},
+      {"pixels 1e9 wide", with("spriteSourceSize", "w", 1e9), "frame 0 takes 1000000000 x 50 pixels at (10, 0)"},
+      {"pixels before their box", with("spriteSourceSize", "x", -2),
+       "frame 0 puts 20 x 50 pixels at (-2, 0) of its 20 x 50 box, outside it"},
+      {"pixels past their box", with("spriteSourceSize", "y", 3), "frame 0 puts 20 x 50 pixels at (0, 3) of its"},
+      {"an atlas list of no frame", rt::record({{"frames", rt::array({})}}), R"("frames" lists no frame)"},
+      {"an atlas object of no frame", rt::record({{"frames", rt::record()}}), R"("frames" lists no frame)"},
+      {"a grid's rect of the wrong type", rt::record({{"rect", "all"}}), R"("rect" is all; it must be an object)"},
+      {"a grid's number of the wrong type", grid(rt::record({{"left", true}}), 1, 0),
+       R"("rect" "left" is true; it must be a number)"},
+      {"a grid 1e9 wide", grid(rt::record({{"width", 1e9}}), 2, 0),
+       "frame 0 is 500000000 x 50 pixels; a side must be above 0 and at most 16384"},
+      {"a grid wider than the picture", grid(rt::record({{"width", 101}}), 1, 0),
+       "frame 0 takes 101 x 50 pixels at (0, 0), outside the 100 x 50 picture"},
+      {"a grid starting left of the picture", grid(rt::record({{"left", -10}}), 1, 0),
+       "frame 0 takes 110 x 50 pixels at (-10, 0), outside"},
+      {"a count running past the picture", grid(rt::record(), 2, 3), "frame 2 takes 50 x 50 pixels at (0, 50), outside"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = orv::test::errorOf([&] { Frames::makeFrames(c.descriptor, image); });
+    EXPECT_TRUE(error.starts_with("A sprite-sheet descriptor's " + c.error)) << c.what << ": " << error;
+  }
 }
 
 TEST(FramesCutting, ADescriptorNoSheetCanBeCutByIsAnError) {
@@ -236,12 +306,15 @@ TEST_F(LibraryTest, ADamagedDescriptorOrPictureIsAnErrorNamingIt) {
     const char* error;    // a part of the error, after the file's name
   } cases[] = {
       {"a descriptor cut short", "{\"columns\": ", nullptr, ".json"},
-      {"a descriptor that is a list", "[2, 3]", nullptr, ": A sprite-sheet descriptor must be an object"},
-      {"a descriptor that is a number", "7", nullptr, ": A sprite-sheet descriptor must be an object"},
-      {"an atlas of a number", R"({"frames": 5})", nullptr, R"(: A sprite-sheet descriptor's "frames" must be)"},
-      {"no columns", R"({"columns": 0})", nullptr, ": A sprite-sheet descriptor has 0 columns; at least 1 is needed"},
-      {"columns of a word", R"({"columns": "two"})", nullptr, ": A sprite-sheet descriptor has 0 columns"},
-      {"negative rows", R"({"rows": -3})", nullptr, ": A sprite-sheet descriptor has -3 rows; at least 1 is needed"},
+      {"a descriptor that is a list", "[2, 3]", nullptr, ".json: A sprite-sheet descriptor must be an object"},
+      {"a descriptor that is a number", "7", nullptr, ".json: A sprite-sheet descriptor must be an object"},
+      {"an atlas of a number", R"({"frames": 5})", nullptr, R"(.json: A sprite-sheet descriptor's "frames" must be)"},
+      {"no columns", R"({"columns": 0})", nullptr, ".json: A sprite-sheet descriptor has 0 columns; at least 1 is needed"},
+      {"columns of a word", R"({"columns": "two"})", nullptr, ".json: A sprite-sheet descriptor has 0 columns"},
+      {"negative rows", R"({"rows": -3})", nullptr, ".json: A sprite-sheet descriptor has -3 rows; at least 1 is needed"},
+      {"a frame outside the picture", R"({"frames": [{"frame": {"x": 4}, "spriteSourceSize": {"w": 3, "h": 6},
+          "sourceSize": {"w": 3, "h": 6}}]})", nullptr,
+       ".json: A sprite-sheet descriptor's frame 0 takes 3 x 6 pixels at (4, 0), outside the 6 x 6 picture"},
       {"an empty picture", nullptr, "", ".webp: "},
       {"a picture cut short", nullptr, "<half>", ".webp: "},
       {"a picture that is no picture", nullptr, "hello, world", ".webp: "},
@@ -264,8 +337,38 @@ TEST_F(LibraryTest, ADamagedDescriptorOrPictureIsAnErrorNamingIt) {
       HookRef hold = frames->lookup(name, Value());
       settle();
     });
-    EXPECT_NE(error.find(name + c.error), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find(prefix() + name + c.error), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST_F(LibraryTest, ADamagedDescriptorOfTheTableOrOfABigPartNamesWhereItCameFrom) {
+  writeWebp("own.webp", 6, 6);
+  writeWebp("hugePart0.webp", 6, 6);
+  writeWebp("hugePart1.webp", 6, 6);
+  writeWebp("cutPart0.webp", 6, 6);
+  writeText("cutPart0.json", R"({"columns": 2, "count": 3})");
+  auto frames = library(rt::record({{"own", rt::record({{"columns", 0}})},
+                                    {"huge", rt::record({{"parts", 2}, {"big", true}})},
+                                    {"hugePart1", rt::record({{"rows", -1}})},
+                                    {"cut", rt::record({{"parts", 1}, {"big", true}, {"bitmap", "cutPart0"}})}}));
+  auto errorOfLookup = [&](const char* name) {
+    return orv::test::errorOf([&] {
+      HookRef hold = frames->lookup(name, Value());
+      settle();
+    });
+  };
+  EXPECT_EQ(errorOfLookup("own"),
+            R"(the layout table's "own": A sprite-sheet descriptor has 0 columns; at least 1 is needed)");
+  EXPECT_EQ(errorOfLookup("huge"),
+            R"(the layout table's "hugePart1": A sprite-sheet descriptor has -1 rows; at least 1 is needed)");
+
+  // A big part is cut when it first plays.
+  Ref<FrameSequence> cut = load(*frames, "cut");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->get_length(), 3);
+  EXPECT_EQ(orv::test::errorOf([&] { (void)cut->frame(0); }),
+            prefix() + "cutPart0.json: A sprite-sheet descriptor's frame 2 takes 3 x 6 pixels at (0, 6), outside the 6 x 6 "
+                       "picture");
 }
 
 TEST_F(LibraryTest, AnAtlasOfTooManyFramesIsRefused) {

@@ -104,11 +104,13 @@ TEST_F(LoaderTest, LookupsWhileQueuedShareOneReadAndAnswerInOrder) {
   EXPECT_EQ(loader->reads("a.json"), 1);
 }
 
-TEST_F(LoaderTest, TheLoadsAndTheWaitingLookupsAreReadableByName) {
+TEST_F(LoaderTest, TheLoadsAndTheWaitingRequestsAreReadableByName) {
   writeText("a.json", "{\"v\": 1}");
   auto loader = queued("json");
   const Value self(loader);
-  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 0u);
+  const Value requests = rt::getField(self, "_requests");
+  ASSERT_NE(requests.as<closures::Requests>(), nullptr);
+  EXPECT_TRUE(toBool(rt::callField(requests, "empty")));
   auto first = loader->lookup("a", Value());
   auto second = loader->lookup("a", Value());
   // One load for the file, two lookups waiting for the name.
@@ -118,14 +120,21 @@ TEST_F(LoaderTest, TheLoadsAndTheWaitingLookupsAreReadableByName) {
   const Value load = Dynamo::get(loads, "a.json");
   ASSERT_NE(closures::IHook::of(load), nullptr);
   EXPECT_FALSE(closures::IHook::of(load)->dropped());
-  const Value waiting = rt::getField(self, "_requests");
-  ASSERT_EQ(waiting.array()->size(), 2u);
-  EXPECT_EQ(waiting.array()->get(0).object(), first.get());
-  EXPECT_EQ(waiting.array()->get(1).object(), second.get());
+  EXPECT_TRUE(rt::getField(self, "_requests").same(requests)) << "the queue itself, not a copy";
+  EXPECT_EQ(toString(rt::callField(requests, "rest")), "{a, a}");
   second->drop();
-  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 1u) << "a withdrawn lookup waits no more";
+  EXPECT_EQ(toString(rt::callField(requests, "rest")), "{a}") << "a withdrawn lookup waits no more";
+
+  // A request made on the queue itself waits for the name with the lookups and gets its value.
+  Value heard;
+  const Value hook = rt::callField(requests, "request", std::vector<Value>{Value("a"), Value(rt::fn([&heard](Value v) {
+                                                                              heard = v;
+                                                                            }))});
+  EXPECT_FALSE(hook.isNull()) << "nothing loaded yet";
+  EXPECT_EQ(toString(rt::callField(requests, "rest")), "{a, a}");
   settle();
-  EXPECT_EQ(rt::getField(self, "_requests").array()->size(), 0u);
+  EXPECT_TRUE(toBool(rt::callField(requests, "empty")));
+  EXPECT_EQ(toString(heard), "{v: 1}");
   EXPECT_FALSE(Dynamo::get(rt::getField(self, "_loaders"), "a.json").isNull()) << "the load is kept by file name";
   first->drop();
 }
@@ -256,18 +265,24 @@ TEST_F(LoaderTest, ADamagedFileIsReportedLikeAMissingOneAndReadAgainLater) {
   EXPECT_NE(orv::test::errorOf([&] { settle(); }).find(prefix() + "worse.webp: not a WebP image"), std::string::npos);
 }
 
-TEST_F(LoaderTest, AJsonFileHoldingNullIsAnsweredWithNull) {
-  // Its waiters used to wait for ever: the loader took the decoded null for "nothing loaded".
-  writeText("nothing.json", "null");
+TEST_F(LoaderTest, AJsonFileHoldingNullOrABoolIsAnsweredWithIt) {
+  // The waiters of null used to wait for ever (the loader took it for "nothing loaded"), and a Bool
+  // is what the request queue's condition answers as a verdict: false would drop the waiters.
+  const char* texts[] = {"null", "false", "true", "0"};
   auto loader = queued("json");
-  std::vector<Value> got;
-  loader->lookup("nothing", collect(got));
-  settle();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_TRUE(got[0].isNull());
-  loader->lookup("nothing", collect(got));
-  EXPECT_EQ(got.size(), 2u) << "answered at once from the cache";
-  EXPECT_EQ(loader->reads("nothing.json"), 1);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::string name = std::string("v") + text;
+    writeText(name + ".json", text);
+    std::vector<Value> got;
+    loader->lookup(name, collect(got));
+    settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(toString(got[0]), text);
+    loader->lookup(name, collect(got));
+    EXPECT_EQ(got.size(), 2u) << "answered at once from the cache";
+    EXPECT_EQ(loader->reads(name + ".json"), 1);
+  }
 }
 
 TEST_F(LoaderTest, AFifoADeviceOrAnOverlongTextIsDamagedNotReadForEver) {

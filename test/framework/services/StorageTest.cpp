@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +275,18 @@ TEST_F(StorageTest, SavesThatCannotBeWrittenAreTracedAndTheGameGoesOn) {
   EXPECT_NE(trace.lines[0].find("missing/profiles.dat"), std::string::npos);
   EXPECT_EQ(trace.lines[1].rfind("SYNC FAILED >> Can't serialize", 0), 0u) << trace.lines[1];
   EXPECT_FALSE(Files::exists(file));
+
+  // A store linked to what is no regular file (a device, here a FIFO) is left as it is.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir / "linked.dat");
+  auto linked = mvscore::Service::create<Storage>(record({{"fileName", Value(dir / "linked.dat")}}));
+  linked->apply(CRUD::Update("p", 0, record({})));
+  orv::test::TraceCapture refused;
+  EXPECT_FALSE(linked->sync());
+  EXPECT_EQ(refused.lines, (std::vector<std::string>{"SYNC FAILED >> Can't write file " + (dir / "linked.dat") +
+                                                     ": it leads to " + (dir / "fifo") + ", which is not a regular file"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "linked.dat"}));
 }
 
 /// The two records a save of generation n holds; `check` makes a mix of two generations visible.

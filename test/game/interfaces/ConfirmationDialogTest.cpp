@@ -89,6 +89,23 @@ TEST_F(ConfirmationDialogTest, TheQuestionWrapsWithinItsBoxAndTheLastOneWrittenS
   EXPECT_EQ(toString(dialog->lookup(ORV_SYM("message"))), longer);
 }
 
+TEST_F(ConfirmationDialogTest, CreateByNameLaysTheParametersOverItsOwnDescription) {
+  const Value created = rt::callField(ConfirmationDialog::staticClass().value(), "create",
+                                      std::vector<Value>{rt::record({{"message", "Leave?"}, {"visible", true}})});
+  auto* asked = created.as<ConfirmationDialog>();
+  ASSERT_NE(asked, nullptr);
+  EXPECT_TRUE(toBool(asked->lookup(ORV_SYM("visible"))));
+  EXPECT_EQ(toString(asked->lookup(ORV_SYM("text.text"))), "Leave?");
+  asked->call(ORV_SYM("btns.applyBtn.click"), Value());
+  EXPECT_FALSE(toBool(asked->lookup(ORV_SYM("visible")))) << "its own listeners are in place";
+  asked->drop();
+
+  const Value plain = rt::callField(ConfirmationDialog::staticClass().value(), "create", {});
+  ASSERT_NE(plain.as<ConfirmationDialog>(), nullptr);
+  EXPECT_FALSE(toBool(plain.as<ConfirmationDialog>()->lookup(ORV_SYM("visible"))));
+  plain.as<ConfirmationDialog>()->drop();
+}
+
 TEST_F(ConfirmationDialogTest, KeysDoNotAnswerIt) {
   dialog->apply(rt::record({{"message", "Restart the level?"}, {"visible", true}}));
   Log answers(*dialog, "confirmation");

@@ -2,18 +2,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Async.h"
+#include "framework/graphs/Path.h"
+#include "framework/graphs/PathLink.h"
 #include "framework/resources/FrameSequence.h"
 #include "framework/resources/Resources.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/level/Level.h"
+#include "game/level/LevelDocument.h"
 #include "game/level/LevelFixture.h"
+#include "game/level/MadeLevel.h"
 #include "game/map/Map.h"
+#include "game/map/MapNode.h"
 #include "game/Package.h"
 #include "game/mapItems/GRules.h"
 #include "game/mapItems/YOrdered.h"
@@ -296,6 +302,126 @@ TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
       program->frames(3);
     });
     EXPECT_EQ(error, name + ": document: not an object") << text;
+  }
+}
+
+// The largest levels of the shapes that once loaded for minutes: the check accepts them, and every
+// item ends up with all its paths, as a small level's do.
+TEST_F(LevelBuildTest, TheLargestLevelsTheCheckAcceptsBuildWithAllTheirPaths) {
+  using D = LevelDocument;
+  const std::string root = ::testing::TempDir() + "/level-build-largest/";
+  fs::create_directories(root + "maps");
+  Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;
+  auto load = [&](const std::string& name, const orv::test::MadeLevel& m) {
+    platform::Files::writeText(root + "maps/" + name + ".json", m.text());
+    Context::define(ORV_SYM("paused"), Value(false));
+    level->reset(Value(name));
+    return framesToPause(100000) > 0;
+  };
+  auto pathsOf = [&](size_t item) { return level->items.at(item)->lookup(ORV_SYM("paths")); };
+  // A path as the edges it walks, by their place in the file.
+  auto edgesOf = [&](const Value& path) {
+    std::vector<int64_t> out;
+    const Value links = path.as<graphs::Path>()->links();
+    for (const Value& l : links.array()->items())
+      out.push_back(level->map->edges.array()->indexOf(l.as<graphs::PathLink>()->edge));
+    return out;
+  };
+
+  {
+    // Every item a level may hold, each a producer bound to the camp's own node.
+    orv::test::MadeLevel m;
+    m.node();
+    for (size_t i = 1; i < D::kMaxItems; ++i) m.item("0");
+    ASSERT_TRUE(load("piles", m));
+    ASSERT_EQ(level->items.size(), D::kMaxItems);
+    const auto producers = rt::itemsOf(Dynamo::get(level->resourceEmitters, Sym("materials")));
+    ASSERT_EQ(producers.size(), D::kMaxItems - 1);
+    for (size_t i = 1; i < D::kMaxItems; ++i) {
+      EXPECT_TRUE(producers[i - 1].same(Value(level->items[i]))) << "every pile once, in item order: " << i;
+      EXPECT_EQ(pathsOf(i).array()->size(), 0u) << "no path to the camp's own node";
+    }
+  }
+  {
+    // Every node a level may hold in one line, a pile at the far end.
+    orv::test::MadeLevel m;
+    for (size_t i = 0; i < D::kMaxNodes; ++i) m.node(static_cast<double>(i));
+    for (int i = 1; i < static_cast<int>(D::kMaxNodes); ++i) m.edge(i - 1, i);
+    m.item(std::to_string(D::kMaxNodes - 1));
+    ASSERT_TRUE(load("chain", m));
+    const Value paths = pathsOf(1);
+    ASSERT_EQ(paths.array()->size(), 1u);
+    const std::vector<int64_t> walked = edgesOf(paths.array()->get(0));
+    ASSERT_EQ(walked.size(), D::kMaxNodes - 1);
+    for (size_t i = 0; i < walked.size(); ++i) ASSERT_EQ(walked[i], static_cast<int64_t>(i));
+    EXPECT_DOUBLE_EQ(paths.array()->get(0).as<graphs::Path>()->cost, static_cast<double>(D::kMaxNodes - 1));
+  }
+  {
+    // The camp and a pile joined by every edge a level may hold: one path over each.
+    orv::test::MadeLevel m;
+    m.node(0), m.node(200);
+    for (size_t i = 0; i < D::kMaxEdges; ++i) m.edge(0, 1);
+    m.item("1");
+    ASSERT_TRUE(load("parallel", m));
+    const Value paths = pathsOf(1);
+    ASSERT_EQ(paths.array()->size(), D::kMaxEdges);
+    for (size_t i = 0; i < D::kMaxEdges; ++i) ASSERT_EQ(edgesOf(paths.array()->get(i)), std::vector<int64_t>{static_cast<int64_t>(i)});
+  }
+  {
+    // Piles sharing 60 nodes behind 9 diamonds, as many as the paths listed for them allow: each
+    // gets all 512 ways to each of the 60, cheapest first.
+    orv::test::MadeLevel m;
+    const std::string tail = m.diamondsAndTail(9, 60);
+    const size_t piles = D::kMaxListedPaths / (512 * 60);
+    for (size_t i = 0; i < piles; ++i) m.item(tail);
+    ASSERT_TRUE(load("shared", m));
+    const auto& first = pathsOf(1).array()->items();
+    ASSERT_EQ(first.size(), 512u * 60);
+    // Each way is told by the nodes it passes (a diamond's two sides are two nodes).
+    std::set<std::vector<int>> distinct;
+    double before = 0;
+    for (const Value& p : first) {
+      const auto* path = p.as<graphs::Path>();
+      ASSERT_GE(path->cost, before);
+      before = path->cost;
+      std::vector<int> nodes(path->length());
+      for (size_t n = 0; n < nodes.size(); ++n) nodes[n] = path->nodeAt(n).as<MapNode>()->index;
+      distinct.insert(std::move(nodes));
+    }
+    EXPECT_EQ(distinct.size(), first.size()) << "no path twice";
+    EXPECT_EQ(first.front().as<graphs::Path>()->length(), 9u * 2 + 1) << "the cheapest reaches the first of the 60";
+    for (size_t i = 2; i <= piles; ++i) {
+      const auto& paths = pathsOf(i).array()->items();
+      ASSERT_EQ(paths.size(), first.size()) << "pile " << i << " has the same list of its own";
+      for (size_t p = 0; p < paths.size(); ++p) {
+        const auto* a = paths[p].as<graphs::Path>();
+        const auto* b = first[p].as<graphs::Path>();
+        ASSERT_TRUE(a != b && a->cost == b->cost && a->length() == b->length() && a->endNode().same(b->endNode()))
+            << "pile " << i << ", path " << p;
+      }
+    }
+  }
+}
+
+// A file far larger than any level is refused before it is read: reading and parsing it would take
+// longer than any check. One of the largest size allowed is read and checked.
+TEST_F(LevelBuildTest, ALevelFileLargerThanAnyLevelIsRefusedBeforeItIsRead) {
+  const std::string root = ::testing::TempDir() + "/level-build-too-large/";
+  fs::create_directories(root + "maps");
+  Context::lookup(ORV_SYM("config")).as<resources::Resources>()->urlPrefix = root;
+  for (const size_t size : {LevelDocument::kMaxBytes, LevelDocument::kMaxBytes + 1}) {
+    const std::string name = "levelL" + std::to_string(size);
+    platform::Files::writeText(root + "maps/" + name + ".json", "{}" + std::string(size - 2, ' '));
+    const std::string error = orv::test::errorOf([&] {
+      level->reset(Value(name));
+      program->frames(3);
+    });
+    if (size > LevelDocument::kMaxBytes) {
+      EXPECT_EQ(error, name + ": " + root + "maps/" + name + ".json has " + std::to_string(size) + " bytes; at most " +
+                           std::to_string(LevelDocument::kMaxBytes) + " are allowed");
+    } else {
+      EXPECT_EQ(error, name + ": document \"graph\": missing");
+    }
   }
 }
 

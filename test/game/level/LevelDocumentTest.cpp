@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Dynamo.h"
+#include "game/level/MadeLevel.h"
 #include "game/map/Map.h"
 #include "game/map/MapNode.h"
 #include "game/mapItems/GRules.h"
@@ -80,7 +83,10 @@ TEST_F(LevelDocumentTest, RefusesABrokenDocumentWithOneErrorNamingLevelEntryAndK
       {R"("tasks": [)", R"("tasks": 3, "x": [)", R"(levelT: document "tasks": not an array)"},
       {R"(\"Zevuz\")", R"(\"Zevuz\" ])",
        R"(levelT: properties "workers": not valid inside [])"},
-      {R"("items": [)", crowd, R"(levelT: items: 10001 entries; at most 10000 are allowed)"},
+      {R"("items": [)", crowd,
+       "levelT: items: " + std::to_string(LevelDocument::kMaxItems + 1) + " entries; at most " +
+           std::to_string(LevelDocument::kMaxItems) + " are allowed"},
+      {R"(\"Zevuz\")", R"(\"Dirivo\")", R"(levelT: properties "workers": hero "Dirivo" is named twice)"},
   };
   for (const Case& c : cases) {
     const std::string text = replaced(kLevel, c.from, c.to);
@@ -121,39 +127,115 @@ TEST_F(LevelDocumentTest, RefusesAGraphWithTooManyPathsToAnItem) {
 }
 
 TEST_F(LevelDocumentTest, RefusesALevelWhosePathsTakeTooMuchWorkAltogether) {
-  // A chain of 12 diamonds (4,096 paths through it) and a tail of `piles` nodes, each bound to a
-  // pile: every node is well under the budget of one node, but the load would list 4,096 paths to
-  // each of them.
+  // A ladder of 15 rungs hangs off the camp beside a tail of `piles` nodes, each bound to a pile:
+  // every node of the tail has one path, but each count of its paths walks the whole ladder first
+  // (about 262,000 edges looked at), well under the budget of one node.
   auto level = [](int piles) {
-    std::string nodes, edges, items = R"({"item":"camp","fPos":[0,0],"binding":0})";
-    int count = 0;
-    auto node = [&] {
-      nodes += (count ? "," : "") + ("{\"index\":" + std::to_string(count) + ",\"pos\":[0,0]}");
-      return count++;
-    };
-    auto edge = [&](int a, int b) {
-      edges += (edges.empty() ? "" : ",") + ("[" + std::to_string(a) + "," + std::to_string(b) + "]");
-    };
-    int at = node();
-    for (int d = 0; d < 12; ++d) {
-      const int top = node(), bottom = node(), next = node();
-      edge(at, top), edge(at, bottom), edge(top, next), edge(bottom, next);
-      at = next;
+    test::MadeLevel m;
+    const int camp = m.node();
+    std::vector<int> top, bottom;
+    for (int i = 0; i < 15; ++i) top.push_back(m.node()), bottom.push_back(m.node());
+    m.edge(camp, top[0]);
+    for (int i = 0; i < 15; ++i) {
+      m.edge(top[i], bottom[i]);
+      if (i + 1 < 15) m.edge(top[i], top[i + 1]), m.edge(bottom[i], bottom[i + 1]);
     }
+    int at = camp;
     for (int p = 0; p < piles; ++p) {
-      const int pile = node();
-      edge(at, pile);
+      const int pile = m.node();
+      m.edge(at, pile);
       at = pile;
-      items += R"(,{"item":"pile","fPos":[0,0],"binding":)" + std::to_string(pile) + "}";
+      m.item(std::to_string(pile));
     }
-    return R"({"graph":{"nodes":[)" + nodes + R"(],"edges":[)" + edges + R"(]},"items":[)" + items +
-           R"(],"tasks":[],"properties":{}})";
+    return m.text();
   };
-  EXPECT_EQ(LevelDocument::parse(level(20), "diamonds").items.array()->size(), 21u) << "20 piles are fine";
-  const std::string error = test::errorOf([&] { (void)LevelDocument::parse(level(60), "diamonds"); });
-  EXPECT_EQ(error.rfind("diamonds: items[", 0), 0u) << error;
+  EXPECT_EQ(LevelDocument::parse(level(20), "ladder").items.array()->size(), 21u) << "20 piles are fine";
+  const std::string error = test::errorOf([&] { (void)LevelDocument::parse(level(60), "ladder"); });
+  EXPECT_EQ(error.rfind("ladder: items[", 0), 0u) << error;
   EXPECT_NE(error.find(R"(] "binding": the paths from the camp's node 0 to node )"), std::string::npos) << error;
   EXPECT_TRUE(error.ends_with(" and the nodes bound before it take more than 8000000 steps")) << error;
+}
+
+std::string wiringMembers(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":\"pile1.disabled\"");
+  return out;
+}
+
+// Each bound on what the load would build, one step past it: refused by the check with what is too
+// large, before anything is built. Past most of these a level loaded for seconds to minutes.
+TEST_F(LevelDocumentTest, RefusesWhatWouldTakeTooLongOrTooMuchMemoryToLoad) {
+  using D = LevelDocument;
+  const auto n = [](size_t v) { return std::to_string(v); };
+  struct Case {
+    const char* what;
+    std::function<void(test::MadeLevel&)> make;
+    std::string error;
+  } cases[] = {
+      {"nodes", [](test::MadeLevel& m) { for (size_t i = 0; i <= D::kMaxNodes; ++i) m.node(); },
+       "big: graph \"nodes\": " + n(D::kMaxNodes + 1) + " nodes; at most " + n(D::kMaxNodes) + " are allowed"},
+      {"edges",
+       [](test::MadeLevel& m) {
+         m.node(), m.node();
+         for (size_t i = 0; i <= D::kMaxEdges; ++i) m.edge(0, 1);
+       },
+       "big: graph \"edges\": " + n(D::kMaxEdges + 1) + " edges; at most " + n(D::kMaxEdges) + " are allowed"},
+      {"bindings",
+       [](test::MadeLevel& m) {
+         // As many as are allowed on one item, repeats of the camp's node, then one more.
+         m.node();
+         std::string all = "[0";
+         for (size_t i = 2; i < D::kMaxBindings; ++i) all += ",0";  // the camp's own is the first
+         m.item(all + "]");
+         m.item("0");
+       },
+       "big: items[2] \"binding\": the items up to this one name " + n(D::kMaxBindings + 1) + " nodes; at most " +
+           n(D::kMaxBindings) + " bindings are allowed"},
+      {"the same paths listed for many items",
+       [](test::MadeLevel& m) {
+         // 9 diamonds and 60 nodes: 30,720 paths for each pile bound to all 60.
+         const std::string tail = m.diamondsAndTail(9, 60);
+         for (int i = 0; i < 4; ++i) m.item(tail);
+       },
+       "big: items[4] \"binding\": more than " + n(D::kMaxListedPaths) +
+           " paths lead from the camp's node 0 to the nodes of the items up to this one"},
+      {"a walk through parallel edges",
+       [](test::MadeLevel& m) {
+         // 130 paths, but each one met turns back to the camp over each of the other edges, and
+         // looks at all 130 again there.
+         m.node(), m.node(), m.node();
+         for (int i = 0; i < 130; ++i) m.edge(0, 1);
+         m.edge(1, 2);
+         m.item("2");
+       },
+       "big: items[1] \"binding\": counting the paths from the camp's node 0 to node 2 takes more than 2000000 steps"},
+      {"tasks",
+       [](test::MadeLevel& m) {
+         m.node();
+         for (size_t i = 0; i <= D::kMaxTasks; ++i) m.tasks += (i ? "," : "") + std::string(R"({"task":"repair"})");
+       },
+       "big: tasks: " + n(D::kMaxTasks + 1) + " entries; at most " + n(D::kMaxTasks) + " are allowed"},
+      {"an item's wirings",
+       [](test::MadeLevel& m) {
+         m.node();
+         m.item("0", ",\"wiring\":{" + wiringMembers(D::kMaxWirings + 1) + "}");
+       },
+       "big: items[1] \"wiring\": the wirings up to this one number " + n(D::kMaxWirings + 1) + "; at most " +
+           n(D::kMaxWirings) + " are allowed"},
+      {"the level's and its items' wirings",
+       [](test::MadeLevel& m) {
+         m.node();
+         m.item("0", ",\"wiring\":{" + wiringMembers(D::kMaxWirings / 2) + "}");
+         m.wirings = wiringMembers(D::kMaxWirings / 2 + 1);
+       },
+       "big: properties \"wirings\": the wirings up to this one number " + n(D::kMaxWirings + 1) + "; at most " +
+           n(D::kMaxWirings) + " are allowed"},
+  };
+  for (const Case& c : cases) {
+    test::MadeLevel m;
+    c.make(m);
+    EXPECT_EQ(test::errorOf([&] { (void)LevelDocument::parse(m.text(), "big"); }), c.error) << c.what;
+  }
 }
 
 TEST_F(LevelDocumentTest, ReadsTheLevelFileAndNamesAMissingOne) {

@@ -102,6 +102,41 @@ TEST_F(LevelRunTest, TheTimerMarksTheBonusTheWarningAndTheEndWithinAFrame) {
       << "the end of the time ends the level";
 }
 
+TEST_F(LevelRunTest, TheTimerComparesStrictlyAndAWarningFrameLeavesTheBonusToTheNext) {
+  // Frames of 1/64 s, so the time left meets each mark exactly.
+  program->stage().setFrameRate(64);
+  const struct {
+    const char* what;
+    double basic, bonus;
+    std::vector<std::string> marks;  // what happened, by frame
+  } cases[] = {
+      // 15 s left after frame 320 and the basic 10 s after frame 640: neither counts yet.
+      {"exactly 15 s left, exactly the basic time left", 10, 10, {"zeroIncoming@321", "bonusTimeExpired@641"}},
+      // Frame 321 drops below both marks: the warning is sent and the bonus waits one frame.
+      {"one frame below both marks", 15, 5, {"zeroIncoming@321", "bonusTimeExpired@322"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = Entity::create(rt::record({{"strict", false}, {"bonusTimeExpired", false}}));
+    level->call(ORV_SYM("level"), Value(fresh));
+    int frame = 0;
+    std::vector<std::string> marks;
+    HookRef warned = level->on(ORV_SYM("zeroIncoming"), Value(rt::fn([&](Value) {
+                                 marks.push_back("zeroIncoming@" + std::to_string(frame));
+                               })));
+    fresh->on(ORV_SYM("bonusTimeExpired"), Value(rt::fn([&](Value v) {
+                if (toBool(v)) marks.push_back("bonusTimeExpired@" + std::to_string(frame));
+              })));
+    program->frames(1);
+    level->initTimer(Value(c.basic), Value(c.bonus));
+    for (frame = 1; frame <= 700; ++frame) program->frames(1);
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_NEAR(fresh->lookup(ORV_SYM("time")).floatValue(), c.basic + c.bonus - 700.0 / 64, 1e-9);
+    warned->drop();
+    level->timerHook->drop();
+  }
+}
+
 TEST_F(LevelRunTest, TheTimerPublishesTheTimeAndHoldsWhilePausedOrFrozen) {
   level->initTimer(Value(50), Value(50));
   program->advance(10);

@@ -76,16 +76,23 @@ TEST_F(TaskTest, BuildBridgeCountsItsOwnReportsAndCompletesAtTwo) {
   report("buildBridge", Value(17));
   EXPECT_EQ(log, (std::vector<std::string>{"indicator0.state=fulfilled", "indicator0.actualCount=1"}));
   log.clear();
+  // The level's values hear "buildBridgeComplete" (null) once, at completion.
+  int completes = 0;
+  values->on(ORV_SYM("buildBridgeComplete"), Value(rt::fn([&completes](Value v) {
+               EXPECT_TRUE(v.isNull());
+               ++completes;
+             })));
   report("build", Value("bridge"));
   EXPECT_EQ(log, (std::vector<std::string>{"indicator0.state=fulfilled", "indicator0.actualCount=2",
                                            "sounds.playSound=taskComplete", "indicator0.done=true",
                                            "level.taskComplete=false"}));
-  EXPECT_TRUE(values->lookup(ORV_SYM("buildBridgeComplete")).isNull());
+  EXPECT_EQ(completes, 1);
   EXPECT_TRUE(tasks[0]->isDropped());
   log.clear();
   report("build", Value("bridge"));
   report("buildBridge", Value());
   EXPECT_TRUE(log.empty()) << "a completed task counts nothing more";
+  EXPECT_EQ(completes, 1);
 }
 
 TEST_F(TaskTest, TwoTasksOfOneKindCountOnlyTheirOwnItem) {

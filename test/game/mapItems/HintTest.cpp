@@ -111,6 +111,37 @@ TEST_F(HintTest, ATimedHintRunsWithTheGameAndHidesAfterItsUnpausedDuration) {
   EXPECT_EQ(orders.back(), "hide");
 }
 
+TEST_F(HintTest, TheBubbleIsAsHighAsItsMessageAndSixtyMoreButNeverBelowNinety) {
+  auto h = hint(rt::record({{"align", "top"}}));
+  const struct {
+    double message, bubble;
+  } cases[] = {{0, 90}, {10, 90}, {30, 90}, {31, 91}, {100, 160}};
+  for (const auto& c : cases) {
+    h->call(ORV_SYM("message.textDimensions"), Value(Point{200, c.message}));
+    EXPECT_EQ(h->lookup(ORV_SYM("dimensions")).pointValue(), (Point{260, c.bubble})) << c.message;
+  }
+}
+
+TEST_F(HintTest, AnAlignOutsideTheFourSidesLeavesTheBubbleOnItsTargetWithNothingPlacedBySide) {
+  for (const Value& align : {Value("middle"), Value("Top"), Value()}) {
+    SCOPED_TRACE(toString(align));
+    orders.clear();
+    auto h = hint(rt::record({{"align", align}, {"target", rt::array({100, 200})}}));
+    h->call(ORV_SYM("show"), Value());
+    program->frames(2);  // it appears, then starts to move
+    EXPECT_EQ(h->pos(), (Point{100, 200})) << "no margin and no drift";
+    seconds(0.6);
+    EXPECT_EQ(h->pos(), (Point{100, 200}));
+    EXPECT_TRUE(h->lookup(ORV_SYM("pivot")).isNull());
+    if (align.isString()) {  // a frame name the arrow has no place for
+      EXPECT_TRUE(h->lookup(ORV_SYM("arrow.alignment")).isNull());
+      EXPECT_TRUE(h->lookup(ORV_SYM("arrow.pivot")).isNull());
+    }
+    EXPECT_EQ(orders, std::vector<std::string>{"show 100,200 small"});
+    clickOverlay();
+  }
+}
+
 TEST_F(HintTest, TheCloseButtonHidesATimedHint) {
   auto h = hint(rt::record({{"freeze", false}}));
   h->call(ORV_SYM("show"), Value());

@@ -20,6 +20,7 @@
 #include "game/player/Profile.h"
 #include "game/player/ProfileFixture.h"
 #include "platform/io/Files.h"
+#include "platform/io/Serializer.h"
 #include "platform/io/Unserializer.h"
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
@@ -142,6 +143,34 @@ TEST_F(ProfileManagerTest, AStoredGameIsReadBack) {
   std::vector<int> progress;
   rt::forEachItem(current()->normalModeProgress, [&](const Value& v) { progress.push_back(v.intValue()); });
   EXPECT_EQ(progress, (std::vector<int>{2, 0, 0, 0, 0, 2}));
+}
+
+TEST_F(ProfileManagerTest, AReadStoreStartsWithPlayerCreationOnlyWhenItCannotBeCancelled) {
+  // A store holding the provisional profile and one player, as a first run saves it.
+  start();
+  addPlayer("abc");
+  program->advance(0.6);
+  const std::string withPlayer = readStore();
+  const struct {
+    const char* what;
+    std::string store;
+    bool testMode, canCancel, startWithNewProfile;
+  } cases[] = {
+      {"a player besides the provisional profile", withPlayer, false, true, false},
+      {"one profile in test mode", kStore, true, true, false},
+      {"one profile", kStore, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    writeStore(c.store);
+    Context::call(ORV_SYM("testMode"), Value(c.testMode));
+    orv::test::TraceCapture trace;
+    start();
+    EXPECT_EQ(count(trace.lines, "BRANCH >> 1"), 1);
+    EXPECT_EQ(ctx("canCancelProfile").boolValue(), c.canCancel);
+    EXPECT_EQ(ctx("startWithNewProfile").boolValue(), c.startWithNewProfile);
+  }
 }
 
 struct Damage {
@@ -277,6 +306,55 @@ TEST_F(ProfileManagerTest, AWrongFieldCostsThatFieldOnly) {
     std::sort(namesAgain.begin(), namesAgain.end());
     EXPECT_EQ(namesAgain, names);
     for (const auto& name : kept) Files::remove(folder / name);
+  }
+}
+
+// A name typed in the game has at most 16 characters. A longer stored one (megabytes make every start
+// build a picture per character in the player list) is a wrong field like any other, and the name
+// it gets passes the check on the next start.
+TEST_F(ProfileManagerTest, AStoredNameNoPlayerCouldTypeIsMended) {
+  std::string cyrillic;
+  for (int i = 0; i < 16; ++i) cyrillic += "\xD0\x96";  // 16 letters of two bytes each
+  const struct {
+    const char* name;
+    std::string stored;
+    const char* id;      // of profile 1's entry and of the reference to it
+    std::string player;  // the name afterwards
+    std::string mended;  // the mend traced; empty: none
+  } cases[] = {
+      {"16 letters of two bytes", cyrillic, "i1", cyrillic, ""},
+      {"17 letters", "abcdefghijklmnopq", "i1", "Player 1",
+       "entry 1: profile 1: name is a String of 17 characters where at most 16 belong; set to Player 1"},
+      {"a megabyte", std::string(size_t{1} << 20, 'x'), "i1", "Player 1",
+       "entry 1: profile 1: name is a String of 1048576 characters where at most 16 belong; set to Player 1"},
+      {"an id of ten digits", "abcdefghijklmnopq", "i1234567890", "Player",
+       "entry 1: profile 1234567890: name is a String of 17 characters where at most 16 belong; set to Player"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    std::string text = replaced(kStore, "y4:nameR9", "y4:name" + platform::Serializer::run(Value(c.stored)));
+    text = replaced(replaced(text, "y2:idi1", std::string("y2:id") + c.id), "R7i1b", std::string("R7") + c.id + "b");
+    writeStore(text);
+    orv::test::TraceCapture trace;
+    start();
+    const std::vector<std::string> mends = linesFrom(trace.lines, "Mended profile store " + storePath() + ": ");
+    if (c.mended.empty()) {
+      EXPECT_EQ(mends, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(mends.size(), 1U);
+      EXPECT_NE(mends[0].find(c.mended + "; the file as it was is kept as "), std::string::npos) << mends[0].substr(0, 300);
+    }
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(toString(current()->name), c.player);
+
+    restart(true);
+    orv::test::TraceCapture again;
+    start();
+    EXPECT_EQ(linesFrom(again.lines, "Mended"), std::vector<std::string>{});
+    EXPECT_EQ(profileNames(), std::vector<std::string>{c.player});
+    for (const auto& name : folder.entries())
+      if (name.rfind("profiles.dat.bad-", 0) == 0) Files::remove(folder / name);
   }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -364,17 +366,6 @@ TEST(AnimationLayouts, WaterTableHoldsItsLevelsSetsAndCells) {
                             "levelH7", "levelO2", "levelS5"})
     EXPECT_FALSE(entry(water, level).has_value()) << level;
 
-  // Cells keep the order they are written in; sets keep theirs.
-  EXPECT_TRUE(sameData(*entry(water, "level8"),
-                       arr({rec({{"type", "freshWater2"}, {"shift", rt::Point{-30, -30}},
-                                 {"list", arr({arr({7, 3}), arr({1, 0}), arr({6, 4}), arr({7, 4}), arr({2, 1}),
-                                               arr({7, 1}), arr({5, 5}), arr({6, 5})})}})})));
-  EXPECT_TRUE(sameData(*entry(water, "levelO3"),
-                       arr({rec({{"list", arr({arr({0, 0}), arr({1, 0}), arr({2, 0}), arr({3, 0}), arr({0, 1})})}}),
-                            rec({{"type", "freshWater"}, {"shift", rt::Point{0, 50}}, {"list", arr({arr({1, 1})})}})})));
-  EXPECT_TRUE(sameData(*entry(water, "levelS7"),
-                       arr({rec({{"shift", rt::Point{15, 0}}, {"mirror", true},
-                                 {"list", arr({arr({1, 1}), arr({0, 2}), arr({1, 2}), arr({2, 2})})}})})));
   EXPECT_TRUE(sameData(*entry(water, "level7"), *entry(AnimationLayouts::water(), "level7")));
   EXPECT_FALSE(entry(water, "level7")->same(*entry(AnimationLayouts::water(), "level7")));
   EXPECT_EQ(entry(water, "level7")->array()->get(0).dict()->get("list").array()->size(), 14u);
@@ -382,6 +373,80 @@ TEST(AnimationLayouts, WaterTableHoldsItsLevelsSetsAndCells) {
   // Every water sheet but "freshWater2" has a layout record; that one loads with its own descriptor.
   EXPECT_TRUE(entry(layouts(), "animations/custom/water/freshWater").has_value());
   EXPECT_FALSE(entry(layouts(), "animations/custom/water/freshWater2").has_value());
+}
+
+TEST(AnimationLayouts, WaterTableMatchesEveryCellOfEverySet) {
+  // The whole table, set by set in its order, cells in the order written ("-": no such key).
+  const struct {
+    const char* level;
+    const char* type;
+    const char* shift;  // "x y"
+    bool reverse, mirror;
+    const char* cells;
+  } sets[] = {
+      {"level1", "freshWater", "-", false, false, "2,0 3,0 1,1 2,1 3,1 0,2 1,2"},
+      {"level4", "freshWater2", "0 -40", false, false, "5,2 6,2 7,2 3,3 4,3 5,3 6,3 0,4 1,4 2,4 3,4 4,4"},
+      {"level5", "freshWater2", "0 -5", false, false, "0,0 1,0 0,1 1,1 2,1 7,1 0,2 1,2 2,2 3,2 4,2 5,2 6,2 7,2 0,3 1,3"},
+      {"level7", "freshWater2", "20 0", true, false, "1,0 1,1 2,1 1,2 2,2 5,2 2,3 3,3 4,3 3,4 4,4 2,5 3,5 4,5"},
+      {"level7", "freshWater2", "-", false, false, "7,0 7,1 6,2 7,2 5,3 6,3"},
+      {"level8", "freshWater2", "-30 -30", false, false, "7,3 1,0 6,4 7,4 2,1 7,1 5,5 6,5"},
+      {"levelA0", "freshWater2", "-", false, false, "6,4 7,4 4,5 5,5 6,5 7,5"},
+      {"levelO0", "-", "0 5", true, false, "0,0 1,0 2,0 3,0 2,1 3,1 3,2"},
+      {"levelO1", "-", "-", false, true, "0,0 1,0 2,0 3,0 1,1 3,1 3,2"},
+      {"levelO1", "freshWater2", "-", false, false, "3,3 3,4 4,4 4,5 5,5"},
+      {"levelO3", "-", "-", false, false, "0,0 1,0 2,0 3,0 0,1"},
+      {"levelO3", "freshWater", "0 50", false, false, "1,1"},
+      {"levelO4", "-", "-", true, false, "0,0 1,0 2,0 3,0 0,1 1,1 2,1 3,1 0,2 1,2 2,2 3,2 1,3 2,3 3,3"},
+      {"levelO5", "freshWater", "0 -80", false, false, "3,2"},
+      {"levelO6", "freshWater", "-", false, false, "2,2"},
+      {"levelO7", "-", "-", false, false, "0,0 1,0 0,1 0,2 0,3"},
+      {"levelO7", "freshWater2", "-", false, true, "3,0 4,0"},
+      {"levelS0", "-", "0 20", true, false, "0,0 1,0"},
+      {"levelS0", "freshWater2", "-10 0", false, false, "6,0 7,0 6,1 7,1 5,2 6,2 5,3 6,3 6,4 6,5"},
+      {"levelS1", "-", "-", true, false, "0,1 1,1 0,2 1,2 2,2"},
+      {"levelS2", "freshWater", "-", false, false, "2,0 1,1 2,1 3,1 1,2"},
+      {"levelS3", "freshWater2", "-", false, false, "7,1 6,2 7,2 5,3 6,3 4,4 5,4 3,5 4,5"},
+      {"levelS4", "freshWater2", "-", false, false,
+       "6,1 7,1 5,2 6,2 7,2 2,3 3,3 4,3 5,3 1,4 2,4 3,4 4,4 0,5 1,5 3,5 4,5 6,5 7,5"},
+      {"levelS6", "freshWater2", "-", false, false, "4,0 5,0 5,1 6,1 6,2 5,3 6,3 5,4 6,4 5,5 6,5"},
+      {"levelS7", "-", "15 0", false, true, "1,1 0,2 1,2 2,2"},
+      {"levelH0", "freshWater", "-", true, false, "1,0 2,0 2,1 3,1 3,2"},
+      {"levelH4", "freshWater", "-", false, false, "2,2 3,2"},
+      {"levelH5", "freshWater", "-", false, false, "1,0 1,1 2,1 1,2 2,2 3,2"},
+      {"levelH6", "freshWater", "15 0", false, false, "2,0 3,0 1,1 2,1 1,2"},
+  };
+  auto expected = rt::Dict::makeRecord();
+  for (const auto& set : sets) {
+    auto r = rt::Dict::makeRecord();
+    if (std::string(set.type) != "-") r->set("type", set.type);
+    if (std::string(set.shift) != "-") {
+      double x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(set.shift, "%lf %lf", &x, &y), 2) << set.level;
+      r->set("shift", rt::Point{x, y});
+    }
+    if (set.reverse) r->set("reverse", true);
+    if (set.mirror) r->set("mirror", true);
+    auto cells = rt::Array::make();
+    std::istringstream in(set.cells);
+    for (std::string cell; in >> cell;) {
+      const size_t comma = cell.find(',');
+      cells->push(arr({std::stoi(cell.substr(0, comma)), std::stoi(cell.substr(comma + 1))}));
+    }
+    r->set("list", Value(cells));
+    if (!expected->exists(Sym(set.level))) expected->set(Sym(set.level), Value(rt::Array::make()));
+    expected->get(Sym(set.level)).array()->push(Value(r));
+  }
+  const Value water = AnimationLayouts::water();
+  EXPECT_EQ(expected->size(), 24u);
+  for (const auto& [level, list] : expected->entries()) {
+    const std::optional<Value> built = entry(water, level.str());
+    ASSERT_TRUE(built.has_value()) << level.str();
+    ASSERT_EQ(rt::itemsOf(*built).size(), list.array()->size()) << level.str();
+    for (size_t i = 0; i < list.array()->size(); ++i)
+      EXPECT_TRUE(sameData(rt::itemsOf(*built)[i], list.array()->get(i)))
+          << level.str() << " set " << i + 1 << ": " << toString(rt::itemsOf(*built)[i]);
+  }
+  EXPECT_TRUE(sameData(water, Value(expected))) << "no other level";
 }
 
 // ---- Birds

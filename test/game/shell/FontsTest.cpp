@@ -44,6 +44,7 @@ TEST(FontDescription, FieldsAndLinesAreReadByPosition) {
       {"a glyph line", "font 20\n\n65 10 0 0 12", {{"A", {10, 0, 12, 20}}}},
       {"line 2 is never read", "font 20\n66 1 0 0 4\n65 10 0 0 12", {{"A", {10, 0, 12, 20}}}},
       {"fields 3, 4 and 6 on are not read", "font 20\n\n65 10 99 -7 12 5 6", {{"A", {10, 0, 12, 20}}}},
+      {"letters in fields not read change nothing", "font 20\n\n65 10 x y 12 z", {{"A", {10, 0, 12, 20}}}},
       {"two spaces make an empty field", "font 20\n\n65  10 0 0 12", {{"A", {0, 0, 0, 20}}}},
       {"a final line feed is a glyph for code 0",
        "font 20\n\n65 10 0 0 12\n",
@@ -83,6 +84,25 @@ TEST(FontDescription, ASkippedLineIsTracedWithItsNumber) {
   (void)fonts::parseDescription("font 20\n\n65 1 0 0 2\n-4 1 0 0 2", "xDesc.fh");
   ASSERT_EQ(traces.lines.size(), 1u);
   EXPECT_EQ(traces.lines[0], "xDesc.fh: line 4: character code -4 is no character; the line is skipped");
+}
+
+TEST(FontDescription, AGlyphLineWhoseNumbersAreLettersIsAnError) {
+  // Read as 0, such a line would key every glyph to code 0 and leave the font's texts blank.
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"A 10 0 0 12", R"(xDesc.fh: line 4: field 1 is "A"; a glyph's character code, x and width must be numbers)"},
+      {"65 ten 0 0 12", R"(xDesc.fh: line 4: field 2 is "ten"; )"},
+      {"65 10 0 0 w12", R"(xDesc.fh: line 4: field 5 is "w12"; )"},
+      {"65 10 0 0 -", R"(xDesc.fh: line 4: field 5 is "-"; )"},
+      {"65 10 0 0 .5", R"(xDesc.fh: line 4: field 5 is ".5"; )"},
+  };
+  for (const Case& c : cases) {
+    const std::string error =
+        test::errorOf([&] { (void)fonts::parseDescription(std::string("font 20\n\n66 1 0 0 2\n") + c.line, "xDesc.fh"); });
+    EXPECT_TRUE(error.starts_with(c.error)) << c.line << ": " << error;
+  }
 }
 
 /// A sheet of one row: opaque cells at the given columns, transparent elsewhere.

@@ -236,5 +236,52 @@ TEST_F(HeartbeatTest, AnUnwritableHeartbeatIsTracedAndTheGameRuns) {
   h->stop();
 }
 
+// A heartbeat that is no regular file is never replaced: through a link to a device, a start as root
+// would replace the device for every program of the machine. The game runs all the same, and nothing
+// is made beside the file or where its link leads. (A FIFO or socket of the test's own stands in
+// for the device.)
+TEST_F(HeartbeatTest, AHeartbeatThatIsNoRegularFileIsLeftAsItIs) {
+  const struct {
+    const char* name;
+    const char* link;  // where "ts.txt" leads; null: "ts.txt" is the thing itself
+    bool socket;       // else a FIFO
+  } cases[] = {
+      {"a FIFO", nullptr, false},
+      {"a link to a FIFO", "elsewhere/fifo", false},
+      {"a link to a socket", "elsewhere/socket", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::TempFolder player;
+    std::filesystem::create_directory(player / "elsewhere");
+    const std::string thing = c.link ? player / c.link : player / "ts.txt";
+    if (c.socket) {
+      ASSERT_TRUE(platform::test::TempFolder::makeSocket(thing));
+    } else {
+      ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
+    }
+    if (c.link) ASSERT_EQ(::symlink(c.link, (player / "ts.txt").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(thing.c_str(), &before), 0);
+    const auto elsewhere = platform::test::TempFolder::entriesOf(player / "elsewhere");
+
+    test::TraceCapture traces;
+    auto h = Heartbeat::start(player.path());
+    ASSERT_TRUE(h);
+    program->advance(2.5);
+    const std::string refused = "HEARTBEAT >> Can't write file " + (player / "ts.txt") + ": ";
+    EXPECT_EQ(std::count_if(traces.lines.begin(), traces.lines.end(),
+                            [&](const std::string& l) { return l.rfind(refused, 0) == 0; }),
+              2);
+    struct stat after {};
+    ASSERT_EQ(::lstat(thing.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "replaced";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(player.entries(), (std::vector<std::string>{"elsewhere", "ts.txt", "ts.txt.lock"}));
+    EXPECT_EQ(platform::test::TempFolder::entriesOf(player / "elsewhere"), elsewhere);
+    h->stop();
+  }
+}
+
 }  // namespace
 }  // namespace orv::game

@@ -176,8 +176,12 @@ TEST_F(ScreenFlow, AScriptedRunThroughMenusLevelsAndDialogs) {
 
 TEST_F(ScreenFlow, TheSideDoorsOfTheMenusAndTheLevelMenuLeadWhereTheyShould) {
   for (const char* path : {"scoreTable.show", "pickDifficulty.show", "pickPlayer.show", "pickPlayer.visible",
-                           "confirmationDialog.visible", "optionsWindow.show", "levelMenu.show", "levelMenu.visible"})
+                           "confirmationDialog.visible", "optionsWindow.show", "levelMenu.show"})
     Context::on(rt::Sym(path), Value(fn([this, path](Value v) { writes.push_back(std::string(path) + "=" + toString(v)); })));
+  // The menu must be gone before the results show: hidden while the state is still the menu's.
+  Context::on(ORV_SYM("levelMenu.visible"), Value(fn([this](Value v) {
+                writes.push_back("levelMenu.visible=" + toString(v) + " in " + state());
+              })));
   Context::call(ORV_SYM("currentProfile"), standIn());
   Context::call(ORV_SYM("startWithNewProfile"), Value(false));
   screenFlow::start();
@@ -206,10 +210,11 @@ TEST_F(ScreenFlow, TheSideDoorsOfTheMenusAndTheLevelMenuLeadWhereTheyShould) {
       {"levelMenu.options", true, "levelMenuOptions", "optionsWindow.show=null"},
       {"optionsWindow.hide", true, "levelMenu", "levelMenu.show=null"},
       // A result opened over the level menu hides the menu at once.
-      {"levelStatistics.show", 2, "levelStatistics", "levelMenu.visible=false | levelStatistics.show=2"},
+      {"levelStatistics.show", 2, "levelStatistics", "levelMenu.visible=false in levelMenu | levelStatistics.show=2"},
       {"interfaceController.state", "gameplay", "gameplay", ""},
       {"menuBtn.click", true, "levelMenu", "levelMenu.show=null"},
-      {"currentProfile.applyLevelResults", 0, "levelStatistics", "levelMenu.visible=false | levelStatistics.show=0"},
+      {"currentProfile.applyLevelResults", 0, "levelStatistics",
+       "levelMenu.visible=false in levelMenu | levelStatistics.show=0"},
       // From the level itself there is no menu to hide.
       {"interfaceController.state", "gameplay", "gameplay", ""},
       {"levelStatistics.show", 3, "levelStatistics", "levelStatistics.show=3"},

@@ -155,7 +155,11 @@ TEST_F(StartupLoading, TheGeneratedContentGivesSixFontsTheCodePageTheTextsAndThe
 TEST_F(StartupLoading, WithoutACodePageOrBindingsNothingMoreIsRead) {
   platform::test::TempFolder folder;
   fs::create_directories(folder / "story");
-  platform::Files::writeText(folder / "localization.json", R"({"hello": "Hi"})");
+  std::string table = R"({"hello": "Hi")";
+  for (const std::string& key : localisation::requiredTexts()) {
+    if (key != "hello") table += ", \"" + key + "\": \"" + key + "\"";
+  }
+  platform::Files::writeText(folder / "localization.json", table + "}");
   platform::Files::writeText(folder / "story/description.json", R"({"content": [["page"]]})");
   loaders(folder.path() + "/");
   std::vector<Value> got;
@@ -208,6 +212,15 @@ TEST_F(StartupLoading, ADamagedFileEndsTheLoadingWithAnErrorNamingIt) {
   const std::string codePageFile =
       "interface/fonts/" + Dynamo::get(platform::Json::parseFile(root + "localization.json"), Sym("codePage")).str() +
       ".txt";
+  // The generated table with one text changed.
+  const std::string table = platform::Files::readText(root + "localization.json");
+  auto tableWith = [&table](const std::string& from, const std::string& to) {
+    std::string t = table;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+    return t;
+  };
   struct Case {
     std::string file;
     std::string content;
@@ -217,18 +230,29 @@ TEST_F(StartupLoading, ADamagedFileEndsTheLoadingWithAnErrorNamingIt) {
       {"localization.json", "null", "localization.json: not an object"},
       {"localization.json", R"({"codePage": 42})", R"(localization.json "codePage": not the name of a code page: 42)"},
       {"localization.json", R"({"hello": )", "Invalid JSON in ..."},
+      // Every button blank and the greeting "null, <player>".
+      {"localization.json", "{}",
+       R"(localization.json: no text for "hello", "player", "new", "ok", "cancel", "apply" and ...)"},
+      {"localization.json", tableWith(R"("ok":)", R"("okay":)"), R"(localization.json: no text for "ok" of the ...)"},
+      {"localization.json", tableWith(R"("marble":)", R"("marbles":)"),
+       R"(localization.json: no text for "marble" of the ...)"},
+      {"localization.json", tableWith(R"("ok": "OK")", R"("ok": ["OK"])"), R"(localization.json "ok": not a text: [OK])"},
+      {"story/description.json", "{}", R"(story/description.json "content": missing; the story's pages are needed)"},
+      {"story/description.json", R"({"content": [], "bindings": []})", R"(story/description.json "content": no page)"},
       {"story/description.json", "[]", "story/description.json: not an object"},
       {"story/description.json", R"({"content": "page"})", R"(story/description.json "content": not a list of pages)"},
       {"story/description.json", R"({"content": [["a"], "b"]})",
        R"(story/description.json "content"[1]: not a list of lines)"},
       {"story/description.json", R"({"content": [["a", ["b", 7]]]})",
        R"(story/description.json "content"[0][1]: not a text or a list of texts)"},
-      {"story/description.json", R"({"content": [], "bindings": {"0": 1}})",
+      {"story/description.json", R"({"content": [["a"]], "bindings": {"0": 1}})",
        R"(story/description.json "bindings": not a list)"},
-      {"story/description.json", R"({"content": [], "bindings": [{"progress": 0}, 3]})",
+      {"story/description.json", R"({"content": [["a"]], "bindings": [{"progress": 0}, 3]})",
        R"(story/description.json "bindings"[1]: not an object)"},
       {"interface/fonts/taskFontDesc.fh", "", "Font taskFont: taskFontDesc.fh: line 1 gives the glyph height 0; ..."},
       {"interface/fonts/taskFontDesc.fh", "font 20\n", "Font taskFont: taskFontDesc.fh: no line describes a glyph"},
+      {"interface/fonts/taskFontDesc.fh", "font 20\n\n101 0 0 0 4\nA 4 0 0 4\n",
+       R"(Font taskFont: taskFontDesc.fh: line 4: field 1 is "A"; a glyph's character code, x and width must be ...)"},
       {"interface/fonts/taskFontDesc.fh", "font 99999\n\n101 0 0 0 4",
        "Font taskFont: taskFontDesc.fh: line 1 gives the glyph height 99999; it must be 1 to 16384"},
       {"interface/fonts/infoFont.png", "", "...infoFont.png: empty image file"},

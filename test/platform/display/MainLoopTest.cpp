@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/TestScene.h"
 #include "platform/display/BlurFilter.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
@@ -735,6 +737,435 @@ TEST_F(DeepFrames, ASubtreeWithNothingChangedIsNotWalkedAgain) {
   EXPECT_EQ(counted->walks, walks + 2) << "its drawing changed";
   auto seen = shown();
   EXPECT_TRUE(seen == current());
+}
+
+/// Where a frame drawn in `areas` (none: whole) differs from a full render: how many pixels, and the
+/// first with both colours; empty when none does.
+std::string differences(const std::vector<uint32_t>& seen, const std::vector<uint32_t>& full, int width,
+                        const std::vector<Rectangle>& areas) {
+  size_t wrong = 0, first = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] == full[i]) continue;
+    if (wrong++ == 0) first = i;
+  }
+  if (wrong == 0) return "";
+  auto argb = [](uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", v);
+    return std::string(buf);
+  };
+  std::string out = std::to_string(wrong) + " pixels differ, first at (" + std::to_string(first % size_t(width)) +
+                    ", " + std::to_string(first / size_t(width)) + "): " + argb(seen[first]) + " drawn, " +
+                    argb(full[first]) + " in a full frame; drawn in";
+  for (const Rectangle& a : areas) {
+    out += " (" + std::to_string(int(a.x)) + ", " + std::to_string(int(a.y)) + ", " + std::to_string(int(a.width)) +
+           ", " + std::to_string(int(a.height)) + ")";
+  }
+  return areas.empty() ? out + " one piece" : out;
+}
+
+// A frame drawn in part is drawn through clips: whatever such a frame draws, scaled, recoloured or
+// turned, must come out as the full frame has it, pixel for pixel, also where an area's edge cuts it.
+struct CutCase {
+  const char* name;
+  /// Builds what the areas cut, on the stage, before the first frame.
+  std::function<void(LoopFrames&)> build;
+  /// Moves a small square, whose old and new places are the areas drawn, before frame `n` (1 to 12).
+  std::function<void(Shape& square, int n)> step;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class CutFrames : public LoopFrames, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutFrames, ShowWhatAFullFrameShows) {
+  square->graphics().clear();
+  square->graphics().beginFill(0xFFFFFF);
+  square->graphics().drawRect(0, 0, 4, 4);
+  square->graphics().endFill();
+  text->setVisible(false);
+  bitmap->setVisible(false);
+  GetParam().build(*this);
+  backend.stage().setChildIndex(square.get(), backend.stage().numChildren() - 1);
+  loop.advanceFrames(1);
+  int partial = 0;
+  for (int n = 1; n <= 12; ++n) {
+    GetParam().step(*square, n);
+    loop.advanceFrames(1);
+    partial += !backend.drawnAreas().empty();
+    auto seen = shown();
+    ASSERT_EQ(differences(seen, current(), 80, backend.drawnAreas()), "") << "frame " << n;
+  }
+  EXPECT_GT(partial, 0) << "only whole frames were drawn";
+}
+
+/// A 9 × 7 picture of strong colour steps with see-through pixels, so that a pixel sampled one
+/// picture pixel off shows.
+rt::Ref<BitmapData> stepPattern() {
+  auto pic = rt::make<BitmapData>(9, 7, true, 0);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const uint32_t alpha = (x + y) % 4 == 0 ? 0x60 : 0xFF;
+      const uint32_t rgb = uint32_t(x * 29) << 16 | uint32_t(y * 37) << 8 | uint32_t((x * y * 53) & 0xFF);
+      pic->setPixel32(x, y, alpha << 24 | rgb);
+    }
+  }
+  return pic;
+}
+
+/// Walks the square across the rim of what `build` made, around (cx, cy).
+void across(Shape& square, int n, double cx, double cy) {
+  square.setX(cx - 9 + 1.55 * n);
+  square.setY(cy - 7 + 1.17 * n);
+}
+
+const CutCase kCuts[] = {
+    {"RecolouredPicture",
+     [](LoopFrames& f) {
+       auto pic = rt::make<Bitmap>(stepPattern());
+       pic->setX(30.37);
+       pic->setY(20.81);
+       ColorTransform ct;
+       ct.redOffset = -40;
+       ct.blueMultiplier = 0.5;
+       pic->setColorTransform(ct);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 34, 24); }},
+    {"ScaledPicture",
+     [](LoopFrames& f) {
+       auto pic = rt::make<Bitmap>(stepPattern());
+       pic->setX(12.3);
+       pic->setY(8.6);
+       pic->setScaleX(3.7);
+       pic->setScaleY(3.7);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 40, 30); }},
+    {"ScaledSmoothedPicture",
+     [](LoopFrames& f) {
+       auto pic = rt::make<Bitmap>(stepPattern());
+       pic->setSmoothing(true);
+       pic->setX(3.3);
+       pic->setY(2.6);
+       pic->setScaleX(7.3);
+       pic->setScaleY(5.1);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 40, 30); }},
+    // Its memory copy gone once drawn, the picture is scaled from the texture.
+    {"ScaledPictureKeptOnlyAsATexture",
+     [](LoopFrames& f) {
+       auto data = stepPattern();
+       data->dumpBits();
+       auto pic = rt::make<Bitmap>(data);
+       pic->setX(8.3);
+       pic->setY(6.6);
+       pic->setScaleX(5.3);
+       pic->setScaleY(4.1);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 30, 20); }},
+    {"ShrunkPicture",
+     [](LoopFrames& f) {
+       auto big = rt::make<BitmapData>(60, 50, true, 0);
+       for (int y = 0; y < 50; ++y) {
+         for (int x = 0; x < 60; ++x) big->setPixel32(x, y, 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t((x ^ y) * 5));
+       }
+       auto pic = rt::make<Bitmap>(big);
+       pic->setX(10);
+       pic->setY(5);
+       pic->setScaleX(0.77);
+       pic->setScaleY(0.61);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 30, 20); }},
+    {"ScaledTileDrawing",
+     [](LoopFrames& f) {
+       auto sheet = rt::make<Tilesheet>(stepPattern());
+       sheet->addTileRect({1, 1, 7, 5});
+       auto tiles = rt::make<Shape>();
+       const double data[] = {6.2, 4.9, 0, 3.7};
+       tiles->graphics().drawTiles(*sheet, data, true, Graphics::TILE_SCALE);
+       f.backend.stage().addChild(tiles);
+     },
+     [](Shape& square, int n) { across(square, n, 32, 23); }},
+    {"TileBetweenPicturePixels",
+     [](LoopFrames& f) {
+       auto sheet = rt::make<Tilesheet>(stepPattern());
+       sheet->addTileRect({0.5, 1.25, 7.5, 4.5});
+       auto tiles = rt::make<Shape>();
+       const double data[] = {6.2, 4.9, 0, 3.7, 10.6, 40.3, 0, 1};
+       tiles->graphics().drawTiles(*sheet, data, false, Graphics::TILE_SCALE);
+       f.backend.stage().addChild(tiles);
+     },
+     [](Shape& square, int n) { across(square, n, 32, 23); }},
+    {"TextInAScaledHolder",
+     [](LoopFrames& f) {
+       auto holder = rt::make<Sprite>();
+       holder->setScaleX(0.5);
+       holder->setScaleY(3.7);
+       holder->setX(4.4);
+       holder->setY(1.3);
+       auto label = rt::make<TextField>();
+       label->setDefaultTextFormat(TextFormat(std::nullopt, 12.0, 0xFFE040));
+       label->setText("WMWMWMWMWM");
+       label->setWidth(120);
+       label->setHeight(15);
+       holder->addChild(label);
+       f.backend.stage().addChild(holder);
+     },
+     [](Shape& square, int n) { across(square, n, 30, 25); }},
+    {"ScaledDrawing",
+     [](LoopFrames& f) {
+       auto ring = rt::make<Shape>();
+       ring->graphics().lineStyle(2, 0x40FF40);
+       ring->graphics().beginFill(0xC04080, 0.7);
+       ring->graphics().drawEllipse(0, 0, 23, 17);
+       ring->graphics().endFill();
+       ring->setX(20.7);
+       ring->setY(10.2);
+       ring->setScaleX(1.93);
+       ring->setScaleY(1.61);
+       f.backend.stage().addChild(ring);
+     },
+     [](Shape& square, int n) { across(square, n, 42, 24); }},
+    {"TurnedRecolouredPicture",
+     [](LoopFrames& f) {
+       auto pic = rt::make<Bitmap>(stepPattern());
+       pic->setX(30.2);
+       pic->setY(12.7);
+       pic->setScaleX(3.1);
+       pic->setScaleY(2.3);
+       pic->setRotation(33);
+       ColorTransform ct;
+       ct.greenOffset = 30;
+       pic->setColorTransform(ct);
+       f.backend.stage().addChild(pic);
+     },
+     [](Shape& square, int n) { across(square, n, 30, 28); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutFrames, ::testing::ValuesIn(kCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random scenes: pictures (see-through, opaque, smoothed), drawings, tile drawings and texts, some in
+// holders that move, scale, fade and recolour them, edited at random 200 times each; every frame the
+// loop draws, mostly in part, must show what a full render shows, pixel for pixel. Fixed seeds, so a
+// failure names the seed and the edit that shows it.
+class RandomScenes : public LoopFrames {
+ public:
+  static constexpr int kEdits = 200;
+
+  /// Builds a scene from the next numbers of `rng`, replacing what the stage held.
+  void build() {
+    Stage& stage = backend.stage();
+    stage.removeChildren();
+    objects.clear();
+    holders.clear();
+    for (int i = 0; i < 2; ++i) {
+      auto holder = rt::make<Sprite>();
+      holder->setX(pick(-5.0, 30.0));
+      holder->setY(pick(-5.0, 25.0));
+      holders.push_back(holder);
+    }
+    const int count = 6 + int(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+      rt::Ref<DisplayObject> o = make(int(rng() % 5));
+      place(*o);
+      objects.push_back(o);
+      containerFor(int(rng() % 4)).addChild(o);
+    }
+    for (auto& holder : holders) stage.addChildAt(holder, int(rng() % uint32_t(stage.numChildren() + 1)));
+  }
+
+  /// One random edit; answers what it did.
+  std::string edit() {
+    const size_t which = rng() % (objects.size() + holders.size());
+    DisplayObject& o = which < objects.size() ? *objects[which] : *holders[which - objects.size()];
+    const std::string who = (which < objects.size() ? "object " : "holder ") +
+                            std::to_string(which < objects.size() ? which : which - objects.size());
+    switch (rng() % 11) {
+      case 0:
+        place(o);
+        return "placed " + who;
+      case 1:
+        o.setX(o.x() + pick(-3.0, 3.0));
+        o.setY(o.y() + pick(-3.0, 3.0));
+        return "nudged " + who;
+      case 2: {
+        static const double scales[] = {1, 1, 0.5, 0.77, 1.5, 2, 3.7, -1, -2.3};
+        o.setScaleX(scales[rng() % std::size(scales)]);
+        o.setScaleY(scales[rng() % std::size(scales)]);
+        return "scaled " + who;
+      }
+      case 3:
+        o.setRotation(rng() % 3 == 0 ? pick(-180.0, 180.0) : 0);
+        return "turned " + who;
+      case 4: {
+        static const double alphas[] = {1, 1, 0.6, 0.3};
+        o.setAlpha(alphas[rng() % std::size(alphas)]);
+        return "faded " + who;
+      }
+      case 5:
+        o.setColorTransform(colours()[rng() % colours().size()]);
+        return "recoloured " + who;
+      case 6:
+        o.setVisible(!o.visible());
+        return "showed or hid " + who;
+      case 7: {
+        DisplayObjectContainer* parent = o.parent();
+        if (!parent) return "nothing";
+        parent->setChildIndex(&o, int(rng() % uint32_t(parent->numChildren())));
+        return "restacked " + who;
+      }
+      case 8: {
+        if (which >= objects.size()) return "nothing";
+        containerFor(int(rng() % 3)).addChild(objects[which]);
+        return "moved " + who + " to another parent";
+      }
+      case 9:
+        if (rng() % 8 == 0) {
+          o.setFilters(o.filters().empty() ? std::vector<rt::Ref<BitmapFilter>>{rt::make<BlurFilter>(3, 3, 1)}
+                                           : std::vector<rt::Ref<BitmapFilter>>{});
+          return "filtered or unfiltered " + who;
+        }
+        [[fallthrough]];
+      default:
+        redraw(o);
+        return "redrew " + who;
+    }
+  }
+
+  double pick(double low, double high) { return low + (high - low) * double(rng() % 100000) / 100000.0; }
+
+  std::mt19937 rng;
+  std::vector<rt::Ref<DisplayObject>> objects;
+  std::vector<rt::Ref<Sprite>> holders;
+
+ private:
+  static const std::vector<ColorTransform>& colours() {
+    static const std::vector<ColorTransform> list = [] {
+      std::vector<ColorTransform> out(6);
+      out[1].greenOffset = 1;
+      out[2].redMultiplier = 0.5;
+      out[2].redOffset = -60;
+      out[3].alphaOffset = -40;
+      out[4].blueMultiplier = 0.5;
+      out[4].alphaMultiplier = 0.8;
+      out[5].greenMultiplier = 1.5;
+      return out;
+    }();
+    return list;
+  }
+
+  DisplayObjectContainer& containerFor(int n) {
+    return n < int(holders.size()) ? static_cast<DisplayObjectContainer&>(*holders[size_t(n)]) : backend.stage();
+  }
+
+  void place(DisplayObject& o) {
+    o.setX(pick(-15.0, 85.0));
+    o.setY(pick(-15.0, 65.0));
+  }
+
+  rt::Ref<DisplayObject> make(int kind) {
+    switch (kind) {
+      case 0: {
+        auto pic = rt::make<Bitmap>(rng() % 2 ? stepPattern() : rt::make<BitmapData>(7, 5, false, 0xFF30A050));
+        pic->setSmoothing(rng() % 2 == 0);
+        return pic;
+      }
+      case 1:
+      case 2: {
+        auto shape = rt::make<Shape>();
+        drawShape(*shape, kind == 1);
+        return shape;
+      }
+      case 3: {
+        auto tiles = rt::make<Shape>();
+        drawTiles(*tiles);
+        return tiles;
+      }
+      default: {
+        auto label = rt::make<TextField>();
+        label->setDefaultTextFormat(TextFormat(std::nullopt, 8.0 + double(rng() % 10), 0xFF000000 | uint32_t(rng())));
+        label->setText(rng() % 2 ? "Wq" : "iMy");
+        label->setWidth(pick(8.0, 40.0));
+        label->setHeight(pick(8.0, 20.0));
+        return label;
+      }
+    }
+  }
+
+  void drawShape(Shape& shape, bool circle) {
+    Graphics& g = shape.graphics();
+    g.clear();
+    if (rng() % 3 == 0) g.lineStyle(pick(0.0, 3.0), uint32_t(rng()) & 0xFFFFFF);
+    g.beginFill(uint32_t(rng()) & 0xFFFFFF, rng() % 3 ? 1.0 : 0.6);
+    if (circle) {
+      g.drawCircle(pick(-5.0, 5.0), pick(-5.0, 5.0), pick(2.0, 16.0));
+    } else {
+      g.drawRect(pick(-5.0, 5.0), pick(-5.0, 5.0), pick(2.0, 25.0), pick(2.0, 25.0));
+    }
+    g.endFill();
+  }
+
+  void drawTiles(Shape& shape) {
+    auto sheet = rt::make<Tilesheet>(stepPattern());
+    sheet->addTileRect({1, 1, 7, 5});
+    sheet->addTileRect({0, 0, 9, 7}, Point{4, 3});
+    const int flags = Graphics::TILE_SCALE | Graphics::TILE_ALPHA | (rng() % 2 ? Graphics::TILE_RGB : 0);
+    std::vector<double> data;
+    const int tiles = 1 + int(rng() % 3);
+    for (int i = 0; i < tiles; ++i) {
+      data.insert(data.end(), {pick(-5.0, 40.0), pick(-5.0, 30.0), double(rng() % 2), rng() % 2 ? 1.0 : pick(0.5, 4.0)});
+      if (flags & Graphics::TILE_RGB) data.insert(data.end(), {pick(0.3, 1.0), 1.0, pick(0.3, 1.0)});
+      data.push_back(rng() % 2 ? 1.0 : 0.7);
+    }
+    shape.graphics().clear();
+    shape.graphics().drawTiles(*sheet, data, rng() % 2 == 0, flags);
+  }
+
+  void redraw(DisplayObject& o) {
+    if (auto* pic = dynamic_cast<Bitmap*>(&o)) {
+      if (pic->bitmapData()) pic->bitmapData()->setPixel32(int(rng() % 7), int(rng() % 5), 0xFF000000 | uint32_t(rng()));
+    } else if (auto* label = dynamic_cast<TextField*>(&o)) {
+      static const char* texts[] = {"W", "quiet", "Mm", ""};
+      label->setText(texts[rng() % std::size(texts)]);
+    } else if (auto* shape = dynamic_cast<Shape*>(&o)) {
+      if (rng() % 2) {
+        drawTiles(*shape);
+      } else {
+        drawShape(*shape, rng() % 2 == 0);
+      }
+    } else {
+      place(o);
+    }
+  }
+};
+
+TEST_F(RandomScenes, EveryFrameDrawnInPartShowsWhatAFullFrameShows) {
+  constexpr uint32_t kSeeds = 24;
+  int partial = 0;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    rng.seed(seed);
+    build();
+    backend.injectExpose();  // a whole frame to start from
+    loop.advanceFrames(1);
+    for (int step = 1; step <= kEdits; ++step) {
+      const std::string what = edit();
+      loop.advanceFrames(1);
+      partial += !backend.drawnAreas().empty();
+      auto seen = shown();
+      const std::string wrong = differences(seen, current(), 80, backend.drawnAreas());
+      if (!wrong.empty()) {
+        // The next seed may show more.
+        ADD_FAILURE() << "seed " << seed << ", edit " << step << " (" << what << "): " << wrong;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(partial, int(kSeeds) * kEdits / 5) << "too few frames drawn in part";
 }
 
 TEST_F(LoopFrames, AFullWindowPictureWithASeeThroughPixelShowsWhatIsBehindIt) {

@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "platform/TestScene.h"
 #include "platform/display/BlurFilter.h"
 #include "platform/display/DropShadowFilter.h"
 #include "platform/display/FilterCache.h"
+#include "platform/display/GlowFilter.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Error.h"
 
@@ -244,6 +249,122 @@ TEST(RenderErrors, AFlattenedObjectDoesNotBlankWhatIsDrawnAfterIt) {
   }
 }
 
+// Sizes and places no int holds, or NaN, as a game's data or arithmetic can make them: converting
+// one to an int is undefined, so each must be taken as a size or place before it is converted. Each
+// case draws a 40 × 30 stage holding a green square at (2, 2) and what the case adds.
+TEST(RenderErrors, SizesAndPlacesBeyondAnIntDrawSafely) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(Stage&)> build;
+    /// Checks the frame drawn; the square must show in every case.
+    std::function<void(const BitmapData& shot)> check;
+  };
+  auto picture = [](Stage& stage, const std::function<void(BitmapData&)>& paint) {
+    auto data = rt::make<BitmapData>(10, 6, true, 0xFFFF0000);
+    paint(*data);
+    auto bmp = rt::make<Bitmap>(data);
+    bmp->setX(20);
+    bmp->setY(20);
+    stage.addChild(bmp);
+  };
+  auto text = [](Stage& stage, const std::function<void(TextFormat&)>& format) {
+    auto field = rt::make<TextField>();
+    TextFormat f(std::nullopt, 12.0, 0xFFFFFF);
+    format(f);
+    field->setDefaultTextFormat(f);
+    field->setAutoSize(TextFieldAutoSize::Left);
+    field->setText("Wa\nb");
+    field->setX(15);
+    stage.addChild(field);
+    stage.setFocus(field.get());
+    field->setSelection(0, 3);
+  };
+  auto filtered = [](Stage& stage, rt::Ref<BitmapFilter> filter, double childX) {
+    auto holder = rt::make<Sprite>();
+    auto dot = rt::make<Shape>();
+    dot->graphics().beginFill(0x0000FF);
+    dot->graphics().drawRect(0, 0, 4, 4);
+    dot->graphics().endFill();
+    auto far = rt::make<Shape>();
+    far->graphics().beginFill(0x0000FF);
+    far->graphics().drawRect(0, 0, 4, 4);
+    far->graphics().endFill();
+    far->setX(childX);
+    holder->addChild(dot);
+    holder->addChild(far);
+    holder->setX(30);
+    holder->setY(20);
+    holder->setFilters({std::move(filter)});
+    stage.addChild(holder);
+  };
+  auto blueAt = [](int x, int y) {
+    return [x, y](const BitmapData& shot) { EXPECT_EQ(shot.getPixel32(x, y) & 0xFFFFFF, 0x0000FFu) << "the dot"; };
+  };
+  const Case cases[] = {
+      {"a fill with a NaN edge fills nothing",
+       [&](Stage& stage) {
+         picture(stage, [](BitmapData& d) {
+           d.fillRect({kNaN, 0, 5, 5}, 0xFF0000FF);
+           d.fillRect({0, kNaN, 5, 5}, 0xFF0000FF);
+           d.fillRect({0, 0, kNaN, 5}, 0xFF0000FF);
+           d.colorTransform({0, 0, 10, kNaN}, ColorTransform{0, 0, 0, 1, 0, 0, 255, 0});
+         });
+       },
+       [](const BitmapData& shot) { EXPECT_EQ(shot.getPixel32(21, 21) & 0xFFFFFF, 0xFF0000u) << "untouched"; }},
+      {"a fill far past the picture stops at its edges",
+       [&](Stage& stage) {
+         picture(stage, [](BitmapData& d) {
+           d.fillRect({-1e300, 2, 2e300, 3e9}, 0xFF0000FF);
+           d.colorTransform({-3e9, -3e9, 6e9, 3e9 + 1}, ColorTransform{0, 0, 0, 1, 0, 255, 0, 0});
+         });
+       },
+       [](const BitmapData& shot) {
+         EXPECT_EQ(shot.getPixel32(20, 20) & 0xFFFFFF, 0x00FF00u) << "the first row, recoloured";
+         EXPECT_EQ(shot.getPixel32(29, 25) & 0xFFFFFF, 0x0000FFu) << "filled to the last row and column";
+       }},
+      {"a text sized by a NaN leading",
+       [&](Stage& stage) { text(stage, [&](TextFormat& f) { f.setLeading(kNaN); }); },
+       [](const BitmapData&) {}},
+      {"a text sized by an endless letter spacing",
+       [&](Stage& stage) { text(stage, [](TextFormat& f) { f.setLetterSpacing(1e300); }); },
+       [](const BitmapData&) {}},
+      {"a glow around a child 3e9 pixels away is left out",
+       [&](Stage& stage) { filtered(stage, rt::make<GlowFilter>(), 3e9); }, blueAt(31, 21)},
+      {"a glow 3e9 pixels wide is left out",
+       [&](Stage& stage) { filtered(stage, rt::make<GlowFilter>(0xFFFF00, 1.0, 3e9, 3e9, 2, 3), 0); }, blueAt(31, 21)},
+      // 2^32 + 3 pixels away: as an int it would be 3.
+      {"a shadow beyond an int's reach is left out",
+       [&](Stage& stage) { filtered(stage, rt::make<DropShadowFilter>(4294967299.0, 0.0, 0xFF0000, 1.0, 0, 0), 0); },
+       [](const BitmapData& shot) {
+         EXPECT_EQ(shot.getPixel32(31, 21) & 0xFFFFFF, 0x0000FFu) << "the dot";
+         EXPECT_EQ(shot.getPixel32(35, 21) & 0xFFFFFF, 0u) << "a shadow next to the dot";
+       }},
+      {"a window placed at NaN",
+       [&](Stage& stage) {
+         filtered(stage, rt::make<BlurFilter>(0, 0, 1), 0);
+         DisplayObject& holder = *stage.getChildAt(stage.numChildren() - 1);
+         holder.setFilters({});
+         holder.setScrollRect(Rectangle{0, 0, 10, 10});
+         holder.setX(kNaN);
+       },
+       [](const BitmapData&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    offscreen::OffscreenBackend backend(40, 30);
+    auto square = rt::make<Bitmap>(rt::make<BitmapData>(4, 4, false, 0xFF00FF00));
+    square->setX(2);
+    square->setY(2);
+    backend.stage().addChild(square);
+    c.build(backend.stage());
+    backend.render();
+    auto shot = backend.capture();
+    EXPECT_EQ(shot->getPixel32(3, 3) & 0xFFFFFF, 0x00FF00u) << "the square";
+    c.check(*shot);
+  }
+}
+
 TEST(RenderErrors, DisposedAndDumpedPicturesDrawSafely) {
   offscreen::OffscreenBackend backend(20, 20);
   auto data = rt::make<BitmapData>(10, 10, true, 0xFFFFFFFF);
@@ -253,6 +374,13 @@ TEST(RenderErrors, DisposedAndDumpedPicturesDrawSafely) {
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel32(5, 5), 0xFFFFFFFFu) << "the texture keeps a dumped picture visible";
   EXPECT_TRUE(data->pixels().empty());
+  // Scaled, it is read from the texture.
+  bmp->setScaleX(1.5);
+  bmp->setScaleY(1.7);
+  backend.render();
+  EXPECT_EQ(backend.capture()->getPixel32(13, 15), 0xFFFFFFFFu) << "a dumped picture drawn scaled";
+  bmp->setScaleX(1);
+  bmp->setScaleY(1);
   data->dispose();
   backend.render();
   EXPECT_EQ(backend.capture()->getPixel32(5, 5), 0xFF000000u);

@@ -217,6 +217,51 @@ TEST(Files, WritingThroughASymbolicLinkReplacesItsTarget) {
               HasSubstr("Can't write file " + (dir / "loop.dat") + ": " + std::strerror(ELOOP)));
 }
 
+// A write replaces a regular file only. Through a link to a device it would replace the device (as
+// root, for every program of the machine); a FIFO or a socket would be lost. The tests use a FIFO
+// and a socket of their own in place of a device.
+TEST(Files, AWriteRefusesToReplaceWhatIsNoRegularFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link name, what it leads to
+    const char* thing;  // what is refused: made in the folder "elsewhere" unless the path itself
+  };
+  const Case cases[] = {
+      {"the path is a FIFO", {}, "fifo"},
+      {"the path is a socket", {}, "socket"},
+      {"the path is a folder", {}, "folder"},
+      {"a link to a FIFO", {{"ts.txt", "elsewhere/fifo"}}, "fifo"},
+      {"a link to a socket", {{"ts.txt", "elsewhere/socket"}}, "socket"},
+      {"a link to a folder", {{"ts.txt", "elsewhere/folder"}}, "folder"},
+      {"a chain of links to a FIFO", {{"ts.txt", "middle"}, {"middle", "elsewhere/fifo"}}, "fifo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    Files::createDirectories(dir / "elsewhere");
+    const bool direct = c.links.empty();
+    const std::string thing = direct ? dir / "ts.txt" : dir / ("elsewhere/" + std::string(c.thing));
+    if (std::string(c.thing) == "fifo") ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
+    if (std::string(c.thing) == "socket") ASSERT_TRUE(TempFolder::makeSocket(thing));
+    if (std::string(c.thing) == "folder") Files::createDirectories(thing);
+    for (const auto& [link, to] : c.links) ASSERT_EQ(::symlink(to, (dir / link).c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(thing.c_str(), &before), 0);
+    const auto inFolder = dir.entries();
+    const auto elsewhere = TempFolder::entriesOf(dir / "elsewhere");
+
+    const std::string error = errorOf([&] { Files::writeText(dir / "ts.txt", "1700000000"); });
+    EXPECT_EQ(error, "Can't write file " + (dir / "ts.txt") + ": " +
+                         (direct ? "not a regular file" : "it leads to " + thing + ", which is not a regular file"));
+    struct stat after {};
+    ASSERT_EQ(::lstat(thing.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "replaced";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(dir.entries(), inFolder) << "something made beside the path";
+    EXPECT_EQ(TempFolder::entriesOf(dir / "elsewhere"), elsewhere) << "something made beside the target";
+  }
+}
+
 // A save interrupted at any step before the rename must leave the previous file whole and no
 // temporary file behind; once renamed, the new content is in place even if what follows fails.
 TEST(Files, InterruptedAtomicWriteLeavesTheOldFileWhole) {
