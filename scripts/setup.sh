@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
-  libwebp-dev libcairo2-dev libsimdjson-dev libvorbis-dev libogg-dev
+  libwebp-dev libcairo2-dev libsimdjson-dev libvorbis-dev libogg-dev libasound2-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,9 +1,10 @@
 // One frame of the in-level interface at its busiest on the offscreen back end: the top bar with
 // all 12 counters active and the timer frozen, the lower bar with its production cycle running and
 // all 3 altar effects on, 5 task panels plus the bonus panel, one of them stepping forward every
-// 20 frames, and the map overlay: the hover panel and its ground ellipse moving to another item
-// every 10 frames and 20 rising resource icons a second. The update and the draw are reported
-// separately per frame, with the heap allocations per frame.
+// 20 frames (each counting a task of 12 items round and round, as a level's tasks count a few),
+// and the map overlay: the hover panel and its ground ellipse moving to another item every 10
+// frames and 20 rising resource icons a second. The update and the draw are reported separately
+// per frame, with the heap allocations per frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -89,6 +90,9 @@ class OverlayLoad {
   std::vector<Value> popups_, yields_;
 };
 
+/// The items of each task panel's task.
+constexpr int kTaskItems = 12;
+
 void BM_LevelHudFrame(benchmark::State& state) {
   orv::Program program(orv::Program::Headless{1024, 768, {&orv::game::registerPackage}});
   if (!orv::bench::loadScreenContent()) {
@@ -121,7 +125,10 @@ void BM_LevelHudFrame(benchmark::State& state) {
   std::vector<orv::rt::Ref<Entity>> panels;
   for (int i = 0; i < 5; ++i) {
     const std::string path = "indicator" + std::to_string(i);
-    column->call(Sym(path + ".show"), record({{"icon", "city"}, {"taskItem", "house"}, {"targetCount", 1000}, {"actualCount", 0},
+    column->call(Sym(path + ".show"), record({{"icon", "city"},
+                                              {"taskItem", "house"},
+                                              {"targetCount", kTaskItems},
+                                              {"actualCount", 0},
                                               {"message", "Rebuild the houses of the city"}}));
     panels.emplace_back(column->children()->lookup(Sym(path)).as<Entity>());
   }
@@ -131,6 +138,8 @@ void BM_LevelHudFrame(benchmark::State& state) {
   int frame = 0;
   double timeShare = 1;
   const Sym timeShareKey("timeShare"), cycleKey("emitCycleProgress"), stateKey("state"), countKey("actualCount");
+  // The level writes states it made once.
+  const Value fulfilled("fulfilled");
   auto step = [&] {
     ++frame;
     // A 3-minute level and a 4-second production cycle, as the level writes them every frame.
@@ -139,18 +148,26 @@ void BM_LevelHudFrame(benchmark::State& state) {
     values->call(cycleKey, Value((frame % 240) / 240.0));
     if (frame % 20 == 0) {
       Entity& panel = *panels[static_cast<size_t>(frame / 20 % 5)];
-      panel.call(stateKey, Value("fulfilled"));
-      panel.call(countKey, Value(frame / 100));
+      panel.call(stateKey, fulfilled);
+      panel.call(countKey, Value(frame / 100 % (kTaskItems + 1)));
     }
     overlay.frame(frame);
     clock.advanceBy(1.0 / 60.0);
     backend.dispatchEnterFrame();
   };
-  // Past the first frames, which load pictures and lay out.
-  for (int i = 0; i < 120; ++i) {
+  // Past the first frames, which load pictures and lay out, and past the first time each change of
+  // the load plays (a count's first text, a clip's first animation, a machine's first nested
+  // entry): one lap of the task counts, which spans every other cycle of the load, while the timer
+  // runs down through all of its shards; then the timer starts again, as at a level's restart.
+  const int warmUp = 100 * (kTaskItems + 1) + 20;
+  for (int i = 0; i < warmUp; ++i) {
+    // Down to 0 at the last frame (the step takes a frame's share off first).
+    timeShare = static_cast<double>(warmUp - 1 - i) / warmUp + 1.0 / (180 * 60);
     step();
     backend.render();
   }
+  top->call(Sym("timeIndicator.reset"), Value(0.75));
+  timeShare = 1;
   if (std::getenv("ORV_ALLOC_TRACE")) {
     // One whole production cycle of 240 frames, so every kind of frame shows in its share.
     orv::bench::traceAllocations(true);

@@ -26,6 +26,10 @@ ORV_DEFINE_CLASS(MultiRoutine, "MultiRoutine") {
   c.constructor([](rt::Args a) { return Ref<Object>(MultiRoutine::make(rt::arg(a, 0))); });
 }
 
+namespace {
+constexpr size_t kRoomForRoutines = 512;
+}  // namespace
+
 /// The shared clip of one run; the routines registered on it stop when the run is reset.
 struct FrameRoutine::Generator {
   Generator() = default;
@@ -53,6 +57,10 @@ constexpr double kMaxStep = 0.04;
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
   if (!generator()) {
     generator() = rt::make<platform::MovieClip>();
+    // Every running routine listens on this clip, and routines start and end all the time: with
+    // room for a busy level's routines made at once, a frame that runs more of them than any
+    // frame before makes nothing.
+    generator()->reserveListeners(kRoomForRoutines);
     // First of the clip's listeners, so it runs before every routine of a frame.
     generator()->on(platform::events::enterFrame, [](platform::Event&) {
       Generator& g = *theGenerator;

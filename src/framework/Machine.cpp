@@ -1,5 +1,7 @@
 #include "Machine.h"
 
+#include <vector>
+
 #include "Dynamo.h"
 #include "Wire.h"
 #include "runtime/Array.h"
@@ -239,16 +241,22 @@ void Machine::commitSingleKey(Sym key, const Value& value) {
 
 namespace {
 /// The map of a state's entry values, kept emptied between entries for its room: machines change
-/// state all the time. An entry nested in another, or one whose map a writer kept, builds its own.
+/// state all the time, and an entry often sets off another machine's (a few are kept for those).
+/// One whose map a writer kept builds its own.
 class EntryValues {
  public:
-  EntryValues() : map_(std::move(spare())) {
-    if (!map_) map_ = rt::Dict::makeHash();
+  EntryValues() {
+    if (spares().empty()) {
+      map_ = rt::Dict::makeHash();
+    } else {
+      map_ = std::move(spares().back());
+      spares().pop_back();
+    }
   }
   ~EntryValues() {
-    if (map_->refCount() != 1) return;
+    if (map_->refCount() != 1 || spares().size() >= kKept) return;
     map_->clearKeepingRoom();
-    spare() = std::move(map_);
+    spares().push_back(std::move(map_));
   }
   EntryValues(const EntryValues&) = delete;
   EntryValues& operator=(const EntryValues&) = delete;
@@ -256,8 +264,13 @@ class EntryValues {
   [[nodiscard]] Value value() const { return Value(map_); }
 
  private:
-  static Ref<rt::Dict>& spare() {
-    static Ref<rt::Dict> s;
+  static constexpr size_t kKept = 8;
+  static std::vector<Ref<rt::Dict>>& spares() {
+    static std::vector<Ref<rt::Dict>> s = [] {
+      std::vector<Ref<rt::Dict>> v;
+      v.reserve(kKept);
+      return v;
+    }();
     return s;
   }
   Ref<rt::Dict> map_;

@@ -1,4 +1,6 @@
 // Member functions of the built-in containers: Array, List, Dict (maps and records) and IntHash.
+#include <new>
+
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/IntHash.h"
@@ -58,6 +60,50 @@ bool Array::remove(const Value& v) {
 std::string Array::textForm() const { return toString(Value(const_cast<Array*>(this))); }
 
 // ---- List
+
+namespace listBlocks {
+namespace {
+/// The blocks kept on one thread, freed when it ends.
+struct Kept {
+  static constexpr size_t kMost = 16;
+  struct Block {
+    void* at;
+    size_t bytes;
+  };
+  Block blocks[kMost];
+  size_t count = 0;
+  ~Kept();
+};
+thread_local Kept kept;
+// Set once the thread's kept blocks are freed: a list that outlives them (a static one at the
+// program's end) frees its blocks itself.
+thread_local bool keptGone = false;
+Kept::~Kept() {
+  for (size_t i = 0; i < count; ++i) ::operator delete(blocks[i].at);
+  count = 0;
+  keptGone = true;
+}
+}  // namespace
+
+void* take(size_t bytes) {
+  if (keptGone) return ::operator new(bytes);
+  for (size_t i = kept.count; i-- > 0;) {
+    if (kept.blocks[i].bytes != bytes) continue;
+    void* block = kept.blocks[i].at;
+    kept.blocks[i] = kept.blocks[--kept.count];
+    return block;
+  }
+  return ::operator new(bytes);
+}
+
+void give(void* block, size_t bytes) noexcept {
+  if (!keptGone && kept.count < Kept::kMost) {
+    kept.blocks[kept.count++] = {block, bytes};
+    return;
+  }
+  ::operator delete(block);
+}
+}  // namespace listBlocks
 
 Value List::pop() {
   if (items_.empty()) return {};

@@ -1,10 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 
 #include "runtime/Value.h"
 
 namespace orv::rt {
+
+namespace listBlocks {
+/// A block of `bytes` from the kept ones, or a new one.
+void* take(size_t bytes);
+/// Keeps the block for `take`, or frees it when enough are kept.
+void give(void* block, size_t bytes) noexcept;
+}  // namespace listBlocks
+
+/// The allocator of a list's storage. A list used as a queue (added to at the end, taken from the
+/// front, as a pool's free objects are) moves through its blocks, letting go of one at the front
+/// while it takes one at the end; the blocks let go of are kept, a few per thread, for the next
+/// ones, so such a queue makes nothing once it has run a while.
+template <class T>
+struct ListBlocks {
+  using value_type = T;
+  ListBlocks() noexcept = default;
+  template <class U>
+  ListBlocks(const ListBlocks<U>&) noexcept {}  // NOLINT: allocators convert implicitly
+  T* allocate(size_t n) { return static_cast<T*>(listBlocks::take(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { listBlocks::give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ListBlocks<U>&) const noexcept {
+    return true;
+  }
+};
 
 /// The runtime's linked list: `add` appends at the end, `push` inserts at the front.
 class List final : public Object {
@@ -23,14 +49,15 @@ class List final : public Object {
   bool remove(const Value& v);
   void clear() { items_.clear(); }
 
-  [[nodiscard]] std::deque<Value>& items() { return items_; }
-  [[nodiscard]] const std::deque<Value>& items() const { return items_; }
+  using Items = std::deque<Value, ListBlocks<Value>>;
+  [[nodiscard]] Items& items() { return items_; }
+  [[nodiscard]] const Items& items() const { return items_; }
   [[nodiscard]] const ClassInfo* classInfo() const override;
   [[nodiscard]] std::string textForm() const override;
 
  private:
   List() : Object(ObjKind::List) {}
-  std::deque<Value> items_;
+  Items items_;
 };
 
 }  // namespace orv::rt

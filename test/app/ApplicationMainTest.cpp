@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -197,25 +198,30 @@ TEST(ApplicationMain, HeadlessPlaysTheStartOnTheGivenContent) {
 
 // ---- The real executable in a window
 
-/// The game's executable, started with $APPDATA in `appData` and the command line `args`; its output
-/// goes to "out.txt" there.
+/// The game's executable, started with $APPDATA in `appData`, the command line `args` and the
+/// variables `env` ("NAME=value") set; its output goes to the file `output` names there.
 class Game {
  public:
-  explicit Game(const std::string& appData, std::vector<std::string> args = {}) {
+  explicit Game(const std::string& appData, std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                const std::string& output = "out.txt") {
+    // A sanitized build's leak check scans the whole heap after the program has ended, which alone
+    // takes longer than the close may; the shell's own ending is leak-checked in process above.
+    env.push_back("APPDATA=" + appData);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
       std::string v(*e);
-      if (v.rfind("APPDATA=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0) vars.push_back(v);
+      const bool replaced = std::any_of(env.begin(), env.end(), [&v](const std::string& set) {
+        return v.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
+      });
+      if (!replaced) vars.push_back(v);
     }
-    vars.push_back("APPDATA=" + appData);
-    // A sanitized build's leak check scans the whole heap after the program has ended, which alone
-    // takes longer than the close may; the shell's own ending is leak-checked in process above.
-    vars.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    vars.insert(vars.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string exe = buildDir() + "/orvathil";
-    std::string out = appData + "/out.txt";
+    std::string out = appData + "/" + output;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -281,7 +287,7 @@ bool haveDisplay() {
   return have;
 }
 
-TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
+TEST(GameWindow, WithoutASoundCardOpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
   if (!haveDisplay()) {
     if (!::testing::Test::HasFailure()) GTEST_SKIP() << "no display";
     return;
@@ -292,7 +298,8 @@ TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
   // A player who plays in a window: the window keeps the size it was created with.
   Files::writeText(user + "/profiles.dat", kWindowedStore);
 
-  Game game(appData.path());
+  // As on a machine without a sound card, on any machine: ALSA is asked for a card that is not there.
+  Game game(appData.path(), {}, {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"});
   ASSERT_TRUE(game.started());
   std::string info;
   // Polled gently: Xvfb refuses connections made in quick succession.
@@ -309,7 +316,7 @@ TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
 
   // A second start while the game runs gives way at once.
   {
-    Game second(appData.path());
+    Game second(appData.path(), {}, {}, "second.txt");
     EXPECT_EQ(second.waitFor(30), std::optional<int>(0));
   }
 
@@ -318,6 +325,15 @@ TEST(GameWindow, OpensTheWindowKeepsOneInstanceAndClosesWithCodeZero) {
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitFor(20.0), std::optional<int>(0)) << Files::readText(appData / "out.txt");
   EXPECT_FALSE(Files::exists(user + "/ts.txt"));
+
+  // Without sound the game says so once, in its own words, and the sound library's lines (a dozen
+  // per attempt, which read as errors) stay off the terminal.
+  const std::string out = Files::readText(appData / "out.txt");
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+  const std::string said = "the game runs without sound";
+  const size_t at = out.find(said);
+  EXPECT_NE(at, std::string::npos) << out;
+  if (at != std::string::npos) EXPECT_EQ(out.find(said, at + 1), std::string::npos) << "said more than once:\n" << out;
 }
 
 TEST(GameWindow, SigtermEndsTheGameWhileTheErrorBoxShows) {

@@ -331,6 +331,20 @@ class GameWindow {
     pause(0.1);
   }
 
+  /// The pointer jumps there from the screen's corner and clicks at once, as touch screens, remote
+  /// desktops and automation do: the move, the press and the release reach the game together.
+  void jumpClick(double x, double y) {
+    const auto [sx, sy] = onScreen(x, y);
+    XTestFakeMotionEvent(display_, -1, 0, 0, CurrentTime);
+    XSync(display_, False);
+    pause(0.3);
+    XTestFakeMotionEvent(display_, -1, sx, sy, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    pause(0.1);
+  }
+
   void key(KeySym sym, bool shift = false) {
     const KeyCode code = XKeysymToKeycode(display_, sym);
     const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
@@ -532,10 +546,15 @@ class WindowPlay : public ::testing::Test {
     return waitFor([&](const Picture& p) { return shows(p, probe) == shown; }, seconds);
   }
   /// Clicks until the probe's screen goes (a button may take clicks only once its screen has
-  /// faded in); at most three clicks, `seconds` apart.
-  bool clickAway(double x, double y, const Probe& probe, double seconds = 10) {
+  /// faded in); at most three clicks, `seconds` apart. `jump`: each click comes with the pointer's
+  /// move to the place, with no hover before it.
+  bool clickAway(double x, double y, const Probe& probe, double seconds = 10, bool jump = false) {
     for (int i = 0; i < 3; ++i) {
-      window_->click(x, y);
+      if (jump) {
+        window_->jumpClick(x, y);
+      } else {
+        window_->click(x, y);
+      }
       if (waitFor(probe, false, seconds)) return true;
     }
     return false;
@@ -643,8 +662,9 @@ TEST_F(WindowPlay, AFirstStartOnALargerScreenWithoutAWindowManagerTakesClicksWhe
   ASSERT_TRUE(waitFor(kDifficultyFace, true, 30)) << "larger screen: the difficulty dialog did not follow";
   pause(0.5);
   shot("large-difficulty");
-  ASSERT_TRUE(clickAway(kCentre[0], buttonRow(kOptionsBack), kDifficultyFace))
-      << "larger screen: the difficulty's OK does not take the click where it is drawn";
+  // The pointer jumps onto the button and clicks at once, as a touch screen does.
+  ASSERT_TRUE(clickAway(kCentre[0], buttonRow(kOptionsBack), kDifficultyFace, 10, true))
+      << "larger screen: the difficulty's OK does not take a click that comes with the pointer's move";
   ASSERT_TRUE(waitFor(kMenuGrass, true, 30)) << "larger screen: no main menu after the dialogs";
   shot("large-main-menu");
   ASSERT_TRUE(quit("large"));

@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/IntHash.h"
@@ -98,6 +99,36 @@ TEST(List, RemoveTakesOnlyTheFirstEqualItem) {
     EXPECT_EQ(l->remove(c.removed), c.found) << c.what;
     EXPECT_EQ(textOf(*l), c.left) << c.what;
   }
+}
+
+TEST(List, QueuesSharingKeptBlocksKeepTheirOwnItemsAcrossThreads) {
+  // Three queues run side by side through many blocks each, so blocks one lets go of are taken up
+  // by the others: a block handed out twice would mix their items.
+  std::vector<Ref<List>> queues{List::make(), List::make(), List::make()};
+  std::vector<int> next(3, 0), taken(3, 0);
+  for (int round = 0; round < 2000; ++round) {
+    for (size_t q = 0; q < queues.size(); ++q) {
+      for (int i = 0; i < 3; ++i) queues[q]->add(Value(static_cast<int>(q) * 100000 + next[q]++));
+      for (int i = 0; i < 2 + round % 2 && !queues[q]->items().empty(); ++i)
+        ASSERT_EQ(queues[q]->pop().intValue(), static_cast<int>(q) * 100000 + taken[q]++) << "queue " << q;
+    }
+  }
+  for (size_t q = 0; q < queues.size(); ++q)
+    while (!queues[q]->items().empty()) ASSERT_EQ(queues[q]->pop().intValue(), static_cast<int>(q) * 100000 + taken[q]++);
+
+  // A list filled on a thread that has ended, emptied and let go of here, and one the other way.
+  Ref<List> made;
+  std::thread([&made] {
+    made = List::make();
+    for (int i = 0; i < 5000; ++i) made->add(Value(i));
+  }).join();
+  Ref<List> back = List::make();
+  for (int i = 0; i < 5000; ++i) back->add(Value(made->pop()));
+  made = nullptr;
+  std::thread([&back] {
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(back->pop().intValue(), i);
+    back = nullptr;
+  }).join();
 }
 
 }  // namespace

@@ -184,17 +184,25 @@ std::string encodeUtf8(int32_t code) {
 }
 
 std::string toCodePage(std::string_view text, const rt::IntHash* table) {
-  if (!table) return std::string(text);
+  std::string out;
+  toCodePage(text, table, out);
+  return out;
+}
+
+void toCodePage(std::string_view text, const rt::IntHash* table, std::string& out) {
+  if (!table) {
+    out.assign(text);
+    return;
+  }
   thread_local std::vector<int32_t> codes;
   codes.clear();
   decodeUtf8(text, codes);
-  std::string out;
+  out.clear();
   out.reserve(codes.size());
   for (int32_t cp : codes) {
     const Value* v = table->find(cp);
     out.push_back(static_cast<char>(v ? v->intValue() & 0xFF : 0));
   }
-  return out;
 }
 
 std::string unicodeToCodePage(std::string_view text) {

@@ -38,6 +38,8 @@ void decodeUtf8(std::string_view text, std::vector<int32_t>& out);
 std::string encodeUtf8(int32_t code);
 /// One byte per character through `table` (unknown characters become 0); `text` unchanged without a table.
 std::string toCodePage(std::string_view text, const rt::IntHash* table);
+/// `toCodePage` into `out` (replacing what it held), keeping its room.
+void toCodePage(std::string_view text, const rt::IntHash* table, std::string& out);
 /// `toCodePage` through the context's "cpMapping".
 std::string unicodeToCodePage(std::string_view text);
 /// The code to enter for a typed code, through the context's "inputMapping".

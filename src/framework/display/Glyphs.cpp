@@ -54,8 +54,11 @@ Value Glyphs::set_glyphs(const Value& value) {
 
 namespace {
 
-/// Hidden glyphs kept in a box past the end of a shorter text, at most.
+/// Hidden glyphs kept in a box past the end of a shorter text: as many as the longest text the
+/// strip has drawn needs, up to kKeptGlyphs (a strip going back and forth between its texts then
+/// makes nothing), and kSpareGlyphs past the text's end in any case.
 constexpr size_t kSpareGlyphs = 32;
+constexpr size_t kKeptGlyphs = 256;
 
 /// A drawing's glyph bitmaps and the box that shows them. The box's children are placed[0, shown) in
 /// order as long as its child list has changed only by this strip's own steps (`expected` counts them).
@@ -85,10 +88,11 @@ struct GlyphBox {
   }
 
   /// Hides the glyphs from `used` on. They stay in the box, empty, for a longer text to take again:
-  /// adding a child costs an allocation, hiding one none. Beyond a few spares they go, as do all
-  /// when one of them is held elsewhere.
-  void hideFrom(size_t used) {
-    size_t keep = std::min(shown, used + kSpareGlyphs);
+  /// adding a child costs an allocation, hiding one none. Those past `keepUpTo` go, as do all when
+  /// one of them is held elsewhere.
+  void hideFrom(size_t used, size_t keepUpTo) {
+    const size_t limit = std::max(used, keepUpTo);
+    size_t keep = std::min(shown, limit);
     for (size_t i = used; i < keep; ++i)
       if (placed[i]->refCount() != 2) keep = used;
     cut(keep);
@@ -96,7 +100,7 @@ struct GlyphBox {
       placed[i]->setBitmapData(nullptr);
       placed[i]->setVisible(false);
     }
-    if (placed.size() > used + kSpareGlyphs) placed.resize(used + kSpareGlyphs);
+    if (placed.size() > limit) placed.resize(limit);
   }
 
   /// Takes the glyphs from `from` on off the box.
@@ -130,6 +134,7 @@ void Glyphs::updateText(const Value&) {
   // bitmaps off the display before the rows are aligned.
   std::vector<RowSpan> rows = std::move(rows_);
   std::vector<Ref<platform::Bitmap>> placed = std::move(bitmaps_);
+  std::string converted = std::move(converted_);
   GlyphBox glyphs{box, placed, std::exchange(shown_, 0), box.childChanges()};
   if (glyphs.expected != shownChanges_ || static_cast<size_t>(box.numChildren()) != glyphs.shown) {
     // Someone else changed the box: start from an empty one.
@@ -142,25 +147,27 @@ void Glyphs::updateText(const Value&) {
     Glyphs& g;
     std::vector<RowSpan>& rows;
     GlyphBox& glyphs;
+    std::string& converted;
     ~GiveBack() {
       g.rows_ = std::move(rows);
       g.bitmaps_ = std::move(glyphs.placed);
       g.shown_ = glyphs.shown;
       g.shownChanges_ = glyphs.expected;
+      g.converted_ = std::move(converted);
     }
-  } giveBack{*this, rows, glyphs};
+  } giveBack{*this, rows, glyphs, converted};
   size_t used = 0;
   double y = 0, widest = 0;
   rt::forEachItem(lines_, [&](const Value& item) {
     if (item.isNull()) return;
-    std::string converted;
     const std::string* text = &item.str();
+    std::string shown;
     if (!item.isString()) {
-      converted = toString(item);
-      text = &converted;
+      shown = toString(item);
+      text = &shown;
     }
     if (utfInput_) {
-      converted = bitmapfont::toCodePage(*text, cpMapping.intHash());
+      bitmapfont::toCodePage(*text, cpMapping.intHash(), converted);
       text = &converted;
     }
     if (y > kMaxExtent || used >= kMaxGlyphs) return;
@@ -185,7 +192,8 @@ void Glyphs::updateText(const Value&) {
     rows.push_back({first, used, width});
     widest = std::max(widest, width);
   });
-  glyphs.hideFrom(used);
+  longest_ = std::max(longest_, used);
+  glyphs.hideFrom(used, std::max(used + kSpareGlyphs, std::min(longest_, kKeptGlyphs)));
   call(ORV_SYM("contentUpdated"), Value());
 
   if (rows.empty() || !Horizontal::is(multiAlign_)) return;

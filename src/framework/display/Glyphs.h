@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/display/Element.h"
@@ -69,6 +70,10 @@ class Glyphs : public Element {
   // drawing to the next, since adding one costs an allocation.
   size_t shown_ = 0;
   uint64_t shownChanges_ = 0;
+  // The most glyphs one drawing has used: hidden ones are kept for a text that long.
+  size_t longest_ = 0;
+  // A line in the code page, kept for its room.
+  std::string converted_;
 };
 
 }  // namespace orv::display

@@ -1,5 +1,7 @@
 #include "framework/program/Program.h"
 
+#include <utility>
+
 #include "framework/resources/Package.h"
 
 #include "framework/FrameRoutine.h"
@@ -19,6 +21,7 @@
 #include "platform/sdl/SoundMixerSdl.h"
 #include "runtime/Error.h"
 #include "runtime/Run.h"
+#include "runtime/Trace.h"
 
 namespace orv {
 
@@ -109,8 +112,11 @@ std::unique_ptr<platform::SoundMixer> Program::makeMixer() const {
   if (!headless()) {
     try {
       return std::make_unique<platform::SoundMixerSdl>();
-    } catch (const rt::Error&) {
-      // No audio device: the game runs silent rather than not at all.
+    } catch (const rt::Error& e) {
+      // No audio device: the game runs silent rather than not at all, and says so once however
+      // often a reset tries the device again.
+      static bool told = false;
+      if (!std::exchange(told, true)) ORV_TRACE("No sound device (" + e.text() + "): the game runs without sound");
     }
   }
   return std::make_unique<platform::SoundMixerOffscreen>();

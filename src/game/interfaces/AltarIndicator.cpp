@@ -64,8 +64,9 @@ void AltarIndicator::construct(const Value& params) {
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", wires},
       {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) {
-                        auto& self = static_cast<AltarIndicator&>(e);
-                        self.showHint(ORV_SYM("back"), {0, -30}, localisation::loc(Value(self.altar_ + "Effect")));
+                        auto& indicator = static_cast<AltarIndicator&>(e);
+                        const Value text = localisation::loc(Value(indicator.altar_ + "Effect"));
+                        indicator.showHint(ORV_SYM("back"), {0, -30}, text);
                       })},
                      {"back.mouseOut",
                       bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).hideHint(); })}})},

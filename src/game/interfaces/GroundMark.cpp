@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/Dynamo.h"
-#include "framework/closures/Call.h"
+#include "platform/time/Timer.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
 
@@ -22,6 +22,18 @@ ORV_DEFINE_CLASS(GroundMark, "tests.orvathil.interfaces.GroundMark") {
 namespace {
 
 std::string capitalized(const Value& v) { return v.isNull() ? std::string() : Dynamo::capitalizeFirst(toString(v)); }
+
+/// The pending appearance of a mark as a hook, on the mark's own timer: made once, like the timer,
+/// since the mark follows the pointer from item to item all the time.
+class RevealHook final : public closures::IHook {
+ public:
+  explicit RevealHook(Ref<platform::Timer> timer) : timer_(std::move(timer)) {}
+  bool dropped() override { return !timer_->running(); }
+  void drop() override { timer_->reset(); }
+
+ private:
+  Ref<platform::Timer> timer_;
+};
 
 }  // namespace
 
@@ -45,9 +57,21 @@ void GroundMark::show(const Value& params) {
   apply(params);
   // A frame name is a key of the frames table, so its interned text makes it without a copy.
   call(ORV_SYM("frame"), Value(rt::Sym("gm" + capitalized(color) + capitalized(size))));
-  if (reveal_.isNull())
-    reveal_ = rt::whileAlive(this, [](GroundMark& m, const Value&) { m.call(ORV_SYM("visible"), Value(true)); });
-  visibleHook = closures::Call::delayed(reveal_, Value(0.05));
+  if (!revealTimer_) {
+    revealTimer_ = platform::Timer::make(kRevealDelayMs, 1);
+    rt::Weak<GroundMark> weak(this);
+    revealTimer_->on(platform::Timer::timerCompleteEvent(), [weak](platform::Event&) {
+      if (GroundMark* m = weak.get()) {
+        Ref<GroundMark> keep(m);
+        m->visibleHook = nullptr;
+        m->call(ORV_SYM("visible"), Value(true));
+      }
+    });
+    revealHook_ = rt::make<RevealHook>(revealTimer_);
+  }
+  revealTimer_->reset();  // a timer that completed counts its ticks from there on
+  revealTimer_->start();
+  visibleHook = revealHook_;
 }
 
 }  // namespace orv::game::interfaces

@@ -2,6 +2,7 @@
 
 #include "framework/closures/IHook.h"
 #include "framework/display/Clip.h"
+#include "platform/time/Timer.h"
 
 namespace orv::game::interfaces {
 
@@ -26,7 +27,10 @@ class GroundMark : public display::Clip {
   Value color;
 
  private:
-  Value reveal_;  // the delayed "visible" write, made once
+  static constexpr double kRevealDelayMs = 50;
+  // The delayed "visible" write and its hook, made at the first show and used again at every one.
+  rt::Ref<platform::Timer> revealTimer_;
+  closures::HookRef revealHook_;
 };
 
 }  // namespace orv::game::interfaces

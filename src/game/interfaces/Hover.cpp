@@ -24,6 +24,7 @@
 #include "runtime/Enum.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/ReuseLone.h"
 
 namespace orv::game::interfaces {
 
@@ -254,13 +255,13 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
   } else {
     if (emits.isString()) {
       call(plusShow()[1], Value());
-      call(plusShow()[0], rt::record({{"key", emits}}));
+      call(plusShow()[0], iconRecord(0, emits, Value()));
     } else {
-      // The first two yields, taken before any icon is written; a record is read in place.
+      // The first two yields, taken before any icon is written; a map or record is read in place.
       Sym keys[2];
       size_t count = 0;
-      if (emits.isHash()) {
-        for (const auto& e : emits.dict()->entries())
+      if (const rt::Dict* d = emits.dict()) {
+        for (const auto& e : d->entries())
           if (count < 2) keys[count++] = e.key;
       } else if (!emits.isNull()) {
         for (const Sym k : Dynamo::keyList(emits))
@@ -268,7 +269,7 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
       }
       for (size_t i = 0; i < 2; ++i) {
         const Sym path = plusShow()[i];
-        call(path, i < count ? rt::record({{"key", Value(keys[i])}, {"value", Dynamo::get(emits, keys[i])}}) : Value());
+        call(path, i < count ? iconRecord(i, Value(keys[i]), Dynamo::get(emits, keys[i])) : Value());
       }
     }
     demandKeys_.clear();
@@ -279,9 +280,8 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
     }
     for (size_t i = 0; i < 2; ++i) {
       const Sym path = minusShow()[i];
-      call(path, i < demandKeys_.size()
-                     ? rt::record({{"key", demandKeys_[i]}, {"value", Dynamo::get(demands, demandKeys_[i].sym())}})
-                     : Value());
+      call(path, i < demandKeys_.size() ? iconRecord(2 + i, demandKeys_[i], Dynamo::get(demands, demandKeys_[i].sym()))
+                                        : Value());
     }
     call(ORV_SYM("main.content.visible"), Value(true));
   }
@@ -289,6 +289,13 @@ void Hover::fill(const Value& hint, const Value& demands, const Value& emits) {
   call(ORV_SYM("main.hint.lines"), StatusBar::textLine(hint));
   call(ORV_SYM("main.hint.visible"), Value(true));
   call(ORV_SYM("main.visible"), Value(true));
+}
+
+Value Hover::iconRecord(size_t slot, const Value& key, const Value& value) {
+  rt::Dict& r = rt::reuseLone<rt::Dict>(iconRecords_[slot], [] { return Ref<rt::Dict>(rt::record().dict()); });
+  r.set(ORV_SYM("key"), key);
+  if (!value.isNull()) r.set(ORV_SYM("value"), value);
+  return Value(Ref<rt::Dict>(&r));
 }
 
 void Hover::place(const Value& item, double dy) {

@@ -54,6 +54,8 @@ class Hover : public display::Element {
   void showBusy(const Value& item);
   void showBlocked(const Value& item, const Value& hint, const Value& demands, const Value& emits, bool noPath);
   void fill(const Value& hint, const Value& demands, const Value& emits);
+  /// The record for icon `slot` (0, 1 plus; 2, 3 minus) with `key` and, when not null, `value`.
+  Value iconRecord(size_t slot, const Value& key, const Value& value);
   void place(const Value& item, double dy);
   [[nodiscard]] bool isShown(const Value& item) const;
 
@@ -63,6 +65,9 @@ class Hover : public display::Element {
   rt::Point placedAt_;  // where the last `place` puts the panel
   Value arrive_;    // the tweens of `place`, made once: they aim at `placedAt_` as they start
   Value brighten_;
+  // What `fill` hands each icon (the two plus, then the two minus ones), filled again while the
+  // icon kept none of them.
+  Value iconRecords_[4][2];
 };
 
 }  // namespace orv::game::interfaces

@@ -81,8 +81,8 @@ void ResourceIndicator::construct(const Value& params) {
            {{"reset", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).reset(); })},
             {"amount", bound([](Element& e, const Value& a) { static_cast<ResourceIndicator&>(e).amount(a); })},
             {"icon.mouseOver", bound([](Element& e, const Value&) {
-               auto& self = static_cast<ResourceIndicator&>(e);
-               self.showHint(ORV_SYM("icon"), {0, 30}, localisation::loc(Value(self.resource_)));
+               auto& indicator = static_cast<ResourceIndicator&>(e);
+               indicator.showHint(ORV_SYM("icon"), {0, 30}, localisation::loc(Value(indicator.resource_)));
              })},
             {"icon.mouseOut", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).hideHint(); })},
             {"icon.click", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).testClick(); })}})},

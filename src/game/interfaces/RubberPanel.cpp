@@ -89,11 +89,16 @@ void RubberPanel::layout() {
   // A draw parameter only: the strip's picture is not redrawn, and its `dimensions` stay the picture's.
   center->display()->setScrollRect(platform::Rectangle{0, 0, w, strip.y});
   // The same width lays out with the same value: an alignment is never changed once made.
-  if (centerPivot_.isNull() || w != pivotWidth_) {
-    pivotWidth_ = w;
-    centerPivot_ = Alignment::B(Horizontal::A(Value(w * 0.5)), Vertical::VCenter());
+  const Pivot* pivot = nullptr;
+  for (const Pivot& p : pivots_)
+    if (!p.alignment.isNull() && p.width == w) pivot = &p;
+  if (!pivot) {
+    Pivot& made = pivots_[nextPivot_];
+    nextPivot_ = (nextPivot_ + 1) % kKeptPivots;
+    made = {w, Alignment::B(Horizontal::A(Value(w * 0.5)), Vertical::VCenter())};
+    pivot = &made;
   }
-  center->call(ORV_SYM("pivot"), centerPivot_);
+  center->call(ORV_SYM("pivot"), pivot->alignment);
 }
 
 }  // namespace orv::game::interfaces

@@ -42,8 +42,15 @@ class RubberPanel : public display::Element {
   double width_ = kMinWidth;
   // The middle strip, laid out on every width step; a child, so owned by the panel anyway.
   Ref<display::Clip> center_;
-  double pivotWidth_ = -1;  // the width `centerPivot_` was made for
-  Value centerPivot_;
+  // The strip's pivot for the last few widths, each made once: a panel goes back and forth between
+  // the widths of the few texts it shows, and an alignment is a value nobody changes.
+  struct Pivot {
+    double width = -1;
+    Value alignment;
+  };
+  static constexpr size_t kKeptPivots = 8;
+  Pivot pivots_[kKeptPivots];
+  size_t nextPivot_ = 0;  // the one made next replaces this one
 };
 
 }  // namespace orv::game::interfaces

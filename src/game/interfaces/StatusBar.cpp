@@ -1,5 +1,7 @@
 #include "game/interfaces/StatusBar.h"
 
+#include <unordered_map>
+
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
@@ -8,7 +10,9 @@
 #include "game/shell/Localisation.h"
 #include "game/interfaces/ProgressBar.h"
 #include "game/interfaces/RubberPanel.h"
+#include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Run.h"
 
 namespace orv::game::interfaces {
 
@@ -19,9 +23,33 @@ ORV_DEFINE_CLASS(StatusBar, "tests.orvathil.interfaces.StatusBar") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<StatusBar>(rt::arg(a, 0))); });
 }
 
+namespace {
+
+/// The line lists of one run (see `rt::Run`), one per text key, each kept with the text it was made
+/// of: the hover panel shows the same few texts again and again, and a list of lines is a value
+/// nobody changes.
+struct SharedLines {
+  struct Line {
+    Value text, lines;
+  };
+  std::unordered_map<rt::Sym, Line> byKey;
+  Value empty;
+};
+
+rt::RunLocal<SharedLines> sharedLines;
+
+}  // namespace
+
 Value StatusBar::textLine(const Value& key) {
-  const Value text = key.isNull() ? Value("") : localisation::loc(key);
-  return rt::array({text.isNull() ? Value("") : text});
+  SharedLines& shared = *sharedLines;
+  if (shared.empty.isNull()) shared.empty = rt::array({Value("")});
+  const Value text = key.isNull() ? Value() : localisation::loc(key);
+  if (text.isNull() || (text.isString() && text.str().empty())) return shared.empty;
+  if (!text.isString()) return rt::array({text});
+  SharedLines::Line& line = shared.byKey[key.isString() ? key.sym() : rt::Sym(toString(key))];
+  // The text held with its list: a table loaded again gives new texts, and new lists with them.
+  if (!line.text.same(text)) line = {text, rt::array({text})};
+  return line.lines;
 }
 
 Value StatusBar::fadeIn() {

@@ -1,7 +1,10 @@
 #include "game/interfaces/TaskPanelKit.h"
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -12,6 +15,7 @@
 #include "framework/display/PlayMode.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Run.h"
 
 namespace orv::game::interfaces::task_panel {
 
@@ -51,6 +55,41 @@ Value returnHome(const Value& panel, double delay, double seconds) {
   }));
 }
 
+namespace {
+
+/// Targets up to this have their count lines shared: a task's counts are a few dozen at most.
+constexpr int kSharedTarget = 100;
+
+/// The count lines of one run (see `rt::Run`): for each target, "0/target" .. "target/target".
+rt::RunLocal<std::vector<std::vector<Value>>> countRows;
+
+/// A count as the panels show it, when it is a whole number from 0 on (null counts as 0).
+std::optional<int> wholeCount(const Value& v) {
+  if (v.isNull()) return 0;
+  if (!v.isNumber()) return std::nullopt;
+  const double d = v.floatValue();
+  if (!(d >= 0) || d > kSharedTarget || std::floor(d) != d) return std::nullopt;
+  return static_cast<int>(d);
+}
+
+}  // namespace
+
+Value countLine(const Value& actual, const Value& target) {
+  const std::optional<int> a = wholeCount(actual), t = wholeCount(target);
+  if (a && t && *a <= *t) {
+    // A task's row is made whole the first time one of its counts shows, so counting up in the
+    // middle of a level makes nothing.
+    std::vector<std::vector<Value>>& rows = *countRows;
+    if (rows.size() <= static_cast<size_t>(*t)) rows.resize(static_cast<size_t>(*t) + 1);
+    std::vector<Value>& row = rows[static_cast<size_t>(*t)];
+    if (row.empty())
+      for (int i = 0; i <= *t; ++i) row.push_back(array({Value(std::to_string(i) + "/" + std::to_string(*t))}));
+    return row[static_cast<size_t>(*a)];
+  }
+  const auto count = [](const Value& v) { return v.isNull() ? std::string("0") : toString(v); };
+  return array({Value(count(actual) + "/" + count(target))});
+}
+
 Value sharedWires() {
   Value alpha = Value(rt::fn([](Value args) {
     const Value state = Dynamo::get(args, ORV_SYM("p0"));
@@ -64,8 +103,7 @@ Value sharedWires() {
     const Value actual = Dynamo::get(args, ORV_SYM("p0"));
     const Value target = Dynamo::get(args, ORV_SYM("p1"));
     if (!shown->lines.isNull() && actual.same(shown->actual) && target.same(shown->target)) return shown->lines;
-    const auto count = [](const Value& v) { return v.isNull() ? std::string("0") : toString(v); };
-    *shown = {actual, target, array({Value(count(actual) + "/" + count(target))})};
+    *shown = {actual, target, countLine(actual, target)};
     return shown->lines;
   }));
   return record({{"body.icon.frame", "icon"},

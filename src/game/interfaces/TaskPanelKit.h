@@ -17,6 +17,9 @@ Value flash();
 Value playOnce();
 /// After `delay`, moves the body home in `seconds`, then enables `panel` again.
 Value returnHome(const Value& panel, double delay, double seconds);
+/// The count text "actual/target" as a list of one line (a missing count reads 0). Whole counts of
+/// a target up to 100 share their lists within a run, all of a target's made at its first count.
+Value countLine(const Value& actual, const Value& target);
 /// The wires both panels share: the icon, the count text and its alpha (0.7 in "up", else 1).
 Value sharedWires();
 /// A "body" element with `Realtime` and `Filters` and the given children.

@@ -31,7 +31,11 @@ Value animated(const char* name, Value frames, int slowdown) {
                       {"wires", record({{"paused", "context.paused"}})}}));
 }
 
-Value fadeOut() { return Tween::To(Value(0), record({{"delay", 0.3}, {"duration", 0.5}})); }
+/// A tween is a value nobody changes: one serves every shard.
+const Value& fadeOut() {
+  static const Value fade = Tween::To(Value(0), record({{"delay", 0.3}, {"duration", 0.5}}));
+  return fade;
+}
 
 }  // namespace
 
@@ -70,6 +74,9 @@ void TimerShard::construct(const Value& params) {
 
 void TimerShard::reset(const Value& kind) {
   kind_ = toString(kind);
+  turnOff_ = record({{"front.frame", PlayMode::Frames(Value(kind_), Tween::FromTo(Value(0), Value(-1)))},
+                     {"front.alpha", fadeOut()},
+                     {"glow.alpha", fadeOut()}});
   const bool glows = kind_ == "golden" || kind_ == "diamond";
   apply(record({{"front.frame", Value(kind_ + "#0")}, {"back.frame", Value(kind_ == "golden" ? std::string("shard") : kind_)}}));
   if (glows) {
@@ -88,9 +95,7 @@ void TimerShard::reset(const Value& kind) {
 
 void TimerShard::turnOff() {
   if (kind_.empty()) return;
-  apply(record({{"front.frame", PlayMode::Frames(Value(kind_), Tween::FromTo(Value(0), Value(-1)))},
-                {"front.alpha", fadeOut()},
-                {"glow.alpha", fadeOut()}}));
+  apply(turnOff_);
 }
 
 void TimerShard::freeze(bool frozen) {

@@ -32,6 +32,8 @@ class TimerShard : public display::Element {
   void freeze(bool frozen);
 
   std::string kind_;
+  // What a turn-off writes, made for the kind at each reset: a shard turns off in the middle of play.
+  Value turnOff_;
 };
 
 }  // namespace orv::game::interfaces

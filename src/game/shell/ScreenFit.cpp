@@ -38,9 +38,14 @@ void ScreenFit::setFullScreen(bool on) {
   } done{switching_};
   bool changes = stage_.displayState() != target;
   stage_.setDisplayState(target);
-  if (resizedWhileSwitching_ || !changes) pending_.reset();
   // The back end has told the stage by now if the window stayed as it was.
-  publishState(stage_, true);
+  const bool refused = stage_.displayState() != target;
+  if (resizedWhileSwitching_ || !changes || refused) pending_.reset();
+  // A switch the window system refused (no window manager carries it out) leaves the window as it
+  // was, which is then no state of the program's making: the player playing sees it, and records it
+  // as the choice (once the player may toggle, so a refusal at a start keeps a stored choice for a
+  // later start where a window manager carries it out).
+  publishState(stage_, !refused);
 }
 
 void ScreenFit::setOwnResize(bool own) {

@@ -20,7 +20,9 @@ namespace orv::game {
 ///
 /// A state that comes from the program's own switch or resize must not be taken for the user's
 /// choice: it is published as the program's own (`publishingOwnState`), and only when it differs
-/// from the last one, which the players leave alone.
+/// from the last one, which the players leave alone. A switch the window system refused is the
+/// exception: the window stayed as it was, and that state is published as a fact the player
+/// records, so a refused full screen is neither shown nor stored as the player's choice.
 ///
 /// A window system may report the size of the program's own switch at once or only later through
 /// its event queue. So the switch stays pending after `setFullScreen` returns when no resize came

@@ -138,7 +138,11 @@ void Backend::drawStage(const Point& size) {
     AreaCanvas inAreas(*canvas_, areas_);
     damage_.replay(inAreas);
   }
-  shownDraws_.assign(damage_.draws().begin(), damage_.draws().end());
+  // Grown by doubling: a frame with a draw or two more than any before (one more rising icon) would
+  // otherwise make the list anew each time.
+  const auto& draws = damage_.draws();
+  if (draws.size() > shownDraws_.capacity()) shownDraws_.reserve(std::max(draws.size(), 2 * shownDraws_.capacity()));
+  shownDraws_.assign(draws.begin(), draws.end());
   shownValid_ = !damage_.unbounded();
   shownCovered_ = covered;
   shownColor_ = c;

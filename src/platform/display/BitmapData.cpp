@@ -580,7 +580,10 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
   const int cols = width_ / kCell, rows = height_ / kCell;
   if (cols * rows < kMinOpaqueCells) return opaqueAreas_;
   // 1: every pixel of the cell is opaque; 2: it is, and an area found already holds it.
-  std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 1);
+  // Kept for their room: a picture drawn into every frame (a bar, a counter) is measured again each
+  // time.
+  thread_local std::vector<uint8_t> cells;
+  cells.assign(size_t(cols) * size_t(rows), 1);
   for (int y = 0; y < rows * kCell; ++y) {
     const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
     uint8_t* cellRow = cells.data() + size_t(y / kCell) * size_t(cols);
@@ -589,7 +592,7 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
     }
   }
   auto cell = [&](int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; };
-  std::vector<int> heights, stack;
+  thread_local std::vector<int> heights, stack;
   for (int n = 0; n < kMaxOpaqueAreas; ++n) {
     // The largest rectangle of what no area holds yet, then grown over what they hold: areas may
     // overlap, and a larger one hides more.

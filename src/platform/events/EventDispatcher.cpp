@@ -33,6 +33,11 @@ void EventDispatcher::countFrameListener(EventType type, int by) {
   }
 }
 
+void EventDispatcher::reserveListeners(size_t n) {
+  entries_.reserve(n);
+  pending_.reserve(n);
+}
+
 ListenerId EventDispatcher::on(EventType type, Listener fn) {
   ListenerId id = nextListenerId++;
   (dispatching_ ? pending_ : entries_).push_back(Entry{id, type, true, false, std::move(fn)});

@@ -32,6 +32,9 @@ class EventDispatcher : public rt::Object {
   void off(ListenerId id);
   /// Removes every listener, keeping the room they took for later ones.
   void offAll();
+  /// Makes room for `n` listeners at once (and as many added during a dispatch), so that adding
+  /// that many makes nothing.
+  void reserveListeners(size_t n);
   /// Holds one listener back from dispatches, or lets it be called again, keeping its place in the
   /// order: a listener with nothing to do for a while costs the dispatch no call. Held listeners
   /// still count as listening. An unknown or removed id does nothing. Cost: log n.

@@ -2,14 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/io/Files.h"
 #include "runtime/Error.h"
@@ -120,10 +125,55 @@ void SDLCALL streamEffect(int channel, void* stream, int len, void* udata) {
 
 Uint8 silence[4096];
 
+// The lines ALSA reported while they were held, and the lock for them: SDL's device detection may
+// report from its own thread.
+std::mutex alsaMutex;
+std::vector<std::string> alsaLines;
+
+/// Formats a report as ALSA's default handler prints it, and keeps it.
+void holdAlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string out = std::string("ALSA lib ") + file + ":" + std::to_string(line) + ":(" + function + ") " + text;
+  if (err != 0) out += std::string(": ") + snd_strerror(err);
+  const std::lock_guard<std::mutex> lock(alsaMutex);
+  alsaLines.push_back(std::move(out));
+}
+
 }  // namespace
+
+AlsaLinesHeld::AlsaLinesHeld() {
+  {
+    const std::lock_guard<std::mutex> lock(alsaMutex);
+    alsaLines.clear();
+  }
+  snd_lib_error_set_handler(&holdAlsaLine);
+}
+
+AlsaLinesHeld::~AlsaLinesHeld() {
+  // ALSA's own handler again, for whatever it reports later.
+  snd_lib_error_set_handler(nullptr);
+  const std::lock_guard<std::mutex> lock(alsaMutex);
+  alsaLines.clear();
+}
+
+void AlsaLinesHeld::print() {
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard<std::mutex> lock(alsaMutex);
+    lines.swap(alsaLines);
+  }
+  for (const std::string& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
+}
 
 SoundMixerSdl::SoundMixerSdl(double streamFromSeconds) : streamFromSeconds_(streamFromSeconds) {
   if (deviceOpen) throw rt::Error("Can't open audio: the SDL mixer is already open");
+  // Without a sound card ALSA prints a dozen lines of its own for one attempt; the failure is
+  // reported in the error instead. A device that opens shows them as ALSA would.
+  AlsaLinesHeld alsa;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw rt::Error(std::string("Can't open audio: ") + SDL_GetError());
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     std::string reason = Mix_GetError();
@@ -137,6 +187,7 @@ SoundMixerSdl::SoundMixerSdl(double streamFromSeconds) : streamFromSeconds_(stre
     throw rt::Error("Can't open audio: " + reason);
   }
   deviceOpen = true;
+  alsa.print();
   Uint16 format = 0;
   int channels = 0;
   Mix_QuerySpec(&frequency_, &format, &channels);

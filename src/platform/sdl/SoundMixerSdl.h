@@ -9,6 +9,18 @@ struct Mix_Chunk;
 
 namespace orv::platform {
 
+/// While one lives, what ALSA (the sound library under SDL on Linux) reports through its error
+/// handler is held instead of printed: `print` writes the lines held so far to standard error as
+/// ALSA would have; lines still held at the end are dropped. ALSA's own handler is back afterwards.
+class AlsaLinesHeld {
+ public:
+  AlsaLinesHeld();
+  ~AlsaLinesHeld();
+  AlsaLinesHeld(const AlsaLinesHeld&) = delete;
+  AlsaLinesHeld& operator=(const AlsaLinesHeld&) = delete;
+  void print();
+};
+
 /// The SDL2_mixer back end. Every playback takes a mixer channel (64 at first, more on demand up
 /// to `kMaxChannels`).
 ///
@@ -25,7 +37,8 @@ namespace orv::platform {
 class SoundMixerSdl final : public SoundMixer {
  public:
   /// Opens the audio device (the driver follows SDL_AUDIODRIVER) at 44.1 kHz, 16-bit stereo.
-  /// Throws `rt::Error` "Can't open audio: <reason>" when there is none.
+  /// Throws `rt::Error` "Can't open audio: <reason>" when there is none; what ALSA printed while
+  /// trying is left out then (`AlsaLinesHeld`).
   explicit SoundMixerSdl(double streamFromSeconds = 10);
   ~SoundMixerSdl() override;
 

@@ -274,12 +274,25 @@ TEST_F(GlyphsTest, AChangedTextShowsExactlyItsGlyphsAsAFreshStripDoes) {
   }
 }
 
-TEST_F(GlyphsTest, AStripKeepsAFewHiddenGlyphsAndNoneSomebodyElseHolds) {
-  auto g = strip(rt::record({{"lines", rt::array({std::string(100, 'a')})}}));
+TEST_F(GlyphsTest, AStripKeepsHiddenGlyphsForItsLongestTextButNoneSomebodyElseHolds) {
+  auto g = strip(rt::record({{"lines", rt::array({std::string(300, 'a')})}}));
   auto* box = g->display()->asContainer();
   g->call("lines", rt::array({"ab"}));
   EXPECT_EQ(bitmapsOf(*g).size(), 2u);
-  EXPECT_LE(box->numChildren(), 2 + 32) << "a long text once leaves only a few spares";
+  EXPECT_EQ(box->numChildren(), 256) << "a very long text once leaves no more than 256 hidden glyphs";
+
+  // Back and forth between a text of 40 glyphs and a short one: the glyphs of the long one stay.
+  g->call("lines", rt::array({std::string(40, 'b')}));
+  std::vector<const platform::DisplayObject*> kept;
+  for (int i = 0; i < box->numChildren(); ++i) kept.push_back(box->getChildAt(i));
+  for (int round = 0; round < 2; ++round) {
+    g->call("lines", rt::array({"a"}));
+    g->call("lines", rt::array({std::string(40, 'b')}));
+    EXPECT_EQ(bitmapsOf(*g).size(), 40u);
+    for (int i = 0; i < 40; ++i)
+      EXPECT_EQ(box->getChildAt(i), kept[static_cast<size_t>(i)]) << "glyph " << i << " made again";
+  }
+  g->call("lines", rt::array({"ab"}));
 
   Ref<platform::Bitmap> held(static_cast<platform::Bitmap*>(box->getChildAt(1)));  // the "b", kept by someone else
   const BitmapData* picture = held->bitmapData();

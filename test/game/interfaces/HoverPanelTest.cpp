@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HoverFixture.h"
+#include "framework/Dynamo.h"
 #include "game/shell/Localisation.h"
 #include "game/interfaces/Hover.h"
 #include "game/interfaces/MapInterface.h"
@@ -74,6 +75,23 @@ TEST_F(HoverPanelTest, AReadyItemShowsItsCostsTheArrowAndItsYields) {
   const double row = at(*panel, "main.content").dimensions().x;
   const double hint = at(*panel, "main.hint").dimensions().x;
   EXPECT_EQ(numericValue(panel->lookup(Sym("main.back.width"))), std::max(std::max(row, hint) - 10, 30.0));
+}
+
+TEST_F(HoverPanelTest, WhatAnIconWasGivenStaysAsItWasForWhoeverKeptIt) {
+  // The panel fills its icons' records again only while nobody else holds them.
+  std::vector<Value> given;
+  auto& icon = at<ResourceIcon>(*panel, "main.content.plus0");
+  icon.on(Sym("show"), Value(rt::fn([&given](Value v) { given.push_back(v); })));
+  panel->show(ready(item(Point{400, 300}), rt::record({{"gold", 1}}), rt::record({{"oil", 2}})));
+  panel->show(ready(item(Point{500, 300}), rt::record({{"gold", 1}}), rt::record({{"meat", 5}})));
+  panel->show(ready(item(Point{600, 300}), rt::record({{"gold", 1}}), Value("axe")));
+  ASSERT_EQ(given.size(), 3u);
+  const std::pair<const char*, const char*> seen[] = {{"oil", "2"}, {"meat", "5"}, {"axe", "null"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(toString(Dynamo::get(given[i], Sym("key"))), seen[i].first) << i;
+    EXPECT_EQ(toString(Dynamo::get(given[i], Sym("value"))), seen[i].second) << i;
+  }
+  EXPECT_EQ(cell("plus0"), "") << "a single name shows no amount";
 }
 
 TEST_F(HoverPanelTest, IconsCountOnlyTwoNonZeroAmountsASideAndTheArrowNeedsBothSides) {

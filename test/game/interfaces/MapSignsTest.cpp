@@ -44,6 +44,12 @@ TEST_F(MarkTest, TheGroundMarkAppearsAfterAShortDelayAndRetargetsWithoutHiding) 
 
   mark->show(Value());
   EXPECT_FALSE(mark->visible());
+  // Hidden once more after appearing: it appears again after the same delay.
+  mark->show(ground("small", "green", {20, 20}));
+  EXPECT_FALSE(mark->visible());
+  program->advance(0.07);
+  EXPECT_TRUE(mark->visible());
+  mark->show(Value());
   mark->show(ground("small", "blue", {10, 10}));
   mark->show(Value());
   program->advance(0.2);

@@ -7,6 +7,7 @@
 #include "game/interfaces/BonusTaskIndicator.h"
 #include "game/interfaces/SingleTaskIndicator.h"
 #include "game/interfaces/TaskIndicators.h"
+#include "game/interfaces/TaskPanelKit.h"
 
 namespace orv::game::interfaces::test {
 namespace {
@@ -67,6 +68,27 @@ TEST_F(TaskIndicatorsTest, ShowMakesThePanelVisibleWithItsCountAtSevenTenths) {
   EXPECT_DOUBLE_EQ(child(*panel, "body.mark").alpha(), 0.7);
   EXPECT_EQ(rt::toString(child(*panel, "body.message").lookup(Sym("text"))), "Rebuild");
   EXPECT_EQ(rt::toString(static_cast<display::Clip&>(child(*panel, "body.icon")).frameSet()), "city");
+}
+
+TEST_F(TaskIndicatorsTest, CountTextsReadTheSameWhetherSharedOrMadeAndTheSharedOnesAreMadeOnce) {
+  struct Case {
+    Value actual, target;
+    const char* text;
+  } cases[] = {
+      {Value(0), Value(3), "0/3"},      {Value(3), Value(3), "3/3"},        {Value(2.0), Value(3), "2/3"},
+      {Value(), Value(5), "0/5"},       {Value(1), Value(), "1/0"},         {Value(4), Value(3), "4/3"},
+      {Value(150), Value(200), "150/200"}, {Value(1.5), Value(3), "1.5/3"}, {Value(-1), Value(3), "-1/3"},
+  };
+  for (const Case& c : cases) {
+    const Value lines = task_panel::countLine(c.actual, c.target);
+    ASSERT_TRUE(lines.isArray());
+    ASSERT_EQ(lines.array()->size(), 1u);
+    EXPECT_EQ(rt::toString(lines.array()->get(0)), c.text);
+  }
+  // A task's counts share their lists: counting up makes none.
+  EXPECT_TRUE(task_panel::countLine(Value(2), Value(12)).same(task_panel::countLine(Value(2.0), Value(12))));
+  EXPECT_TRUE(task_panel::countLine(Value(12), Value(12)).same(task_panel::countLine(Value(12), Value(12))));
+  EXPECT_FALSE(task_panel::countLine(Value(2), Value(12)).same(task_panel::countLine(Value(2), Value(13))));
 }
 
 TEST_F(TaskIndicatorsTest, HoverSlidesThePanelAndNamesItsTaskItems) {

@@ -87,6 +87,21 @@ TEST_F(PanelTest, ShowWithoutAnimationAndItsNarrowestTargets) {
   }
 }
 
+TEST_F(PanelTest, TheStripStaysCentredWhileThePanelGoesBackAndForthBetweenManyWidths) {
+  auto panel = show(Entity::create<RubberPanel>(rt::record({{"pos", Value(Point{300, 200})}})));
+  Clip& center = childClip(*panel, "center");
+  ASSERT_GT(center.dimensions().y, 0) << "the middle picture has loaded";
+  // More widths than the panel keeps pivots for, then the same again in the other order.
+  std::vector<double> widths;
+  for (int i = 0; i < 12; ++i) widths.push_back(40 + 10 * i);
+  for (int i = 11; i >= 0; --i) widths.push_back(40 + 10 * i);
+  for (double w : widths) {
+    panel->call(Sym("width"), Value(w));
+    EXPECT_EQ(center.lookup(Sym("_pivotShift")).pointValue().x, w / 2) << w;
+    EXPECT_EQ(drawnWidth(center), w);
+  }
+}
+
 TEST_F(PanelTest, DimensionsFollowTheWidthButTheDrawingNeverGoesBelowThirty) {
   auto panel = show(Entity::create<RubberPanel>(rt::record({{"pos", Value(Point{300, 200})}})));
   Clip& center = childClip(*panel, "center");

@@ -14,9 +14,11 @@
 #include "framework/Dynamo.h"
 #include "framework/FrameRoutine.h"
 #include "framework/mvscore/Models.h"
+#include "framework/services/Storage.h"
 #include "game/Package.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
+#include "platform/io/Unserializer.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
@@ -25,6 +27,7 @@
 #include "support/EnvGuard.h"
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
+#include "RefusingHost.h"
 
 namespace orv::game {
 namespace {
@@ -184,6 +187,78 @@ TEST_F(MainCPPTest, EveryPlayerSurvivesThreeStartsWithAPlayerAddedInTheSecond) {
   for (const auto& line : traces.lines) {
     EXPECT_EQ(line.find("Damaged profile store"), std::string::npos) << line;
     EXPECT_EQ(line.find("Mended profile store"), std::string::npos) << line;
+  }
+}
+
+// Ann ticks Full screen in Options on a screen without a window manager, which nobody carries out;
+// later starts alternate between a screen with one and a screen without.
+TEST_F(MainCPPTest, AFullScreenTheWindowRefusesIsNeitherShownNorStoredWhileAChoiceMadeElsewhereIsKept) {
+  const std::string store = userFolder() + "/profiles.dat";
+  // Ann's full-screen choice as the store holds it.
+  auto stored = [&] {
+    std::string choice = "none";
+    rt::forEachItem(platform::Unserializer::run(Files::readText(store), services::Storage::types(), store),
+                    [&](const Value& entry) {
+                      rt::EnumValue* e = entry.enumValue();
+                      if (!e || toString(e->arg(0)) != "profile") return;
+                      if (toString(Dynamo::get(e->arg(2), ORV_SYM("name"))) == "Ann")
+                        choice = toString(Dynamo::get(e->arg(2), ORV_SYM("fullScreen")));
+                    });
+    return choice;
+  };
+  auto fullScreen = [&] { return program->stage().displayState() == platform::StageDisplayState::FullScreenInteractive; };
+  // Ticks the box as a click does.
+  auto tick = [&] {
+    Context::call(ORV_SYM("optionsWindow.show"), Value());
+    Context::call(ORV_SYM("optionsWindow.content.fullScreen.checkBox.checked"), Value(true));
+    program->advance(0.2);
+  };
+  struct Start {
+    const char* name;
+    bool windowManager;
+    bool ticks;
+    bool fullScreen;  // the window, at the end of the start
+    bool boxTicked;
+    const char* storedAfter;
+  };
+  const Start starts[] = {
+      // The first start, where Ann is made (in a window) and ticks the box.
+      {"no window manager, Ann ticks", false, true, false, false, "false"},
+      {"a window manager, Ann ticks", true, true, true, true, "true"},
+      {"no window manager: the window stays a window", false, false, false, true, "true"},
+      {"a window manager: Ann's choice is honoured", true, false, true, true, "true"},
+  };
+  bool first = true;
+  for (const Start& s : starts) {
+    SCOPED_TRACE(s.name);
+    {
+      orv::test::RefusingHost refusing(program->stage(), *program->backend);
+      if (!s.windowManager) program->stage().setHost(&refusing);
+      startToFirstScreen();
+      if (HasFatalFailure()) return;
+      // The player acts once the loading screen has gone.
+      for (int i = 0; i < 60 * 20 && !ctx("userCanToggleFullScreen").boolValue(); ++i) program->frames(1);
+      ASSERT_TRUE(ctx("userCanToggleFullScreen").boolValue());
+      if (first) Context::call(ORV_SYM("newProfile"), Value("Ann"));
+      first = false;
+      ASSERT_EQ(toString(ctx("currentProfile.name")), "Ann");
+      program->advance(0.2);  // the stored choice's switch
+      if (s.ticks) {
+        tick();
+      } else {
+        Context::call(ORV_SYM("optionsWindow.show"), Value());
+      }
+      EXPECT_EQ(fullScreen(), s.fullScreen);
+      EXPECT_EQ(ctx("optionsWindow.content.fullScreen.checkBox.checked").boolValue(), s.boxTicked);
+      Context::call(ORV_SYM("optionsWindow.hide"), Value());
+      Context::call(ORV_SYM("exit"), Value(true));
+      program->advance(0.2);
+      shell->close();
+      shell = nullptr;
+    }
+    EXPECT_EQ(stored(), s.storedAfter);
+    program.reset();
+    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "RefusingHost.h"
 #include "framework/Context.h"
 #include "platform/display/Sprite.h"
 #include "platform/sdl/WindowBackend.h"
@@ -48,22 +49,7 @@ class LateSizeHost : public platform::StageHost {
   std::optional<StageDisplayState> late_;
 };
 
-/// A window system that never carries a switch into full screen out: the window stays a window and
-/// says so during the call, as a real one without a window manager does.
-class RefusingHost : public platform::StageHost {
- public:
-  RefusingHost(platform::Stage& stage, platform::StageHost& real) : stage_(stage), real_(real) {}
-  Point applyDisplayState(StageDisplayState) override {
-    stage_.noteDisplayState(StageDisplayState::Normal);
-    return {static_cast<double>(stage_.stageWidth()), static_cast<double>(stage_.stageHeight())};
-  }
-  void setTextInput(bool active) override { real_.setTextInput(active); }
-  void requestClose() override { real_.requestClose(); }
-
- private:
-  platform::Stage& stage_;
-  platform::StageHost& real_;
-};
+using orv::test::RefusingHost;
 
 /// The root on the offscreen stage (1024 × 768 window, 1920 × 1080 screen), with every write of
 /// "currentFullScreenState" recorded, and whether it was the program's own.
@@ -140,17 +126,19 @@ TEST_F(ScreenFitTest, AUserResizePlacesTheRootAndPublishesTheState) {
 
 TEST_F(ScreenFitTest, TheProgramsOwnSwitchPublishesTheRealStateAsItsOwn) {
   // A player made after a switch takes the state the window is in; the players already there do
-  // not take the switch for their user's choice.
+  // not take the switch for their user's choice. A refused switch is no switch of the program's:
+  // the window a player sees stayed a window, and the player records that.
   enum class Host { SizeDuringTheSwitch, SizeLater, Refusing };
   struct Case {
     const char* name;
     Host host;
     std::vector<bool> published;  // by the switch into full screen and back
+    std::vector<bool> own;
   };
   const Case cases[] = {
-      {"size reported during the switch", Host::SizeDuringTheSwitch, {true, false}},
-      {"size reported later", Host::SizeLater, {true, false}},
-      {"the window stays a window", Host::Refusing, {}},
+      {"size reported during the switch", Host::SizeDuringTheSwitch, {true, false}, {true, true}},
+      {"size reported later", Host::SizeLater, {true, false}, {true, true}},
+      {"the window stays a window", Host::Refusing, {false}, {false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +162,7 @@ TEST_F(ScreenFitTest, TheProgramsOwnSwitchPublishesTheRealStateAsItsOwn) {
     expectPlaced(1, 0, 0);
     EXPECT_FALSE(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue());
     EXPECT_EQ(published, c.published);
-    EXPECT_EQ(own, std::vector<bool>(c.published.size(), true));
+    EXPECT_EQ(own, c.own);
     EXPECT_FALSE(fit->switchPending());
 
     // The user's own resize afterwards is reported as the user's.
@@ -214,7 +202,7 @@ TEST_F(ScreenFitTest, ASwitchWhoseSizeNeverComesStopsWaitingForIt) {
   expectPlaced(900.0 / 768, 200, 0);
 }
 
-TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishItsRealStateAsTheProgramsOwn) {
+TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishItsRealStateAsTheProgramsOwnUnlessRefused) {
   std::unique_ptr<platform::sdl::WindowBackend> window;
   try {
     window = std::make_unique<platform::sdl::WindowBackend>(platform::sdl::WindowOptions{});
@@ -236,6 +224,7 @@ TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishItsRealStateAsTheProgramsOwn) {
   };
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "into full screen" : "back to the window");
+    own.clear();
     windowFit.setFullScreen(on);
     pump();
     // Without a window manager nobody carries a switch into full screen out: the window stays a
@@ -248,8 +237,12 @@ TEST_F(ScreenFitTest, ARealWindowsSwitchesPublishItsRealStateAsTheProgramsOwn) {
     EXPECT_DOUBLE_EQ(windowRoot->x(), expected.x);
     EXPECT_EQ(Context::lookup(ORV_SYM("currentFullScreenState")).boolValue(),
               state == StageDisplayState::FullScreenInteractive);
+    if (on && state == StageDisplayState::Normal) {
+      EXPECT_EQ(own, std::vector<bool>{false}) << "the refusal was not published as the window's own state";
+    } else {
+      EXPECT_EQ(own, std::vector<bool>(own.size(), true)) << "a switch of the program's was taken for the user's";
+    }
   }
-  EXPECT_EQ(own, std::vector<bool>(own.size(), true)) << "a switch of the program's was taken for the user's";
 }
 
 }  // namespace

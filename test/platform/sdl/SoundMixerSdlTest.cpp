@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +20,7 @@
 #include "platform/media/SoundEncoder.h"
 #include "platform/TempFolder.h"
 #include "runtime/Error.h"
+#include "support/EnvGuard.h"
 
 namespace orv::platform {
 namespace {
@@ -235,6 +241,86 @@ TEST_F(StreamedSoundTest, AStoppedStreamEndsSilentlyAndFreesItsSlot) {
   EXPECT_EQ(next->slot(), slot);
   playToEnd(next);
   EXPECT_FALSE(completed);
+}
+
+/// What this process writes on standard error while it lives, read by `text` (a file of its folder
+/// stands in for the terminal).
+class StandardError {
+ public:
+  StandardError() : path_(folder_ / "stderr.txt") {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~StandardError() { restore(); }
+  StandardError(const StandardError&) = delete;
+  StandardError& operator=(const StandardError&) = delete;
+
+  /// Puts the terminal back and answers what was written meanwhile.
+  std::string text() {
+    restore();
+    std::ifstream in(path_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  test::TempFolder folder_;
+  std::string path_;
+  int saved_ = -1;
+};
+
+// A machine without a sound card, on any machine: ALSA is asked for a card that is not there. The
+// attempt fails with SDL's reason, and the dozen lines ALSA prints of its own stay off the terminal.
+TEST(SoundMixerSdlWithoutACard, FailsWithTheReasonAndKeepsAlsasLinesOffTheTerminal) {
+  orv::test::EnvGuard env;
+  env.set("SDL_AUDIODRIVER", "alsa");
+  env.set("AUDIODEV", "hw:99");
+  StandardError terminal;
+  std::string error;
+  try {
+    SoundMixerSdl mixer;
+    error = "none";
+  } catch (const rt::Error& e) {
+    error = e.text();
+  }
+  const std::string printed = terminal.text();
+  EXPECT_EQ(error.rfind("Can't open audio: ", 0), 0u) << error;
+  EXPECT_EQ(printed, "");
+}
+
+// Where a device opens, what ALSA reported while it was opening reaches the terminal as ALSA prints
+// it; where none opens it is dropped; afterwards ALSA prints for itself again.
+TEST(SoundMixerSdlWithoutACard, AlsasLinesAreHeldWhileTheDeviceOpens) {
+  const std::string line = "ALSA lib pcm.c:12:(snd_pcm_open) Unknown PCM hw:99: No such file or directory\n";
+  auto report = [] { snd_lib_error("pcm.c", 12, "snd_pcm_open", -ENOENT, "Unknown PCM %s", "hw:99"); };
+  struct Case {
+    const char* name;
+    bool opened;
+    std::string printed;
+  } cases[] = {{"a device opened", true, line}, {"no device", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandardError terminal;
+    {
+      AlsaLinesHeld held;
+      report();
+      if (c.opened) held.print();
+    }
+    EXPECT_EQ(terminal.text(), c.printed);
+  }
+  StandardError terminal;
+  report();
+  EXPECT_EQ(terminal.text(), line);
 }
 
 }  // namespace

@@ -639,12 +639,29 @@ void Layer::handlePendingMove() {
 }
 
 void Layer::handleMouseEventWrapper(const platform::MouseEvent& event) {
-  if (event.type() == platform::events::mouseMove) {
+  namespace ev = platform::events;
+  const platform::EventType type = event.type();
+  if (type == ev::mouseMove) {
     if (rt::Ref<platform::Stage> s = run_->stage.lock()) run_->mouse = s->mousePosition();
-    if (Ref<Events> ev = run_->events) ev->emit(layer_detail::symMouseMove(), Value(run_->mouse));
+    if (Ref<Events> events = run_->events) events->emit(layer_detail::symMouseMove(), Value(run_->mouse));
     if (Ref<Entity> item = run_->draggedItem) item->call(layer_detail::symMouseMove(), Value(run_->mouse));
+  } else if (type == ev::mouseDown || type == ev::mouseUp || type == ev::click) {
+    catchUpWithPointer();
   }
   handleMouseEvent(event);
+}
+
+void Layer::catchUpWithPointer() {
+  // Moves wait for the frame, but a press must not: a jump of the pointer and a press at once (a
+  // touch screen, a tablet, a remote desktop, automation) reach the stage in one batch, and a press
+  // may come with no move before it at all. Either way the press acts on what lies under its own
+  // position, so the hover search runs for it now, and the hover states follow.
+  rt::Ref<platform::Stage> stage = run_->stage.lock();
+  const bool moved = stage && !(stage->mousePosition() == run_->mouse);
+  if (!moved && !run_->pendingMove) return;
+  // Cleared first: a refresh that the search itself asks for waits for the next frame.
+  run_->pendingMove.reset();
+  handleMouseEventWrapper(platform::MouseEvent(platform::events::mouseMove));
 }
 
 Button* Layer::search(Point stagePoint) {

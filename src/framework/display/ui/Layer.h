@@ -121,7 +121,9 @@ class Layer : public Entity {
   static void dropItem(const Value& target);
   /// Delivers a pointer event to the hovered button (or the dragged item) and the layers.
   static void dispatchEvent(Sym type);
-  /// Entry point of every pointer event the layers handle.
+  /// Entry point of every pointer event the layers handle. A press, release or click at a place the
+  /// hover search has not seen yet (a move waiting for the frame, or none at all) runs the search
+  /// there first, so it reaches what lies under its own position.
   static void handleMouseEventWrapper(const platform::MouseEvent& event);
   /// The hover search (pointer moves) and the routing of presses, releases and clicks.
   static void handleMouseEvent(const platform::MouseEvent& event);
@@ -176,6 +178,9 @@ class Layer : public Entity {
   void removeFromTiles(Button* button, const std::vector<int>& keys);
   /// One layer's part of the hover search; answers the hovered button of this layer, or null.
   Button* search(Point stagePoint);
+  /// Runs the hover search at once when the pointer stands elsewhere than where it last ran, or a
+  /// move waits: before a press, release or click.
+  static void catchUpWithPointer();
   [[nodiscard]] Value tilesValue() const;
   [[nodiscard]] Value mouseOverButtonsValue() const;
 
