@@ -17,6 +17,7 @@
 #include "runtime/Iterator.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 #include "runtime/Str.h"
 #include "runtime/Utf8.h"
 
@@ -28,9 +29,13 @@ using rt::Kind;
 using rt::List;
 using rt::Ref;
 
-std::string Dynamo::PATH_DELIMITER = ".";
-
 namespace {
+
+struct Delimiter {
+  std::string text = ".";
+};
+
+rt::RunLocal<Delimiter> theDelimiter;
 
 // Recursive walks give up here: a container that holds itself would otherwise exhaust the stack.
 constexpr int kMaxDepth = 200;
@@ -1186,12 +1191,14 @@ Value Dynamo::clone(const Value& tree) {
   return copyTree(tree, leaf, 0);
 }
 
+std::string& Dynamo::PATH_DELIMITER() { return theDelimiter->text; }
+
 // ---- Registration
 
 const rt::ClassInfo& Dynamo::staticClass() {
   static const rt::ClassInfo& info = rt::defineStaticClass("Dynamo", [](rt::StaticsBuilder& c) {
     using V = const Value&;
-    c.staticField("PATH_DELIMITER", &PATH_DELIMITER)
+    c.staticFieldAt("PATH_DELIMITER", []() -> std::string& { return PATH_DELIMITER(); })
         .staticMethod("get", [](V h, Sym k) { return get(h, k); })
         .staticMethod("getWithDefault", [](V h, Sym k, V d) { return getWithDefault(h, k, d); })
         .staticMethod("withDefault", [](V v, V d) { return withDefault(v, d); })

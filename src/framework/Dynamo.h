@@ -32,8 +32,8 @@ class Dynamo {
  public:
   Dynamo() = delete;
 
-  /// The path delimiter, "."; readable and replaceable by name.
-  static std::string PATH_DELIMITER;
+  /// The path delimiter, "."; readable and replaceable by name, each run starting from ".".
+  [[nodiscard]] static std::string& PATH_DELIMITER();
 
   // ---- Access and merging
 

@@ -12,7 +12,7 @@ ORV_DEFINE_CLASS(FrameRoutine, "FrameRoutine") {
   c.property("_routine", [](FrameRoutine& r) { return r.dropped() ? Value() : Value(r.routine_); })
       .property("paused", &FrameRoutine::paused, &FrameRoutine::set_paused)
       .method("set_paused", &FrameRoutine::set_paused);
-  c.staticField("DEFAULT_FRAME_DURATION", &FrameRoutine::DEFAULT_FRAME_DURATION)
+  c.staticFieldAt("DEFAULT_FRAME_DURATION", []() -> double& { return FrameRoutine::DEFAULT_FRAME_DURATION(); })
       .staticMethod("eventGenerator", [] { return Value(FrameRoutine::eventGenerator()); })
       .staticMethod("getCurrentTime", [] { return FrameRoutine::getCurrentTime(); })
       .staticMethod("applyPause", [](Value r, Value p) { FrameRoutine::applyPause(r, p); })
@@ -48,11 +48,18 @@ struct FrameRoutine::Generator {
 namespace {
 rt::RunLocal<FrameRoutine::Generator> theGenerator;
 
+struct FrameDuration {
+  double seconds = 1.0 / 60.0;
+};
+rt::RunLocal<FrameDuration> theFrameDuration;
+
 Ref<platform::MovieClip>& generator() { return theGenerator->clip; }
 std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() { return theGenerator->named; }
 
 constexpr double kMaxStep = 0.04;
 }  // namespace
+
+double& FrameRoutine::DEFAULT_FRAME_DURATION() { return theFrameDuration->seconds; }
 
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
   if (!generator()) {

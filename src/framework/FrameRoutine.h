@@ -63,7 +63,8 @@ class FrameRoutine : public closures::IHook {
   /// registered on it stop with it.
   static void resetEventGenerator();
 
-  static inline double DEFAULT_FRAME_DURATION = 1.0 / 60.0;
+  /// 1/60 s; writable by name, each run starting from 1/60 s.
+  [[nodiscard]] static double& DEFAULT_FRAME_DURATION();
 
   /// The shared clip and the listeners added by name, of one run (kept in `rt::Run`).
   struct Generator;

@@ -86,6 +86,13 @@ struct RandomState {
 
 rt::RunLocal<RandomState> theRandomState;
 
+struct Ratios {
+  double toRAD = 0.017453292519943295;
+  double toDEG = 57.29577951308232;
+};
+
+rt::RunLocal<Ratios> theRatios;
+
 RandomState& randomState() { return *theRandomState; }
 
 /// The outcomes `dice` of x can give, when there are few enough to list; used only to tell whether
@@ -376,13 +383,16 @@ Value Maths::randomPoint(const Value& x, const Value& symmetric) {
   return Value(num(x) * draw());
 }
 
+double& Maths::toRAD() { return theRatios->toRAD; }
+double& Maths::toDEG() { return theRatios->toDEG; }
+
 // ---- Registration
 
 const rt::ClassInfo& Maths::staticClass() {
   static const rt::ClassInfo& info = rt::defineStaticClass("Maths", [](rt::StaticsBuilder& c) {
     using V = const Value&;
-    c.staticField("toRAD", &toRAD)
-        .staticField("toDEG", &toDEG)
+    c.staticFieldAt("toRAD", []() -> double& { return toRAD(); })
+        .staticFieldAt("toDEG", []() -> double& { return toDEG(); })
         .staticMethod("min", [](int a, int b) { return min(a, b); })
         .staticMethod("max", [](int a, int b) { return max(a, b); })
         .staticMethod("abs", [](int a) { return abs(a); })

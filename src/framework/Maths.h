@@ -29,9 +29,10 @@ class Maths {
  public:
   Maths() = delete;
 
-  /// Degrees to radians (pi / 180) and back (180 / pi); writable by name.
-  static inline double toRAD = 0.017453292519943295;
-  static inline double toDEG = 57.29577951308232;
+  /// Degrees to radians (pi / 180) and back (180 / pi); writable by name, each run starting from
+  /// the true ratios.
+  [[nodiscard]] static double& toRAD();
+  [[nodiscard]] static double& toDEG();
 
   // ---- Numbers
 

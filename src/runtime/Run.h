@@ -15,7 +15,8 @@ class RunLocal;
 /// Every `RunLocal` value lives in the run that is current when it is first used there, and only
 /// there. A program owns its run and installs it for its lifetime, so its reset is `clear`: every
 /// value goes, the last made first, and each is made afresh by its next use. Nothing can be missed:
-/// a class that keeps state across calls keeps it in a `RunLocal`, not in a static. While no run is
+/// a class that keeps a run's state across calls keeps it in a `RunLocal`, not in a static (what
+/// stays static, and why, is listed in docs/ARCHITECTURE.md). While no run is
 /// installed (tools, tests without a program) the values live in a run of the process that is never
 /// cleared.
 class Run {

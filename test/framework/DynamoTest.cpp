@@ -789,7 +789,7 @@ TEST(DynamoTree, PathJoinsSteps) {
   EXPECT_EQ(Dynamo::path(array({"a", "b", "c"})), "a.b.c");
   EXPECT_EQ(Dynamo::path(array()), "");
   EXPECT_EQ(Dynamo::path(array({"list", 2})), "list.2");
-  EXPECT_EQ(Dynamo::PATH_DELIMITER, ".");
+  EXPECT_EQ(Dynamo::PATH_DELIMITER(), ".");
 }
 
 TEST(DynamoTree, WalksVisitLeavesDepthFirst) {
@@ -875,7 +875,7 @@ TEST(DynamoRegistry, EveryOperationIsReachableByName) {
 
   EXPECT_EQ(toString(rt::getField(cls, "PATH_DELIMITER")), ".");
   rt::setField(cls, "PATH_DELIMITER", "/");
-  EXPECT_EQ(Dynamo::PATH_DELIMITER, "/");
+  EXPECT_EQ(Dynamo::PATH_DELIMITER(), "/");
   rt::setField(cls, "PATH_DELIMITER", ".");
 }
 

@@ -93,7 +93,7 @@ TEST_F(MathsTest, AnglesAreClockwiseFromUp) {
   EXPECT_EQ(Maths::sign(-3), -1);
   EXPECT_EQ(Maths::sign(0.5), 1);
   EXPECT_EQ(Maths::sign(kNaN), 0);
-  EXPECT_DOUBLE_EQ(Maths::toRAD * Maths::toDEG, 1);
+  EXPECT_DOUBLE_EQ(Maths::toRAD() * Maths::toDEG(), 1);
 }
 
 TEST_F(MathsTest, IntHelpersCoverTheWholeIntRange) {
@@ -302,11 +302,11 @@ TEST_F(MathsTest, EveryMemberIsReachableByName) {
   EXPECT_EQ(byName("abs", {-4}).intValue(), 4);
   EXPECT_DOUBLE_EQ(byName("angle", {rt::record({{"x", 1}, {"y", 0}})}).floatValue(), kPi / 2);
   EXPECT_DOUBLE_EQ(byName("bezierArcLength", {Point{0, 0}, Point{30, 40}, Point{15, 20}, Value()}).floatValue(), 50);
-  // The constants are writable by name.
-  double saved = Maths::toRAD;
+  // The constants are writable by name; no program runs here, so the process's run gets it back.
+  const double saved = Maths::toRAD();
   rt::setField(statics(), "toRAD", Value(1.0));
-  EXPECT_EQ(Maths::toRAD, 1.0);
-  Maths::toRAD = saved;
+  EXPECT_EQ(Maths::toRAD(), 1.0);
+  Maths::toRAD() = saved;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 
 namespace orv::display {
 
@@ -78,9 +79,21 @@ ORV_DEFINE_CLASS(Clip, "display.Clip") {
       .method("updateFrame", &Clip::updateFrame)
       .method("setFrames", &Clip::setFrames)
       .method("get_frames", &Clip::get_frames);
-  c.staticField("LAST", &Clip::LAST).staticField("DEFAULT", &Clip::DEFAULT);
+  c.staticFieldAt("LAST", []() -> int& { return Clip::LAST(); })
+      .staticFieldAt("DEFAULT", []() -> std::string& { return Clip::DEFAULT(); });
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Clip>(rt::arg(a, 0))); });
 }
+
+namespace {
+struct ClipStatics {
+  int last = -1;
+  std::string defaultSet = "default";
+};
+rt::RunLocal<ClipStatics> clipStatics;
+}  // namespace
+
+int& Clip::LAST() { return clipStatics->last; }
+std::string& Clip::DEFAULT() { return clipStatics->defaultSet; }
 
 void Clip::construct(const Value& params) {
   Ref<Clip> self(this);

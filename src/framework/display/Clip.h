@@ -27,10 +27,11 @@ class Clip : public Element {
   ORV_CLASS(Clip, Element)
 
  public:
-  /// A frame index that counts from the end.
-  static inline int LAST = -1;
-  /// The name of the set shown when none is named.
-  static inline std::string DEFAULT = "default";
+  /// A frame index that counts from the end, -1; writable by name, each run starting from -1.
+  [[nodiscard]] static int& LAST();
+  /// The name of the set shown when none is named, "default"; writable by name, each run starting
+  /// from "default".
+  [[nodiscard]] static std::string& DEFAULT();
 
   void construct(const Value& params) override;
   /// Stops the animation, whatever handlers the description gave, then drops the element.

@@ -21,6 +21,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 #include "runtime/Trace.h"
 
 namespace orv::game::interfaces {
@@ -32,13 +33,22 @@ using rt::array;
 using rt::Point;
 using rt::record;
 
+namespace {
+struct Widths {
+  double content = 800;
+};
+rt::RunLocal<Widths> theWidths;
+}  // namespace
+
+double& StoryViewer::CONTENT_WIDTH() { return theWidths->content; }
+
 ORV_DEFINE_CLASS(StoryViewer, "tests.orvathil.interfaces.StoryViewer") {
   c.field("somethingNew", &StoryViewer::somethingNew)
       .field("progress", &StoryViewer::progress)
       .field("pageIndex", &StoryViewer::pageIndex)
       .field("bindings", &StoryViewer::bindings)
       .field("pages", &StoryViewer::pages)
-      .staticField("CONTENT_WIDTH", &StoryViewer::CONTENT_WIDTH)
+      .staticFieldAt("CONTENT_WIDTH", []() -> double& { return StoryViewer::CONTENT_WIDTH(); })
       .method("updateContent", &StoryViewer::updateContent)
       .method("prev", &StoryViewer::prev)
       .method("next", &StoryViewer::next);
@@ -160,7 +170,7 @@ Value StoryViewer::row(const Value& line) {
   inputs->push(Value("gap"));
   for (int i = 0; i < pictures; ++i) inputs->push(Value("pic" + std::to_string(i) + ".dimensions"));
   Value wrapWidth = Value(rt::fn([pictures](Value args) {
-    double w = CONTENT_WIDTH;
+    double w = CONTENT_WIDTH();
     if (pictures > 0) {
       const double gap = Dynamo::get(args, ORV_SYM("p0")).isNumber() ? Dynamo::get(args, ORV_SYM("p0")).floatValue() : kGap;
       for (int i = 1; i <= pictures; ++i) {

@@ -29,8 +29,8 @@ class StoryViewer : public display::Element {
  public:
   void construct(const Value& params) override;
 
-  /// The width a row of a page may fill, in pixels.
-  static inline double CONTENT_WIDTH = 800;
+  /// The width a row of a page may fill, 800 pixels; writable by name, each run starting from 800.
+  [[nodiscard]] static double& CONTENT_WIDTH();
   /// The gap between the rows of a page and between the items of a row, in pixels.
   static constexpr double kGap = 30;
   /// The most page height one picture takes, in pixels.

@@ -32,7 +32,7 @@ Ref<Beacon> Beacon::create(const Value& params) { return Entity::create<Beacon>(
 void Beacon::construct(const Value& params) {
   Ref<Beacon> self(this);
   workers_ = Dynamo::get(params, ORV_SYM("workers"));
-  if (workers_.isNull()) workers_ = rt::array({"Dirivo", "Deradi", "Zevuz"});
+  if (workers_.isNull()) workers_ = Worker::defaultList();
   delay_ = seconds(params, "delay", 0.3);
   startDelay_ = seconds(params, "startDelay", 0);
   const Value reset = Dynamo::get(params, ORV_SYM("resetQueue"));

@@ -173,13 +173,13 @@ void BigItem::progressed(const Value& p) {
   older->call(ORV_SYM("visible"), Value(false));
   const Sym done("doneStage" + std::to_string(cursor_ - 1));
   if (loopAnimation) {
-    newer->call(ORV_SYM("frame"), Value(display::Clip::DEFAULT));
+    newer->call(ORV_SYM("frame"), Value(display::Clip::DEFAULT()));
     call(done, Value());
     return;
   }
   Value fire = bound([done](Element& e, const Value&) { e.call(done, Value()); });
   newer->call(ORV_SYM("frame"),
-              PlayMode::Frames(Value(display::Clip::DEFAULT),
+              PlayMode::Frames(Value(display::Clip::DEFAULT()),
                                Tween::FromTo(Value(0), Value(-1), rt::record({{"loop", false}, {"complete", fire}}))));
 }
 

@@ -172,7 +172,7 @@ void Decor::force(const Value& sequence) {
   }));
   Value play = PlayMode::Frames(Value(name), Tween::FromTo(Value(0), Value(-1),
                                                            rt::record({{"start", start}, {"complete", complete}})));
-  if (frameSet_.isNull() || toString(frameSet_) == Clip::DEFAULT) {
+  if (frameSet_.isNull() || toString(frameSet_) == Clip::DEFAULT()) {
     call(ORV_SYM("frame"), play);
     return;
   }

@@ -121,20 +121,20 @@ Value Scenery::clipChild(const Value& params) {
                                {"wires", rt::record({{"paused", "context.paused"}})}});
   auto clip = Entity::create<display::Clip>(
       Dynamo::m(defaults, Dynamo::exclude(params, rt::array({"pos", "path", "visible"}))));
-  const Value loop = rt::record({{"complete", rt::record({{"frame", display::Clip::DEFAULT}})}});
+  const Value loop = rt::record({{"complete", rt::record({{"frame", display::Clip::DEFAULT()}})}});
   Value start;
   if (Dynamo::hasField(params, ORV_SYM("frame"))) {
-    start = PlayMode::Frame(Value(display::Clip::DEFAULT), Dynamo::get(params, ORV_SYM("frame")));
+    start = PlayMode::Frame(Value(display::Clip::DEFAULT()), Dynamo::get(params, ORV_SYM("frame")));
   } else {
     const Value random = Dynamo::get(params, ORV_SYM("randomStart"));
     const int k = random.isNull() || toBool(random) ? Maths::dice(Value(10)) : 0;
-    start = PlayMode::Frames(Value(display::Clip::DEFAULT), Tween::FromTo(Value(-k), Value(-1), loop));
+    start = PlayMode::Frames(Value(display::Clip::DEFAULT()), Tween::FromTo(Value(-k), Value(-1), loop));
   }
   clip->call(ORV_SYM("frame"), start);
   // One pass from the start, reported on the scenery; the clip then keeps its last frame.
   clip->on(ORV_SYM("parent.forceAnim0"), rt::whileAlive(clip.get(), [](display::Clip& c, const Value&) {
              c.call(ORV_SYM("frame"),
-                    PlayMode::Frames(Value(display::Clip::DEFAULT),
+                    PlayMode::Frames(Value(display::Clip::DEFAULT()),
                                      Tween::FromTo(Value(0), Value(-1),
                                                    rt::record({{"complete", rt::record({{"parent.anim0Complete", Value()}})}}))));
              c.call(ORV_SYM("parent.anim0Started"), Value());

@@ -84,7 +84,7 @@ TEST_F(ClipTest, WhatAFrameWriteShows) {
       {"an index that is not a number shows frame 0", "default#x", 0},
       {"an integer in the current set", 3, 3},
       {"Frame with a null key and -1", PlayMode::Frame(Value(), -1), 4},
-      {"Frame with LAST", PlayMode::Frame("default", Clip::LAST), 4},
+      {"Frame with LAST", PlayMode::Frame("default", Clip::LAST()), 4},
       {"a frame of a set that is missing", "other#3", 0},
   };
   for (const Case& c : cases) {

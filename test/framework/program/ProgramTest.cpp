@@ -7,9 +7,11 @@
 #include <string>
 
 #include "framework/Context.h"
+#include "framework/Dynamo.h"
 #include "framework/FrameRoutine.h"
 #include "framework/Maths.h"
 #include "framework/closures/Call.h"
+#include "framework/display/Clip.h"
 #include "framework/display/ui/Layer.h"
 #include "framework/scaffolding/Clicker.h"
 #include "platform/display/Sprite.h"
@@ -18,6 +20,7 @@
 #include "platform/time/Timer.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "runtime/Run.h"
 #include "support/Errors.h"
 
@@ -87,6 +90,23 @@ TEST(Program, ResetPutsEveryPieceOfProcessWideStateBack) {
        [](Program&) {
          EXPECT_EQ(display::ui::Layer::draggedItem(), nullptr);
          EXPECT_FALSE(display::ui::Layer::movePending());
+       }},
+      // Statics writable by name: a run that rewrites one leaves the next its own value.
+      {"statics written by name",
+       [](Program&) {
+         rt::setField(Maths::staticClass().value(), "toRAD", Value(1.0));
+         rt::setField(Dynamo::staticClass().value(), "PATH_DELIMITER", Value("/"));
+         rt::setField(display::Clip::staticClass().value(), "LAST", Value(3));
+         rt::setField(display::Clip::staticClass().value(), "DEFAULT", Value("other"));
+         rt::setField(FrameRoutine::staticClass().value(), "DEFAULT_FRAME_DURATION", Value(0.5));
+       },
+       [](Program&) {
+         EXPECT_DOUBLE_EQ(rt::getField(Maths::staticClass().value(), "toRAD").floatValue(), 0.017453292519943295);
+         EXPECT_EQ(toString(rt::getField(Dynamo::staticClass().value(), "PATH_DELIMITER")), ".");
+         EXPECT_EQ(rt::getField(display::Clip::staticClass().value(), "LAST").intValue(), -1);
+         EXPECT_EQ(toString(rt::getField(display::Clip::staticClass().value(), "DEFAULT")), "default");
+         EXPECT_DOUBLE_EQ(rt::getField(FrameRoutine::staticClass().value(), "DEFAULT_FRAME_DURATION").floatValue(),
+                          1.0 / 60.0);
        }},
       // Any class's state kept per run goes with the reset, without the program naming it.
       {"a class's own run state", [](Program&) { *runCount() = 5; },

@@ -14,6 +14,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "framework/display/Text.h"
+#include "runtime/Reflect.h"
 #include "support/TraceCapture.h"
 
 namespace orv::game::interfaces::test {
@@ -219,6 +220,20 @@ TEST_F(StoryViewerTest, AnEmptyOrMissingStoryShowsNothingAndStillLetsThePlayerOn
     EXPECT_EQ(nextLevel.size(), 1u);
     EXPECT_EQ(rows(), 0u);
   }
+}
+
+TEST_F(StoryViewerTest, AWidthWrittenByNameLaysOutItsOwnRunOnly) {
+  rt::setField(StoryViewer::staticClass().value(), "CONTENT_WIDTH", Value(600));
+  make(array({array({"plain text"})}), array({record({{"progress", 0}})}));
+  book->call(ORV_SYM("visible"), Value(false));
+  Context::call(ORV_SYM("currentProfile.nextLevel"), Value(0));
+  book->call(ORV_SYM("visible"), Value(true));
+  ASSERT_EQ(rows(), 1u);
+  EXPECT_DOUBLE_EQ(child(*row(0), {"text"})->dimensions().x, 600);
+  book = nullptr;
+  program->reset();
+  EXPECT_DOUBLE_EQ(rt::getField(StoryViewer::staticClass().value(), "CONTENT_WIDTH").floatValue(), 800)
+      << "the next run starts from the book's own width";
 }
 
 TEST(SlideCut, TheStretchedMasksRedBecomesThePicturesAlphaAndTheColourStays) {
