@@ -14,7 +14,7 @@
 #include "framework/display/ui/Layer.h"
 #include "framework/program/Program.h"
 #include "game/Package.h"
-#include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/menus/LevelPicker.h"
 #include "platform/display/Sprite.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "runtime/Array.h"

@@ -11,7 +11,7 @@
 #include "framework/Context.h"
 #include "framework/program/Program.h"
 #include "game/Package.h"
-#include "game/interfaces/MainMenu.h"
+#include "game/interfaces/menus/MainMenu.h"
 #include "platform/display/Stage.h"
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"

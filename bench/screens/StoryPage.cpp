@@ -12,7 +12,7 @@
 #include "framework/resources/Frames.h"
 #include "framework/resources/Resources.h"
 #include "game/Package.h"
-#include "game/interfaces/StoryViewer.h"
+#include "game/interfaces/dialogs/StoryViewer.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"

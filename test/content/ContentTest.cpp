@@ -29,7 +29,7 @@
 #include "game/level/LevelDocument.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/Main.h"
-#include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/menus/LevelPicker.h"
 #include "game/map/Map.h"
 #include "game/mapItems/GRules.h"
 #include "support/BuildFolder.h"

@@ -16,7 +16,7 @@
 
 #include "StoryArt.h"
 #include "Texts.h"
-#include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/menus/LevelPicker.h"
 #include "game/mapItems/GRules.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"

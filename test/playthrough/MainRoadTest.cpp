@@ -8,7 +8,7 @@
 #include "playthrough/PlayFixture.h"
 #include "playthrough/Solution.h"
 #include "framework/Context.h"
-#include "game/interfaces/Hover.h"
+#include "game/interfaces/overlay/Hover.h"
 
 namespace orv::game::playthrough::test {
 namespace {

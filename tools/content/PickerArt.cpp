@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Draw.h"
-#include "game/interfaces/LevelPicker.h"
+#include "game/interfaces/menus/LevelPicker.h"
 
 namespace orv::tools::content {
 

@@ -1,0 +1,138 @@
+#include "game/interfaces/dialogs/Options.h"
+
+#include <cmath>
+
+#include "game/interfaces/StartedGame.h"
+#include "game/interfaces/widgets/CheckBox.h"
+#include "game/interfaces/widgets/Slider.h"
+
+namespace orv::game::interfaces::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class OptionsTest : public StartedGame {
+ protected:
+  void SetUp() override {
+    StartedGame::SetUp();
+    window = ctx("optionsWindow").as<Options>();
+    ASSERT_NE(window, nullptr);
+  }
+  Slider& slider(const char* row) { return at<Slider>(*window, std::string("content.") + row + ".slider"); }
+  CheckBox& checkBox() { return at<CheckBox>(*window, "content.fullScreen.checkBox"); }
+  /// Logs the profile's writes of the three settings from now on.
+  Lines& profileWrites() {
+    Lines& log = writes;
+    for (const char* key : {"soundVolume", "musicVolume", "fullScreen"}) {
+      std::string k = key;
+      profile().on(Sym(key), Value(rt::fn([&log, k](Value v) { log.push_back(k + ":" + toString(v)); })));
+    }
+    return log;
+  }
+  void setVolumes(double sound, double music) {
+    profile().call(ORV_SYM("soundVolume"), Value(sound));
+    profile().call(ORV_SYM("musicVolume"), Value(music));
+  }
+  void show() {
+    Context::call(ORV_SYM("optionsWindow.show"), Value());
+    program->advance(0.1);
+  }
+
+  Options* window = nullptr;
+  Lines writes;
+};
+
+TEST_F(OptionsTest, ShowingLoadsTheProfileIntoTheControlsAndWritesNothingBack) {
+  struct Case {
+    double sound, music;
+    double soundShown, musicShown;
+  } cases[] = {{1, 0.25, 1, 0.25}, {1.5, -0.2, 1, 0}};
+  profileWrites();
+  Lines& syncs = record("syncProfiles");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sound);
+    setVolumes(c.sound, c.music);
+    writes.clear();
+    syncs.clear();
+    show();
+    ASSERT_TRUE(window->visible());
+    for (auto [row, shown] : {std::pair{"soundVolume", c.soundShown}, std::pair{"musicVolume", c.musicShown}}) {
+      Slider& s = slider(row);
+      ASSERT_GT(s.range, 0);
+      EXPECT_EQ(s.buttonPos, shown) << row;
+      EXPECT_EQ(at(s, "button").pos().x, shown * s.range) << row;
+    }
+    EXPECT_TRUE(checkBox().checked) << "the first start's profile plays full screen";
+    EXPECT_TRUE(at(checkBox(), "mark").visible());
+    EXPECT_EQ(writes, Lines{});
+    EXPECT_TRUE(syncs.empty());
+    Lines& sounds = record("singleMenuSound");
+    click(at(*window, "closeBtns.applyBtn"));
+    EXPECT_FALSE(window->visible());
+    EXPECT_EQ(sounds.back(), "buttonClick");
+    EXPECT_EQ(syncs.size(), 1u) << "closing asks for a save, also when nothing changed";
+    EXPECT_EQ(writes, Lines{});
+  }
+}
+
+TEST_F(OptionsTest, DraggingTheMusicSliderWritesTheVolumeAsItMoves) {
+  setVolumes(1, 0.25);
+  show();
+  profileWrites();
+  Slider& s = slider("musicVolume");
+  const Point from = middleOf(at(s, "button"));
+  press(from);
+  for (double step : {0.25, 0.5}) {
+    moveTo({from.x + step * s.range, from.y});
+    EXPECT_EQ(toString(ctx("music.volume")), toString(Value(0.25 + step))) << "the music follows at once";
+  }
+  moveTo({from.x + 2 * s.range, from.y});
+  release({from.x + 2 * s.range, from.y});
+  EXPECT_EQ(writes, (Lines{"musicVolume:0.5", "musicVolume:0.75", "musicVolume:1"}));
+  EXPECT_EQ(toString(profile().soundVolume), "1");
+
+  writes.clear();
+  click(checkBox());
+  EXPECT_EQ(writes, (Lines{"fullScreen:false"}));
+}
+
+TEST_F(OptionsTest, SlidersWithoutARangeWriteNoVolumeAndTakeUpTheProfilesOnceItArrives) {
+  freshFrames();
+  auto own = shown(Entity::create<Options>(), false);
+  window = own.get();
+  setVolumes(1, 0.25);
+  window->call(ORV_SYM("show"), Value());
+  ASSERT_TRUE(window->visible());
+  ASSERT_EQ(slider("soundVolume").range, 0) << "the pictures are still loading";
+  profileWrites();
+  slider("soundVolume").call(ORV_SYM("button.x"), Value(7));
+  slider("musicVolume").call(ORV_SYM("forceButtonPos"), Value(0.5));
+  EXPECT_EQ(writes, Lines{});
+
+  for (int i = 0; i < 300 && !(slider("musicVolume").range > 0 && slider("soundVolume").range > 0); ++i)
+    program->frames(1);
+  // The move without a range stood for no fraction: the forced one is taken up.
+  EXPECT_EQ(slider("soundVolume").buttonPos, 1);
+  EXPECT_EQ(slider("musicVolume").buttonPos, 0.5);
+  EXPECT_EQ(toString(profile().soundVolume), "1");
+  EXPECT_EQ(toString(profile().musicVolume), "0.5");
+  for (const std::string& w : writes) EXPECT_TRUE(std::isfinite(std::stod(w.substr(w.find(':') + 1)))) << w;
+}
+
+TEST_F(OptionsTest, TheDisplaysFullScreenChangeReachesTheCheckBoxWithoutAnEcho) {
+  for (bool visible : {false, true}) {
+    SCOPED_TRACE(visible);
+    if (visible) show();
+    Lines heard;
+    checkBox().on(ORV_SYM("checked"), Value(rt::fn([&heard](Value v) { heard.push_back(toString(v)); })));
+    for (bool state : {false, true}) {
+      Context::call(ORV_SYM("currentProfile.userFullScreen"), Value(state));
+      EXPECT_EQ(checkBox().checked, state);
+      EXPECT_EQ(at(checkBox(), "mark").visible(), state);
+    }
+    EXPECT_EQ(heard, Lines{}) << "the window heard no change of its own to write back";
+  }
+}
+
+}  // namespace
+}  // namespace orv::game::interfaces::test
