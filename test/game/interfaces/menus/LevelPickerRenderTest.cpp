@@ -22,7 +22,7 @@ TEST_F(PickerTest, TheMapOfAProfileFourLevelsInLooksLikeItsReference) {
   backend.render();
   auto shot = backend.capture();
   ASSERT_EQ(shot->width(), 1024);
-  EXPECT_TRUE(orv::test::matchesReference(*shot, "test/game/interfaces/data/levelPicker.png"));
+  EXPECT_TRUE(orv::test::matchesReference(*shot, "test/game/interfaces/menus/data/levelPicker.png"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using rt::Point;
 std::string referencePath() {
   const char* source = std::getenv("ORV_SOURCE_DIR");
   const fs::path root = source && *source ? fs::path(source) : fs::path(__FILE__).parent_path() / "../../..";
-  return (root / "test/game/interfaces/reference/mainMenu.png").string();
+  return (root / "test/game/interfaces/menus/reference/mainMenu.png").string();
 }
 
 class MainMenuTest : public ScreenTest {
