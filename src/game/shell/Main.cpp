@@ -14,6 +14,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Layer.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
@@ -67,7 +68,7 @@ const std::vector<Component>& interfaceGroup() {
       {"levelPicker", "tests.orvathil.interfaces.LevelPicker"},
       {"mainMenu", "tests.orvathil.interfaces.MainMenu"},
       {"levelScreen", "tests.orvathil.interfaces.LevelScreen"},
-      {"levelStartButton", "tests.orvathil.interfaces.MenuButton",
+      {"levelStartButton", interfaces::kMenuButtonClass,
        [] {
          return rt::record({{"label", Main::loc("clickToStart")},
                             {"alignment", Alignment::Center()},
@@ -118,7 +119,7 @@ const std::vector<Component>& gameGroup() {
       {"indicators", "tests.orvathil.interfaces.IndicatorBar"},
       {"lowerIndicators", "tests.orvathil.interfaces.LowerIndicatorBar"},
       // The level number, shown in test mode only.
-      {nullptr, "tests.orvathil.interfaces.MenuButton",
+      {nullptr, interfaces::kMenuButtonClass,
        [] {
          Value label = rt::record({{"on", "context.levelStart"}, {"pass", Value(rt::fn([](Value args) {
                                      const int index = static_cast<int>(numericValue(Dynamo::get(args, ORV_SYM("p0"))));
@@ -129,7 +130,7 @@ const std::vector<Component>& gameGroup() {
                             {"enabled", false},
                             {"wires", rt::record({{"visible", "context.testMode"}, {"label", label}})}});
        }},
-      {"menuBtn", "tests.orvathil.interfaces.MenuButton",
+      {"menuBtn", interfaces::kMenuButtonClass,
        [] { return rt::record({{"x", 980}, {"y", 20}, {"label", Main::loc("menu")}}); }},
       {"jobMarks", "display.Element"},
       {"taskIndicators", "tests.orvathil.interfaces.TaskIndicators",

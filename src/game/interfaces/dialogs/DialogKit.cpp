@@ -7,7 +7,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
-#include "game/interfaces/menus/LevelPickerKit.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
 #include "runtime/CreateByPath.h"
 

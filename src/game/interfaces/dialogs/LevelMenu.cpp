@@ -11,6 +11,7 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "game/shell/Localisation.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/CreateByPath.h"
@@ -30,7 +31,6 @@ ORV_DEFINE_CLASS(LevelMenu, "tests.orvathil.interfaces.LevelMenu") {
 
 namespace {
 
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 constexpr double kRowY[] = {170, 220, 270, 320};
 
 Value clip(const char* frames, Value pivot, double y = 0) {
@@ -49,7 +49,7 @@ Value LevelMenu::sinkTween(const Value& complete) {
                        record({{"duration", kMotion}, {"easing", "easeOutCubic"}, {"complete", complete}}));
 }
 
-Value LevelMenu::menuButton(const Value& params) { return rt::createByPath(kMenuButton, params); }
+Value LevelMenu::menuButton(const Value& params) { return rt::createByPath(kMenuButtonClass, params); }
 
 void LevelMenu::construct(const Value& params) {
   Ref<LevelMenu> self(this);

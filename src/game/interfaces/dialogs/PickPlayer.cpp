@@ -10,6 +10,7 @@
 #include "framework/display/ui/Button.h"
 #include "game/shell/Localisation.h"
 #include "game/interfaces/dialogs/DialogKit.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -25,12 +26,6 @@ ORV_DEFINE_CLASS(PickPlayer, "tests.orvathil.interfaces.PickPlayer") {
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<PickPlayer>(rt::arg(a, 0))); });
 }
 
-namespace {
-
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
-
-}  // namespace
-
 void PickPlayer::construct(const Value& params) {
   Value content = Value(Entity::create<display::Column>(rt::record(
       {{"name", "content"},
@@ -38,7 +33,7 @@ void PickPlayer::construct(const Value& params) {
        {"gap", 15},
        {"children",
         rt::array({Value(Entity::create<display::Column>(rt::record({{"name", "players"}, {"gap", 15}}))),
-                   rt::createByPath(kMenuButton, rt::record({{"name", "addBtn"},
+                   rt::createByPath(kMenuButtonClass, rt::record({{"name", "addBtn"},
                                                              {"label", localisation::loc(Value("new"))}}))})}})));
   Value closeBtns = dialogFooter("closeBtns", rt::array({dialogButton("applyBtn", localisation::loc(Value("ok")))}));
   Value header = dialogHeader(Context::lookup(ORV_SYM("comicsFont")), localisation::loc(Value("choosePlayer")));

@@ -12,6 +12,7 @@
 #include "framework/display/ui/Button.h"
 #include "framework/mvscore/View.h"
 #include "game/shell/Localisation.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -30,7 +31,6 @@ ORV_DEFINE_CLASS(PlayerProfile, "tests.orvathil.interfaces.PlayerProfile") {
 
 namespace {
 
-constexpr const char* kMenuButton = "tests.orvathil.interfaces.MenuButton";
 /// The context's list of rows made before the player list.
 rt::Sym waitingKey() { return ORV_SYM("_playerRowsWaiting"); }
 
@@ -94,7 +94,7 @@ void PlayerProfile::construct(const Value& params) {
 
 void PlayerProfile::addChildren(const Value& loaded) {
   if (!toBool(loaded) || children_->size() > 0) return;
-  Value name = rt::createByPath(kMenuButton, rt::record({{"name", "playerName"}, {"alignment", Alignment::Center()}, {"minWidth", 250}, {"back", "big"}}));
+  Value name = rt::createByPath(kMenuButtonClass, rt::record({{"name", "playerName"}, {"alignment", Alignment::Center()}, {"minWidth", 250}, {"back", "big"}}));
   Value kill = Value(Entity::create<display::Clip>(rt::record({{"name", "killBtn"},
                                                                {"frames", "interface/noMark"},
                                                                {"frame", "default#18"},

@@ -10,6 +10,7 @@
 #include "game/interfaces/menus/Atlant.h"
 #include "game/interfaces/menus/LevelMark.h"
 #include "game/interfaces/menus/LevelPickerKit.h"
+#include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/CreateByPath.h"

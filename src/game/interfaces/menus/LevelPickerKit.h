@@ -6,6 +6,5 @@ namespace orv::game::interfaces {
 inline constexpr const char* kDecorClass = "tests.orvathil.mapItems.Decor";
 inline constexpr const char* kWaterClass = "tests.orvathil.mapItems.Water";
 inline constexpr const char* kYOrderedClass = "tests.orvathil.mapItems.YOrdered";
-inline constexpr const char* kMenuButtonClass = "tests.orvathil.interfaces.MenuButton";
 
 }  // namespace orv::game::interfaces

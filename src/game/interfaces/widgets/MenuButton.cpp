@@ -17,7 +17,7 @@ namespace orv::game::interfaces {
 using display::Alignment;
 using rt::Point;
 
-ORV_DEFINE_CLASS(MenuButton, "tests.orvathil.interfaces.MenuButton") {
+ORV_DEFINE_CLASS(MenuButton, kMenuButtonClass) {
   c.field("label", &MenuButton::label_)
       .field("minWidth", &MenuButton::minWidth_)
       .field("extraWidth", &MenuButton::extraWidth_);

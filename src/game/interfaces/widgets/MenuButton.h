@@ -8,6 +8,9 @@ namespace orv::game::interfaces {
 
 using rt::Value;
 
+/// The class path the menus, dialogs and screens create their buttons by.
+inline constexpr const char* kMenuButtonClass = "tests.orvathil.interfaces.MenuButton";
+
 /// The interface's text button: one line of bitmap text (`label`, already localised) centred on a
 /// stretchable panel ("back", a `RubberPanel`) that widens while the pointer is over it.
 ///
