@@ -5,7 +5,7 @@
 namespace orv::display {
 
 const rt::EnumInfo& Alignment::info() {
-  // The rules table defines this path too; `defineEnum` keeps the first definition.
+  // The rules table makes its pivots from these cases.
   static const rt::EnumInfo& e = rt::defineEnum("display.Alignment", {{"Center", 0}, {"H", 1}, {"V", 1}, {"B", 2}});
   return e;
 }

@@ -5,8 +5,7 @@
 namespace orv::display {
 
 const rt::EnumInfo& Vertical::info() {
-  // The rules table defines this path too; `defineEnum` keeps the first definition, so the cases
-  // and their order must stay exactly these.
+  // The rules table names these cases, so they and their order must stay exactly these.
   static const rt::EnumInfo& e = rt::defineEnum(
       "display.Vertical", {{"VCenter", 0}, {"Top", 0}, {"Bottom", 0}, {"A", 1}, {"R", 1}, {"Z", 1}});
   return e;

@@ -128,7 +128,7 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   /// The values entity of the current build.
   Ref<Entity> level;
   Ref<effects::ExtraEffects> extraEffects;
-  /// The map overlay; null while its class is not registered. The level reaches it as a
+  /// The map overlay, made by its class path with the level. The level reaches it as a
   /// `MapOverlay` (see `overlay`); others by name ("context.level.mapInterface.hint").
   Ref<Entity> mapInterface;
   Ref<Map> map;
