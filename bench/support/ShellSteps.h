@@ -83,6 +83,12 @@ class ShellSteps {
     auto* target = Context::lookup(rt::Sym("level.level." + uid)).as<display::Element>();
     if (!target) return false;
     auto* area = target->lookup(ORV_SYM("button")).as<display::Element>();
+    // An obstacle's picture is its child named "button" rather than a key of its own.
+    if (!area)
+      rt::forEachItem(target->lookup(ORV_SYM("children")), [&area](const rt::Value& child) {
+        auto* e = child.as<display::Element>();
+        if (!area && e && rt::toString(e->name()) == "button") area = e;
+      });
     const platform::Rectangle r = (area ? *area : *target).globalBounds();
     platform::Backend& pointer = input();
     for (int gy = 0; gy < 8; ++gy)

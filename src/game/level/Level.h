@@ -6,6 +6,7 @@
 #include "framework/Entity.h"
 #include "framework/closures/IHook.h"
 #include "game/mapItems/ItemLevel.h"
+#include "game/mapItems/MapItem.h"
 #include "game/map/Map.h"
 #include "game/level/Task.h"
 #include "game/workers/Job.h"
@@ -64,7 +65,10 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void levelComplete();
 
   // Picking (LevelPicking.cpp).
-  Ref<PickHook> itemPick(const Value& item) override;
+  Ref<PickHook> itemPick(mapItems::MapItem& item) override;
+  /// The pick by name ("itemPick"): over the item's job controller (`MapItem::of`); anything
+  /// else, null included, ends the pick.
+  Ref<PickHook> itemPick(const Value& item);
   void dropRoutine();
   void updatePopup(const Value& ignored);
   Value taskMark(const Value& x) override;
@@ -105,7 +109,8 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   std::vector<Ref<Job>> jobs;
   Value shortageStatus;
   Value connectedStatus;
-  Value item;      // "_item"
+  /// The picked item's job controller; "_item" reads the item it stands for.
+  Ref<mapItems::MapItem> item;
   Ref<PickHook> pickHook;  // "_pickHook"
   HookRef altarHermesEffectHook;
   HookRef altarAphroditeEffectHook;
@@ -184,9 +189,13 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   /// Drops the timer or the completion delay, whichever `timerHook` holds.
   void dropTimer();
   // -- LevelPicking.cpp
+  /// Ends the current pick and starts one over `picked` unless it is null.
+  Ref<PickHook> pick(mapItems::MapItem* picked);
   /// What a click acts on: the item's values as they were when its panel was last built.
   struct Click {
-    Value item, pos, groundMark, produce, availableTo, hint, demands;
+    Ref<mapItems::MapItem> item;
+    Value target;  // the item the controller stands for: the panel's and the job's
+    Value pos, groundMark, produce, availableTo, hint, demands;
     Value answer;  // the free path, or the node of the obstacle in the way
     bool reachable = false;
     bool shortOf = false;

@@ -36,12 +36,16 @@ double firstPathCost(const Value& item) {
 
 }  // namespace
 
-Ref<PickHook> Level::itemPick(const Value& picked) {
+Ref<PickHook> Level::itemPick(mapItems::MapItem& picked) { return pick(&picked); }
+
+Ref<PickHook> Level::itemPick(const Value& picked) { return pick(mapItems::MapItem::of(picked)); }
+
+Ref<PickHook> Level::pick(mapItems::MapItem* picked) {
   Ref<Level> self(this);
   if (Ref<PickHook> hook = std::move(pickHook)) hook->drop();
   pickHook = nullptr;
   item = picked;
-  if (!picked.isNull()) {
+  if (picked) {
     Value drop = rt::whileAlive(this, [](Level& l, const Value&) { l.dropRoutine(); });
     pickHook = PickHook::make(Value(), Value(), drop);
     updatePopup(Value());
@@ -63,14 +67,16 @@ void Level::dropRoutine() {
 
 void Level::updatePopup(const Value&) {
   PickHook* hook = pickHook.get();
-  if (item.isNull() || !hook) {
+  if (!item || !hook) {
     dropRoutine();
     return;
   }
   Ref<Level> self(this);
   Ref<PickHook> keep(hook);
-  const Value target = item;
-  const Value state = get(target, "state");
+  const Ref<mapItems::MapItem> picked = item;
+  // The panel and the job name the item the controller stands for.
+  const Value target(picked->nexus());
+  const Value& state = picked->state();
   const std::string name = state.isString() ? state.str() : std::string();
   if (name == "busy") {
     if (MapOverlay* o = overlay()) o->show(rt::record({{"hover", HoverParams::ItemBusy(target)}}));
@@ -83,23 +89,22 @@ void Level::updatePopup(const Value&) {
     return;
   }
   Click c;
-  c.answer = Map::lookForPathOrObstacle(get(target, "paths"));
+  c.answer = Map::lookForPathOrObstacle(picked->paths);
   c.reachable = c.answer.as<graphs::Path>() != nullptr;
-  c.demands = get(target, "demands");
+  c.demands = picked->demands;
   c.shortOf = !resourceShortage(c.demands).isNull();
   if (!connectedStatus.isNull() && toBool(connectedStatus) == c.reachable && toBool(shortageStatus) == c.shortOf) return;
   connectedStatus = Value(c.reachable);
   shortageStatus = Value(c.shortOf);
-  c.item = target;
-  c.pos = get(target, "pos");
-  c.groundMark = get(target, "groundMark");
-  c.produce = get(target, "emits");
-  if (c.produce.isNull()) c.produce = get(target, "workerMode");
-  c.availableTo = get(target, "availableTo");
-  c.hint = get(target, "hint");
-  if (c.hint.isNull()) c.hint = get(target, "item");
+  c.item = picked;
+  c.target = target;
+  c.pos = picked->position();
+  c.groundMark = picked->groundMark;
+  c.produce = picked->shownProduce();
+  c.availableTo = picked->availableTo;
+  c.hint = picked->shownHint();
   if (MapOverlay* o = overlay(); o && c.reachable) {
-    const Value status = toBool(get(target, "isWorking")) ? Value("") : Value();
+    const Value status = picked->working() ? Value("") : Value();
     o->show(rt::record({{"hover", HoverParams::ItemReady(target, Value(), c.hint, c.demands, c.produce, status)},
                         {"groundMark", groundMark(c.groundMark, c.shortOf ? "red" : "green", c.pos)}}));
   } else if (o) {
@@ -128,7 +133,7 @@ Value Level::click(const Click& c) {
     demonstrateBlocker(c.answer);
     refuse();
     if (MapOverlay* o = overlay())
-      o->show(rt::record({{"hover", HoverParams::ItemBlocked(c.item, Value(), c.hint, c.demands, c.produce, true)}}));
+      o->show(rt::record({{"hover", HoverParams::ItemBlocked(c.target, Value(), c.hint, c.demands, c.produce, true)}}));
     return Value();
   }
   if (c.shortOf) {
@@ -143,13 +148,14 @@ Value Level::click(const Click& c) {
   MapOverlay* o = overlay();
   if (o) o->show(Value());
   const Value jobMark = o ? o->jobMark(c.pos) : Value();
-  Dynamo::call(c.item, ORV_SYM("jobMark"), jobMark);
+  // A key write, not the field alone: the item's listeners hear of the mark.
+  c.item->call(ORV_SYM("jobMark"), jobMark);
   call(ORV_SYM("context.menuSounds.playSound"), Value("buttonClick"));
-  const Value target = c.item;
+  const Value target = c.target;
   Value started = Value(rt::fn([target]() { Dynamo::call(target, ORV_SYM("jobStarted"), Value()); }));
   return addJob(rt::record({{"availableTo", c.availableTo},
                             {"demands", c.demands},
-                            {"target", c.item},
+                            {"target", c.target},
                             {"pos", c.pos},
                             {"jobMark", jobMark},
                             {"onStart", started}}));

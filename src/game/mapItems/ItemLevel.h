@@ -7,14 +7,16 @@
 
 namespace orv::game::mapItems {
 
+class MapItem;
+
 /// The level as its map items reach it: the few operations an item asks of the level it was made
 /// in, defined here so that the items need nothing of the level's own package. `Level` implements it; tests put a stand-in level that does into the context. An item finds
 /// it once, as the context's "level", and holds that entity weakly.
 class ItemLevel {
  public:
-  /// Ends the current pick and, for an item (not null), starts one: hovering over it shows its
-  /// panel, and the hook's `click` queues its job. Null when the level picks nothing.
-  virtual Ref<PickHook> itemPick(const Value& item) = 0;
+  /// Ends the current pick and starts one over `item`: hovering over it shows its panel, and the
+  /// hook's `click` queues its job. Null when the level picks nothing.
+  virtual Ref<PickHook> itemPick(MapItem& item) = 0;
   /// Shows a task mark at {pos, size}; answers its hook, which takes it away.
   virtual Value taskMark(const Value& where) = 0;
   /// Adds the positive amounts of `resources`, collected at `pos` (a sound unless `sound` is false).

@@ -4,6 +4,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
 #include "framework/Wire.h"
+#include "framework/display/Element.h"
 #include "framework/resources/Sounds.h"
 #include "game/workers/Job.h"
 #include "game/workers/WorkerAction.h"
@@ -165,12 +166,30 @@ void MapItem::drop() {
 
 Entity* MapItem::owner() { return nexus(); }
 
+MapItem* MapItem::of(const Value& item) {
+  if (auto* controller = item.as<MapItem>()) return controller;
+  auto* e = item.as<Entity>();
+  if (!e || !e->traits()) return nullptr;
+  MapItem* found = nullptr;
+  e->traits()->forEachItem([&found](const Value& trait) {
+    if (!found) found = trait.as<MapItem>();
+  });
+  return found;
+}
+
+Value MapItem::position() {
+  auto* e = dynamic_cast<display::Element*>(owner());
+  return e ? Value(e->pos()) : Value();
+}
+
+bool MapItem::working() { return toBool(owner()->lookup(ORV_SYM("isWorking"))); }
+
 ItemLevel* MapItem::level() { return level_.get() ? levelLink_ : nullptr; }
 
 void MapItem::pick() {
   if (live(pickHook)) return;
   Ref<Entity> keep(level_.get());
-  pickHook = keep ? levelLink_->itemPick(Value(owner())) : nullptr;
+  pickHook = keep ? levelLink_->itemPick(*this) : nullptr;
 }
 
 void MapItem::dropPickHook() {

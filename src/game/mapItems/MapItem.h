@@ -37,6 +37,21 @@ class MapItem : public Machine {
   void drop() override;
   static Ref<MapItem> create(const Value& params);
 
+  /// The job controller `item` stands for: the value itself when it is one, else the first trait
+  /// of that entity that is one; null for anything else.
+  [[nodiscard]] static MapItem* of(const Value& item);
+
+  // What the level's hover panel and click read of the item (besides the fields below).
+  /// The item's position: its element's `pos`; null when the item is no element.
+  [[nodiscard]] Value position();
+  /// The text key the panel names the item by: `hint`, else the kind `item`.
+  [[nodiscard]] const Value& shownHint() const { return hint.isNull() ? item : hint; }
+  /// What a job here makes, as the panel shows it: `emits`, else the work mode.
+  [[nodiscard]] const Value& shownProduce() const { return emits.isNull() ? workerMode : emits; }
+  /// True while the item produces. Only the item's kind knows it (`Building` and `Altar` answer
+  /// "isWorking"; a description may set the key), so it is read from the item; false without it.
+  [[nodiscard]] bool working();
+
   Value nextState;
   Value jobMark;
   Value taskHook;

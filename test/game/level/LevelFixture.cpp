@@ -59,6 +59,11 @@ void LevelTest::TearDown() {
   program.reset();
 }
 
+Ref<display::Element> pickable(const Value& params, rt::Point pos) {
+  return Entity::create<display::Element>(rt::record(
+      {{"strict", false}, {"pos", pos}, {"traits", rt::array({Value(mapItems::MapItem::create(params))})}}));
+}
+
 std::shared_ptr<int> LevelTest::count(const char* event) {
   auto n = std::make_shared<int>(0);
   level->on(Sym(event), Value(rt::fn([n](Value) { ++*n; })));

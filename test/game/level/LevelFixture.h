@@ -10,6 +10,7 @@
 #include "framework/Context.h"
 #include "framework/Entity.h"
 #include "framework/closures/ProxyHook.h"
+#include "framework/display/Element.h"
 #include "game/level/Level.h"
 #include "game/level/MapOverlay.h"
 #include "game/Package.h"
@@ -82,6 +83,11 @@ class StandInOverlay : public Recorder, public MapOverlay {
 
   Ref<Recorder> noMark;
 };
+
+/// A workable map item as the level picks it: an element at `pos` whose job controller (a
+/// `MapItem`) is made from `params`. The element takes any key, so a test can give it one its kind
+/// would answer ("isWorking") and hear what is written on it ("jobStarted").
+Ref<display::Element> pickable(const Value& params, rt::Point pos = {});
 
 /// A level on a headless program with recording stand-ins for the map overlay (`overlay`, its
 /// refusal mark `noMark`) and the sound players, a values entity and the context values the level

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LevelFixture.h"
 #include "framework/Dynamo.h"
+#include "framework/Machine.h"
 #include "framework/graphs/Path.h"
 #include "game/workers/Job.h"
 #include "game/workers/StandInHero.h"
 #include "game/map/Map.h"
 #include "game/map/MapNode.h"
+#include "game/mapItems/MapItem.h"
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "support/SameData.h"
@@ -44,15 +47,24 @@ class PickingTest : public LevelTest {
   }
 
   Value node(int i) const { return map->nodes.array()->get(static_cast<size_t>(i)); }
-  Ref<Recorder> item(const char* state, Value demands = rt::record({{"food", 4}})) {
-    return Recorder::make(rt::record({{"state", state},
-                                      {"paths", Map::everyPath(node(0), rt::array({node(3)}))},
-                                      {"pos", Value(Point{300, 0})},
-                                      {"groundMark", 2},
-                                      {"demands", demands},
-                                      {"emits", rt::record({{"wood", 2}})},
-                                      {"availableTo", rt::array({"Dirivo"})},
-                                      {"item", "logger"}}));
+  Ref<display::Element> item(const char* state, Value demands = rt::record({{"food", 4}})) {
+    return pickable(rt::record({{"state", state},
+                                {"paths", Map::everyPath(node(0), rt::array({node(3)}))},
+                                {"groundMark", 2},
+                                {"demands", demands},
+                                {"emits", rt::record({{"wood", 2}})},
+                                {"availableTo", rt::array({"Dirivo"})},
+                                {"item", "logger"}}),
+                    Point{300, 0});
+  }
+  static mapItems::MapItem& controller(const Ref<display::Element>& item) {
+    return *mapItems::MapItem::of(Value(item));
+  }
+  // Counts the writes of `key` on the item from now on.
+  static std::shared_ptr<int> heard(display::Element& item, const char* key) {
+    auto n = std::make_shared<int>(0);
+    item.on(Sym(key), Value(rt::fn([n](Value) { ++*n; })));
+    return n;
   }
   // The enum case and arguments of the last panel shown, and its ground mark colour (or "").
   [[nodiscard]] std::string panel() const {
@@ -127,16 +139,53 @@ TEST_F(PickingTest, TheReadyPanelCarriesTheItemsValues) {
                        rt::record({{"size", 2}, {"color", "green"}, {"pos", Value(Point{300, 0})}})));
 
   // Without "emits" and "hint" the panel shows the work mode and the kind name.
-  auto plain = Recorder::make(rt::record({{"state", "ready"},
-                                          {"paths", Map::everyPath(node(0), rt::array({node(2)}))},
-                                          {"workerMode", "chop"},
-                                          {"item", "tree"}}));
+  auto plain = pickable(rt::record({{"state", "ready"},
+                                    {"paths", Map::everyPath(node(0), rt::array({node(2)}))},
+                                    {"workerMode", "chop"},
+                                    {"item", "tree"}}));
   level->itemPick(Value(plain));
   hover = Dynamo::get(overlay->last("show"), ORV_SYM("hover")).enumValue();
   EXPECT_EQ(hover->caseName().str(), "ItemReady");
   EXPECT_EQ(toString(hover->arg(4)), "chop");
   EXPECT_EQ(toString(hover->arg(2)), "tree");
   EXPECT_TRUE(hover->arg(5).isNull());
+}
+
+// The panel follows the item's job controller: another trait of the item that answers the same
+// keys (a decoration's own machine, ahead of the controller) does not stand in for it, and the
+// pick by name finds the controller from the item or takes the controller itself.
+TEST_F(PickingTest, ThePickReadsTheItemsJobController) {
+  auto decoration = Entity::create<Machine>(rt::record(
+      {{"states", rt::record({{"idle", rt::record({})}})}, {"state", "idle"}}));
+  auto job = mapItems::MapItem::create(rt::record({{"state", "ready"},
+                                                  {"paths", Map::everyPath(node(0), rt::array({node(3)}))},
+                                                  {"demands", rt::record({{"food", 4}})},
+                                                  {"availableTo", rt::array({"Dirivo"})},
+                                                  {"item", "logger"}}));
+  auto logger = Entity::create<display::Element>(
+      rt::record({{"pos", Point{300, 0}}, {"traits", rt::array({Value(decoration), Value(job)})}}));
+  const struct {
+    const char* what;
+    Value picked;
+  } cases[] = {{"the item", Value(logger)}, {"its job controller", Value(job)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    level->call(ORV_SYM("itemPick"), c.picked);
+    EXPECT_EQ(panel(), "ItemReady green");
+    ASSERT_TRUE(level->pickHook);
+    EXPECT_EQ(level->pickHook->item.object(), logger.get()) << "the item, not its controller";
+    EXPECT_EQ(level->lookup(ORV_SYM("_item")).object(), logger.get());
+    ASSERT_NE(click().as<Job>(), nullptr);
+    EXPECT_EQ(level->jobs.back()->params.target.get(), logger.get());
+    level->resetJobQueue(Value());
+  }
+
+  // Anything else picks nothing.
+  level->itemPick(Value(item("ready")));
+  level->call(ORV_SYM("itemPick"), Value(obstacle));
+  EXPECT_EQ(panel(), "none");
+  EXPECT_TRUE(level->lookup(ORV_SYM("_item")).isNull());
+  EXPECT_FALSE(level->pickHook);
 }
 
 TEST_F(PickingTest, ThePanelIsRebuiltOnlyWhenReachOrResourcesChange) {
@@ -163,7 +212,7 @@ TEST_F(PickingTest, ClickOutcomes) {
   click();
   EXPECT_EQ(panel(), "none");
   EXPECT_EQ(overlay->said("jobMark").size(), 1u);
-  EXPECT_TRUE(closures::IHook::of(ready->last("jobMark")));
+  EXPECT_TRUE(closures::IHook::of(controller(ready).jobMark));
   EXPECT_EQ(toString(menuSounds->last("playSound")), "buttonClick");
   EXPECT_TRUE(gameSounds->said("playSound").empty());
   EXPECT_TRUE(noMark->said("show").empty());
@@ -214,16 +263,17 @@ TEST_F(PickingTest, TheItemHearsItsJobStartWhenAHeroTakesIt) {
   heroes->set(ORV_SYM("Dirivo"), Value(hero));
   level->setWorkers(Value(heroes));
   auto ready = item("ready");
+  const auto started = heard(*ready, "jobStarted");
   level->itemPick(Value(ready));
   const Value job = click();
   ASSERT_NE(job.as<Job>(), nullptr);
-  EXPECT_TRUE(ready->said("jobStarted").empty()) << "queued, nobody took it yet";
+  EXPECT_EQ(*started, 0) << "queued, nobody took it yet";
   hero->call(ORV_SYM("busy"), Value(false));
   level->dispatchJobs(Value(false));
   EXPECT_EQ(job.as<Job>()->worker.get(), hero.get());
-  EXPECT_EQ(ready->said("jobStarted").size(), 1u);
+  EXPECT_EQ(*started, 1);
   level->dispatchJobs(Value(false));
-  EXPECT_EQ(ready->said("jobStarted").size(), 1u);
+  EXPECT_EQ(*started, 1);
   level->setWorkers(Value());
 }
 
@@ -277,7 +327,7 @@ TEST_F(PickingTest, DroppingTheHookOrPausingEndsThePick) {
   hook = level->pickHook;
   Context::call(ORV_SYM("paused"), Value(true));
   EXPECT_EQ(panel(), "none");
-  EXPECT_TRUE(level->item.isNull());
+  EXPECT_FALSE(level->item);
   EXPECT_TRUE(hook->dropped());
 }
 

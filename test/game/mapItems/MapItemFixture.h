@@ -10,6 +10,7 @@
 #include "framework/display/Element.h"
 #include "framework/display/ui/Button.h"
 #include "game/mapItems/ItemLevel.h"
+#include "game/mapItems/MapItem.h"
 #include "game/workers/Job.h"
 #include "game/workers/StandInHero.h"
 #include "game/effects/EffectsFixture.h"
@@ -25,7 +26,7 @@ class StandInLevel : public Entity, public mapItems::ItemLevel {
   ORV_CLASS(StandInLevel, Entity)
 
  public:
-  Ref<PickHook> itemPick(const Value& picked) override {
+  Ref<PickHook> itemPick(mapItems::MapItem& picked) override {
     log.push_back("itemPick");
     if (refusePick) return nullptr;
     Ref<StandInLevel> self(this);
@@ -41,7 +42,7 @@ class StandInLevel : public Entity, public mapItems::ItemLevel {
       return Value(job);
     });
     Value dropped = rt::fn([self] { self->log.push_back("pick dropped"); });
-    return PickHook::make(picked, click, dropped);
+    return PickHook::make(Value(picked.nexus()), click, dropped);
   }
   Value taskMark(const Value& where) override {
     log.push_back("taskMark " + toString(Dynamo::get(where, ORV_SYM("size"))));

@@ -8,6 +8,7 @@
 #include "game/workers/Job.h"
 #include "game/level/LevelFixture.h"
 #include "game/map/Map.h"
+#include "game/mapItems/MapItem.h"
 #include "game/interfaces/overlay/Hover.h"
 #include "game/interfaces/overlay/MapInterface.h"
 #include "game/interfaces/overlay/ResourceIcon.h"
@@ -66,15 +67,15 @@ class OverlayLevelTest : public LevelTest {
       return Value(made.back());
     })));
   }
-  Ref<Recorder> item(Value demands) {
-    return Recorder::make(rt::record({{"state", "ready"},
-                                      {"paths", Map::everyPath(map->nodes.array()->get(0), rt::array({map->nodes.array()->get(3)}))},
-                                      {"pos", Value(Point{300, 200})},
-                                      {"groundMark", "medium"},
-                                      {"demands", demands},
-                                      {"emits", rt::record({{"wood", 2}})},
-                                      {"availableTo", rt::array({"Dirivo"})},
-                                      {"item", "logger"}}));
+  Ref<display::Element> item(Value demands) {
+    return pickable(rt::record({{"state", "ready"},
+                                {"paths", Map::everyPath(map->nodes.array()->get(0), rt::array({map->nodes.array()->get(3)}))},
+                                {"groundMark", "medium"},
+                                {"demands", demands},
+                                {"emits", rt::record({{"wood", 2}})},
+                                {"availableTo", rt::array({"Dirivo"})},
+                                {"item", "logger"}}),
+                    Point{300, 200});
   }
   Value click() {
     auto* hook = level->pickHook.get();
@@ -110,7 +111,7 @@ TEST_F(OverlayLevelTest, HoveringAndClickingReachThePanelTheEllipseAndTheMarks) 
   ASSERT_EQ(jobMarks.size(), 1u);
   EXPECT_EQ(toString(jobMarks[0]->last("show")), toString(Value(Point{300, 200})));
   EXPECT_EQ(overlay->jobMarksPool->count(), 0);
-  const Value mark = logger->last("jobMark");
+  const Value mark = mapItems::MapItem::of(Value(logger))->jobMark;
   ASSERT_TRUE(closures::IHook::of(mark)) << "the item holds the mark's hook";
 
   // The worker drops the hook when it starts the work; the mark goes back and serves the next order.
