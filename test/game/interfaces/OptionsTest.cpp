@@ -2,21 +2,28 @@
 
 #include <cmath>
 
-#include "StartedGame.h"
 #include "game/interfaces/CheckBox.h"
 #include "game/interfaces/Slider.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class OptionsTest : public StartedGame {
+/// The window in the interface layer under its context name, hidden, as the controller makes it.
+class OptionsTest : public orv::game::test::WithPointer<orv::game::test::PlayerDataTest> {
  protected:
   void SetUp() override {
-    StartedGame::SetUp();
+    PlayerDataTest::SetUp();
+    if (HasFatalFailure()) return;
+    made = shown(Entity::create<Options>());
+    Context::define(ORV_SYM("optionsWindow"), Value(made));
     window = ctx("optionsWindow").as<Options>();
     ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    window = nullptr;
+    made = nullptr;
+    PlayerDataTest::TearDown();
   }
   Slider& slider(const char* row) { return at<Slider>(*window, std::string("content.") + row + ".slider"); }
   CheckBox& checkBox() { return at<CheckBox>(*window, "content.fullScreen.checkBox"); }
@@ -38,6 +45,7 @@ class OptionsTest : public StartedGame {
     program->advance(0.1);
   }
 
+  Ref<Options> made;
   Options* window = nullptr;
   Lines writes;
 };

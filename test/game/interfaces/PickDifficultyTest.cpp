@@ -1,24 +1,32 @@
 #include "game/interfaces/PickDifficulty.h"
 
-#include "StartedGame.h"
 #include "framework/display/Clip.h"
 #include "framework/display/Glyphs.h"
+#include "game/interfaces/Options.h"
 #include "game/interfaces/RadioBox.h"
 #include "platform/events/KeyCodes.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const char* const kModes[] = {"noTimeLimitMode", "normalMode", "expertMode"};
 
-class PickDifficultyTest : public StartedGame {
+/// The dialog in the interface layer under its context name, hidden, as the controller makes it.
+class PickDifficultyTest : public orv::game::test::WithPointer<orv::game::test::PlayerDataTest> {
  protected:
   void SetUp() override {
-    StartedGame::SetUp();
+    PlayerDataTest::SetUp();
+    if (HasFatalFailure()) return;
+    made = shown(Entity::create<PickDifficulty>());
+    Context::define(ORV_SYM("pickDifficulty"), Value(made));
     dialog = ctx("pickDifficulty").as<PickDifficulty>();
     ASSERT_NE(dialog, nullptr);
+  }
+  void TearDown() override {
+    dialog = nullptr;
+    made = nullptr;
+    PlayerDataTest::TearDown();
   }
   RadioBox& box(const char* mode) { return at<RadioBox>(*dialog, std::string("content.") + mode + ".radioBox"); }
   display::Clip& mark(const char* mode) { return at<display::Clip>(box(mode), "mark"); }
@@ -35,6 +43,7 @@ class PickDifficultyTest : public StartedGame {
   }
   void pressOk() { click(at(*dialog, "closeBtns.applyBtn")); }
 
+  Ref<PickDifficulty> made;
   PickDifficulty* dialog = nullptr;
 };
 
@@ -131,8 +140,9 @@ TEST_F(PickDifficultyTest, KeysDoNothingToTheHiddenSettingsDialogs) {
   Lines& events = record("pickDifficulty.hide");
   Lines& options = record("optionsWindow.hide");
   Lines& syncs = record("syncProfiles");
-  // The first start shows the new-player dialog, which answers these keys itself.
-  Context::call(ORV_SYM("newPlayer.visible"), Value(false));
+  // The other settings dialog beside it, hidden too.
+  auto window = shown(Entity::create<Options>());
+  Context::define(ORV_SYM("optionsWindow"), Value(window));
   program->frames(2);
   for (int code : {platform::key::Enter, platform::key::Escape}) {
     program->backend->injectKeyDown(code, {});
