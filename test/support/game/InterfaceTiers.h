@@ -76,6 +76,8 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override { program.reset(); }
 
   static std::string contentRoot() { return orv::test::contentRoot(); }
+  /// The context's value at a path ("optionsWindow.visible").
+  [[nodiscard]] static Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
 
   /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
   /// asked for from now on arrive on the loading queue, in later frames.
@@ -94,7 +96,6 @@ class WithPointer : public Tier {
  protected:
   using Point = rt::Point;
 
-  static rt::Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
   template <class T = display::Element>
   static T& element(const rt::Value& v) {
     T* e = v.as<T>();
