@@ -15,15 +15,9 @@ class OptionsTest : public orv::game::test::WithPointer<orv::game::test::PlayerD
   void SetUp() override {
     PlayerDataTest::SetUp();
     if (HasFatalFailure()) return;
-    made = shown(Entity::create<Options>());
-    Context::define(ORV_SYM("optionsWindow"), Value(made));
+    registered<Options>("optionsWindow");
     window = ctx("optionsWindow").as<Options>();
     ASSERT_NE(window, nullptr);
-  }
-  void TearDown() override {
-    window = nullptr;
-    made = nullptr;
-    PlayerDataTest::TearDown();
   }
   Slider& slider(const char* row) { return at<Slider>(*window, std::string("content.") + row + ".slider"); }
   CheckBox& checkBox() { return at<CheckBox>(*window, "content.fullScreen.checkBox"); }
@@ -45,7 +39,6 @@ class OptionsTest : public orv::game::test::WithPointer<orv::game::test::PlayerD
     program->advance(0.1);
   }
 
-  Ref<Options> made;
   Options* window = nullptr;
   Lines writes;
 };

@@ -18,15 +18,9 @@ class PickDifficultyTest : public orv::game::test::WithPointer<orv::game::test::
   void SetUp() override {
     PlayerDataTest::SetUp();
     if (HasFatalFailure()) return;
-    made = shown(Entity::create<PickDifficulty>());
-    Context::define(ORV_SYM("pickDifficulty"), Value(made));
+    registered<PickDifficulty>("pickDifficulty");
     dialog = ctx("pickDifficulty").as<PickDifficulty>();
     ASSERT_NE(dialog, nullptr);
-  }
-  void TearDown() override {
-    dialog = nullptr;
-    made = nullptr;
-    PlayerDataTest::TearDown();
   }
   RadioBox& box(const char* mode) { return at<RadioBox>(*dialog, std::string("content.") + mode + ".radioBox"); }
   display::Clip& mark(const char* mode) { return at<display::Clip>(box(mode), "mark"); }
@@ -43,7 +37,6 @@ class PickDifficultyTest : public orv::game::test::WithPointer<orv::game::test::
   }
   void pressOk() { click(at(*dialog, "closeBtns.applyBtn")); }
 
-  Ref<PickDifficulty> made;
   PickDifficulty* dialog = nullptr;
 };
 
@@ -141,8 +134,7 @@ TEST_F(PickDifficultyTest, KeysDoNothingToTheHiddenSettingsDialogs) {
   Lines& options = record("optionsWindow.hide");
   Lines& syncs = record("syncProfiles");
   // The other settings dialog beside it, hidden too.
-  auto window = shown(Entity::create<Options>());
-  Context::define(ORV_SYM("optionsWindow"), Value(window));
+  registered<Options>("optionsWindow");
   program->frames(2);
   for (int code : {platform::key::Enter, platform::key::Escape}) {
     program->backend->injectKeyDown(code, {});

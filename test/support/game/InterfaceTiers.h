@@ -125,6 +125,15 @@ class WithPointer : public Tier {
     return e;
   }
 
+  /// Makes a `T`, shows it in the interface layer and defines it in the context under `name`, as
+  /// the controller makes its screens.
+  template <class T>
+  rt::Ref<T> registered(const char* name) {
+    rt::Ref<T> e = shown(Entity::create<T>());
+    Context::define(rt::Sym(name), rt::Value(e));
+    return e;
+  }
+
   /// The middle of an element on the stage.
   static Point middleOf(const display::Element& e) {
     const platform::Rectangle r = e.globalBounds();
