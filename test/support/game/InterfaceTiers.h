@@ -8,7 +8,7 @@
 // - `PlayerDataTest`: that, with the sound players and the player data of a first start in a
 //   folder of its own (settings dialogs that read and save the profile);
 // - `StartedGame` (game/interfaces): the whole game started behind its loading screen, for what
-//   needs the controller, the player data or the screens it registers.
+//   needs the controller, its start or the screens it registers together.
 // `WithPointer<Tier>` adds the pointer and element helpers a widget test drives the tier with.
 
 #include <gtest/gtest.h>
