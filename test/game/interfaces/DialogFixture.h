@@ -19,9 +19,9 @@ namespace orv::game::interfaces::test {
 using rt::Ref;
 using rt::Value;
 
-/// The content tier with the context a screen finds when the controller builds it: the sound
-/// players on the generated content (their sounds on the loading queue), test mode off, and a
-/// stand-in current profile that keeps whatever is written to it.
+/// The content tier with the context a screen finds when the controller builds it: the pictures
+/// and the sound players on the generated content, both on the loading queue, test mode off, and
+/// a stand-in current profile that keeps whatever is written to it.
 class DialogTest : public orv::game::test::ContentTest {
  protected:
   void SetUp() override {
@@ -29,7 +29,8 @@ class DialogTest : public orv::game::test::ContentTest {
     if (HasFatalFailure()) return;
     profile = Entity::create(rt::record({{"strict", false}, {"soundVolume", 1}, {"musicVolume", 1}}));
     Context::define(ORV_SYM("currentProfile"), Value(profile));
-    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::None,
+    // Pictures as well as sounds arrive on the loading queue, as the controller reads them.
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
                                          .texts = ContentSetup::Reading::None,
                                          .sounds = ContentSetup::Reading::Queued});
     Context::call(ORV_SYM("testMode"), Value(false));
