@@ -12,10 +12,6 @@ namespace orv::game::editor::test {
 namespace {
 
 using Tier = orv::game::test::WithPointer<orv::game::test::InterfaceTest>;
-using rt::Ref;
-using rt::Sym;
-using rt::Value;
-using rt::Point;
 
 class EditorWidgetsTest : public Tier {
  protected:

@@ -19,7 +19,6 @@
 #include "framework/display/Element.h"
 #include "framework/display/Root.h"
 #include "framework/display/ui/Layer.h"
-#include "game/shell/ContentSetup.h"
 #include "game/shell/Main.h"
 #include "game/Package.h"
 #include "game/player/Profile.h"
@@ -51,9 +50,7 @@ class StartedGame : public orv::game::test::WithPointer<orv::game::test::Program
     Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hidden](Value v) { hidden = hidden || !toBool(v); })));
     while (!hidden && program->clock.now() < 20) program->frames(1);
     ASSERT_TRUE(hidden) << "the game did not start";
-    platform::Files::setWriteHook([this](platform::Files::WriteStep step, const std::string& path) {
-      if (step == platform::Files::WriteStep::Renamed && path == folder / "profiles.dat") ++storeWrites;
-    });
+    orv::game::test::countWrites(folder / "profiles.dat", storeWrites);
   }
   void TearDown() override {
     platform::Files::setWriteHook(nullptr);
@@ -61,16 +58,7 @@ class StartedGame : public orv::game::test::WithPointer<orv::game::test::Program
     ProgramTest::TearDown();
   }
 
-  static std::string contentRoot() { return orv::test::contentRoot(); }
-
   static Profile& profile() { return *ctx("currentProfile").as<Profile>(); }
-  /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
-  /// asked for from now on arrive on the loading queue, in later frames.
-  static void freshFrames() {
-    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
-                                         .texts = ContentSetup::Reading::None,
-                                         .sounds = ContentSetup::Reading::None});
-  }
 
   orv::test::TraceCapture quiet;
   platform::test::TempFolder folder;

@@ -51,16 +51,11 @@ using orv::test::contentRoot;
 /// The generated level with everything the build reaches in the context: the loading queue and
 /// the level loader on the generated content, the rules table, item classes that log their
 /// creation, one-frame pictures for the workers, and the layers the level writes to.
-class LevelBuildTest : public orv::test::FrameworkTest {
+class LevelBuildTest : public test::LevelFileTest {
  protected:
   void SetUp() override {
-    orv::test::FrameworkTest::SetUp();
+    LevelFileTest::SetUp();
     ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
-    game::registerPackage();
-    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::None,
-                                         .texts = ContentSetup::Reading::Queued,
-                                         .sounds = ContentSetup::Reading::None});
-    Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
     auto* made = &created;
     auto* records = &configs;
     const Value make = Value(rt::fn([made, records](Value config) {
@@ -71,7 +66,7 @@ class LevelBuildTest : public orv::test::FrameworkTest {
       return Value(Entity::create<BuiltItem>(
           Dynamo::m(Dynamo::exclude(config, rt::array({"zLayer"})), rt::record({{"strict", false}}))));
     }));
-    Context::define(ORV_SYM("classMap"), rt::record({{"Camp", make},
+    makeLevel(contentRoot(), rt::record({{"Camp", make},
                                                          {"Blockage", make},
                                                          {"Building", make},
                                                          {"Scenery", make},
@@ -86,24 +81,8 @@ class LevelBuildTest : public orv::test::FrameworkTest {
                                                          {"Hint", make},
                                                          {"Merchant", make},
                                                          {"RCBlockage", make}}));
-    orv::game::test::defineLevelContext();
-    level = Entity::create<Level>();
-    Context::define(ORV_SYM("level"), Value(level));
-  }
-  void TearDown() override {
-    if (level) level->drop();
-    level = nullptr;
-    orv::test::FrameworkTest::TearDown();
   }
 
-  /// Runs frames until the level has paused itself (the end of the build), at most `limit` frames.
-  int framesToPause(int limit = 600) {
-    for (int n = 1; n <= limit; ++n) {
-      program->frames(1);
-      if (toBool(Context::lookup(ORV_SYM("paused")))) return n;
-    }
-    return -1;
-  }
   /// The generated first level as its file holds it: its items' kinds in order, and its times.
   struct FirstLevel {
     std::vector<std::string> kinds;
@@ -126,7 +105,6 @@ class LevelBuildTest : public orv::test::FrameworkTest {
     return n;
   }
 
-  Ref<Level> level;
   std::vector<std::string> created;
   /// The record each item was made from, in creation order.
   std::vector<Value> configs;

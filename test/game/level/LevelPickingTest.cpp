@@ -16,6 +16,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "support/SameData.h"
+#include "support/game/StraightRoad.h"
 
 namespace orv::game::test {
 namespace {
@@ -28,13 +29,7 @@ class PickingTest : public LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
-    auto nodes = rt::Array::make();
-    auto edges = rt::Array::make();
-    for (int i = 0; i < 4; ++i) {
-      nodes->push(rt::record({{"index", i}, {"pos", rt::array({i * 100, 0})}}));
-      if (i > 0) edges->push(rt::array({i - 1, i}));
-    }
-    map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
+    map = straightRoad(4);
     level->map = map;
     level->campNode = node(0).as<MapNode>();
     obstacle = Recorder::make(rt::record({{"blocking", false}, {"pos", Value(Point{100, 5})}}));

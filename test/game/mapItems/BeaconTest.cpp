@@ -14,6 +14,7 @@
 #include "game/workers/WorkerLevelFixture.h"
 #include "game/mapItems/MapItemFixture.h"
 #include "runtime/Registry.h"
+#include "support/game/StraightRoad.h"
 
 namespace orv::game::test {
 namespace {
@@ -28,10 +29,7 @@ class BeaconTest : public EffectsTest {
     Context::define(ORV_SYM("gameSounds"), rt::record({{"bookSound", Value(rt::fn([](Value) {}))},
                                                        {"playSound", Value(rt::fn([](Value) {}))}}));
     Context::define(ORV_SYM("speedBoostValue"), Value(1));
-    auto nodes = rt::Array::make();
-    for (int i = 0; i < 4; ++i) nodes->push(rt::record({{"index", i}, {"pos", rt::array({100 + 200 * i, 300})}}));
-    map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", rt::array({rt::array({0, 1}), rt::array({1, 2}),
-                                                                              rt::array({2, 3})})}}));
+    map = straightRoad(4, {100, 300}, 200);
     values = Entity::create(rt::record({{"strict", false}}));
     camp = Entity::create(rt::record(
         {{"strict", false}, {"pos", rt::Point{100, 300}}, {"access", 0}, {"mapBinding", rt::array({node(0)})}}));

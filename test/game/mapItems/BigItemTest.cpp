@@ -200,11 +200,10 @@ TEST_F(BigItemTest, TheButtonTrapsAtLeastFiftyPixels) {
 
 namespace fs = std::filesystem;
 
-class BigItemLevelTest : public orv::test::FrameworkTest {
+class BigItemLevelTest : public LevelFileTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    game::registerPackage();
+    LevelFileTest::SetUp();
     root = fs::temp_directory_path() / ("bigItemLevel" + std::to_string(::getpid()));
     fs::create_directories(root / "maps");
     std::ofstream(root / "maps" / "ruins.json") << R"({
@@ -213,31 +212,15 @@ class BigItemLevelTest : public orv::test::FrameworkTest {
                 {"item": "bigItem", "fPos": [300, 380], "binding": 1, "uid": "ruin"}],
       "tasks": [{"task": "repair", "item": "bigItem", "count": 1, "order": 0}],
       "properties": {"workers": "\"Dirivo\"", "basicTime": 60, "bonusTime": 0, "completionDelay": 0}})";
-    ContentSetup::define(root.string() + "/", {.pictures = ContentSetup::Reading::None,
-                                               .texts = ContentSetup::Reading::Queued,
-                                               .sounds = ContentSetup::Reading::None});
-    Context::define(ORV_SYM("gameplay"), mapItems::GRules::get());
-    Context::define(ORV_SYM("classMap"), mapItems::GRules::classMap());
-    orv::game::test::defineLevelContext();
-    level = Entity::create<Level>();
-    Context::define(ORV_SYM("level"), Value(level));
+    makeLevel(root.string() + "/", mapItems::GRules::classMap());
   }
   void TearDown() override {
-    if (level) level->drop();
-    level = nullptr;
-    FrameworkTest::TearDown();
+    LevelFileTest::TearDown();
     fs::remove_all(root);
   }
-  bool builtAndPaused() {
-    for (int n = 0; n < 600; ++n) {
-      program->frames(1);
-      if (toBool(Context::lookup(ORV_SYM("paused")))) return true;
-    }
-    return false;
-  }
+  bool builtAndPaused() { return framesToPause() > 0; }
 
   fs::path root;
-  Ref<Level> level;
 };
 
 TEST_F(BigItemLevelTest, NoTaskCountsTheReportOfAStructureBuiltFinished) {

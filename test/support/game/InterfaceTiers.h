@@ -5,8 +5,10 @@
 // - `InterfaceTest`: the game's classes on a headless program and the shell's four input layers
 //   on the stage, no content (widgets that draw shapes);
 // - `ContentTest`: that, with the content's pictures, fonts and texts read at once;
+// - `PlayerDataTest`: that, with the sound players and the player data of a first start in a
+//   folder of its own (settings dialogs that read and save the profile);
 // - `StartedGame` (game/interfaces): the whole game started behind its loading screen, for what
-//   needs the controller, the player data or the screens it registers.
+//   needs the controller, its start or the screens it registers together.
 // `WithPointer<Tier>` adds the pointer and element helpers a widget test drives the tier with.
 
 #include <gtest/gtest.h>
@@ -22,14 +24,20 @@
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
 #include "game/Package.h"
+#include "game/player/GameplayModes.h"
+#include "game/player/Profile.h"
+#include "game/player/ProfileManager.h"
 #include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
+#include "platform/TempFolder.h"
 #include "platform/display/Sprite.h"
+#include "platform/io/Files.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "support/BuildFolder.h"
 #include "support/Headless.h"
+#include "support/TraceCapture.h"
 
 namespace orv::game::test {
 
@@ -47,10 +55,37 @@ inline bool loadContentAtOnce(const std::string& root) {
   return loaded == 2;
 }
 
+/// Counts from now on the finished writes of the file at `path` into `count`, until the hook is
+/// cleared (`platform::Files::setWriteHook(nullptr)`).
+inline void countWrites(const std::string& path, int& count) {
+  platform::Files::setWriteHook([path, &count](platform::Files::WriteStep step, const std::string& written) {
+    if (step == platform::Files::WriteStep::Renamed && written == path) ++count;
+  });
+}
+
 /// A headless program for the tiers to fill; the program and its context go at the end of each test.
 class ProgramTest : public ::testing::Test {
  protected:
+  using Lines = std::vector<std::string>;
+  using Point = rt::Point;
+  template <class T>
+  using Ref = rt::Ref<T>;
+  using Sym = rt::Sym;
+  using Value = rt::Value;
+
   void TearDown() override { program.reset(); }
+
+  static std::string contentRoot() { return orv::test::contentRoot(); }
+  /// The context's value at a path ("optionsWindow.visible").
+  [[nodiscard]] static Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
+
+  /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
+  /// asked for from now on arrive on the loading queue, in later frames.
+  static void freshFrames() {
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
+                                         .texts = ContentSetup::Reading::None,
+                                         .sounds = ContentSetup::Reading::None});
+  }
 
   std::unique_ptr<orv::test::Headless> program;
 };
@@ -61,7 +96,6 @@ class WithPointer : public Tier {
  protected:
   using Point = rt::Point;
 
-  static rt::Value ctx(const char* path) { return Context::lookup(rt::Sym(path)); }
   template <class T = display::Element>
   static T& element(const rt::Value& v) {
     T* e = v.as<T>();
@@ -88,6 +122,15 @@ class WithPointer : public Tier {
     display::ui::Layer::named(rt::Value("interfaceLayer"))
         ->call(ORV_SYM("children"), containers::CUpdate::Append(rt::array({rt::Value(e)})));
     if (settle) this->program->advance(0.1);
+    return e;
+  }
+
+  /// Makes a `T`, shows it in the interface layer and defines it in the context under `name`, as
+  /// the controller makes its screens.
+  template <class T>
+  rt::Ref<T> registered(const char* name) {
+    rt::Ref<T> e = shown(Entity::create<T>());
+    Context::define(rt::Sym(name), rt::Value(e));
     return e;
   }
 
@@ -161,16 +204,39 @@ class ContentTest : public InterfaceTest {
     InterfaceTest::SetUp();
     ASSERT_TRUE(loadContentAtOnce(contentRoot())) << "the fonts and the texts load at once without a queue";
   }
+};
 
-  static std::string contentRoot() { return orv::test::contentRoot(); }
-
-  /// Replaces the frames library with a new one that has loaded nothing yet, so that pictures
-  /// asked for from now on arrive on the loading queue, in later frames.
-  static void freshFrames() {
-    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::Queued,
+/// `ContentTest` with the game's sound players (their sounds read at once) and the player data of
+/// a first start in a folder of its own, as the controller sets them up: the gameplay modes, the
+/// profile store with the provisional profile "DEBUG" current (expert mode, full volumes, full
+/// screen), "syncProfiles" saving it, and `storeWrites` counting the store's finished writes.
+class PlayerDataTest : public ContentTest {
+ protected:
+  void SetUp() override {
+    ContentTest::SetUp();
+    if (HasFatalFailure()) return;
+    ContentSetup::define(contentRoot(), {.pictures = ContentSetup::Reading::None,
                                          .texts = ContentSetup::Reading::None,
-                                         .sounds = ContentSetup::Reading::None});
+                                         .sounds = ContentSetup::Reading::AtOnce});
+    GameplayModes::define();
+    Context::call(ORV_SYM("profileFolder"), rt::Value(folder.path()));
+    // No player-list views: no screen here shows the players.
+    profiles = ProfileManager::start(contentRoot(), rt::record({}));
+    ASSERT_NE(Context::lookup(ORV_SYM("currentProfile")).as<Profile>(), nullptr);
+    countWrites(folder / "profiles.dat", storeWrites);
   }
+  void TearDown() override {
+    platform::Files::setWriteHook(nullptr);
+    profiles = nullptr;
+    ContentTest::TearDown();
+  }
+
+  static Profile& profile() { return *Context::lookup(ORV_SYM("currentProfile")).as<Profile>(); }
+
+  orv::test::TraceCapture quiet;
+  platform::test::TempFolder folder;
+  rt::Ref<ProfileManager> profiles;
+  int storeWrites = 0;
 };
 
 }  // namespace orv::game::test

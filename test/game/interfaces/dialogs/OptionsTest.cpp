@@ -2,19 +2,20 @@
 
 #include <cmath>
 
-#include "game/interfaces/StartedGame.h"
 #include "game/interfaces/widgets/CheckBox.h"
 #include "game/interfaces/widgets/Slider.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class OptionsTest : public StartedGame {
+/// The window in the interface layer under its context name, hidden, as the controller makes it.
+class OptionsTest : public orv::game::test::WithPointer<orv::game::test::PlayerDataTest> {
  protected:
   void SetUp() override {
-    StartedGame::SetUp();
+    PlayerDataTest::SetUp();
+    if (HasFatalFailure()) return;
+    registered<Options>("optionsWindow");
     window = ctx("optionsWindow").as<Options>();
     ASSERT_NE(window, nullptr);
   }

@@ -1,22 +1,24 @@
 #include "game/interfaces/dialogs/PickDifficulty.h"
 
-#include "game/interfaces/StartedGame.h"
 #include "framework/display/Clip.h"
 #include "framework/display/Glyphs.h"
+#include "game/interfaces/dialogs/Options.h"
 #include "game/interfaces/widgets/RadioBox.h"
 #include "platform/events/KeyCodes.h"
+#include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const char* const kModes[] = {"noTimeLimitMode", "normalMode", "expertMode"};
 
-class PickDifficultyTest : public StartedGame {
+/// The dialog in the interface layer under its context name, hidden, as the controller makes it.
+class PickDifficultyTest : public orv::game::test::WithPointer<orv::game::test::PlayerDataTest> {
  protected:
   void SetUp() override {
-    StartedGame::SetUp();
+    PlayerDataTest::SetUp();
+    if (HasFatalFailure()) return;
+    registered<PickDifficulty>("pickDifficulty");
     dialog = ctx("pickDifficulty").as<PickDifficulty>();
     ASSERT_NE(dialog, nullptr);
   }
@@ -131,8 +133,8 @@ TEST_F(PickDifficultyTest, KeysDoNothingToTheHiddenSettingsDialogs) {
   Lines& events = record("pickDifficulty.hide");
   Lines& options = record("optionsWindow.hide");
   Lines& syncs = record("syncProfiles");
-  // The first start shows the new-player dialog, which answers these keys itself.
-  Context::call(ORV_SYM("newPlayer.visible"), Value(false));
+  // The other settings dialog beside it, hidden too.
+  registered<Options>("optionsWindow");
   program->frames(2);
   for (int code : {platform::key::Enter, platform::key::Escape}) {
     program->backend->injectKeyDown(code, {});

@@ -9,12 +9,6 @@ namespace orv::game::interfaces::test {
 namespace {
 
 using Tier = orv::game::test::WithPointer<orv::game::test::ContentTest>;
-using rt::Point;
-using rt::Ref;
-using rt::Sym;
-using rt::Value;
-
-using Lines = std::vector<std::string>;
 
 class DebugLevelPickerTest : public Tier {
  protected:

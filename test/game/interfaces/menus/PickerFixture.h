@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +12,10 @@
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
 #include "game/shell/Main.h"
-#include "game/Package.h"
 #include "game/interfaces/menus/LevelPicker.h"
-#include "platform/display/Sprite.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "support/BuildFolder.h"
-#include "support/Headless.h"
 #include "support/game/InterfaceTiers.h"
 
 namespace orv::game::interfaces::test {
@@ -30,19 +24,15 @@ using rt::Ref;
 using rt::Sym;
 using rt::Value;
 
-using orv::test::contentRoot;
-
-/// A headless program with the game registered, the frames library, the fonts and the texts on the
-/// generated content (read at once, no loading queue), an input layer "interfaceLayer" on the stage, a
-/// current profile with keyed data only, and a sound player stand-in that records what it is asked
-/// to play. `build` puts a level picker into the layer.
-class PickerTest : public ::testing::Test {
+/// The content tier (`ContentTest`) with a current profile with keyed data only, and a sound player
+/// stand-in that records what it is asked to play. `build` puts a level picker into the interface
+/// layer, `layer`.
+class PickerTest : public orv::game::test::ContentTest {
  protected:
   void SetUp() override {
-    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
-    const std::string root = contentRoot();
-    ASSERT_TRUE(std::filesystem::is_directory(root + "webp/globalMap")) << root;
-    ASSERT_TRUE(orv::game::test::loadContentAtOnce(root));
+    ContentTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(std::filesystem::is_directory(contentRoot() + "webp/globalMap")) << contentRoot();
     ASSERT_FALSE(Context::lookup(Sym("flyingFont")).isNull());
     ASSERT_FALSE(Main::loc(Value("book")).isNull());
 
@@ -51,19 +41,14 @@ class PickerTest : public ::testing::Test {
     Context::define(Sym("menuSounds"), Value(sounds));
     profile = makeProfile(0, Value());
     Context::define(Sym("currentProfile"), Value(profile));
-
-    root_ = rt::make<platform::Sprite>();
-    program->stage().addChild(root_.get());
-    layer = Entity::create<display::ui::Layer>(rt::record({{"name", "interfaceLayer"}}));
-    display::ui::Layer::init(Value(root_), rt::array({Value(layer)}));
+    layer = layers[2];
   }
   void TearDown() override {
     picker = nullptr;
     layer = nullptr;
     profile = nullptr;
     sounds = nullptr;
-    root_ = nullptr;
-    program.reset();
+    ContentTest::TearDown();
   }
 
   /// A profile stand-in with the two keys the map follows.
@@ -87,15 +72,11 @@ class PickerTest : public ::testing::Test {
     return items.at(static_cast<size_t>(index + 2)).as<display::Element>();
   }
 
-  std::unique_ptr<orv::test::Headless> program;
   Ref<display::ui::Layer> layer;
   Ref<Entity> profile;
   Ref<Entity> sounds;
   Ref<LevelPicker> picker;
   std::vector<std::string> played;
-
- private:
-  Ref<platform::Sprite> root_;
 };
 
 }  // namespace orv::game::interfaces::test

@@ -13,6 +13,7 @@
 #include "game/interfaces/overlay/MapInterface.h"
 #include "game/interfaces/overlay/ResourceIcon.h"
 #include "runtime/Reflect.h"
+#include "support/game/StraightRoad.h"
 
 namespace orv::game::test {
 namespace {
@@ -42,13 +43,7 @@ class OverlayLevelTest : public LevelTest {
     overlay->jobMarksPool = marks(jobMarks);
     overlay->resourceMarksPool = marks(arrows);
 
-    auto nodes = rt::Array::make();
-    auto edges = rt::Array::make();
-    for (int i = 0; i < 4; ++i) {
-      nodes->push(rt::record({{"index", i}, {"pos", rt::array({i * 100, 0})}}));
-      if (i > 0) edges->push(rt::array({i - 1, i}));
-    }
-    map = Map::make(rt::record({{"nodes", Value(nodes)}, {"edges", Value(edges)}}));
+    map = straightRoad(4);
     level->map = map;
     level->campNode = map->nodes.array()->get(0).as<MapNode>();
   }

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-#include "game/interfaces/StartedGame.h"
+#include "support/game/InterfaceTiers.h"
 #include "framework/display/ui/Draggable.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class SliderTest : public StartedGame {
+class SliderTest : public orv::game::test::WithPointer<orv::game::test::ContentTest> {
  protected:
   Ref<Slider> slider(Point pos = {300, 300}) { return Entity::create<Slider>(rt::record({{"pos", Value(pos)}})); }
   static display::Element& button(Slider& s) { return at(s, "button"); }
