@@ -79,13 +79,13 @@ void AltarEffectIndicator::construct(const Value& params) {
   Value defaults = record({
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", record({{"paused", "context.paused"}})},
-      {"on", record({{"paused", bound([](Element& e, const Value& p) { static_cast<AltarEffectIndicator&>(e).pause(p); })}})},
+      {"on", record({{"paused", bound([](AltarEffectIndicator& e, const Value& p) { e.pause(p); })}})},
       {"children", Value(children)},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"altar"}))));
   if (!effectKey_.empty())
     remember(on(Sym("context." + effectKey_),
-                bound([](Element& e, const Value& f) { static_cast<AltarEffectIndicator&>(e).effect(f); })));
+                bound([](AltarEffectIndicator& e, const Value& f) { e.effect(f); })));
 }
 
 void AltarEffectIndicator::drop() {

@@ -48,7 +48,7 @@ void ProductionIndicator::construct(const Value& params) {
   });
   Element::construct(Dynamo::m(defaults, params));
   remember(lookFor(ORV_SYM("context.level.level.emitCycleProgress"),
-                   bound([](Element& e, const Value& x) { static_cast<ProductionIndicator&>(e).progress(x); })));
+                   bound([](ProductionIndicator& e, const Value& x) { e.progress(x); })));
 }
 
 void ProductionIndicator::progress(const Value& x) {
