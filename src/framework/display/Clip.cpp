@@ -103,13 +103,12 @@ void Clip::construct(const Value& params) {
   paused_ = false;
   frames_ = rt::Dict::makeHash();
 
-  Value stopHandler = bound([](Element& e, const Value&) { static_cast<Clip&>(e).stop(); });
-  Value pauseHandler = bound([](Element& e, const Value& v) {
-    auto& c = static_cast<Clip&>(e);
+  Value stopHandler = bound([](Clip& e, const Value&) { e.stop(); });
+  Value pauseHandler = bound([](Clip& c, const Value& v) {
     if (c.hook_ && !c.hook_->dropped()) c.hook_->set_paused(toBool(v));
   });
-  Value frameHandler = bound([](Element& e, const Value& v) { static_cast<Clip&>(e).frame(v); });
-  Value redraw = bound([](Element& e, const Value&) { static_cast<Clip&>(e).updateFrame(); });
+  Value frameHandler = bound([](Clip& e, const Value& v) { e.frame(v); });
+  Value redraw = bound([](Clip& e, const Value&) { e.updateFrame(); });
   Value defaults = rt::record({
       {"display", Value(rt::make<platform::Shape>())},
       {"pivot", Alignment::Center()},

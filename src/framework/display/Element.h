@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,24 @@ namespace orv::display {
 using platform::DisplayObject;
 using platform::Rectangle;
 using rt::Point;
+
+namespace detail {
+/// The first parameter's type of a function pointer or of a callable's call operator.
+template <class F>
+struct FirstParameter : FirstParameter<decltype(&F::operator())> {};
+template <class R, class P, class... A>
+struct FirstParameter<R (*)(P, A...)> {
+  using type = P;
+};
+template <class C, class R, class P, class... A>
+struct FirstParameter<R (C::*)(P, A...) const> {
+  using type = P;
+};
+template <class C, class R, class P, class... A>
+struct FirstParameter<R (C::*)(P, A...)> {
+  using type = P;
+};
+}  // namespace detail
 
 /// The base of every visual object: an entity that wraps one display object and exposes its
 /// placement as keys, plus a collection of child elements.
@@ -128,10 +148,15 @@ class Element : public Entity {
   Value defaults();
   /// The display object as a container; throws "Invalid cast" for one that cannot take children.
   platform::DisplayObjectContainer& container();
-  /// A function value calling `f` on this element while it lives.
+  /// A function value calling `f(self, value)` while this element lives; a call after it died does
+  /// nothing. `self` is of the class `f` names as its first parameter (the caller's own class,
+  /// which this element must be), so the callback needs no cast.
   template <class F>
   Value bound(F f) {
-    return rt::whileAlive<Element>(this, std::move(f));
+    using Self = std::remove_cvref_t<typename detail::FirstParameter<F>::type>;
+    static_assert(std::is_base_of_v<Element, Self>, "bound: the first parameter must be an element class");
+    assert(dynamic_cast<Self*>(this) != nullptr);
+    return rt::whileAlive<Self>(static_cast<Self*>(this), std::move(f));
   }
 
   HookRef alignmentHook_;

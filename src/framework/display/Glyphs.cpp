@@ -29,7 +29,7 @@ ORV_DEFINE_CLASS(Glyphs, "display.Glyphs") {
 void Glyphs::construct(const Value& params) {
   Ref<Glyphs> self(this);
   interval_ = Point{0, 0};
-  Value redraw = bound([](Element& e, const Value&) { static_cast<Glyphs&>(e).updateText(); });
+  Value redraw = bound([](Glyphs& e, const Value&) { e.updateText(); });
   // A list passes; null is no lines (rather than a row reading "null"); anything else is one row.
   Value listGuard = rt::fn([](Value v) -> Value {
     if (v.isListLike()) return GResult::Valid();

@@ -29,7 +29,7 @@ void Row::construct(const Value& params) {
   Value secondary = Dynamo::get(params, ORV_SYM("secondary"));
   vertical_ = !vertical.isNull() && toBool(vertical);
   secondary_ = !secondary.isNull() && toBool(secondary);
-  relayout_ = bound([](Element& e, const Value&) { static_cast<Row&>(e).updateLayout(); });
+  relayout_ = bound([](Row& e, const Value&) { e.updateLayout(); });
   const Value& layout = relayout_;
   Value defaults = rt::record({
       {"pivot", Alignment::B(Horizontal::Left(), Vertical::Top())},

@@ -88,8 +88,7 @@ void Shape::construct(const Value& params) {
   };
   auto on = rt::Dict::makeRecord();
   for (size_t i = 0; i < kShapeDrawingKeys; ++i) on->set(shapeDrawingKeys()[i], bound(forward(shapeDrawingKeys()[i])));
-  on->set(ORV_SYM("draw"), bound([](Element& e, const Value&) {
-            auto& s = static_cast<Shape&>(e);
+  on->set(ORV_SYM("draw"), bound([](Shape& s, const Value&) {
             if (s.drawHook_) return;
             s.drawHook_ = closures::ProxyHook::native(
                 s.display_, "enterFrame",

@@ -156,45 +156,44 @@ void Text::construct(const Value& params) {
 }
 
 Value Text::fieldHandlers() {
-  auto field = [](Element& e) -> platform::TextField& { return *static_cast<Text&>(e).tField_; };
+  auto field = [](Text& e) -> platform::TextField& { return *e.tField_; };
   auto updated = [](Element& e) { e.call(ORV_SYM("textUpdated"), Value()); };
   return rt::record({
-      {"text", bound([=](Element& e, const Value& v) {
+      {"text", bound([=](Text& e, const Value& v) {
          field(e).setText(v.isNull() ? std::string() : toString(v));
          updated(e);
        })},
-      {"textParams", bound([=](Element& e, const Value& v) {
+      {"textParams", bound([=](Text& e, const Value& v) {
          Dynamo::iterate(v, [&](Sym k, const Value& x) { textWriteFieldProperty(field(e), k, x); });
          updated(e);
        })},
-      {"editable", bound([=](Element& e, const Value& v) {
+      {"editable", bound([=](Text& e, const Value& v) {
          field(e).setType(v.isBool() && v.boolValue() ? platform::TextFieldType::Input : platform::TextFieldType::Dynamic);
        })},
-      {"selectable", bound([=](Element& e, const Value& v) { field(e).setSelectable(toBool(v)); })},
-      {"multiline", bound([=](Element& e, const Value& v) { field(e).setMultiline(toBool(v)); })},
-      {"maxChars", bound([=](Element& e, const Value& v) { field(e).setMaxChars(v.intValue()); })},
-      {"textColor", bound([=](Element& e, const Value& v) {
+      {"selectable", bound([=](Text& e, const Value& v) { field(e).setSelectable(toBool(v)); })},
+      {"multiline", bound([=](Text& e, const Value& v) { field(e).setMultiline(toBool(v)); })},
+      {"maxChars", bound([=](Text& e, const Value& v) { field(e).setMaxChars(v.intValue()); })},
+      {"textColor", bound([=](Text& e, const Value& v) {
          field(e).setTextColor(static_cast<uint32_t>(v.intValue()) & 0xFFFFFF);
        })},
-      {"textFormat", bound([=](Element& e, const Value& v) {
+      {"textFormat", bound([=](Text& e, const Value& v) {
          auto format = textFormatOf(v);
          platform::TextField& f = field(e);
          if (f.text().empty()) f.setDefaultTextFormat(*format);
          else f.setTextFormat(*format);
          updated(e);
        })},
-      {"dimensions", bound([=](Element& e, const Value& v) {
+      {"dimensions", bound([=](Text& e, const Value& v) {
          Point p = e.dimensions();
          field(e).setWidth(p.x);
          field(e).setHeight(p.y);
        })},
-      {"textUpdated", bound([=](Element& e, const Value&) {
-         auto& t = static_cast<Text&>(e);
+      {"textUpdated", bound([=](Text& t, const Value&) {
          if (!t.autoBounds_) return;
-         platform::TextField& f = field(e);
-         e.call(ORV_SYM("dimensions"), Value(Point{f.textWidth() + (t.editable_ ? 16 : 4), f.textHeight() + 2}));
+         platform::TextField& f = field(t);
+         t.call(ORV_SYM("dimensions"), Value(Point{f.textWidth() + (t.editable_ ? 16 : 4), f.textHeight() + 2}));
        })},
-      {"select", bound([=](Element& e, const Value& v) {
+      {"select", bound([=](Text& e, const Value& v) {
          platform::TextField& f = field(e);
          if (platform::Stage* stage = f.stage()) stage->setFocus(&f);
          // Selection ends are exclusive in our text field: all of it is (0, length), the caret
@@ -210,7 +209,7 @@ Value Text::fieldHandlers() {
            f.setSelection(start.isNull() ? 0 : start.intValue(), finish.isNull() ? length : finish.intValue());
          }
        })},
-      {"multiAlign", bound([=](Element& e, const Value& v) {
+      {"multiAlign", bound([=](Text& e, const Value& v) {
          platform::TextFieldAutoSize size = platform::TextFieldAutoSize::None;
          if (Horizontal::is(v)) {
            switch (static_cast<Horizontal::Case>(v.enumValue()->index())) {

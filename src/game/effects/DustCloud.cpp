@@ -22,9 +22,9 @@ void DustCloud::construct(const Value& params) {
   complete_ = rt::record({{"frame", "default#0"}, {"free", Value()}});
   Value defaults = rt::record({
       {"on", rt::record({
-                 {"zLayer", bound([](Element& e, const Value& z) { static_cast<DustCloud&>(e).joinLayer(z); })},
+                 {"zLayer", bound([](DustCloud& e, const Value& z) { e.joinLayer(z); })},
                  {"master.dropped", bound([](Element& e, const Value&) { e.drop(); })},
-                 {"show", bound([](Element& e, const Value& p) { static_cast<DustCloud&>(e).show(p); })},
+                 {"show", bound([](DustCloud& e, const Value& p) { e.show(p); })},
                  {"free", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })},
              })},
       {"wires", rt::record({

@@ -21,14 +21,14 @@ void ExtraEffect::construct(const Value& params) {
   Value yShift = Dynamo::get(params, ORV_SYM("yShift"));
   delay_ = delay.isNull() ? 0.0 : delay.floatValue();
   yShift_ = yShift.isNull() ? 0.0 : yShift.floatValue();
-  finish_ = bound([](Element& e, const Value&) { static_cast<ExtraEffect&>(e).finish(); });
+  finish_ = bound([](ExtraEffect& e, const Value&) { e.finish(); });
   Value defaults = rt::record({
       {"frames", Value("animations/effects/" + effect)},
       {"slowdown", 3},
       {"visible", false},
       {"on", rt::record({
-                 {"show", bound([](Element& e, const Value& p) { static_cast<ExtraEffect&>(e).show(p); })},
-                 {"context.forceEffectInvisibility", bound([](Element& e, const Value&) { static_cast<ExtraEffect&>(e).hide(); })},
+                 {"show", bound([](ExtraEffect& e, const Value& p) { e.show(p); })},
+                 {"context.forceEffectInvisibility", bound([](ExtraEffect& e, const Value&) { e.hide(); })},
              })},
       {"wires", rt::record({{"paused", "context.paused"}})},
   });

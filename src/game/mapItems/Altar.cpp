@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
 #include "framework/display/ui/Button.h"
+#include "game/mapItems/CoreJobs.h"
 #include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
@@ -40,10 +40,7 @@ Ref<Altar> Altar::create(const Value& params) { return Entity::create<Altar>(par
 
 bool Altar::isWorking() const { return coreState() == "idle"; }
 
-std::string Altar::coreState() const {
-  if (!core || !core->state().isString()) return {};
-  return toString(core->state());
-}
+std::string Altar::coreState() const { return CoreJobs::state(core.get()); }
 
 void Altar::construct(const Value& params) {
   Ref<Altar> self(this);
@@ -67,13 +64,7 @@ void Altar::construct(const Value& params) {
   core = Entity::create<Machine>(rt::record({{"states", coreStates}}));
   core->call(ORV_SYM("master"), Value(this));
 
-  const Value controllerStates = rt::record({
-      {"busy", rt::record({{"apply", rt::record({{"_", rt::whileAlive(this, [](Altar& a, const Value&) {
-                                                    a.jobStarted();
-                                                  })}})},
-                           {"on", rt::record({{"complete", rt::array({rt::whileAlive(
-                                                               this, [](Altar& a, const Value&) { a.jobEnded(); })})}})}})},
-  });
+  const Value controllerStates = rt::record({{"busy", CoreJobs::busy(this)}});
   const Value controller = Value(MapItem::create(rt::record({{"states", controllerStates}})));
 
   const Value forPictures = Dynamo::exclude(config, rt::array({"pos", "visible"}));
@@ -144,37 +135,9 @@ void Altar::enterCore(const std::string& name) {
 }
 
 void Altar::describeJob(const Value& name) {
-  Ref<Altar> self(this);
   // No `sound` and no `emits` here: the idle state sets the boost's yield, and a sound stays until
   // a later job names another.
-  Value job = rt::record({
-      {"duration", 0},
-      {"demands", Value()},
-      {"workerMode", Value()},
-      {"workerSound", Value()},
-      {"availableTo", Value()},
-      {"extraEffects", Value()},
-      {"returnMode", Value()},
-      {"approachMode", Value()},
-      {"hint", rt::array({name, lookup(ORV_SYM("item"))})},
-  });
-  if (!name.isNull()) job = Dynamo::m(job, Dynamo::get(jobs_, name.sym()));
-  apply(job);
-}
-
-void Altar::jobStarted() {
-  Ref<Altar> self(this);
-  const Value job = nextCoreState;
-  call(Sym(toString(job) + "Started"), Value());
-  core->call(ORV_SYM("state"), job);
-}
-
-void Altar::jobEnded() {
-  Ref<Altar> self(this);
-  const std::string ended = coreState();
-  if (ended == "repair") Context::call(ORV_SYM("level.level.repair"), lookup(ORV_SYM("taskGroup")));
-  call(Sym(ended + "Complete"), Value());
-  core->call(ORV_SYM("state"), nextCoreState);
+  CoreJobs::describe(*this, name, jobs_, rt::record({{"workerSound", Value()}}));
 }
 
 void Altar::produce() {

@@ -38,8 +38,6 @@ class Altar : public display::Element {
   [[nodiscard]] std::string coreState() const;
   void enterCore(const std::string& name);
   void describeJob(const Value& name);
-  void jobStarted();
-  void jobEnded();
   void produce();
   void showAlphas(double broken, double normal);
 

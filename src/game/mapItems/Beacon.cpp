@@ -39,8 +39,8 @@ void Beacon::construct(const Value& params) {
   resetQueue_ = reset.isNull() || toBool(reset);
   Value defaults = rt::record({
       {"traits", rt::array({Value(MapItem::create(Value()))})},
-      {"on", rt::record({{"fire", bound([](Element& e, const Value&) { static_cast<Beacon&>(e).fire(); })},
-                         {"stop", bound([](Element& e, const Value&) { static_cast<Beacon&>(e).stop(); })}})},
+      {"on", rt::record({{"fire", bound([](Beacon& e, const Value&) { e.fire(); })},
+                         {"stop", bound([](Beacon& e, const Value&) { e.stop(); })}})},
   });
   Element::construct(Dynamo::m(defaults, params));
 }

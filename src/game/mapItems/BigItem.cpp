@@ -76,29 +76,27 @@ void BigItem::construct(const Value& params) {
   const size_t n = stages_.isNull() ? 0 : rt::itemsOf(stages_).size();
   for (size_t i = 0; i < n; ++i) {
     const std::string name = "broken" + std::to_string(i);
-    coreStates->set(Sym(name), rt::record({{"apply", rt::record({{"_", bound([](Element& e, const Value&) {
-                                                                   static_cast<BigItem&>(e).startStage();
+    coreStates->set(Sym(name), rt::record({{"apply", rt::record({{"_", bound([](BigItem& e, const Value&) {
+                                                                   e.startStage();
                                                                  })}})}}));
     picture(path + "Broken" + std::to_string(i), stageShown);
     names_.push_back(name);
   }
   picture(path, rt::array({"pos"}));
   names_.emplace_back("repaired");
-  coreStates->set(ORV_SYM("repair"), rt::record({{"apply", rt::record({{"_", bound([](Element& e, const Value&) {
-                                                                         static_cast<BigItem&>(e).startRepair();
+  coreStates->set(ORV_SYM("repair"), rt::record({{"apply", rt::record({{"_", bound([](BigItem& e, const Value&) {
+                                                                         e.startRepair();
                                                                        })}})}}));
-  coreStates->set(ORV_SYM("repaired"), rt::record({{"apply", rt::record({{"_", bound([](Element& e, const Value&) {
-                                                                           static_cast<BigItem&>(e).finish();
+  coreStates->set(ORV_SYM("repaired"), rt::record({{"apply", rt::record({{"_", bound([](BigItem& e, const Value&) {
+                                                                           e.finish();
                                                                          })}})}}));
 
   // The job's start moves the stage machine to "repair"; its end to the next stage.
-  Value toNext = bound([](Element& e, const Value&) {
-    auto& item = static_cast<BigItem&>(e);
+  Value toNext = bound([](BigItem& item, const Value&) {
     item.core->call(ORV_SYM("state"), item.nextCoreState);
   });
   Value controllerStates = rt::record({
-      {"busy", rt::record({{"apply", rt::record({{"_", bound([](Element& e, const Value&) {
-                                                    auto& item = static_cast<BigItem&>(e);
+      {"busy", rt::record({{"apply", rt::record({{"_", bound([](BigItem& item, const Value&) {
                                                     item.core->call(ORV_SYM("state"), item.nextCoreState);
                                                     item.call(Sym("startedStage" + std::to_string(item.cursor_)), Value());
                                                   })}})},
@@ -124,7 +122,7 @@ void BigItem::construct(const Value& params) {
       {"traits", rt::array({Value(Entity::create<Realtime>()), controller})},
       {"core", Value(core)},
       {"children", rt::array({button})},
-      {"on", rt::record({{"progress", bound([](Element& e, const Value& p) { static_cast<BigItem&>(e).progressed(p); })}})},
+      {"on", rt::record({{"progress", bound([](BigItem& e, const Value& p) { e.progressed(p); })}})},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, rt::array({"state", "sound"}))));
   // The first stage (or, without stages, the finished structure) is set up once the item has its

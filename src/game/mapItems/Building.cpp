@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/Transitions.h"
@@ -13,6 +12,7 @@
 #include "framework/display/Row.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
+#include "game/mapItems/CoreJobs.h"
 #include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapItem.h"
@@ -58,10 +58,7 @@ Ref<Building> Building::create(const Value& params) { return Entity::create<Buil
 
 bool Building::isWorking() const { return coreState() == "working"; }
 
-std::string Building::coreState() const {
-  if (!core || !core->state().isString()) return {};
-  return toString(core->state());
-}
+std::string Building::coreState() const { return CoreJobs::state(core.get()); }
 
 namespace {
 
@@ -174,11 +171,7 @@ Value Building::controllerStates() {
       {"upgradeButton.mouseDown",
        rt::whileAlive(this, [](Building& b, const Value&) { b.call(ORV_SYM("button.mouseDown"), Value()); })},
   })}});
-  const Value busy = rt::record({
-      {"apply", rt::record({{"_", rt::whileAlive(this, [](Building& b, const Value&) { b.jobStarted(); })}})},
-      {"on", rt::record({{"complete", rt::array({rt::whileAlive(this, [](Building& b, const Value&) { b.jobEnded(); })})}})},
-  });
-  return rt::record({{"ready", ready}, {"busy", busy}});
+  return rt::record({{"ready", ready}, {"busy", CoreJobs::busy(this)}});
 }
 
 Value Building::handlers() {
@@ -249,38 +242,13 @@ void Building::enterCore(const std::string& name) {
 }
 
 void Building::describeJob(const Value& name) {
-  Ref<Building> self(this);
   const bool boost = !name.isNull() && toString(name) == "boost";
-  Value job = rt::record({
-      {"duration", 0},
-      {"demands", Value()},
-      {"workerMode", Value()},
-      {"availableTo", Value()},
-      {"extraEffects", Value()},
-      {"returnMode", Value()},
-      {"approachMode", Value()},
-      {"sound", Value()},
-      // Taken now, at the upgrade level of this moment.
-      {"emits", boost ? scaled(production, static_cast<double>(boostMultiplier) * upgradeLevel) : Value()},
-      {"hint", rt::array({name, lookup(ORV_SYM("item"))})},
-  });
-  if (!name.isNull()) job = Dynamo::m(job, Dynamo::get(jobs_, name.sym()));
-  apply(job);
-}
-
-void Building::jobStarted() {
-  Ref<Building> self(this);
-  const Value job = nextCoreState;
-  call(Sym(toString(job) + "Started"), Value());
-  core->call(ORV_SYM("state"), job);
-}
-
-void Building::jobEnded() {
-  Ref<Building> self(this);
-  const std::string ended = coreState();
-  if (ended == "repair") Context::call(ORV_SYM("level.level.repair"), lookup(ORV_SYM("taskGroup")));
-  call(Sym(ended + "Complete"), Value());
-  core->call(ORV_SYM("state"), nextCoreState);
+  CoreJobs::describe(*this, name, jobs_,
+                     rt::record({
+                         {"sound", Value()},
+                         // Taken now, at the upgrade level of this moment.
+                         {"emits", boost ? scaled(production, static_cast<double>(boostMultiplier) * upgradeLevel) : Value()},
+                     }));
 }
 
 void Building::produce() {

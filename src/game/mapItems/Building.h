@@ -52,8 +52,6 @@ class Building : public display::Element {
   Value handlers();
   void enterCore(const std::string& name);
   void describeJob(const Value& name);
-  void jobStarted();
-  void jobEnded();
   void produce();
   void showAlphas(double broken, double normal);
   void refreshButtons();

@@ -61,7 +61,7 @@ void BurningShip::construct(const Value& params) {
   const Value description = rt::record({
       {"children", rt::array({ship, warriors, jumping})},
       {"wires", paused},
-      {"on", rt::record({{"ignite", bound([](Element& e, const Value&) { static_cast<BurningShip&>(e).ignite(); })}})},
+      {"on", rt::record({{"ignite", bound([](BurningShip& e, const Value&) { e.ignite(); })}})},
   });
   Element::construct(Dynamo::m(description, params));
   // Held in a local: the player's answer is the only owner of the hook until it is remembered.

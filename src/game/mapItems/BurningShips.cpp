@@ -90,7 +90,7 @@ void BurningShips::construct(const Value& params) {
       {"children", rt::array({body})},
   })));
   const Value description = rt::record({
-      {"on", rt::record({{"paused", bound([](Element& e, const Value& v) { static_cast<BurningShips&>(e).onPaused(v); })}})},
+      {"on", rt::record({{"paused", bound([](BurningShips& e, const Value& v) { e.onPaused(v); })}})},
       {"wires", rt::record({{"paused", "parent.paused"}})},
       {"children", rt::array({subLightning, ship("ship1", 155, 470), ship("ship0", 315, 570), ship("ship2", 555, 620),
                               lightning})},
@@ -98,7 +98,7 @@ void BurningShips::construct(const Value& params) {
   Element::construct(description);
 
   call(ORV_SYM("emitter"), Context::lookup(Sym("level.level." + emitterUid)));
-  on(ORV_SYM("emitter.disabled"), bound([](Element& e, const Value&) { static_cast<BurningShips&>(e).start(); }));
+  on(ORV_SYM("emitter.disabled"), bound([](BurningShips& e, const Value&) { e.start(); }));
   // Once the scene item joins the map, it stands at the map's origin.
   on(ORV_SYM("parent.parentChain"),
      bound([](Element& e, const Value&) { e.call(ORV_SYM("parent.pos"), Value(rt::Point{0, 0})); }), true);

@@ -87,9 +87,9 @@ void Colossus::construct(const Value& params) {
                                     {"wires", parentPaused}})));
   const Value description = rt::record({
       {"on", rt::record({
-                 {"parent.hitLeftLeg", bound([](Element& e, const Value&) { static_cast<Colossus&>(e).strike("crackLeft"); })},
-                 {"parent.hitRightLeg", bound([](Element& e, const Value&) { static_cast<Colossus&>(e).strike("crackRight"); })},
-                 {"paused", bound([](Element& e, const Value& v) { static_cast<Colossus&>(e).onPaused(v); })},
+                 {"parent.hitLeftLeg", bound([](Colossus& e, const Value&) { e.strike("crackLeft"); })},
+                 {"parent.hitRightLeg", bound([](Colossus& e, const Value&) { e.strike("crackRight"); })},
+                 {"paused", bound([](Colossus& e, const Value& v) { e.onPaused(v); })},
              })},
       {"wires", rt::record({{"paused", "context.paused"}})},
       {"children", Value(children)},
@@ -122,7 +122,7 @@ void Colossus::onHit() {
 }
 
 void Colossus::schedule(double seconds, void (Colossus::*step)()) {
-  auto routine = Realtime::delayed(bound([step](Element& e, const Value&) { (static_cast<Colossus&>(e).*step)(); }), seconds);
+  auto routine = Realtime::delayed(bound([step](Colossus& e, const Value&) { (e.*step)(); }), seconds);
   if (toBool(lookup(ORV_SYM("paused")))) routine->set_paused(true);
   remember(HookRef(routine.get()));
   _hook = Value(routine);
@@ -143,7 +143,7 @@ void Colossus::breakArm() {
 
 void Colossus::collapse() {
   Ref<Colossus> self(this);
-  const Value done = rt::record({{"complete", bound([](Element& e, const Value&) { static_cast<Colossus&>(e).afterCollapse(); })}});
+  const Value done = rt::record({{"complete", bound([](Colossus& e, const Value&) { e.afterCollapse(); })}});
   auto record = rt::record({
       {"statue.visible", false},
       {"ram.visible", false},

@@ -40,10 +40,10 @@ void Column::construct(const Value& params) {
       {"exit.visible", true},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
       {"on", rt::record({
-                 {"movingSound", bound([](Element& e, const Value&) { static_cast<Column&>(e).movingSound(); })},
-                 {"stopSound", bound([](Element& e, const Value&) { static_cast<Column&>(e).stopSound(); })},
-                 {"emitter.doneStage0", bound([](Element& e, const Value&) { static_cast<Column&>(e).moveTo(DOWN_Y, 2); })},
-                 {"emitter.doneStage1", bound([](Element& e, const Value&) { static_cast<Column&>(e).moveTo(UP_Y, 1); })},
+                 {"movingSound", bound([](Column& e, const Value&) { e.movingSound(); })},
+                 {"stopSound", bound([](Column& e, const Value&) { e.stopSound(); })},
+                 {"emitter.doneStage0", bound([](Column& e, const Value&) { e.moveTo(DOWN_Y, 2); })},
+                 {"emitter.doneStage1", bound([](Column& e, const Value&) { e.moveTo(UP_Y, 1); })},
              })},
       {"wires", rt::record({
                     {"context.level.level.dropRestQueue", "emitter.interact"},

@@ -69,11 +69,11 @@ void Decor::construct(const Value& description) {
   Value defaults = rt::record({
       {"frames", Value(table_)},
       {"on", rt::record({
-                 {"frameSet", bound([](Element& e, const Value& v) { static_cast<Decor&>(e).anchor(v); })},
-                 {"appear", bound([](Element& e, const Value&) { static_cast<Decor&>(e).appear(); })},
-                 {"nextAnim", bound([](Element& e, const Value&) { static_cast<Decor&>(e).nextAnim(); })},
-                 {"force", bound([](Element& e, const Value& v) { static_cast<Decor&>(e).force(v); })},
-                 {"disappear", bound([](Element& e, const Value&) { static_cast<Decor&>(e).disappear(); })},
+                 {"frameSet", bound([](Decor& e, const Value& v) { e.anchor(v); })},
+                 {"appear", bound([](Decor& e, const Value&) { e.appear(); })},
+                 {"nextAnim", bound([](Decor& e, const Value&) { e.nextAnim(); })},
+                 {"force", bound([](Decor& e, const Value& v) { e.force(v); })},
+                 {"disappear", bound([](Decor& e, const Value&) { e.disappear(); })},
              })},
       {"visible", !appears},
       {"slowdown", 3},

@@ -85,9 +85,9 @@ void FColossus::construct(const Value& params) {
                                     crack("crackLeft"), crack("crackRight"), dust});
   const Value description = rt::record({
       {"on", rt::record({
-                 {"parent.hitLeftLeg", bound([](Element& e, const Value&) { static_cast<FColossus&>(e).strike("crackLeft"); })},
-                 {"parent.hitRightLeg", bound([](Element& e, const Value&) { static_cast<FColossus&>(e).strike("crackRight"); })},
-                 {"paused", bound([](Element& e, const Value& v) { static_cast<FColossus&>(e).onPaused(v); })},
+                 {"parent.hitLeftLeg", bound([](FColossus& e, const Value&) { e.strike("crackLeft"); })},
+                 {"parent.hitRightLeg", bound([](FColossus& e, const Value&) { e.strike("crackRight"); })},
+                 {"paused", bound([](FColossus& e, const Value& v) { e.onPaused(v); })},
              })},
       {"wires", rt::record({{"paused", "context.paused"}})},
       {"children", children},
@@ -121,7 +121,7 @@ void FColossus::onHit() {
   auto routines = rt::Array::make();
   for (const Step& s : kSteps) {
     Value act = s.key ? bound([key = Sym(s.key)](Element& e, const Value&) { e.call(key, Value(false)); })
-                      : bound([](Element& e, const Value&) { static_cast<FColossus&>(e).collapse(); });
+                      : bound([](FColossus& e, const Value&) { e.collapse(); });
     routines->push(Value(Realtime::delayed(act, s.at)));
   }
   auto schedule = MultiRoutine::make(Value(routines));
@@ -138,8 +138,8 @@ void FColossus::collapse() {
       {"destruction.frame",
        PlayMode::Frames(Value("default"),
                         Tween::FromTo(Value(0), Value(-1),
-                                      rt::record({{"complete", bound([](Element& e, const Value&) {
-                                                     static_cast<FColossus&>(e).afterCollapse();
+                                      rt::record({{"complete", bound([](FColossus& e, const Value&) {
+                                                     e.afterCollapse();
                                                    })}})))},
       {"destructionDust.alpha", Tween::To(Value(1), rt::record({{"duration", 0.5}, {"delay", 2.5}}))},
       {"context.gameSounds.playSound", "colossusBroken"},

@@ -162,9 +162,9 @@ void Hint::construct(const Value& params) {
       {"freeze", true},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
       {"on", rt::record({
-                 {"show", bound([](Element& e, const Value&) { static_cast<Hint&>(e).show(); })},
-                 {"hide", bound([](Element& e, const Value&) { static_cast<Hint&>(e).hide(); })},
-                 {"context.paused", bound([](Element& e, const Value& v) { static_cast<Hint&>(e).onPaused(v); })},
+                 {"show", bound([](Hint& e, const Value&) { e.show(); })},
+                 {"hide", bound([](Hint& e, const Value&) { e.hide(); })},
+                 {"context.paused", bound([](Hint& e, const Value& v) { e.onPaused(v); })},
              })},
       {"wires", rt::record({
                     {"hide", "closeBtn.click"},
@@ -203,7 +203,7 @@ void Hint::own(Ref<FrameRoutine> routine) {
 void Hint::show() {
   if (done_) return;
   Ref<Hint> self(this);
-  own(Realtime::delayed(bound([](Element& e, const Value&) { static_cast<Hint&>(e).appear(); }), delay_));
+  own(Realtime::delayed(bound([](Hint& e, const Value&) { e.appear(); }), delay_));
   if (toBool(Context::lookup(ORV_SYM("paused")))) pending_->set_paused(true);
   call(ORV_SYM("alreadyFired"), Value(true));
 }

@@ -53,15 +53,15 @@ void HintBlockScreen::construct(const Value& params) {
       {"dimensions", Value(Point{WIDTH, HEIGHT})},
       {"traits", rt::array({Value(Entity::create<display::ui::Button>())})},
       {"on", rt::record({
-                 {"show", bound([](Element& e, const Value& p) { static_cast<HintBlockScreen&>(e).show(p); })},
-                 {"hide", bound([](Element& e, const Value&) { static_cast<HintBlockScreen&>(e).hide(); })},
+                 {"show", bound([](HintBlockScreen& e, const Value& p) { e.show(p); })},
+                 {"hide", bound([](HintBlockScreen& e, const Value&) { e.hide(); })},
              })},
   });
   Element::construct(Dynamo::m(description, params));
 
   const Value library = Context::lookup(ORV_SYM("frames"));
   if (library.isNull()) return;
-  Value callback = bound([](Element& e, const Value& s) { static_cast<HintBlockScreen&>(e).maskArrived(s); });
+  Value callback = bound([](HintBlockScreen& e, const Value& s) { e.maskArrived(s); });
   Value hook;
   if (auto* frames = library.as<resources::Frames>()) {
     hook = Value(frames->lookup("interface/tutorMask", callback));

@@ -36,7 +36,7 @@ void Lift::construct(const Value& params) {
   duration_ = number(params, "duration", 1);
   const Value description = rt::record({
       {"on", rt::record({
-                 {"parent.action", bound([](Element& e, const Value&) { static_cast<Lift&>(e).action(); })},
+                 {"parent.action", bound([](Lift& e, const Value&) { e.action(); })},
                  // Only moves reach the cargo: the resting tick of (0, 0) is not a place.
                  {"movingTick", bound([](Element& e, const Value& p) { e.call(ORV_SYM("cargo.pos"), p); })},
              })},

@@ -21,6 +21,31 @@ using rt::record;
 
 class ElementTest : public test::DisplayTest {};
 
+/// An element whose bound callbacks add up what they are given, and that says when it is destroyed.
+class Tally : public Element {
+  ORV_CLASS(Tally, Element)
+
+ public:
+  ~Tally() override {
+    if (gone) *gone = true;
+  }
+  /// A callback adding its value to `total`: it takes a `Tally`, so needs no cast.
+  Value adder() {
+    return bound([](Tally& t, const Value& v) { t.total += v.floatValue(); });
+  }
+  /// A callback that first lets go of `holder`, the element's last owner, then counts.
+  Value releaser(Ref<Tally>* holder) {
+    return bound([holder](Tally& t, const Value&) {
+      *holder = nullptr;
+      t.total += 1;
+    });
+  }
+
+  double total = 0;
+  bool* gone = nullptr;
+};
+ORV_DEFINE_CLASS(Tally, "test.display.Tally") {}
+
 Value pt(double x, double y) { return Value(Point{x, y}); }
 
 TEST_F(ElementTest, ANewElementWrapsAFreshSpriteAtTheOrigin) {
@@ -261,6 +286,31 @@ TEST_F(ElementTest, FreshPointOnlyRefusesARepeatedPoint) {
   EXPECT_EQ(toString(e->call("pos", pt(3, 2))), "Valid");
   EXPECT_EQ(toString(e->call("pos", pt(1, 2))), "Valid");
   EXPECT_EQ(toString(e->call("pos", Value())), "Invalid(freshOnly)");
+}
+
+TEST_F(ElementTest, ABoundCallbackRunsOnlyWhileItsElementLives) {
+  bool gone = false;
+  Ref<Tally> t = Entity::create<Tally>();
+  t->gone = &gone;
+  const Value add = t->adder();
+  add(Value(2));
+  add(Value(0.5));
+  EXPECT_EQ(t->total, 2.5);
+
+  // Held weakly: the callback keeps nothing alive, and a call after the end does nothing.
+  t->drop();
+  t = nullptr;
+  EXPECT_TRUE(gone);
+  add(Value(1));
+
+  // Held strongly for the call: letting go of the last owner inside it ends the element after it.
+  bool goneLater = false;
+  Ref<Tally> owner = Entity::create<Tally>();
+  owner->gone = &goneLater;
+  const Value release = owner->releaser(&owner);
+  release(Value());
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_TRUE(goneLater);
 }
 
 TEST_F(ElementTest, BadDescriptionsGiveClearErrors) {

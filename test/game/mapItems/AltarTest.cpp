@@ -120,6 +120,18 @@ TEST_F(AltarTest, TheSoundOfAnEarlierJobStaysWhenTheNextNamesNone) {
   EXPECT_EQ(toString(a->lookup(ORV_SYM("workerMode"))), "pray");
 }
 
+TEST_F(AltarTest, TheNextJobResetsTheDefaultKeysWorkerSoundAmongThem) {
+  auto a = altar(rt::record({{"repair", rt::record({{"workerSound", "repairStone"}, {"returnMode", "run"}})}}));
+  EXPECT_EQ(toString(a->lookup(ORV_SYM("workerSound"))), "repairStone");
+  start(*a);
+  seconds(1.1);
+  ASSERT_EQ(toString(a->nextCoreState), "boost");
+  EXPECT_TRUE(a->lookup(ORV_SYM("workerSound")).isNull());
+  EXPECT_TRUE(a->lookup(ORV_SYM("returnMode")).isNull());
+  EXPECT_EQ(toString(a->lookup(ORV_SYM("duration"))), "1");
+  EXPECT_EQ(toString(a->lookup(ORV_SYM("hint"))), toString(rt::array({"boost", "altarZeus"})));
+}
+
 TEST_F(AltarTest, ThePicturesTakeThePivotTheAltarDoesNot) {
   auto a = altar();
   EXPECT_EQ(toString(a->lookup(ORV_SYM("button.broken.pivot"))), toString(pivot()));

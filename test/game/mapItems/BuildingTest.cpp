@@ -109,6 +109,18 @@ TEST_F(BuildingTest, ARepairFadesTheBuildingInAndIsReportedOnce) {
   EXPECT_EQ(level->count("addResources"), 0) << "a repair yields nothing";
 }
 
+TEST_F(BuildingTest, TheNextJobResetsTheDefaultKeysAndKeepsAnyOther) {
+  auto b = building();
+  EXPECT_EQ(toString(b->lookup(ORV_SYM("workerMode"))), "build");
+  work(*b);
+  ASSERT_EQ(toString(b->nextCoreState), "boost");
+  EXPECT_TRUE(b->lookup(ORV_SYM("workerMode")).isNull()) << "the repair's, reset";
+  EXPECT_EQ(toString(b->lookup(ORV_SYM("returnMode"))), "log") << "the boost's own";
+  EXPECT_EQ(text(b->lookup(ORV_SYM("demands"))), "mana=1");
+  EXPECT_EQ(toString(b->lookup(ORV_SYM("hint"))), toString(rt::array({"boost", "logger"})));
+  EXPECT_EQ(toString(b->lookup(ORV_SYM("workerSound"))), "repairBuilding") << "no default: it stays";
+}
+
 TEST_F(BuildingTest, ProductionIsTimesTheUpgradeLevelAndPausesDuringJobs) {
   auto b = building(rt::record({{"state", "working"}, {"production", rt::record({{"materials", 1}, {"food", 2}})}}));
   emitCycle();

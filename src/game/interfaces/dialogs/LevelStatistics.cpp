@@ -135,8 +135,8 @@ void LevelStatistics::construct(const Value& params) {
                                           {"traits", array({Value(Entity::create<Realtime>())})},
                                           {"children", array({menu, fronton, starRow})}})),
                           element(record({{"name", "confetti"}}))})},
-      {"on", record({{"show", bound([](Element& e, const Value& v) { static_cast<LevelStatistics&>(e).open(v); })},
-                     {"close", bound([](Element& e, const Value& v) { static_cast<LevelStatistics&>(e).close(v); })},
+      {"on", record({{"show", bound([](LevelStatistics& e, const Value& v) { e.open(v); })},
+                     {"close", bound([](LevelStatistics& e, const Value& v) { e.close(v); })},
                      {"visible", bound([](Element& e, const Value& v) { pauseEmblems(e, !toBool(v)); })}})},
   });
   Element::construct(Dynamo::m(defaults, params));
@@ -181,7 +181,7 @@ void LevelStatistics::open(const Value& result) {
   if (stars == 0 || toBool(Context::lookup(ORV_SYM("g31_33")))) return;
 
   auto timers = rt::Array::make();
-  const Value throwOne = bound([](Element& e, const Value&) { static_cast<LevelStatistics&>(e).burst(); });
+  const Value throwOne = bound([](LevelStatistics& e, const Value&) { e.burst(); });
   for (int k = 0; k < kBursts; ++k)
     if (HookRef timer = Call::delayed(throwOne, Value(k + Maths::random()))) timers->push(Value(timer));
   confettiHook_ = closures::ProxyHook::multi(Value(timers));

@@ -92,12 +92,12 @@ void NewPlayer::construct(const Value& params) {
          e.call(ORV_SYM("visible"), Value(true));
          e.call(ORV_SYM("input.reset"), defaultName);
        })},
-      {"btns.applyBtn.click", bound([](Element& e, const Value&) { static_cast<NewPlayer&>(e).confirm(); })},
+      {"btns.applyBtn.click", bound([](NewPlayer& e, const Value&) { e.confirm(); })},
       {"btns.cancelBtn.click",
        bound([](Element& e, const Value&) { e.apply(rt::record({{"visible", false}, {"hide", Value()}})); })},
       {"hide", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })},
       {"context.keyDown",
-       bound([](Element& e, const Value& k) { static_cast<NewPlayer&>(e).keyDown(static_cast<int>(numericValue(k))); })},
+       bound([](NewPlayer& e, const Value& k) { e.keyDown(static_cast<int>(numericValue(k))); })},
   });
   Value wires = rt::record({
       {"dimensions", "back.dimensions"},

@@ -63,8 +63,8 @@ void PlayerProfile::construct(const Value& params) {
   });
   Value description = rt::record({
       {"traits", rt::array({Value(Entity::create<mvscore::View>(rt::record({{"model", model}})))})},
-      {"on", rt::record({{"killBtn.click", bound([](Element& e, const Value&) { static_cast<PlayerProfile&>(e).askToDelete(); })},
-                         {"playerName.click", bound([](Element& e, const Value&) { static_cast<PlayerProfile&>(e).select(); })}})},
+      {"on", rt::record({{"killBtn.click", bound([](PlayerProfile& e, const Value&) { e.askToDelete(); })},
+                         {"playerName.click", bound([](PlayerProfile& e, const Value&) { e.select(); })}})},
       {"wires", wires},
       {"dimensions", Value(Point{400, 50})},
       {"pivot", Alignment::Center()},
@@ -89,7 +89,7 @@ void PlayerProfile::construct(const Value& params) {
             dialog->call(ORV_SYM("content.players.children"), containers::CUpdate::Append(rt::array({Value(&e)})));
             if (rt::Array* waiting = Context::lookup(waitingKey()).array()) waiting->remove(Value(&e));
           }));
-  lookFor(ORV_SYM("context.fontsLoaded"), bound([](Element& e, const Value& v) { static_cast<PlayerProfile&>(e).addChildren(v); }));
+  lookFor(ORV_SYM("context.fontsLoaded"), bound([](PlayerProfile& e, const Value& v) { e.addChildren(v); }));
 }
 
 void PlayerProfile::addChildren(const Value& loaded) {

@@ -91,7 +91,7 @@ void ScoreTable::construct(const Value& params) {
       {{"visible", false},
        {"pivot", Alignment::Center()},
        {"alignment", Alignment::Center()},
-       {"on", rt::record({{"show", bound([](Element& e, const Value&) { static_cast<ScoreTable&>(e).show(); })},
+       {"on", rt::record({{"show", bound([](ScoreTable& e, const Value&) { e.show(); })},
                           {"hide", bound([](Element& e, const Value&) { e.call(ORV_SYM("visible"), Value(false)); })},
                           {"visible", bound([](Element& e, const Value& v) { pauseStars(e, !toBool(v)); })}})},
        {"wires", rt::record({{"dimensions", "back.dimensions"}, {"hide", "btns.applyBtn.click"}})},

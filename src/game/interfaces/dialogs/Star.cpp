@@ -37,8 +37,8 @@ void Star::construct(const Value& params) {
   Value defaults = record({
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"children", array({Value(back), Value(emblem)})},
-      {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) { static_cast<Star&>(e).showHint(); })},
-                     {"back.mouseOut", bound([](Element& e, const Value&) { static_cast<Star&>(e).hideHint(); })}})},
+      {"on", record({{"back.mouseOver", bound([](Star& e, const Value&) { e.showHint(); })},
+                     {"back.mouseOut", bound([](Star& e, const Value&) { e.hideHint(); })}})},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"contentName", "text"}))));
 }

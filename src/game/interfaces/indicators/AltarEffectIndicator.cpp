@@ -7,6 +7,7 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "framework/display/PlayMode.h"
+#include "game/interfaces/indicators/ProductionIndicator.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 
@@ -65,27 +66,17 @@ void AltarEffectIndicator::construct(const Value& params) {
   const std::string shardAsset = std::string("interface/timers/altarTimerShard") + (entry ? entry->god : "");
 
   auto children = rt::Array::make();
-  for (int i = 0; i < kCount; ++i)
-    children->push(Value(Entity::create<display::Clip>(
-        record({{"name", "back"}, {"frames", "interface/timers/timerShardBack"}, {"x", -14 * i}}))));
-  for (int i = 0; i < kCount; ++i) {
-    shards_[static_cast<size_t>(i)] = Entity::create<display::Clip>(record({{"x", -14 * i},
-                                                                             {"frames", Value(shardAsset)},
-                                                                             {"slowdown", 2},
-                                                                             {"traits", array({Value(Entity::create<Realtime>())})},
-                                                                             {"wires", record({{"paused", "context.paused"}})}}));
-    children->push(Value(shards_[static_cast<size_t>(i)]));
-  }
+  ProductionIndicator::shardRow(*children, shards_, -14, false, Value(shardAsset));
   Value defaults = record({
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", record({{"paused", "context.paused"}})},
-      {"on", record({{"paused", bound([](Element& e, const Value& p) { static_cast<AltarEffectIndicator&>(e).pause(p); })}})},
+      {"on", record({{"paused", bound([](AltarEffectIndicator& e, const Value& p) { e.pause(p); })}})},
       {"children", Value(children)},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"altar"}))));
   if (!effectKey_.empty())
     remember(on(Sym("context." + effectKey_),
-                bound([](Element& e, const Value& f) { static_cast<AltarEffectIndicator&>(e).effect(f); })));
+                bound([](AltarEffectIndicator& e, const Value& f) { e.effect(f); })));
 }
 
 void AltarEffectIndicator::drop() {

@@ -63,13 +63,12 @@ void AltarIndicator::construct(const Value& params) {
       {"name", Value(altar_)},
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", wires},
-      {"on", record({{"back.mouseOver", bound([](Element& e, const Value&) {
-                        auto& indicator = static_cast<AltarIndicator&>(e);
+      {"on", record({{"back.mouseOver", bound([](AltarIndicator& indicator, const Value&) {
                         const Value text = localisation::loc(Value(indicator.altar_ + "Effect"));
                         indicator.showHint(ORV_SYM("back"), {0, -30}, text);
                       })},
                      {"back.mouseOut",
-                      bound([](Element& e, const Value&) { static_cast<AltarIndicator&>(e).hideHint(); })}})},
+                      bound([](AltarIndicator& e, const Value&) { e.hideHint(); })}})},
       {"children", array({back, body, shards})},
   });
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, array({"altar"}))));

@@ -40,7 +40,7 @@ void IndicatorBar::construct(const Value& params) {
       record({{"name", "container"}, {"x", 140}, {"children", Value(counters)}, {"wires", rowChainWires(names)}})));
   Value timer = Value(Entity::create<TimeIndicator>(record({{"name", "timeIndicator"}, {"x", 200}})));
   Value defaults = record({
-      {"on", record({{"reset", bound([](Element& e, const Value&) { static_cast<IndicatorBar&>(e).reset(); })}})},
+      {"on", record({{"reset", bound([](IndicatorBar& e, const Value&) { e.reset(); })}})},
       {"children", array({panel, container, timer})},
   });
   Element::construct(Dynamo::m(defaults, params));

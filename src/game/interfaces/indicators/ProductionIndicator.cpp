@@ -25,22 +25,31 @@ std::optional<int> ProductionIndicator::shardForProgress(double x) {
   return static_cast<int>(index);
 }
 
+void ProductionIndicator::shardRow(rt::Array& children, std::span<Ref<display::Clip>> shards, int step, bool mirror,
+                                   const Value& frames) {
+  // Only a mirrored row names `mirror` at all.
+  auto described = [mirror](const Value& description) {
+    return mirror ? description : Dynamo::exclude(description, array({"mirror"}));
+  };
+  for (size_t i = 0; i < shards.size(); ++i)
+    children.push(Value(Entity::create<display::Clip>(described(record(
+        {{"name", "back"}, {"mirror", true}, {"frames", "interface/timers/timerShardBack"}, {"x", step * static_cast<int>(i)}})))));
+  for (size_t i = 0; i < shards.size(); ++i) {
+    shards[i] = Entity::create<display::Clip>(described(record({{"x", step * static_cast<int>(i)},
+                                                                {"mirror", true},
+                                                                {"frames", frames},
+                                                                {"slowdown", 2},
+                                                                {"traits", array({Value(Entity::create<Realtime>())})},
+                                                                {"wires", record({{"paused", "context.paused"}})}})));
+    children.push(Value(shards[i]));
+  }
+}
+
 void ProductionIndicator::construct(const Value& params) {
   Ref<ProductionIndicator> self(this);
   lit_.fill(false);
   auto children = rt::Array::make();
-  for (int i = 0; i < kCount; ++i)
-    children->push(Value(Entity::create<display::Clip>(
-        record({{"name", "back"}, {"mirror", true}, {"frames", "interface/timers/timerShardBack"}, {"x", 14 * i}}))));
-  for (int i = 0; i < kCount; ++i) {
-    shards_[static_cast<size_t>(i)] = Entity::create<display::Clip>(record({{"x", 14 * i},
-                                                                             {"mirror", true},
-                                                                             {"frames", "interface/timers/productionTimerShard"},
-                                                                             {"slowdown", 2},
-                                                                             {"traits", array({Value(Entity::create<Realtime>())})},
-                                                                             {"wires", record({{"paused", "context.paused"}})}}));
-    children->push(Value(shards_[static_cast<size_t>(i)]));
-  }
+  shardRow(*children, shards_, 14, true, Value("interface/timers/productionTimerShard"));
   Value defaults = record({
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"wires", record({{"paused", "context.paused"}})},
@@ -48,7 +57,7 @@ void ProductionIndicator::construct(const Value& params) {
   });
   Element::construct(Dynamo::m(defaults, params));
   remember(lookFor(ORV_SYM("context.level.level.emitCycleProgress"),
-                   bound([](Element& e, const Value& x) { static_cast<ProductionIndicator&>(e).progress(x); })));
+                   bound([](ProductionIndicator& e, const Value& x) { e.progress(x); })));
 }
 
 void ProductionIndicator::progress(const Value& x) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "framework/display/Clip.h"
 #include "framework/display/Element.h"
@@ -25,6 +26,11 @@ class ProductionIndicator : public display::Element {
 
   /// The shard the cycle progress `x` lights, or nothing.
   [[nodiscard]] static std::optional<int> shardForProgress(double x);
+  /// Adds a timer's row to `children`: a back for each of `shards`, then the shards themselves
+  /// (`frames`, on their own clock, paused with the game), `step` pixels apart, mirrored when
+  /// `mirror`; `shards` receives them. Shared with the altar's effect timer.
+  static void shardRow(rt::Array& children, std::span<Ref<display::Clip>> shards, int step, bool mirror,
+                       const Value& frames);
 
   [[nodiscard]] bool lit(int i) const { return i >= 0 && i < kCount && lit_[static_cast<size_t>(i)]; }
   [[nodiscard]] const Ref<display::Clip>& shard(int i) const { return shards_[static_cast<size_t>(i)]; }

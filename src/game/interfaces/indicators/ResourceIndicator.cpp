@@ -78,14 +78,13 @@ void ResourceIndicator::construct(const Value& params) {
       {"traits", array({Value(Entity::create<Realtime>())})},
       {"on",
        record(
-           {{"reset", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).reset(); })},
-            {"amount", bound([](Element& e, const Value& a) { static_cast<ResourceIndicator&>(e).amount(a); })},
-            {"icon.mouseOver", bound([](Element& e, const Value&) {
-               auto& indicator = static_cast<ResourceIndicator&>(e);
+           {{"reset", bound([](ResourceIndicator& e, const Value&) { e.reset(); })},
+            {"amount", bound([](ResourceIndicator& e, const Value& a) { e.amount(a); })},
+            {"icon.mouseOver", bound([](ResourceIndicator& indicator, const Value&) {
                indicator.showHint(ORV_SYM("icon"), {0, 30}, localisation::loc(Value(indicator.resource_)));
              })},
-            {"icon.mouseOut", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).hideHint(); })},
-            {"icon.click", bound([](Element& e, const Value&) { static_cast<ResourceIndicator&>(e).testClick(); })}})},
+            {"icon.mouseOut", bound([](ResourceIndicator& e, const Value&) { e.hideHint(); })},
+            {"icon.click", bound([](ResourceIndicator& e, const Value&) { e.testClick(); })}})},
       {"wires", wires},
       {"children", array({back, icon, value})},
       {"icon.frame", Value(resource_)},

@@ -87,8 +87,8 @@ void SingleTaskIndicator::construct(const Value& params) {
   Value defaults = record({
       {"visible", false},
       {"on", record({{"click", bound([](Element& e, const Value&) { e.call(ORV_SYM("state"), Value("focus")); })},
-                     {"show", bound([](Element& e, const Value& r) { static_cast<SingleTaskIndicator&>(e).show(r); })},
-                     {"done", bound([](Element& e, const Value& f) { static_cast<SingleTaskIndicator&>(e).done(f); })}})},
+                     {"show", bound([](SingleTaskIndicator& e, const Value& r) { e.show(r); })},
+                     {"done", bound([](SingleTaskIndicator& e, const Value& f) { e.done(f); })}})},
       {"traits", array({Value(Entity::create<display::ui::Button>(record({{"pixelWise", true}, {"states", states}})))})},
       {"wires", wires},
       {"children", array({task_panel::body(bodyChildren())})},

@@ -21,7 +21,7 @@ void TaskIndicators::construct(const Value& params) {
   for (int i = 0; i < kPanels; ++i)
     panels->push(Value(Entity::create<SingleTaskIndicator>(record({{"name", Value("indicator" + std::to_string(i))}, {"y", 30 + 60 * i}}))));
   Value defaults = record({
-      {"on", record({{"hideAll", bound([](Element& e, const Value&) { static_cast<TaskIndicators&>(e).hideAll(); })}})},
+      {"on", record({{"hideAll", bound([](TaskIndicators& e, const Value&) { e.hideAll(); })}})},
       {"children", Value(panels)},
   });
   Element::construct(Dynamo::m(defaults, params));

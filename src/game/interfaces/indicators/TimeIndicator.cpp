@@ -63,11 +63,11 @@ void TimeIndicator::construct(const Value& params) {
                                                             {"wires", record({{"visible", "context.timerFrozen"}, {"paused", "context.paused"}})}}))));
   Value defaults = record({
       {"y", 20},
-      {"on", record({{"reset", bound([](Element& e, const Value& s) { static_cast<TimeIndicator&>(e).reset(s); })},
+      {"on", record({{"reset", bound([](TimeIndicator& e, const Value& s) { e.reset(s); })},
                      {"context.level.level.timeShare",
-                      bound([](Element& e, const Value& x) { static_cast<TimeIndicator&>(e).timeShare(x); })},
+                      bound([](TimeIndicator& e, const Value& x) { e.timeShare(x); })},
                      {"context.level.level.bonusTimeExpired",
-                      bound([](Element& e, const Value& b) { static_cast<TimeIndicator&>(e).bonusExpired(b); })}})},
+                      bound([](TimeIndicator& e, const Value& b) { e.bonusExpired(b); })}})},
       {"children", Value(children)},
   });
   Element::construct(Dynamo::m(defaults, params));

@@ -63,10 +63,10 @@ void TimerShard::construct(const Value& params) {
   });
   Value defaults = record({
       {"children", children},
-      {"on", record({{"reset", bound([](Element& e, const Value& k) { static_cast<TimerShard&>(e).reset(k); })},
-                     {"turnOff", bound([](Element& e, const Value&) { static_cast<TimerShard&>(e).turnOff(); })},
+      {"on", record({{"reset", bound([](TimerShard& e, const Value& k) { e.reset(k); })},
+                     {"turnOff", bound([](TimerShard& e, const Value&) { e.turnOff(); })},
                      {"context.timerFrozen",
-                      bound([](Element& e, const Value& f) { static_cast<TimerShard&>(e).freeze(toBool(f)); })}})},
+                      bound([](TimerShard& e, const Value& f) { e.freeze(toBool(f)); })}})},
       {"wires", record({{"frontMock.alpha", "front.alpha"}})},
   });
   Element::construct(Dynamo::m(defaults, params));

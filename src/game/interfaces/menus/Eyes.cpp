@@ -33,7 +33,7 @@ void Eyes::construct(const Value& params) {
   Value defaults = rt::record({
       {"visible", false},
       {"pivot", Value()},
-      {"on", rt::record({{"parent.visible", bound([](Element& e, const Value& v) { static_cast<Eyes&>(e).blinkControl(v); })}})},
+      {"on", rt::record({{"parent.visible", bound([](Eyes& e, const Value& v) { e.blinkControl(v); })}})},
   });
   Clip::construct(Dynamo::m(defaults, params));
 }

@@ -72,7 +72,7 @@ void ResourceIcon::construct(const Value& params) {
       {"traits", rt::array({Value(Entity::create<Realtime>()), Value(Entity::create<display::Filters>())})},
       {"children", rt::array({content})},
       {"wires", rt::record({{"content.sign.x", signX}})},
-      {"on", rt::record({{"show", bound([](Element& e, const Value& v) { static_cast<ResourceIcon&>(e).showValue(v); })}})},
+      {"on", rt::record({{"show", bound([](ResourceIcon& e, const Value& v) { e.showValue(v); })}})},
   });
   static const Value ownKeys = rt::array({"iconList"});
   Element::construct(Dynamo::m(defaults, Dynamo::exclude(params, ownKeys)));

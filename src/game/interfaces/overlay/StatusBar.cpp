@@ -2,12 +2,10 @@
 
 #include <unordered_map>
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
-#include "framework/Realtime.h"
 #include "framework/Tween.h"
-#include "framework/display/Glyphs.h"
 #include "game/shell/Localisation.h"
+#include "game/interfaces/overlay/InfoLine.h"
 #include "game/interfaces/widgets/ProgressBar.h"
 #include "game/interfaces/widgets/RubberPanel.h"
 #include "runtime/Array.h"
@@ -59,32 +57,20 @@ Value StatusBar::fadeIn() {
 void StatusBar::construct(const Value& params) {
   Ref<StatusBar> self(this);
   padding_ = Point{5, 3};
-  Value content = Value(Entity::create<display::Glyphs>(
-      Dynamo::m(Context::lookup(ORV_SYM("infoFont")),
-                rt::record({{"name", "content"}, {"traits", rt::array({Value(Entity::create<Realtime>())})}}))));
-  Value defaults = rt::record({
-      {"padding", Value(Point{5, 3})},
-      {"children", rt::array({Value(Entity::create<RubberPanel>(rt::record({{"name", "back"}}))),
-                              Value(Entity::create<ProgressBar>(rt::record({{"name", "progressBar"}}))), content})},
-      {"on", rt::record({{"show", bound([](Element& e, const Value& v) { static_cast<StatusBar&>(e).showLine(v); })}})},
-  });
-  Element::construct(Dynamo::m(defaults, params));
+  Element::construct(Dynamo::m(InfoLine::defaults({Value(Entity::create<ProgressBar>(rt::record({{"name", "progressBar"}})))},
+                                                bound([](StatusBar& e, const Value& v) { e.showLine(v); })),
+                               params));
 }
 
 void StatusBar::showLine(const Value& v) {
   Ref<StatusBar> self(this);
-  if (v.isNull()) {
-    call(ORV_SYM("visible"), Value(false));
-    return;
-  }
+  const std::optional<double> width = InfoLine::setText(*this, v, padding_);
+  if (!width) return;
   const bool bar = toBool(Dynamo::get(v, ORV_SYM("progressBar")));
   call(ORV_SYM("progressBar.visible"), Value(bar));
-  call(ORV_SYM("content.lines"), textLine(Dynamo::get(v, ORV_SYM("text"))));
-  const Value measured = lookup(ORV_SYM("content.dimensions"));
-  const double width = (measured.isPoint() ? measured.pointValue().x : 0.0) + 2 * padding_.x;
   call(ORV_SYM("content.alpha"), Value(0));
   call(ORV_SYM("back.width"), Value(RubberPanel::kMinWidth));
-  apply(rt::record({{"back.show", rt::record({{"width", bar ? kBarWidth : width}})},
+  apply(rt::record({{"back.show", rt::record({{"width", bar ? kBarWidth : *width}})},
                     {"content.alpha", fadeIn()},
                     {"visible", true}}));
 }

@@ -26,6 +26,20 @@ void CheckBox::showMark(display::Element& box, const Value& shown, bool animated
                                            : PlayMode::Frame(Value("default"), Value(-1)));
 }
 
+Value CheckBox::boxDefaults(const char* frames, const Value& mark, const Value& on) {
+  const Value centred = rt::record({{"alignment", Alignment::Center()}});
+  Value children = rt::array({
+      Value(Entity::create<display::Clip>(Dynamo::m(rt::record({{"frames", frames}}), centred))),
+      Value(Entity::create<display::Clip>(Dynamo::m(Dynamo::m(rt::record({{"name", "mark"}}), mark), centred))),
+  });
+  return rt::record({{"checked", false},
+                     {"dimensions", Value(rt::Point{30, 30})},
+                     {"pivot", Alignment::Center()},
+                     {"children", children},
+                     {"traits", rt::array({Value(Entity::create<display::ui::Button>())})},
+                     {"on", on}});
+}
+
 void CheckBox::construct(const Value& params) {
   Value on = rt::record({
       {"click", rt::whileAlive(this, [](CheckBox& b, const Value&) { b.call(ORV_SYM("checked"), Value(!b.checked)); })},
@@ -36,19 +50,8 @@ void CheckBox::construct(const Value& params) {
                                  b.checked = toBool(v);
                                })},
   });
-  Value children = rt::array({
-      Value(Entity::create<display::Clip>(
-          rt::record({{"frames", "interface/checkBox"}, {"alignment", Alignment::Center()}}))),
-      Value(Entity::create<display::Clip>(rt::record(
-          {{"name", "mark"}, {"frames", "interface/yesMark"}, {"slowdown", 2}, {"alignment", Alignment::Center()}}))),
-  });
-  Value defaults = rt::record({{"checked", false},
-                               {"dimensions", Value(rt::Point{30, 30})},
-                               {"pivot", Alignment::Center()},
-                               {"children", children},
-                               {"traits", rt::array({Value(Entity::create<display::ui::Button>())})},
-                               {"on", on}});
-  Element::construct(Dynamo::m(defaults, params));
+  const Value mark = rt::record({{"frames", "interface/yesMark"}, {"slowdown", 2}});
+  Element::construct(Dynamo::m(boxDefaults("interface/checkBox", mark, on), params));
 }
 
 }  // namespace orv::game::interfaces

@@ -19,6 +19,9 @@ class CheckBox : public display::Element {
   /// Shows or hides the child "mark" of `box`: animated from its first frame to its last, or at its
   /// last frame at once. Shared with the radio box.
   static void showMark(display::Element& box, const Value& shown, bool animated);
+  /// The description of a 30 x 30 button, unchecked, with the handlers `on`: the picture `frames`
+  /// under the child "mark" (the Clip description `mark`), both centred. Shared with the radio box.
+  static Value boxDefaults(const char* frames, const Value& mark, const Value& on);
 
   bool checked = false;
 };

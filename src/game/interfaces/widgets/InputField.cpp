@@ -206,15 +206,15 @@ Value InputField::handlers() {
     if (stage && stage->host()) stage->host()->setTextInput(on);
   };
   return rt::record({
-      {"reset", bound([](Element& e, const Value& v) { static_cast<InputField&>(e).reset(v); })},
+      {"reset", bound([](InputField& e, const Value& v) { e.reset(v); })},
       {"enabled", bound([askForText](Element& e, const Value& v) { askForText(e, toBool(v)); })},
-      {"stage", bound([askForText](Element& e, const Value& v) {
-         if (!v.isNull() && static_cast<InputField&>(e).enabled) askForText(e, true);
+      {"stage", bound([askForText](InputField& e, const Value& v) {
+         if (!v.isNull() && e.enabled) askForText(e, true);
        })},
       {"context.pressed.keyCode",
-       bound([](Element& e, const Value& k) { static_cast<InputField&>(e).editKey(static_cast<int>(numericValue(k))); })},
+       bound([](InputField& e, const Value& k) { e.editKey(static_cast<int>(numericValue(k))); })},
       {"context.pressed.charCode",
-       bound([](Element& e, const Value& c) { static_cast<InputField&>(e).typeChar(static_cast<int>(numericValue(c))); })},
+       bound([](InputField& e, const Value& c) { e.typeChar(static_cast<int>(numericValue(c))); })},
   });
 }
 

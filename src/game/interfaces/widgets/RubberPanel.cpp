@@ -44,7 +44,7 @@ void RubberPanel::construct(const Value& params) {
         {{"name", name}, {"alignment", std::move(alignment)}, {"frames", "interface/" + std::string(name) + size}}));
   };
   center_ = part("center", Alignment::Center());
-  Value relayout = bound([](Element& e, const Value&) { static_cast<RubberPanel&>(e).layout(); });
+  Value relayout = bound([](RubberPanel& e, const Value&) { e.layout(); });
   Value dimensions = Value(Wire::make(rt::array({"width", "center.dimensions"}), Value(rt::fn([](Value args) {
                                         const Value height = Dynamo::get(args, ORV_SYM("p1"));
                                         return Value(Point{numericValue(Dynamo::get(args, ORV_SYM("p0"))),
@@ -54,7 +54,7 @@ void RubberPanel::construct(const Value& params) {
       {"width", kMinWidth},
       {"pivot", Alignment::Center()},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
-      {"on", rt::record({{"show", bound([](Element& e, const Value& r) { static_cast<RubberPanel&>(e).showContent(r); })},
+      {"on", rt::record({{"show", bound([](RubberPanel& e, const Value& r) { e.showContent(r); })},
                          {"width", relayout},
                          {"center.dimensions", relayout}})},
       {"wires", rt::record({{"dimensions", dimensions}})},

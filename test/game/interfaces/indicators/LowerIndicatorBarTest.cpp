@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,6 +58,38 @@ TEST_F(LowerIndicatorBarTest, ProductionValuesLightOneShardEach) {
   setLevelValue("emitCycleProgress", Value(0));
   EXPECT_EQ(litShards(), std::vector<int>{});
   for (int i = 0; i < ProductionIndicator::kCount; ++i) EXPECT_EQ(production->shard(i)->alpha(), 0);
+}
+
+TEST_F(LowerIndicatorBarTest, EachTimerLaysItsBacksThenItsShardsOutOnItsOwnSide) {
+  AltarEffectIndicator& effect = shardsOf("altarHermes");
+  struct Case {
+    const char* name;
+    display::Element& timer;
+    int count;
+    std::function<display::Clip&(int)> shard;
+    double step;
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {"production", *production, ProductionIndicator::kCount, [&](int i) -> display::Clip& { return *production->shard(i); }, 14, true},
+      {"altar effect", effect, AltarEffectIndicator::kCount, [&](int i) -> display::Clip& { return *effect.shard(i); }, -14, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Value> stack = c.timer.stackingOrder();
+    ASSERT_EQ(stack.size(), static_cast<size_t>(2 * c.count)) << "a back under each shard";
+    for (int i = 0; i < c.count; ++i) {
+      auto* back = dynamic_cast<display::Clip*>(stack[static_cast<size_t>(i)].object());
+      ASSERT_NE(back, nullptr);
+      display::Clip& shard = c.shard(i);
+      EXPECT_EQ(stack[static_cast<size_t>(c.count + i)].object(), &shard) << "the shards on top, in order";
+      EXPECT_EQ(toString(back->lookup(ORV_SYM("name"))), "back");
+      for (display::Clip* clip : {back, &shard}) {
+        EXPECT_EQ(clip->pos().x, c.step * i) << i;
+        EXPECT_EQ(toBool(clip->lookup(ORV_SYM("mirror"))), c.mirrored) << i;
+      }
+    }
+  }
 }
 
 TEST_F(LowerIndicatorBarTest, ASmoothCycleLightsEachShardOnceAtItsSixteenth) {
