@@ -499,6 +499,10 @@ TEST_F(Content, LocalisationHoldsEveryKeyTheGameLooksUp) {
   // The level shows an item's hint key or, without one, its kind name.
   const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) keys.push_back(e.key.str());
+  // A building's or an altar's hint is its next job's text before its kind's.
+  for (const auto& e : kinds.dict()->entries())
+    for (const char* job : {"repair", "upgrade", "extinguish", "boost"})
+      if (!get(e.value, job).isNull()) keys.push_back(job);
   // Story texts: every item of the book that begins with "story" (after an optional "=").
   const Value content = get(json("story/description.json"), "content");
   for (const Value& page : content.array()->items())

@@ -50,8 +50,14 @@ std::string kindHint(const std::string& kind, const Value& r) {
   const std::string cls = d->get("instantiate").isString() ? d->get("instantiate").str() : "";
   const std::string name = words(kind);
   const std::string emits = resourceList(d->get("emits"));
-  if (cls == "Building") return name + ": repair it to start production";
-  if (cls == "Altar") return name + ": restore it, then pray for its blessing";
+  // A building's or an altar's hint is its next job's text and then this name ("Boost Grain farm").
+  if (cls == "Altar") {
+    // Named as their blessings are.
+    if (kind == "altarZeus") return "Altar of the sky god";
+    if (kind == "altarHermes") return "Altar of the messenger";
+    if (kind == "altarAphrodite") return "Altar of the goddess of love";
+  }
+  if (cls == "Building" || cls == "Altar") return name;
   if (cls == "Bridge") return name + ": rebuild it to open the way";
   if (cls == "Bonfire") return name + ": put out the fire";
   if (cls == "Camp") return "The heroes' camp";
@@ -116,8 +122,11 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"back", "Back"},
     {"next", "Next"},
     {"hint", "Click an item to send a hero to it."},
-    // Task messages default to the task's own key.
+    // Task messages default to the task's own key; the jobs of buildings and altars lead their hint.
     {"repair", "Repair"},
+    {"boost", "Boost"},
+    {"upgrade", "Upgrade"},
+    {"extinguish", "Put out the fire at"},
     {"driveAway", "Drive away"},
     {"collect", "Collect"},
     {"build", "Build"},
