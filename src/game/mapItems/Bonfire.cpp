@@ -3,10 +3,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/Wire.h"
-#include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
-#include "framework/display/Horizontal.h"
-#include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/MapObstacle.h"
@@ -29,15 +26,7 @@ void Bonfire::construct(const Value& params) {
        {"frames", Dynamo::get(params, ORV_SYM("path"))},
        {"traits", rt::array({Value(Entity::create<display::ui::Button>(
                       rt::record({{"pixelWise", true}, {"trapRadius", 50}})))})}})));
-  const Value fire = Value(Decor::create(rt::record({
-      {"name", "fire"},
-      {"path", "fx/fire"},
-      {"dice", rt::array({1})},
-      {"extra", rt::array({"disappear"})},
-      {"slowdown", 3},
-      {"pivot", display::Alignment::B(display::Horizontal::HCenter(), display::Vertical::R(0.8))},
-      {"wires", rt::record({{"paused", "context.paused"}})},
-  })));
+  const Value fire = Value(Decor::fire(Value()));
 
   const Value fading = rt::array({rt::record({{"on", WireIn::Let(Value("progress"), Value("p0"))},
                                               {"pass", rt::fn([](Value args) {

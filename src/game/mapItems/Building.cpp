@@ -8,9 +8,7 @@
 #include "framework/Transitions.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
-#include "framework/display/Horizontal.h"
 #include "framework/display/Row.h"
-#include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
 #include "game/mapItems/CoreJobs.h"
 #include "game/mapItems/ItemLevel.h"
@@ -89,16 +87,7 @@ Value figure(const std::string& path, const Value& own) {
   const Value field = clip(Dynamo::m(
       Dynamo::m(rt::record({{"frames", path + "Field"}, {"slowdown", 4}, {"wires", paused}}), lessPos),
       rt::record({{"name", "field"}})));
-  const Value fire = Value(Decor::create(rt::record({
-      {"name", "fire"},
-      {"path", "fx/fire"},
-      {"dice", rt::array({1})},
-      {"extra", rt::array({"disappear"})},
-      {"slowdown", 3},
-      {"y", 20},
-      {"pivot", Alignment::B(display::Horizontal::HCenter(), display::Vertical::R(0.8))},
-      {"wires", paused},
-  })));
+  const Value fire = Value(Decor::fire(rt::record({{"y", 20}})));
   const Value boostBack = clip(rt::record({{"name", "boostButtonBack"}, {"frames", "interface/buttonBack"}}));
   const Value boost = clip(rt::record({
       {"name", "boostButton"},

@@ -7,7 +7,9 @@
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
 #include "framework/display/Alignment.h"
+#include "framework/display/Horizontal.h"
 #include "framework/display/PlayMode.h"
+#include "framework/display/Vertical.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
@@ -36,6 +38,19 @@ ORV_DEFINE_CLASS(Decor, "tests.orvathil.mapItems.Decor") {
 }
 
 Ref<Decor> Decor::create(const Value& description) { return Entity::create<Decor>(description); }
+
+Ref<Decor> Decor::fire(const Value& more) {
+  return create(Dynamo::m(rt::record({
+                              {"name", "fire"},
+                              {"path", "fx/fire"},
+                              {"dice", rt::array({1})},
+                              {"extra", rt::array({"disappear"})},
+                              {"slowdown", 3},
+                              {"pivot", display::Alignment::B(display::Horizontal::HCenter(), display::Vertical::R(0.8))},
+                              {"wires", rt::record({{"paused", "context.paused"}})},
+                          }),
+                          more));
+}
 
 void Decor::construct(const Value& description) {
   Ref<Decor> self(this);

@@ -27,6 +27,9 @@ class Decor : public display::Clip {
 
   /// A new decoration from its description.
   static Ref<Decor> create(const Value& description);
+  /// The fire burning over a building or a bonfire ("fx/fire", named "fire", paused with the
+  /// game), with `more` laid over its description.
+  static Ref<Decor> fire(const Value& more);
 
   /// Whether the decoration picks its next animation by itself when one ends.
   bool autoSwitch = false;
