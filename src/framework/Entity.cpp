@@ -201,8 +201,8 @@ void Entity::setInstanceFields(const Value& names) {
   instanceFields_ = std::move(fields);
 }
 
-bool Entity::narrowedTo(Sym key) const {
-  return std::find(instanceFields_->begin(), instanceFields_->end(), key) != instanceFields_->end();
+bool Entity::leftOut(Sym key) const {
+  return instanceFields_ && std::find(instanceFields_->begin(), instanceFields_->end(), key) == instanceFields_->end();
 }
 
 Entity::~Entity() {
@@ -500,7 +500,10 @@ bool Entity::writesQuietly(Sym key) const {
 
 void Entity::commitSingleKey(Sym key, const Value& value) {
   Ref<Entity> self(this);
-  if (const rt::Member* m = memberOf(key)) {
+  // Every write commits: the class's member table answers inline, the written list only when there is one.
+  const rt::Member* m = classInfo()->member(key);
+  if (m && instanceFields_ && leftOut(key)) m = nullptr;
+  if (m) {
     if (m->kind == rt::MemberKind::Method) {
       m->invoke(*this, rt::Args(&value, 1));
     } else if (m->plainData && !value.isRecord()) {
@@ -590,7 +593,8 @@ Value Entity::lookupSingleKey(Sym key) {
 
 Value Entity::readOwn(Sym key) {
   Value v;
-  const rt::Member* m = memberOf(key);
+  const rt::Member* m = classInfo()->member(key);
+  if (m && instanceFields_ && leftOut(key)) m = nullptr;
   if (m) {
     if (m->kind == rt::MemberKind::Method) {
       v = m->invoke(*this, {});

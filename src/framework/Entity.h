@@ -141,11 +141,6 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   void setInstanceFields(const Value& names);
 
  protected:
-  /// The member `key` names, when it is one of this entity's members (see `instanceFields`).
-  [[nodiscard]] const rt::Member* memberOf(Sym key) const {
-    const rt::Member* m = classInfo()->member(key);
-    return m && instanceFields_ && !narrowedTo(key) ? nullptr : m;
-  }
   /// Reads a key of this entity itself: a member (a method is called), data, then the traits.
   Value readOwn(Sym key);
   /// The guard and trait checks at the holder.
@@ -179,7 +174,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Ref<rt::Dict> guards_;
 
  private:
-  [[nodiscard]] bool narrowedTo(Sym key) const;
+  /// Whether a key its class lists is left out of the members written to "_instanceFields".
+  [[nodiscard]] bool leftOut(Sym key) const;
   /// Throws "Read-only member <key>", the error a write by name gets.
   [[noreturn]] static void refuseReadOnly(Sym key);
 
