@@ -34,6 +34,16 @@ void Async::commitSingleKey(Sym key, const Value& value) {
   Entity::commitSingleKey(key, value);
 }
 
+namespace {
+/// The call a queued item is, or null. A batch runs many jobs: those `addJob` made are plain calls,
+/// told by their class without a cast through the hierarchy.
+Call* callOf(const Value& job, const rt::ClassInfo* plainCall) {
+  rt::Object* o = job.object();
+  if (o && o->classInfo() == plainCall) return static_cast<Call*>(o);
+  return job.as<Call>();
+}
+}  // namespace
+
 void Async::setHook(Ref<FrameRoutine> routine) {
   if (routine == hook_) return;
   Ref<FrameRoutine> replaced = std::exchange(hook_, std::move(routine));
@@ -61,7 +71,7 @@ HookRef Async::addJob(const Value& job) {
 
 void Async::batch(bool& skip) {
   Ref<Async> self(this);
-  if (queued() == 0) {
+  if (!queue_ || queue_->empty()) {
     call("complete", Value());
     if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
     return;
@@ -70,14 +80,18 @@ void Async::batch(bool& skip) {
     skip = false;
     return;
   }
+  // What the batch has used is the time since it began: one clock read per job.
+  const double start = FrameRoutine::getCurrentTime();
   double elapsed = 0;
+  const rt::ClassInfo* plainCall = &Call::staticClass();
   // The list may be replaced by a job: each turn takes from the one in place.
-  while (queued() > 0 && elapsed < kBatchBudget) {
-    double t0 = FrameRoutine::getCurrentTime();
-    Value job = queue_->pop();
+  while (queue_ && !queue_->empty() && elapsed < kBatchBudget) {
+    rt::List::Items& items = queue_->items();
+    Value job = std::move(items.front());
+    items.pop_front();
     // The queue is a list anyone may add to: what is no call is no job.
-    if (auto* c = job.as<Call>()) c->apply();
-    elapsed += FrameRoutine::getCurrentTime() - t0;
+    if (Call* c = callOf(job, plainCall)) c->apply();
+    elapsed = FrameRoutine::getCurrentTime() - start;
   }
   call("toDo", static_cast<int>(queued()));
   skip = true;
@@ -87,7 +101,7 @@ void Async::cancelAll() {
   if (Ref<FrameRoutine> h = std::move(hook_)) h->drop();
   if (!queue_) return;
   for (const Value& job : queue_->items())
-    if (auto* c = job.as<Call>()) c->drop();
+    if (Call* c = callOf(job, &Call::staticClass())) c->drop();
 }
 
 void Async::drop() {

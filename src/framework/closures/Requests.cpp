@@ -1,6 +1,7 @@
 #include "framework/closures/Requests.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "runtime/List.h"
@@ -58,9 +59,9 @@ int Requests::update(const Value& arg) {
   if (empty()) return 0;
   Ref<Requests> keep(this);
   // Updates run whenever a lock is let go, mostly with one request ready: room for a few of them
-  // without the heap. `current` keeps them alive.
+  // without the heap.
   struct Ready {
-    DeferredRequest* request;
+    Ref<DeferredRequest> request;
     Value value;
   };
   std::array<Ready, 4> few;
@@ -68,39 +69,46 @@ int Requests::update(const Value& arg) {
   std::vector<Ready> more;
   auto ready = [&](DeferredRequest* r, const Value& v) {
     if (nFew < few.size()) {
-      few[nFew++] = Ready{r, v};
+      few[nFew++] = Ready{Ref<DeferredRequest>(r), v};
     } else {
-      more.push_back(Ready{r, v});
+      more.push_back(Ready{Ref<DeferredRequest>(r), v});
     }
   };
-  Ref<rt::List> waiting;
-  if (spare_ && spare_->refCount() == 1) {
-    waiting = std::move(spare_);
-    waiting->clear();
-  } else {
-    waiting = rt::List::make();
-  }
   // While the conditions are asked there is no queue: a request made meanwhile starts one, which
   // the waiting ones join.
   Ref<rt::List> current = std::move(queue_);
-  for (size_t i = 0; i < current->size(); ++i) {
-    const Value& item = current->items()[i];
+  // The waiting list replaces the queue. When nobody else holds the list, the waiting requests stay
+  // in it, in order, and the update makes nothing; one who read the list keeps it as it was.
+  const bool inPlace = current->refCount() == 1;
+  Ref<rt::List> waiting = inPlace ? current : rt::List::make();
+  rt::List::Items& items = current->items();
+  size_t kept = 0;
+  for (size_t i = 0, n = items.size(); i < n; ++i) {
+    Value item = items[i];
     auto* r = item.as<DeferredRequest>();
     // What is no request in the list is discarded with the dropped ones.
     if (!r || r->dropped()) continue;
     Value answer = condition_(r->item, arg);
     if (answer.isNull()) {
-      waiting->add(item);
+      if (inPlace) {
+        items[kept++] = std::move(item);
+      } else {
+        waiting->add(std::move(item));
+      }
     } else if (answer.isBool()) {
       if (answer.boolValue()) ready(r, r->item);
     } else {
       ready(r, answer);
     }
   }
-  // The queue is replaced before anything runs, so ready requests may queue or update again.
+  if (inPlace) items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  // Let go of the list here, so that an update the ready requests set off finds the queue held by
+  // nobody else either.
+  current = nullptr;
   if (queue_) {
     for (const Value& r : queue_->items()) waiting->add(r);
   }
+  // The queue is replaced before anything runs, so ready requests may queue or update again.
   queue_ = std::move(waiting);
   auto run = [](Ready& r) {
     r.request->apply(rt::Args(&r.value, 1));
@@ -108,11 +116,6 @@ int Requests::update(const Value& arg) {
   };
   for (size_t i = 0; i < nFew; ++i) run(few[i]);
   for (Ready& r : more) run(r);
-  // The list let go of is the next update's, unless someone read it and holds it as it was.
-  if (current->refCount() == 1) {
-    current->clear();
-    spare_ = std::move(current);
-  }
   return static_cast<int>(nFew + more.size());
 }
 

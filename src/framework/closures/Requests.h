@@ -90,9 +90,6 @@ class Requests : public rt::Object {
 
   Value condition_;
   Ref<rt::List> queue_;
-  // The list an update let go of, to be the waiting list of the next: updates run whenever a lock
-  // is let go, and take no list of their own once they have run a while.
-  Ref<rt::List> spare_;
 };
 
 }  // namespace orv::closures

@@ -385,6 +385,14 @@ std::vector<ClassRows> MembersByNameTest::frameworkRows() {
               requests.request(Value("second"), nothing());
               EXPECT_EQ(written.list()->size(), 2U);
               EXPECT_TRUE(get(holder, "_queue").same(written));
+              // An update replaces it with the list of those still waiting; the list read before
+              // stays as it was.
+              set(holder, "_condition", Value(rt::fn([](Value item, Value) {
+                    return toString(item) == "item" ? Value(true) : Value();
+                  })));
+              EXPECT_EQ(requests.update(), 1);
+              EXPECT_EQ(rt::itemsOf(get(holder, "_queue")).size(), 1U);
+              EXPECT_EQ(written.list()->size(), 2U);
             }},
        }},
       {"closures._Requests.DeferredRequest",
