@@ -103,9 +103,10 @@ void BM_LevelLoadScenery(benchmark::State& state) {
     return;
   }
   level.insert(at + std::string_view(R"("items": [)").size(), trees);
-  own.write("crowded", level);
+  // Under the first level's own name, so that its back picture (and all else found by the name) is there.
+  own.write(kLevel, level);
   bench::Program program;
-  LevelBench bench("crowded", root);
+  LevelBench bench(kLevel, root);
   if (!bench.load(program, 100000)) {  // fills the picture cache, as a restart finds it
     state.SkipWithError("the level never finished building");
     return;
