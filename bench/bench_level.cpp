@@ -33,6 +33,7 @@
 #include "support/BenchFolder.h"
 #include "support/BenchProgram.h"
 #include "support/LevelBench.h"
+#include "support/RunOnce.h"
 
 namespace orv {
 namespace {
@@ -313,7 +314,7 @@ void BM_LevelRefuseShape(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LevelRefuseShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LevelRefuseShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 /// The level in play: its timer and production cycle running, the three heroes running between
 /// the camp and the far end of the road, the water animating.
@@ -356,7 +357,7 @@ void BM_LevelFrame(benchmark::State& state) {
   for (const Value& end : ends) end.as<Entity>()->drop();
 }
 // A fixed count keeps the played time (10 s) well inside the level's clock.
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(bench::iterations(600));
 
 }  // namespace
 }  // namespace orv
