@@ -76,7 +76,9 @@ BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 struct OwnLevels {
   explicit OwnLevels(const std::string& name) : folder(name), root(folder.path + "/") {
     for (const auto& entry : fs::directory_iterator(contentRoot())) {
-      if (entry.path().filename() != "maps") fs::create_symlink(entry.path(), root + entry.path().filename().string());
+      // An absolute target: the content folder may be named relative to the working folder (ORV_BUILD_DIR).
+      if (entry.path().filename() != "maps")
+        fs::create_symlink(fs::absolute(entry.path()), root + entry.path().filename().string());
     }
     platform::Files::createDirectories(root + "maps");
   }
