@@ -972,10 +972,10 @@ constexpr double kStageWidth = 1024, kStageHeight = 768;
 /// Where the panels the first level's hints show stand on the stage: the first task panel's icon
 /// at the right edge and the bonus panel's icon at the left edge, both 80 px down.
 constexpr Point kTaskPanel{990, 80};
+constexpr Point kBonusPanel{35, 80};
 /// The first hint comes this long after the start, each next one this long after the one before
 /// is clicked away; the blessing's hint this long after the blessing begins, once the sheep stand.
 constexpr double kFirstHintDelay = 0.6, kNextHintDelay = 0.3, kBlessingHintDelay = 1;
-constexpr Point kBonusPanel{35, 80};
 
 /// The side of `at` a bubble fits on: under it, else above it, else beside it.
 std::string hintSide(Point at) {
