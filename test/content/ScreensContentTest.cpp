@@ -619,10 +619,11 @@ Pill bubble(int h) {
 }
 
 // A level's hint as the game draws it: its message wraps in 220 px of infoFont with a letter
-// spacing of 1, its rows `interval` -10 apart; the bubble is 260 px wide and 60 px taller than the
-// message (90 at least); it stands 60 px from the point it shows, on the side its `align` names,
-// and its arrow reaches 15 px further. The bubble's pictures close around any such height without
-// a gap or a corner sticking out, and nothing of it leaves the stage.
+// spacing of 1, its rows `interval` -10 apart, 20 px in from the bubble's edges; the bubble is 260
+// px wide and 60 px taller than the message (90 at least); it stands 60 px from the point it shows,
+// on the side its `align` names, with its arrow's near end 25 px inside it. The bubble's pictures
+// close around any such height without a gap or a corner sticking out, the arrow leaves the
+// message clear, and nothing of it all leaves the stage.
 TEST(Tutorial, EveryHintFitsItsBubbleAndItsBubbleTheStage) {
   const Font& info = font("infoFont");
   int hints = 0;
@@ -656,18 +657,32 @@ TEST(Tutorial, EveryHintFitsItsBubbleAndItsBubbleTheStage) {
       ASSERT_EQ(target.size(), 2u) << "the hint shows no point of the stage";
       const double tx = target[0].floatValue(), ty = target[1].floatValue();
       const std::string side = entry.dict()->get(rt::Sym("align")).str();
+      // The arrow's near end lies 25 px into the bubble, under the message's 20 px margin at most.
+      const std::map<std::string, std::string> arrows = {
+          {"top", "interface/arrowDown"}, {"bottom", "interface/arrowUp"}, {"left", "interface/arrowRight"}, {"right", "interface/arrowLeft"}};
+      ASSERT_TRUE(arrows.count(side)) << "no side: " << side;
+      const Frame arrow = frame(arrows.at(side));
+      const bool upright = side == "top" || side == "bottom";
+      const int length = upright ? arrow.h : arrow.w;
+      int inner = length;
+      for (int y = 0; y < arrow.h; ++y)
+        for (int x = 0; x < arrow.w; ++x) {
+          if (arrow.a(x, y) <= 64) continue;
+          const int fromNearEnd = side == "top" ? y : side == "bottom" ? arrow.h - 1 - y : side == "left" ? x : arrow.w - 1 - x;
+          inner = std::min(inner, fromNearEnd);
+        }
+      EXPECT_GE(inner, 25 - 20) << "the arrow covers the message";
+      const double reach = length - 25;
       // The bubble with its rims, then the arrow beyond it.
       double left = tx - 130, top = ty + 60, right = tx + 130, bottom = ty + 60 + h;
       if (side == "top") {
-        top = ty - 60 - h, bottom = ty - 60 + 15;
+        top = ty - 60 - h, bottom = ty - 60 + reach;
       } else if (side == "bottom") {
-        top -= 15;
-      } else if (side == "left" || side == "right") {
-        left = side == "left" ? tx - 60 - 260 : tx + 60 - 15;
-        right = side == "left" ? tx - 60 + 15 : tx + 60 + 260;
-        top = ty - h / 2.0, bottom = ty + h / 2.0;
+        top -= reach;
       } else {
-        ADD_FAILURE() << "no side: " << side;
+        left = side == "left" ? tx - 60 - 260 : tx + 60 - reach;
+        right = side == "left" ? tx - 60 + reach : tx + 60 + 260;
+        top = ty - h / 2.0, bottom = ty + h / 2.0;
       }
       EXPECT_TRUE(left >= 0 && right <= 1024 && top - 5 >= 0 && bottom + 5 <= 768)
           << "the bubble spans " << left << ".." << right << " x " << top << ".." << bottom << " of the 1024 x 768 stage";

@@ -834,6 +834,10 @@ void arrow(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double rot[] = {0, kPi, -kPi / 2, kPi / 2};
   cairo_rotate(cr, rot[std::clamp(a.variant, 0, 3)]);
   const double s = std::min(w, h) / 40;
+  // A picture longer than it is wide holds the arrow at its pointing end: a hint sets the other
+  // end 25 px into its bubble, over its text.
+  const double along = std::clamp(a.variant, 0, 3) <= 1 ? h : w;
+  if (along > std::min(w, h)) cairo_translate(cr, 0, along / 2 - 23 * s);
   const double bob = std::sin(t * kTau) * 3 * s;
   cairo_move_to(cr, -7 * s, -18 * s + bob);
   cairo_line_to(cr, 7 * s, -18 * s + bob);
