@@ -233,6 +233,12 @@ TEST(ScreenTexts, EveryTitleAndSentenceFitsThePictureItIsDrawnOn) {
     for (const char* key : c.keys) {
       SCOPED_TRACE(std::string(c.picture) + " " + c.font + " " + key);
       EXPECT_EQ(inkOnPicture(f, font(c.font), loc(key), f.w / 2.0, f.h / 2.0 + c.dy, 4), "");
+      // The pediment's frieze has its triglyphs at its ends, 38 px in: the texts run between them.
+      if (std::string(c.picture) != "interface/fronton") continue;
+      const Font::Box ink = font(c.font).ink(loc(key));
+      const double left = f.w / 2.0 - font(c.font).width(loc(key)) / 2.0;
+      EXPECT_GE(left + ink.left, 38 + 4) << "\"" << loc(key) << "\" runs over the left triglyph";
+      EXPECT_LE(left + ink.right, f.w - 38 - 4) << "\"" << loc(key) << "\" runs over the right triglyph";
     }
   }
 }

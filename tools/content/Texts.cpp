@@ -229,8 +229,8 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     // golden wool; then all of it in expert mode. Relaxed mode ends every won level with one star.
     {"winOneStar", "Every task is done!"},
     {"winTwoStars", "Done within the bonus time!"},
-    {"winThreeStars", "Done in the bonus time, with the golden wool!"},
-    {"winFourStars", "Expert: done in the bonus time with the wool!"},
+    {"winThreeStars", "Done in bonus time, with the wool!"},
+    {"winFourStars", "Expert: done in bonus time, with wool!"},
     {"levelCompletedInTime", "Level completed"},
     {"levelCompletedInBonusTime", "Completed within the bonus time"},
     {"goldenWoolHarvested", "Golden wool gathered"},
