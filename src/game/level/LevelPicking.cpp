@@ -4,6 +4,7 @@
 
 #include "framework/Dynamo.h"
 #include "framework/graphs/Path.h"
+#include "framework/resources/Sounds.h"
 #include "game/workers/Job.h"
 #include "game/level/Level.h"
 #include "game/level/MapOverlay.h"
@@ -123,7 +124,7 @@ Value Level::click(const Click& c) {
   Ref<Level> self(this);
   auto refuse = [&] {
     if (MapOverlay* o = overlay()) o->refuseAt(c.pos);
-    call(ORV_SYM("context.gameSounds.playSound"), Value("wrongClick"));
+    resources::Sounds::play(ORV_SYM("gameSounds"), Value("wrongClick"));
   };
   if (c.availableTo.isNull()) {
     refuse();
@@ -148,7 +149,7 @@ Value Level::click(const Click& c) {
   const Value jobMark = o ? o->jobMark(c.pos) : Value();
   // A key write, not the field alone: the item's listeners hear of the mark.
   c.item->call(ORV_SYM("jobMark"), jobMark);
-  call(ORV_SYM("context.menuSounds.playSound"), Value("buttonClick"));
+  resources::Sounds::play(ORV_SYM("menuSounds"), Value("buttonClick"));
   Job::Params job;
   job.availableTo = c.availableTo;
   job.demands = c.demands;

@@ -284,7 +284,7 @@ void MapItem::startWork(Worker& worker) {
   const double seconds = number(duration) / boost;
   call(ORV_SYM("progress"), progressTween(seconds));
   if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, work_.pos);
-  if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
+  resources::Sounds::play(ORV_SYM("gameSounds"), sound);
 }
 
 void MapItem::prepareHandlers() {

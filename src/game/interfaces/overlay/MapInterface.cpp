@@ -5,6 +5,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Call.h"
+#include "framework/resources/Sounds.h"
 #include "runtime/CreateByPath.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
@@ -146,7 +147,7 @@ void MapInterface::playCollected(double delay) {
   request.set(ORV_SYM("delay"), Value(delay));
   // A copy: the call may come back here and replace the kept one.
   const Value sent = collectedSound_;
-  Context::call(ORV_SYM("gameSounds.playSound"), sent);
+  resources::Sounds::play(ORV_SYM("gameSounds"), sent);
 }
 
 void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos) {
