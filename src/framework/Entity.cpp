@@ -10,6 +10,8 @@
 #include "Wire.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Array.h"
+#include "runtime/Conv.h"
+#include "runtime/Error.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
@@ -132,11 +134,7 @@ ORV_DEFINE_CLASS(Entity, "Entity") {
       .field("hub", &Entity::hub_)
       .field("traitName", &Entity::traitName_)
       .field("traits", &Entity::traits_)
-      .property("_instanceFields", [](Entity& e) {
-        auto names = rt::Array::make();
-        for (Sym s : e.classInfo()->memberNames()) names->push(Value(s));
-        return Value(names);
-      })
+      .property("_instanceFields", &Entity::instanceFields, &Entity::setInstanceFields)
       .field("_applyOrder", &Entity::applyOrder_)
       .field("_strict", &Entity::strict_)
       .field("_deferred", &Entity::deferred_)
@@ -175,6 +173,36 @@ int64_t Entity::liveCount(const std::string& classPath) {
   if (!ci) return 0;
   auto it = liveCounts().find(ci);
   return it == liveCounts().end() ? 0 : it->second;
+}
+
+Value Entity::instanceFields() const {
+  auto names = rt::Array::make();
+  for (Sym s : instanceFields_ ? *instanceFields_ : classInfo()->memberNames()) names->push(Value(s));
+  return Value(names);
+}
+
+void Entity::setInstanceFields(const Value& names) {
+  if (names.isNull()) {
+    instanceFields_ = nullptr;
+    return;
+  }
+  auto fields = std::make_unique<std::vector<Sym>>();
+  std::string undeclared;
+  int count = 0;
+  rt::forEachItem(names, [&](const Value& name) {
+    Sym s = rt::Conv<Sym>::from(name);
+    if (classInfo()->member(s)) {
+      fields->push_back(s);
+      return;
+    }
+    undeclared += (count++ ? ", " : "") + s.str();
+  });
+  if (count > 0) throw rt::Error((count == 1 ? "Undeclared member " : "Undeclared members ") + undeclared);
+  instanceFields_ = std::move(fields);
+}
+
+bool Entity::leftOut(Sym key) const {
+  return instanceFields_ && std::find(instanceFields_->begin(), instanceFields_->end(), key) == instanceFields_->end();
 }
 
 Entity::~Entity() {
@@ -458,6 +486,11 @@ Value Entity::check(Sym key, const Value& value, bool testing) {
   return verdict;
 }
 
+void Entity::refuseReadOnly(Sym key) {
+  // As reflection refuses it: a write that stores nothing must not be announced as done.
+  throw rt::Error("Read-only member " + key.str());
+}
+
 bool Entity::writesQuietly(Sym key) const {
   if (hub_.get() || isPath(key)) return false;
   if (guards_ && guards_->find(key)) return false;
@@ -467,7 +500,10 @@ bool Entity::writesQuietly(Sym key) const {
 
 void Entity::commitSingleKey(Sym key, const Value& value) {
   Ref<Entity> self(this);
-  if (const rt::Member* m = classInfo()->member(key)) {
+  // Every write commits: the class's member table answers inline, the written list only when there is one.
+  const rt::Member* m = classInfo()->member(key);
+  if (m && instanceFields_ && leftOut(key)) m = nullptr;
+  if (m) {
     if (m->kind == rt::MemberKind::Method) {
       m->invoke(*this, rt::Args(&value, 1));
     } else if (m->plainData && !value.isRecord()) {
@@ -482,10 +518,14 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
       if (current.isFunction()) {
         current(value);
       } else if (!current.isNull() && value.isRecord()) {
+        // An object takes the record in place; a value (a point) needs storing.
         Value merged = Dynamo::merge(current, value);
         if (m->set) m->set(*this, merged);
+        else if (!merged.same(current)) refuseReadOnly(key);
       } else if (m->set) {
         m->set(*this, value);
+      } else {
+        refuseReadOnly(key);
       }
     }
   } else if (!strict_) {
@@ -554,6 +594,7 @@ Value Entity::lookupSingleKey(Sym key) {
 Value Entity::readOwn(Sym key) {
   Value v;
   const rt::Member* m = classInfo()->member(key);
+  if (m && instanceFields_ && leftOut(key)) m = nullptr;
   if (m) {
     if (m->kind == rt::MemberKind::Method) {
       v = m->invoke(*this, {});

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "Events.h"
 #include "GResult.h"
@@ -81,7 +83,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Value test(Sym key, const Value& value);
   virtual Value applySingleKey(Sym key, const Value& value);
   virtual Value testSingleKey(Sym key, const Value& value);
-  /// Stores one value, emits its event and passes it to the traits; no guard runs.
+  /// Stores one value, emits its event and passes it to the traits; no guard runs. A member that
+  /// would need storing and has no setter throws "Read-only member <key>" and emits nothing.
   virtual void commitSingleKey(Sym key, const Value& value);
   /// True when a write of `key` would only store it: no hub routes it, no guard or trait checks it
   /// and nobody listens to it, so a caller that writes it every frame may call the setter itself.
@@ -128,6 +131,15 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// Live entities per class path, counted between `construct` and destruction (for leak tests).
   static int64_t liveCount(const std::string& classPath);
 
+  /// The names of this entity's members, as an array: those of its class (fields and methods, the
+  /// base class's first), or the list last written to "_instanceFields".
+  [[nodiscard]] Value instanceFields() const;
+  /// Makes exactly `names` (an iterable of texts) this entity's members; null gives it its class's
+  /// again. A key the list leaves out is data to commit and lookup. A name its class does not
+  /// register has no getter or setter to reach, so a list with one is refused whole ("Undeclared
+  /// member ..." naming each).
+  void setInstanceFields(const Value& names);
+
  protected:
   /// Reads a key of this entity itself: a member (a method is called), data, then the traits.
   Value readOwn(Sym key);
@@ -162,7 +174,14 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Ref<rt::Dict> guards_;
 
  private:
+  /// Whether a key its class lists is left out of the members written to "_instanceFields".
+  [[nodiscard]] bool leftOut(Sym key) const;
+  /// Throws "Read-only member <key>", the error a write by name gets.
+  [[noreturn]] static void refuseReadOnly(Sym key);
+
   const rt::ClassInfo* counted_ = nullptr;
+  // The members written to "_instanceFields"; null while the entity has its class's.
+  std::unique_ptr<std::vector<Sym>> instanceFields_;
 };
 
 }  // namespace orv

@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Dynamo.h"
 #include "runtime/Dict.h"
+#include "runtime/Error.h"
 #include "runtime/List.h"
 #include "runtime/Reflect.h"
 
@@ -28,24 +30,47 @@ ORV_DEFINE_CLASS(Events, "Events") {
       .method("drop", &Events::drop)
       // The registrations as data: a map from event name (in text order) to a linked list of its
       // live listener wrappers in registration order; null before the first `on` and after
-      // `drop`. A snapshot, built on each read: the registry itself is vectors keyed by interned
-      // name, because `emit` runs for every committed key of every entity each frame, and a
-      // containers.Hierarchy would box the name into a path and look it up by value each time.
-      .property("_listeners", [](Events& e) {
-        if (e.lists_.empty()) return Value();
-        std::vector<Sym> names;
-        for (const auto& [key, list] : e.lists_) names.push_back(eventNames().at(key));
-        std::sort(names.begin(), names.end());
-        auto byName = rt::Dict::makeHash();
-        for (Sym name : names) {
-          auto live = rt::List::make();
-          for (const auto& w : e.lists_.at(name.data())->items)
-            if (!w->dropped()) live->add(Value(w));
-          if (!live->empty()) byName->set(name, Value(live));
-        }
-        return Value(byName);
-      });
+      // `drop`. A snapshot, built on each read, and a write rebuilds the registry from one: the
+      // registry itself is vectors keyed by interned name, because `emit` runs for every committed
+      // key of every entity each frame, and a containers.Hierarchy would box the name into a path
+      // and look it up by value each time.
+      .property("_listeners", &Events::listeners, &Events::setListeners);
   c.constructor([](rt::Args) { return Ref<Object>(rt::make<Events>()); });
+}
+
+Value Events::listeners() const {
+  if (lists_.empty()) return Value();
+  std::vector<Sym> names;
+  for (const auto& [key, list] : lists_) names.push_back(eventNames().at(key));
+  std::sort(names.begin(), names.end());
+  auto byName = rt::Dict::makeHash();
+  for (Sym name : names) {
+    auto live = rt::List::make();
+    for (const auto& w : lists_.at(name.data())->items)
+      if (!w->dropped()) live->add(Value(w));
+    if (!live->empty()) byName->set(name, Value(live));
+  }
+  return Value(byName);
+}
+
+void Events::setListeners(const Value& byName) {
+  // Built whole before it replaces anything, so a refused map leaves the registry as it was.
+  std::unordered_map<const rt::SymData*, Ref<ListenerList>> lists;
+  Dynamo::iterate(byName, [&](Sym name, const Value& registered) {
+    if (registered.isNull()) return;
+    auto list = rt::make<ListenerList>();
+    rt::forEachItem(registered, [&](const Value& item) {
+      auto* w = item.as<ListenerWrapper>();
+      if (!w) throw rt::Error("Invalid listener in _listeners." + name.str() + ": " + toString(item));
+      if (w->dropped()) list->hasDead = true;
+      list->items.emplace_back(w);
+    });
+    if (list->items.empty()) return;
+    eventNames()[name.data()] = name;
+    lists[name.data()] = std::move(list);
+  });
+  // A list an emit is walking stays with that emit; the next emit of its name walks the new one.
+  lists_ = std::move(lists);
 }
 
 void Events::ListenerList::compact() {

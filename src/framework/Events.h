@@ -38,6 +38,13 @@ class Events : public rt::Object, public IEvents {
   void drop();
   /// True when the event has at least one live listener.
   [[nodiscard]] bool hasListeners(Sym name) const;
+  /// The registrations as a map from event name (in text order) to a linked list of its live
+  /// listener wrappers, in order; null when nothing listens. Built on each call.
+  [[nodiscard]] Value listeners() const;
+  /// Replaces every registration with those of such a map (null: none). Each list may hold only
+  /// listener wrappers: any other item is refused, and the registry is left as it was. Wrappers
+  /// left out are not dropped; they are simply no longer called from here.
+  void setListeners(const Value& byName);
 
  private:
   struct ListenerList : rt::Object {

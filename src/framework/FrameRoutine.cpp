@@ -1,7 +1,12 @@
 #include "FrameRoutine.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/events/EventValue.h"
 #include "platform/time/Clock.h"
+#include "runtime/Conv.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Run.h"
@@ -9,10 +14,15 @@
 namespace orv {
 
 ORV_DEFINE_CLASS(FrameRoutine, "FrameRoutine") {
-  c.property("_routine", [](FrameRoutine& r) { return r.dropped() ? Value() : Value(r.routine_); })
+  c.property(
+       "_routine", [](FrameRoutine& r) { return r.dropped() ? Value() : Value(r.routine_); },
+       &FrameRoutine::setFunction)
       .property("paused", &FrameRoutine::paused, &FrameRoutine::set_paused)
       .method("set_paused", &FrameRoutine::set_paused);
-  c.staticFieldAt("DEFAULT_FRAME_DURATION", []() -> double& { return FrameRoutine::DEFAULT_FRAME_DURATION(); })
+  c.staticProperty(
+       "_eventGenerator", [] { return Value(Ref<platform::MovieClip>(FrameRoutine::currentEventGenerator())); },
+       [](const Value& clip) { FrameRoutine::setEventGenerator(rt::Conv<Ref<platform::MovieClip>>::from(clip)); })
+      .staticFieldAt("DEFAULT_FRAME_DURATION", []() -> double& { return FrameRoutine::DEFAULT_FRAME_DURATION(); })
       .staticMethod("eventGenerator", [] { return Value(FrameRoutine::eventGenerator()); })
       .staticMethod("getCurrentTime", [] { return FrameRoutine::getCurrentTime(); })
       .staticMethod("applyPause", [](Value r, Value p) { FrameRoutine::applyPause(r, p); })
@@ -57,6 +67,27 @@ Ref<platform::MovieClip>& generator() { return theGenerator->clip; }
 std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() { return theGenerator->named; }
 
 constexpr double kMaxStep = 0.04;
+
+/// Readies a clip to be the shared one.
+void prepare(platform::MovieClip& clip) {
+  // Every running routine listens on this clip, and routines start and end all the time: with
+  // room for a busy level's routines made at once, a frame that runs more of them than any
+  // frame before makes nothing.
+  clip.reserveListeners(kRoomForRoutines);
+  // First of the clip's listeners, so it runs before every routine of a frame.
+  clip.on(platform::events::enterFrame, [](platform::Event&) {
+    FrameRoutine::Generator& g = *theGenerator;
+    g.frameBefore = g.frameStarted;
+    g.frameStarted = FrameRoutine::getCurrentTime();
+  });
+}
+
+/// A function value added by name, as the clip calls it.
+platform::Listener namedListener(const Value& listener) {
+  return [listener](platform::Event& e) {
+    if (listener.isFunction()) listener(platform::eventValue(e));
+  };
+}
 }  // namespace
 
 double& FrameRoutine::DEFAULT_FRAME_DURATION() { return theFrameDuration->seconds; }
@@ -64,18 +95,49 @@ double& FrameRoutine::DEFAULT_FRAME_DURATION() { return theFrameDuration->second
 const Ref<platform::MovieClip>& FrameRoutine::eventGenerator() {
   if (!generator()) {
     generator() = rt::make<platform::MovieClip>();
-    // Every running routine listens on this clip, and routines start and end all the time: with
-    // room for a busy level's routines made at once, a frame that runs more of them than any
-    // frame before makes nothing.
-    generator()->reserveListeners(kRoomForRoutines);
-    // First of the clip's listeners, so it runs before every routine of a frame.
-    generator()->on(platform::events::enterFrame, [](platform::Event&) {
-      Generator& g = *theGenerator;
-      g.frameBefore = g.frameStarted;
-      g.frameStarted = getCurrentTime();
-    });
+    prepare(*generator());
   }
   return generator();
+}
+
+platform::MovieClip* FrameRoutine::currentEventGenerator() { return generator().get(); }
+
+void FrameRoutine::setEventGenerator(const Ref<platform::MovieClip>& clip) {
+  if (clip == generator()) return;
+  if (!clip) {
+    resetEventGenerator();
+    return;
+  }
+  Ref<platform::MovieClip> old = std::move(generator());
+  generator() = clip;
+  prepare(*clip);
+  if (!old) return;
+  // Everything registered on the old clip moves, oldest first: ids grow with each registration,
+  // so the clip calls them in the order it did.
+  struct Registration {
+    platform::ListenerId id;
+    FrameRoutine* routine;
+    size_t named;
+  };
+  std::vector<Registration> moving;
+  for (FrameRoutine* r = first_; r; r = r->nextListed_) moving.push_back({r->listener_, r, 0});
+  auto& named = namedListeners();
+  for (size_t i = 0; i < named.size(); ++i) moving.push_back({named[i].second, nullptr, i});
+  std::sort(moving.begin(), moving.end(), [](const Registration& a, const Registration& b) { return a.id < b.id; });
+  for (const Registration& m : moving) {
+    old->off(m.id);
+    if (FrameRoutine* r = m.routine) {
+      r->listen();
+      if (r->held_) clip->hold(r->listener_, true);
+    } else {
+      named[m.named].second = add(namedListener(named[m.named].first));
+    }
+  }
+  platform::DisplayObjectContainer* parent = old->parent();
+  if (parent && !clip->parent()) {
+    parent->addChildAt(clip.get(), parent->getChildIndex(old.get()));
+    parent->removeChild(old.get());
+  }
 }
 
 void FrameRoutine::unlistAll() {
@@ -101,10 +163,7 @@ void FrameRoutine::addListener(const Value& listener) {
   auto& named = namedListeners();
   for (const auto& entry : named)
     if (entry.first.same(listener)) return;
-  platform::ListenerId id = add([listener](platform::Event& e) {
-    if (listener.isFunction()) listener(platform::eventValue(e));
-  });
-  named.emplace_back(listener, id);
+  named.emplace_back(listener, add(namedListener(listener)));
 }
 
 void FrameRoutine::removeListener(const Value& listener) {
@@ -143,15 +202,19 @@ void FrameRoutine::enlist() {
   previous_ = getCurrentTime();
   hasRun_ = false;
   held_ = resumed_ = false;
-  // The registration keeps the routine alive until it ends. The listener holds a plain pointer,
-  // which the listener list stores without allocating.
+  // The registration keeps the routine alive until it ends.
   retain();
-  listener_ = add([this](platform::Event&) { step(); });
+  listen();
   ++registered_;
   nextListed_ = first_;
   previousListed_ = nullptr;
   if (first_) first_->previousListed_ = this;
   first_ = this;
+}
+
+void FrameRoutine::listen() {
+  // The listener holds a plain pointer, which the listener list stores without allocating.
+  listener_ = add([this](platform::Event&) { step(); });
 }
 
 void FrameRoutine::unlist() {
@@ -217,6 +280,16 @@ void FrameRoutine::hold(bool held) {
 }
 
 void FrameRoutine::drop() { unlist(); }
+
+void FrameRoutine::setFunction(const Value& routine) {
+  if (routine.isNull()) {
+    drop();
+    return;
+  }
+  if (!routine.isFunction()) throw rt::Error("Invalid cast");
+  routine_ = routine;
+  rewind();
+}
 
 MultiRoutine::MultiRoutine(Value group) : FrameRoutine(Value(rt::fn([](double) {}))), routines(std::move(group)) {}
 

@@ -39,6 +39,10 @@ class FrameRoutine : public closures::IHook {
   void rewind();
   /// The function the routine calls (null for an inert routine).
   [[nodiscard]] const Value& function() const { return routine_; }
+  /// Replaces the function the routine calls from its next frame on; a dropped routine is
+  /// registered again with it, as `rewind` does. Null drops the routine. Anything else is refused
+  /// ("Invalid cast"): the frame would call it.
+  void setFunction(const Value& routine);
   /// How many of the routine's references are held by its own steps under way: each step keeps
   /// its routine alive while it runs, so an owner asking whether anyone else holds the routine
   /// leaves these out.
@@ -46,6 +50,13 @@ class FrameRoutine : public closures::IHook {
 
   /// The shared clip whose enter-frame drives every routine.
   static const Ref<platform::MovieClip>& eventGenerator();
+  /// The shared clip when one has been made in this run, else null; makes none.
+  [[nodiscard]] static platform::MovieClip* currentEventGenerator();
+  /// Makes `clip` the shared clip. The routines and the listeners added by name move to it in the
+  /// order they were registered, and it takes the old clip's place in the display list unless it
+  /// has one of its own, so they keep running once a frame. Null forgets the clip
+  /// (`resetEventGenerator`).
+  static void setEventGenerator(const Ref<platform::MovieClip>& clip);
   static platform::ListenerId add(platform::Listener listener);
   static void remove(platform::ListenerId id);
   /// `add` and `remove` as dynamic code reaches them by name: a function value of one argument (the
@@ -78,6 +89,8 @@ class FrameRoutine : public closures::IHook {
   void hold(bool held);
   void enlist();
   void unlist();
+  /// Registers the routine's step on the shared clip.
+  void listen();
   static void unlistAll();
 
   platform::ListenerId listener_ = 0;

@@ -16,11 +16,21 @@ ORV_DEFINE_CLASS(Machine, "Machine") {
       .field("_scratchpad", &Machine::scratchpad_)
       .field("_proxyListeners", &Machine::proxyListeners_)
       .field("_stateApplyLock", &Machine::lock_)
-      .property("master", [](Machine& m) { return Value(m.master_.get()); },
-                [](Machine& m, Value v) { m.master_ = v.as<Entity>(); })
+      .property("master", &Machine::master, &Machine::setMaster)
       .field("state", &Machine::state_)
       .field("states", &Machine::states_);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Machine>(rt::arg(a, 0))); });
+}
+
+Value Machine::master() const {
+  if (Entity* e = master_.get()) return Value(e);
+  return otherMaster_;
+}
+
+void Machine::setMaster(const Value& master) {
+  // An entity master owns the machine, so the machine holds it weakly; anything else is data.
+  master_ = master.as<Entity>();
+  otherMaster_ = master_.get() ? Value() : master;
 }
 
 namespace {

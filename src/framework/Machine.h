@@ -29,6 +29,10 @@ class Machine : public Entity {
   void drop() override;
 
   [[nodiscard]] const Value& state() const { return state_; }
+  /// Whose dropping drops the machine: an entity, held weakly (null once it is gone), or any other
+  /// value, kept as written.
+  [[nodiscard]] Value master() const;
+  void setMaster(const Value& master);
 
   /// The guard of "state": refuses, performs or delays a change. With `testing`, answers the same
   /// verdict and changes nothing.
@@ -48,6 +52,7 @@ class Machine : public Entity {
   // The last change of state that waited for the lock, kept for the next.
   Value delayedChange_;
   Weak<Entity> master_;
+  Value otherMaster_;
   Value state_;
   Ref<rt::Dict> states_;
   bool changeHeld_ = false;

@@ -239,6 +239,15 @@ class ClassBuilder {
     return *this;
   }
 
+  /// A static with its own read and write operations: what a write does is more than storing.
+  ClassBuilder& staticProperty(Sym name, std::function<Value()> getter, std::function<void(const Value&)> setter) {
+    StaticMember m{name, MemberKind::Property};
+    m.get = std::move(getter);
+    m.set = std::move(setter);
+    info_.addStatic(std::move(m));
+    return *this;
+  }
+
   /// A read-only static value.
   ClassBuilder& staticConstant(Sym name, Value value) {
     StaticMember m{name, MemberKind::Field};

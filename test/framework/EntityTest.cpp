@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "framework/Context.h"
 #include "framework/closures/ProxyHook.h"
 #include "framework/Dynamo.h"
@@ -10,6 +14,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "support/Errors.h"
 #include "support/FrameworkTest.h"
 #include "support/TraceCapture.h"
 
@@ -48,6 +53,8 @@ ORV_DEFINE_CLASS(Node, "test.Node") {
       .field("name", &Node::name)
       .field("cfg", &Node::cfg)
       .field("hp", &Node::hp)
+      .property("total", [](Node& n) { return n.hp * 2; })
+      .property("settings", [](Node& n) { return n.cfg; })
       .method("ping", &Node::ping);
 }
 
@@ -113,6 +120,33 @@ TEST_F(EntityTest, ARecordWrittenToAMemberMergesAndTheEventCarriesTheRecordWritt
   EXPECT_TRUE(e->cfg.same(original));
   EXPECT_EQ(toString(e->cfg), "{a: 1, b: 3}");
   EXPECT_EQ(log.items, std::vector<std::string>{"{b: 3}"});
+}
+
+TEST_F(EntityTest, AReadOnlyMemberNeedingAStoreIsRefusedAsByNameAndNothingIsAnnounced) {
+  auto trait = node();
+  auto e = node(record({{"cfg", record({{"a", 1}})}, {"traits", array({Value(trait)})}}));
+  Log log, told;
+  e->on("total", log.listener());
+  trait->on("total", told.listener());
+  struct Case {
+    const char* how;
+    std::function<void()> write;
+  } cases[] = {
+      {"call", [&] { e->call("total", 3); }},
+      {"apply", [&] { e->apply(record({{"total", 3}})); }},
+      {"commit", [&] { e->commit(record({{"total", 3}})); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    EXPECT_EQ(test::errorOf(c.write), "Read-only member total");
+  }
+  EXPECT_TRUE(log.items.empty());
+  EXPECT_TRUE(told.items.empty());
+  // A record merged into the object such a member reads needs no store: that write goes through.
+  e->on("settings", log.listener());
+  e->call("settings", record({{"b", 2}}));
+  EXPECT_EQ(toString(e->cfg), "{a: 1, b: 2}");
+  EXPECT_EQ(log.items, std::vector<std::string>{"{b: 2}"});
 }
 
 TEST_F(EntityTest, GuardAndTraitVerdicts) {

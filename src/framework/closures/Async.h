@@ -1,10 +1,9 @@
 #pragma once
 
-#include <deque>
-
 #include "framework/Entity.h"
 #include "framework/FrameRoutine.h"
 #include "framework/closures/Call.h"
+#include "runtime/List.h"
 
 namespace orv::closures {
 
@@ -23,7 +22,17 @@ class Async : public Entity {
   void drop() override;
 
   [[nodiscard]] int toDo() const { return toDo_; }
-  [[nodiscard]] size_t queued() const { return queue_.size(); }
+  [[nodiscard]] size_t queued() const { return queue_ ? queue_->size() : 0; }
+
+  /// The routine that drives the batches (null while the queue is idle).
+  [[nodiscard]] const Ref<FrameRoutine>& hook() const { return hook_; }
+  /// Puts another routine in its place; the one it replaces is dropped, so that two never drive
+  /// the batches side by side.
+  void setHook(Ref<FrameRoutine> routine);
+  /// The queued calls in arrival order: the list itself, which the batches take from (null
+  /// after a write of null, until the next job).
+  [[nodiscard]] const Ref<rt::List>& queue() const { return queue_; }
+  void setQueue(Ref<rt::List> calls) { queue_ = std::move(calls); }
 
   /// The largest share of a frame a batch may use, in seconds.
   static constexpr double kBatchBudget = 1.0 / 60.0;
@@ -35,7 +44,7 @@ class Async : public Entity {
   Ref<FrameRoutine> hook_;
   int toDo_ = 0;
   bool paused_ = false;
-  std::deque<Ref<Call>> queue_;
+  Ref<rt::List> queue_ = rt::List::make();
 };
 
 }  // namespace orv::closures

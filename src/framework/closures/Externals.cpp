@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "runtime/Error.h"
 #include "runtime/List.h"
+#include "runtime/Reflect.h"
 
 namespace orv::closures {
 
@@ -12,14 +14,31 @@ ORV_DEFINE_CLASS(Externals, "closures.Externals") {
       .method("iterate", &Externals::iterate)
       .method("drop", &Externals::drop)
       // The bag as data: a linked list of its hooks in order, dropped ones not yet forgotten
-      // included; null while the bag is empty. A snapshot, built on each read.
-      .property("_container", [](Externals& e) {
-        if (e.hooks_.empty()) return Value();
-        auto list = rt::List::make();
-        for (const auto& h : e.hooks_) list->add(Value(h));
-        return Value(list);
-      });
+      // included; null while the bag is empty. A snapshot, built on each read; a write replaces
+      // the hooks with those of the list written.
+      .property("_container", &Externals::container, &Externals::setContainer);
   c.constructor([](rt::Args) { return Ref<Object>(rt::make<Externals>()); });
+}
+
+Value Externals::container() const {
+  if (hooks_.empty()) return Value();
+  auto list = rt::List::make();
+  for (const auto& h : hooks_) list->add(Value(h));
+  return Value(list);
+}
+
+void Externals::setContainer(const Value& hooks) {
+  std::vector<HookRef> replaced;
+  if (!hooks.isNull()) {
+    rt::forEachItem(hooks, [&](const Value& item) {
+      if (item.isNull()) return;
+      IHook* h = IHook::of(item);
+      if (!h) throw rt::Error("Invalid hook in _container: " + toString(item));
+      replaced.emplace_back(h);
+    });
+  }
+  hooks_ = std::move(replaced);
+  sweepAt_ = std::max(kFirstSweep, 2 * hooks_.size());
 }
 
 HookRef Externals::add(HookRef hook) {

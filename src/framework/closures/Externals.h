@@ -24,6 +24,12 @@ class Externals : public rt::Object {
   /// Drops every hook not yet dropped, in the order they were added; the bag can be used again.
   void drop();
   [[nodiscard]] size_t size() const { return hooks_.size(); }
+  /// The hooks as a linked list, in order (dropped ones not yet forgotten included); null while
+  /// the bag is empty. Built on each call.
+  [[nodiscard]] Value container() const;
+  /// Replaces the hooks with those of an iterable (null empties the bag); nothing is dropped. An
+  /// item that is no hook is refused, and the bag is left as it was.
+  void setContainer(const Value& hooks);
 
  private:
   /// The first sweep comes at this size; later ones at twice the hooks alive after the last.

@@ -38,8 +38,10 @@ void PersistentKey::drop() {
 }
 
 ORV_DEFINE_CLASS(Lock, "closures.Lock") {
-  c.property("_requests", [](Lock& l) { return Value(l.requests_); })
-      .property("_keys", [](Lock& l) { return l.keys_; })
+  c.property("_requests", &Lock::requests, &Lock::setRequests)
+      .property("_keys", &Lock::anonymousKeys, &Lock::setAnonymousKeys)
+      .field("_uniqueKeys", &Lock::uniqueKeys_)
+      .field("_persistentKeys", &Lock::persistentKeys_)
       .method("keys", &Lock::keys)
       .method("locked", &Lock::locked)
       .method("dropRequests", &Lock::dropRequests)
@@ -49,11 +51,22 @@ ORV_DEFINE_CLASS(Lock, "closures.Lock") {
   c.constructor([](rt::Args) { return Ref<Object>(rt::make<Lock>()); });
 }
 
-Lock::Lock() {
-  requests_ = rt::make<Requests>(Value(rt::fn([weak = rt::Weak<Lock>(this)](Value, Value) {
+namespace {
+/// The request queue of a lock: its condition answers whether the lock holds no key.
+Ref<Requests> waitingFor(Lock& lock) {
+  return rt::make<Requests>(Value(rt::fn([weak = rt::Weak<Lock>(&lock)](Value, Value) {
     Lock* l = weak.get();
     return l && l->keys() == 0;
   })));
+}
+}  // namespace
+
+Lock::Lock() { requests_ = waitingFor(*this); }
+
+void Lock::setRequests(Ref<Requests> queue) {
+  // Every release and every request goes through the queue: a lock without one could neither.
+  requests_ = queue ? std::move(queue) : waitingFor(*this);
+  spare_ = nullptr;
 }
 
 Ref<PersistentKey> Lock::add(const Value& key) {
@@ -66,20 +79,24 @@ Ref<PersistentKey> Lock::add(const Value& key) {
     auto k = rt::make<PersistentKey>(Value(rt::fn([weak](Ref<PersistentKey> self) {
       if (Lock* l = weak.get()) l->releasePersistent(self.get());
     })));
-    persistentKeys_.push_back(k);
+    if (!persistentKeys_) persistentKeys_ = rt::List::make();
+    persistentKeys_->add(Value(k));
     return k;
   }
-  uniqueKeys_.push_back(key);
+  if (!uniqueKeys_) uniqueKeys_ = rt::List::make();
+  uniqueKeys_->add(key);
   return nullptr;
 }
 
 void Lock::releasePersistent(PersistentKey* key) {
   Ref<Lock> keep(this);
-  auto it = std::find_if(persistentKeys_.begin(), persistentKeys_.end(),
-                         [key](const Ref<PersistentKey>& k) { return k.get() == key; });
-  if (it != persistentKeys_.end()) persistentKeys_.erase(it);
-  if (keys_ > 0 || !uniqueKeys_.empty()) return;
-  if (persistentKeys_.empty()) requests_->update();
+  if (persistentKeys_) {
+    auto& items = persistentKeys_->items();
+    auto it = std::find_if(items.begin(), items.end(), [key](const Value& k) { return k.as<PersistentKey>() == key; });
+    if (it != items.end()) items.erase(it);
+  }
+  if (keys_ > 0 || sizeOf(uniqueKeys_) > 0) return;
+  if (sizeOf(persistentKeys_) == 0) requests_->update();
 }
 
 int Lock::drop(const Value& key) {
@@ -88,18 +105,21 @@ int Lock::drop(const Value& key) {
     if (keys_ > 0) --keys_;
   } else if (numericValue(key) == 1) {
     keys_ = 0;
-    for (auto& k : persistentKeys_) k->closure = Value();
-    persistentKeys_.clear();
-    uniqueKeys_.clear();
-  } else {
-    auto it = std::find_if(uniqueKeys_.begin(), uniqueKeys_.end(), [&](const Value& v) { return dynEquals(v, key); });
-    if (it != uniqueKeys_.end()) uniqueKeys_.erase(it);
+    if (Ref<rt::List> held = std::move(persistentKeys_)) {
+      for (const Value& k : held->items())
+        if (auto* p = k.as<PersistentKey>()) p->closure = Value();
+    }
+    uniqueKeys_ = nullptr;
+  } else if (uniqueKeys_) {
+    auto& items = uniqueKeys_->items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const Value& v) { return dynEquals(v, key); });
+    if (it != items.end()) items.erase(it);
   }
   return runIfFree();
 }
 
 int Lock::runIfFree() {
-  if (keys_ == 0 && persistentKeys_.empty() && uniqueKeys_.empty()) return requests_->update();
+  if (keys() == 0) return requests_->update();
   return 0;
 }
 
@@ -120,9 +140,9 @@ Ref<DeferredRequest> Lock::request(const Value& fn) {
 }
 
 int Lock::keys() const {
-  return static_cast<int>(persistentKeys_.size()) + keys_ + static_cast<int>(uniqueKeys_.size());
+  return static_cast<int>(sizeOf(persistentKeys_)) + keys_ + static_cast<int>(sizeOf(uniqueKeys_));
 }
 
-bool Lock::locked() const { return keys_ > 0 || !persistentKeys_.empty(); }
+bool Lock::locked() const { return keys_ > 0 || sizeOf(persistentKeys_) > 0; }
 
 }  // namespace orv::closures

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "framework/closures/Requests.h"
+#include "runtime/List.h"
 
 namespace orv::closures {
 
@@ -46,17 +47,31 @@ class Lock : public rt::Object {
     spare_ = nullptr;
   }
 
+  /// The queue of the requests waiting for the lock.
+  [[nodiscard]] const Ref<Requests>& requests() const { return requests_; }
+  /// Puts another request queue in place. The lock always has one: null gives it a new, empty one
+  /// that waits for the lock as its own first did.
+  void setRequests(Ref<Requests> queue);
+  /// The anonymous keys held.
+  [[nodiscard]] int anonymousKeys() const { return keys_; }
+  /// Sets the number of anonymous keys held, never below 0: a count under 0 would have a release
+  /// free a lock still held. Runs nothing; the waiting requests run at the next release.
+  void setAnonymousKeys(int count) { keys_ = count > 0 ? count : 0; }
+
  private:
   int runIfFree();
   void releasePersistent(PersistentKey* key);
+  static size_t sizeOf(const Ref<rt::List>& keys) { return keys ? keys->size() : 0; }
 
   Ref<Requests> requests_;
   // The last request that waited, filled again for the next once it has run or been withdrawn
   // and nobody else holds it.
   Ref<DeferredRequest> spare_;
   int keys_ = 0;
-  std::vector<Value> uniqueKeys_;
-  std::vector<Ref<PersistentKey>> persistentKeys_;
+  // The unique keys held (any values, each occurrence counting) and the persistent keys' hooks,
+  // each null until its first key is added and again after everything is released.
+  Ref<rt::List> uniqueKeys_;
+  Ref<rt::List> persistentKeys_;
 };
 
 /// Holds an anonymous key of a lock for a scope, so that an exception never leaves it held.

@@ -12,7 +12,7 @@ ORV_DEFINE_CLASS(Pin, "closures.Pin") {
 }
 
 ORV_DEFINE_CLASS(LockPin, "closures.LockPin") {
-  c.property("_count", &LockPin::count).method("add", &LockPin::add);
+  c.field("_count", &LockPin::count_).method("add", &LockPin::add);
   c.constructor([](rt::Args a) { return Ref<Object>(LockPin::make(rt::arg(a, 0), rt::arg(a, 1))); });
 }
 

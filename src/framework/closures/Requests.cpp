@@ -1,9 +1,10 @@
 #include "framework/closures/Requests.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <vector>
 
-#include "runtime/Array.h"
+#include "runtime/List.h"
 #include "runtime/Reflect.h"
 
 namespace orv::closures {
@@ -11,12 +12,8 @@ namespace orv::closures {
 ORV_DEFINE_CLASS(DeferredRequest, "closures._Requests.DeferredRequest") { c.field("item", &DeferredRequest::item); }
 
 ORV_DEFINE_CLASS(Requests, "closures.Requests") {
-  c.property("_condition", [](Requests& r) { return r.condition_; })
-      .property("_queue", [](Requests& r) {
-        auto l = rt::List::make();
-        for (const auto& q : r.queue_) l->add(Value(q));
-        return Value(l);
-      })
+  c.property("_condition", &Requests::condition, &Requests::setCondition)
+      .property("_queue", &Requests::queue, &Requests::setQueue)
       .method("rest", &Requests::rest)
       .method("empty", &Requests::empty)
       .method("drop", &Requests::drop)
@@ -25,13 +22,18 @@ ORV_DEFINE_CLASS(Requests, "closures.Requests") {
   c.constructor([](rt::Args a) { return Ref<Object>(rt::make<Requests>(rt::arg(a, 0))); });
 }
 
+void Requests::enqueue(const Ref<DeferredRequest>& r) {
+  if (!queue_) queue_ = rt::List::make();
+  queue_->add(Value(r));
+}
+
 Ref<DeferredRequest> Requests::request(const Value& item, const Value& fn) {
   Value answer = condition_(item, Value());
   // Judged by numeric value: an object answer (numerically 0) waits for the next update.
   double n = numericValue(answer);
   if (n == 0) {
     auto r = rt::make<DeferredRequest>(item, fn);
-    queue_.push_back(r);
+    enqueue(r);
     return r;
   }
   const Value given = n == 1 ? item : answer;
@@ -43,7 +45,7 @@ Ref<DeferredRequest> Requests::request(const Ref<DeferredRequest>& r) {
   Value answer = condition_(r->item, Value());
   double n = numericValue(answer);
   if (n == 0) {
-    queue_.push_back(r);
+    enqueue(r);
     return r;
   }
   const Value given = n == 1 ? r->item : answer;
@@ -54,13 +56,12 @@ Ref<DeferredRequest> Requests::request(const Ref<DeferredRequest>& r) {
 }
 
 int Requests::update(const Value& arg) {
-  if (queue_.empty()) return 0;
+  if (empty()) return 0;
   Ref<Requests> keep(this);
-  std::vector<Ref<DeferredRequest>> waiting;
   // Updates run whenever a lock is let go, mostly with one request ready: room for a few of them
-  // without the heap. `current` keeps them alive.
+  // without the heap.
   struct Ready {
-    DeferredRequest* request;
+    Ref<DeferredRequest> request;
     Value value;
   };
   std::array<Ready, 4> few;
@@ -68,26 +69,46 @@ int Requests::update(const Value& arg) {
   std::vector<Ready> more;
   auto ready = [&](DeferredRequest* r, const Value& v) {
     if (nFew < few.size()) {
-      few[nFew++] = Ready{r, v};
+      few[nFew++] = Ready{Ref<DeferredRequest>(r), v};
     } else {
-      more.push_back(Ready{r, v});
+      more.push_back(Ready{Ref<DeferredRequest>(r), v});
     }
   };
-  std::vector<Ref<DeferredRequest>> current;
-  current.swap(queue_);
-  for (auto& r : current) {
-    if (r->dropped()) continue;
+  // While the conditions are asked there is no queue: a request made meanwhile starts one, which
+  // the waiting ones join.
+  Ref<rt::List> current = std::move(queue_);
+  // The waiting list replaces the queue. When nobody else holds the list, the waiting requests stay
+  // in it, in order, and the update makes nothing; one who read the list keeps it as it was.
+  const bool inPlace = current->refCount() == 1;
+  Ref<rt::List> waiting = inPlace ? current : rt::List::make();
+  rt::List::Items& items = current->items();
+  size_t kept = 0;
+  for (size_t i = 0, n = items.size(); i < n; ++i) {
+    Value item = items[i];
+    auto* r = item.as<DeferredRequest>();
+    // What is no request in the list is discarded with the dropped ones.
+    if (!r || r->dropped()) continue;
     Value answer = condition_(r->item, arg);
     if (answer.isNull()) {
-      waiting.push_back(r);
+      if (inPlace) {
+        items[kept++] = std::move(item);
+      } else {
+        waiting->add(std::move(item));
+      }
     } else if (answer.isBool()) {
-      if (answer.boolValue()) ready(r.get(), r->item);
+      if (answer.boolValue()) ready(r, r->item);
     } else {
-      ready(r.get(), answer);
+      ready(r, answer);
     }
   }
+  if (inPlace) items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  // Let go of the list here, so that an update the ready requests set off finds the queue held by
+  // nobody else either.
+  current = nullptr;
+  if (queue_) {
+    for (const Value& r : queue_->items()) waiting->add(r);
+  }
   // The queue is replaced before anything runs, so ready requests may queue or update again.
-  for (auto& r : queue_) waiting.push_back(r);
   queue_ = std::move(waiting);
   auto run = [](Ready& r) {
     r.request->apply(rt::Args(&r.value, 1));
@@ -95,34 +116,33 @@ int Requests::update(const Value& arg) {
   };
   for (size_t i = 0; i < nFew; ++i) run(few[i]);
   for (Ready& r : more) run(r);
-  // An empty queue takes back the room of the one just run.
-  current.clear();
-  if (queue_.empty()) queue_.swap(current);
   return static_cast<int>(nFew + more.size());
 }
 
 void Requests::drop(const Value& item) {
-  if (queue_.empty()) return;
+  if (empty()) return;
   if (item.isNull()) {
-    queue_.clear();
+    queue_->clear();
     return;
   }
-  std::vector<Ref<DeferredRequest>> kept;
-  for (auto& r : queue_) {
-    if (r->dropped()) continue;
+  Ref<rt::List> list = queue_;
+  std::vector<Value> items(list->items().begin(), list->items().end());
+  list->clear();
+  for (const Value& v : items) {
+    auto* r = v.as<DeferredRequest>();
+    if (!r || r->dropped()) continue;
     if (dynEquals(r->item, item)) {
       r->drop();
     } else {
-      kept.push_back(r);
+      list->add(v);
     }
   }
-  queue_ = std::move(kept);
 }
 
 Value Requests::rest() const {
   auto out = rt::List::make();
-  for (const auto& r : queue_)
-    if (!r->dropped()) out->push(r->item);
+  for (const Ref<DeferredRequest>& r : queued())
+    if (r && !r->dropped()) out->push(r->item);
   return Value(out);
 }
 

@@ -43,14 +43,53 @@ class Requests : public rt::Object {
   void drop(const Value& item = Value());
   /// The items still waiting, last queued first.
   [[nodiscard]] Value rest() const;
-  [[nodiscard]] bool empty() const { return queue_.empty(); }
+  [[nodiscard]] bool empty() const { return !queue_ || queue_->empty(); }
+
+  /// The requests of the queue in order, each as a request (null for an item someone put in the
+  /// list that is none).
+  class Queued {
+    using Items = rt::List::Items;
+
+   public:
+    class Iterator {
+     public:
+      explicit Iterator(Items::const_iterator at) : at_(at) {}
+      Ref<DeferredRequest> operator*() const { return Ref<DeferredRequest>(at_->as<DeferredRequest>()); }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+     private:
+      Items::const_iterator at_;
+    };
+    explicit Queued(const rt::List* list) : list_(list) {}
+    // Value-initialised iterators compare equal: an empty range when there is no list.
+    [[nodiscard]] Iterator begin() const { return Iterator(list_ ? list_->items().begin() : Items::const_iterator{}); }
+    [[nodiscard]] Iterator end() const { return Iterator(list_ ? list_->items().end() : Items::const_iterator{}); }
+
+   private:
+    const rt::List* list_;
+  };
   /// The queue as it stands, in the order the requests were made; dropped requests that no update
-  /// or drop has discarded yet are among them.
-  [[nodiscard]] const std::vector<Ref<DeferredRequest>>& queued() const { return queue_; }
+  /// or drop has discarded yet are among them. Walk it without changing the queue.
+  [[nodiscard]] Queued queued() const { return Queued(queue_.get()); }
+
+  /// The function that decides when a request may run.
+  [[nodiscard]] const Value& condition() const { return condition_; }
+  void setCondition(Value condition) { condition_ = std::move(condition); }
+  /// The waiting requests as a linked list, in the order they were made: the list itself, which
+  /// `request` adds to; null until the first request waits. An update replaces it with the list
+  /// of those still waiting.
+  [[nodiscard]] const Ref<rt::List>& queue() const { return queue_; }
+  void setQueue(Ref<rt::List> requests) { queue_ = std::move(requests); }
 
  private:
+  void enqueue(const Ref<DeferredRequest>& r);
+
   Value condition_;
-  std::vector<Ref<DeferredRequest>> queue_;
+  Ref<rt::List> queue_;
 };
 
 }  // namespace orv::closures

@@ -3,8 +3,7 @@
 namespace orv::closures {
 
 ORV_DEFINE_CLASS(TimerToken, "closures._Call.TimerToken") {
-  c.property("_dropClosure", [](TimerToken& t) { return t.dropClosure_; })
-      .property("timer", [](TimerToken& t) { return Value(t.timer_); });
+  c.field("_dropClosure", &TimerToken::dropClosure_).field("timer", &TimerToken::timer_);
 }
 
 TimerToken::TimerToken(Ref<platform::Timer> timer, Value dropClosure)

@@ -4,19 +4,21 @@
 #include "framework/closures/IHook.h"
 #include "framework/containers/CUpdate.h"
 #include "runtime/Reflect.h"
+#include "runtime/Run.h"
 
 namespace orv::containers {
 
 ORV_DEFINE_CLASS(Hierarchy, "containers.Hierarchy") {
   c.field("compact", &Hierarchy::compact)
-      .property("_container", [](Hierarchy& h) { return h.container_; })
-      .property("_layers", [](Hierarchy& h) { return h.layers_; })
+      .field("_container", &Hierarchy::container_)
+      .property("_layers", &Hierarchy::layers, &Hierarchy::setLayers)
       .method("putElement", &Hierarchy::putElement)
       .method("getElement", &Hierarchy::getElement)
       .method("drop", &Hierarchy::drop)
       .method("lookup", &Hierarchy::lookup)
       .method("apply", &Hierarchy::apply);
-  c.staticConstant("MODE_ERROR", Hierarchy::MODE_ERROR).staticConstant("INVALID_KEY", Hierarchy::INVALID_KEY);
+  c.staticFieldAt("MODE_ERROR", []() -> std::string& { return Hierarchy::MODE_ERROR(); })
+      .staticFieldAt("INVALID_KEY", []() -> std::string& { return Hierarchy::INVALID_KEY(); });
   c.constructor([](rt::Args a) { return Ref<Object>(rt::make<Hierarchy>(rt::arg(a, 0), rt::arg(a, 1))); });
 }
 
@@ -26,14 +28,33 @@ std::vector<Value> pathKeys(const Value& path) {
   if (auto* a = path.array()) return a->items();
   return rt::itemsOf(path);
 }
-}  // namespace
 
-Hierarchy::Hierarchy(const Value& layers, const Value& compactFlag) : layers_(layers) {
-  compact = compactFlag.isNull() ? true : toBool(compactFlag);
+void checkLayers(const Value& layers) {
   std::vector<Value> levels = layers.isNull() ? std::vector<Value>() : rt::itemsOf(layers);
   if (levels.empty()) throw rt::Error("There is no hierarchy defined");
   for (size_t i = 0; i + 1 < levels.size(); ++i)
     if (dynEquals(levels[i], ContainerMode::List())) throw rt::Error("List is for bottom of hierarchy only");
+}
+
+/// The error texts of one run, each starting from its first text.
+struct ErrorTexts {
+  std::string modeError = "Container mode doesn't match key mode";
+  std::string invalidKey = "Invalid key";
+};
+rt::RunLocal<ErrorTexts> theErrorTexts;
+}  // namespace
+
+std::string& Hierarchy::MODE_ERROR() { return theErrorTexts->modeError; }
+std::string& Hierarchy::INVALID_KEY() { return theErrorTexts->invalidKey; }
+
+Hierarchy::Hierarchy(const Value& layers, const Value& compactFlag) : layers_(layers) {
+  compact = compactFlag.isNull() ? true : toBool(compactFlag);
+  checkLayers(layers);
+}
+
+void Hierarchy::setLayers(const Value& layers) {
+  checkLayers(layers);
+  layers_ = layers;
 }
 
 int Hierarchy::mode(size_t level) const {
@@ -57,10 +78,10 @@ Value Hierarchy::putElement(const Value& container, const Value& key, const Valu
   if (auto* l = container.list()) {
     l->add(value);
   } else if (container.isHash()) {
-    if (!key.isString()) throw rt::Error(MODE_ERROR);
+    if (!key.isString()) throw rt::Error(MODE_ERROR());
     container.dict()->set(key.sym(), value);
   } else if (auto* h = container.intHash()) {
-    if (!key.isInt()) throw rt::Error(MODE_ERROR);
+    if (!key.isInt()) throw rt::Error(MODE_ERROR());
     h->set(key.intValue(), value);
   }
   return value;
@@ -70,14 +91,14 @@ Value Hierarchy::getElement(const Value& container, const Value& key) {
   if (key.isNull()) throw rt::Error("Key is undefined");
   if (key.isInt()) {
     auto* h = container.intHash();
-    if (!h) throw rt::Error(MODE_ERROR);
+    if (!h) throw rt::Error(MODE_ERROR());
     return h->get(key.intValue());
   }
   if (key.isString()) {
-    if (!container.isHash()) throw rt::Error(MODE_ERROR);
+    if (!container.isHash()) throw rt::Error(MODE_ERROR());
     return container.dict()->get(key.sym());
   }
-  if (!container.isList()) throw rt::Error(MODE_ERROR);
+  if (!container.isList()) throw rt::Error(MODE_ERROR());
   Value found = Dynamo::querySingle(container, key);
   return found.isNull() ? Value() : Dynamo::get(found, Sym("item"));
 }
@@ -104,7 +125,7 @@ bool Hierarchy::apply(const Value& path, const Value& value) {
 
 Value Hierarchy::lookup(const Value& path) {
   std::vector<Value> keys = pathKeys(path);
-  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY);
+  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY());
   Value current = container_;
   for (const auto& key : keys) {
     if (current.isNull()) return {};
@@ -163,7 +184,7 @@ bool Hierarchy::removeUnder(const Value& container, size_t level, const Value& k
 
 bool Hierarchy::drop(const Value& path) {
   std::vector<Value> keys = pathKeys(path);
-  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY);
+  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY());
   if (keys.empty()) {
     if (!container_.isNull()) removeUnder(container_, 0, Value());
     container_ = Value();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "runtime/Registry.h"
 
 namespace orv::containers {
@@ -15,12 +17,20 @@ class Hierarchy : public rt::Object {
   ORV_CLASS(Hierarchy, rt::Object)
 
  public:
-  static constexpr const char* MODE_ERROR = "Container mode doesn't match key mode";
-  static constexpr const char* INVALID_KEY = "Invalid key";
+  /// The texts of the errors for a key of the wrong kind and a path too long: statics of the run,
+  /// writable by name, read when the error is thrown.
+  [[nodiscard]] static std::string& MODE_ERROR();
+  [[nodiscard]] static std::string& INVALID_KEY();
 
   /// `layers`: an array of `ContainerMode` values; throws "There is no hierarchy defined" for none
   /// and "List is for bottom of hierarchy only" for a list above the bottom.
   Hierarchy(const Value& layers, const Value& compact = Value());
+
+  [[nodiscard]] const Value& layers() const { return layers_; }
+  /// Replaces the levels, checked as the constructor checks them: every walk indexes the levels by
+  /// depth, so an empty list is refused, and so is a list above the bottom. The containers already
+  /// built stay as they are.
+  void setLayers(const Value& layers);
 
   Value putElement(const Value& container, const Value& key, const Value& value);
   Value getElement(const Value& container, const Value& key);

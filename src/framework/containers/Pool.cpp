@@ -11,7 +11,7 @@ namespace orv::containers {
 
 ORV_DEFINE_CLASS(Pool, "containers.Pool") {
   c.property("_objects", [](Pool& p) { return p.objects_; }, [](Pool& p, Value v) { p.objects_ = v; })
-      .property("_generator", [](Pool& p) { return p.generator_; })
+      .property("_generator", &Pool::generator, &Pool::setGenerator)
       .method("free", &Pool::free)
       .method("hooked", [](Pool& p, Value params) { return Value(p.hooked(params)); })
       .method("count", &Pool::count)
@@ -19,7 +19,9 @@ ORV_DEFINE_CLASS(Pool, "containers.Pool") {
   c.constructor([](rt::Args a) { return Ref<Object>(Pool::make(rt::arg(a, 0))); });
 }
 
-Pool::Pool(const Value& generator) {
+Pool::Pool(const Value& generator) { setGenerator(generator); }
+
+void Pool::setGenerator(const Value& generator) {
   if (auto* cls = generator.classRef()) {
     const rt::ClassInfo* info = &cls->info();
     generator_ = rt::fn([info] { return Value(info->create({})); });

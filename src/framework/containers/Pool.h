@@ -27,6 +27,10 @@ class Pool : public rt::Object {
   /// Takes an object back; null and objects already free are ignored.
   void free(const Value& object);
   [[nodiscard]] int count() const;
+  /// What makes a new object when none is free: a function of no arguments.
+  [[nodiscard]] const Value& generator() const { return generator_; }
+  /// A function, or a class, which becomes a function creating it by name with no arguments.
+  void setGenerator(const Value& generator);
 
  private:
   Value take(const Value& params);

@@ -81,8 +81,7 @@ void Program::start() {
 void Program::shutdown() {
   // Nothing made during the run may outlive the back end it shows on.
   if (loop_) reset();
-  if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
-  clip_ = nullptr;
+  detachClip();
   // Sounds of a window's device must not outlive it; the offscreen mixer needs none.
   platform::SoundMixer::install(nullptr);
   loop_.reset();
@@ -125,8 +124,7 @@ std::unique_ptr<platform::SoundMixer> Program::makeMixer() const {
 void Program::reset() {
   // The layers go first: they take their sprites and listeners off the stage, which outlives the run.
   display::ui::Layer::reset();
-  if (clip_ && clip_->parent()) clip_->parent()->removeChild(clip_.get());
-  clip_ = nullptr;
+  detachClip();
   // Everything else of the run goes at once: the context, the deferred calls, the timers, the frame
   // clip with its routines, the random source, the counts, the clock and what the game keeps.
   run_.clear();
@@ -134,6 +132,19 @@ void Program::reset() {
   stage().addChild(clip_.get());
   platform::SoundMixer::install(makeMixer());
   platform::setClock(manualClock_.get());
+}
+
+void Program::detachClip() {
+  for (platform::DisplayObject* clip : {static_cast<platform::DisplayObject*>(FrameRoutine::currentEventGenerator()),
+                                        static_cast<platform::DisplayObject*>(clip_.get())}) {
+    if (clip && clip->parent()) clip->parent()->removeChild(clip);
+  }
+  clip_ = nullptr;
+}
+
+platform::MovieClip& Program::frameClip() const {
+  platform::MovieClip* current = FrameRoutine::currentEventGenerator();
+  return current ? *current : *clip_;
 }
 
 void Program::run() { loop_->run(); }

@@ -90,8 +90,9 @@ class Program {
   [[nodiscard]] platform::MainLoop& loop() const { return *loop_; }
   /// The manual clock of a headless program; null when windowed.
   [[nodiscard]] platform::ManualClock* manualClock() const { return manualClock_.get(); }
-  /// The clip on the stage whose enter-frame drives the frame routines.
-  [[nodiscard]] platform::MovieClip& frameClip() const { return *clip_; }
+  /// The clip on the stage whose enter-frame drives the frame routines: the one the program put
+  /// there, or the one written in its place (`FrameRoutine::setEventGenerator`).
+  [[nodiscard]] platform::MovieClip& frameClip() const;
 
  private:
   /// Becomes the running program and installs its clock; throws while another one runs.
@@ -100,6 +101,9 @@ class Program {
   void start();
   /// Gives the process-wide state back and lets go of the back end (also after a failed start).
   void shutdown();
+  /// Takes the frame clip off the stage, which outlives the run: the program's, and the one
+  /// written in its place.
+  void detachClip();
   [[nodiscard]] std::unique_ptr<platform::SoundMixer> makeMixer() const;
 
   // The clock is declared first: the loop reads it when it is built and the back end's objects may

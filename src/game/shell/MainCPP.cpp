@@ -141,6 +141,14 @@ void MainCPP::onAddedToStage() {
                               })),
                               rt::Value(kDelay));
               })));
+
+  // The screen flow writes "dropGlContext" on its way to the level picker. The listener reads what
+  // rebuilding the display's context would depend on, the chip flag and then the full-screen
+  // choice, and takes no step: the back ends keep their context across the switch.
+  Context::on(ORV_SYM("dropGlContext"), rt::Value(rt::fn([](rt::Value) {
+                if (toBool(Context::lookup(ORV_SYM("g31_33"))))
+                  static_cast<void>(Context::lookup(ORV_SYM("currentProfile.fullScreen")));
+              })));
 }
 
 void MainCPP::close() {

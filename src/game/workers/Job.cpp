@@ -9,13 +9,7 @@
 namespace orv::game {
 
 ORV_DEFINE_CLASS(Job, "tests.orvathil.Job") {
-  c.property(
-       "params", [](Job& j) { return j.dropped() ? Value() : j.params.record(); },
-       [](Job& j, const Value& v) {
-         // Null is the description of a dropped job.
-         j.params = Job::Params::from(v);
-         j.dropped_ = v.isNull();
-       })
+  c.property("params", &Job::description, &Job::setDescription)
       .field("worker", &Job::worker)
       .field("finished", &Job::finished)
       .method("finish", [](Job& j) { j.finish(); });
@@ -62,6 +56,23 @@ Job::~Job() = default;
 
 Ref<Job> Job::make(Params description) { return rt::make<Job>(std::move(description)); }
 
+Ref<Job> Job::make(const Value& description) {
+  Ref<Job> job = make(Params::from(description));
+  job->written_ = description;
+  return job;
+}
+
+Value Job::description() const {
+  if (dropped_) return Value();
+  return written_.isNull() ? params.record() : written_;
+}
+
+void Job::setDescription(const Value& description) {
+  params = Params::from(description);
+  written_ = description;
+  dropped_ = description.isNull();
+}
+
 void Job::drop() {
   if (dropped_) return;
   Ref<Job> keep(this);
@@ -71,6 +82,7 @@ void Job::drop() {
   const bool done = finished;
   const Params description = std::move(params);
   params = Params();
+  written_ = Value();
   walkOrder = Value();
   if (!done && worker && !toBool(Context::lookup(ORV_SYM("level.level.disabledQueue")))) {
     // No action list: the worker walks back to the camp.

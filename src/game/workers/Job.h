@@ -19,7 +19,9 @@ class Worker;
 /// leaves the map and its `onDrop` (the level's refund) runs, all at most once. A finished job
 /// (its work done or interrupted) was paid for and its worker has moved on: dropping it only takes
 /// its mark away. Registered as "tests.orvathil.Job" with the fields `params` (the description as
-/// a record, null once dropped), `worker` and `finished` and the method `finish`.
+/// a record, null once dropped), `worker` and `finished` and the method `finish`. A description
+/// written by name, or given as a record, reads back by name as it was written, keys the typed
+/// fields do not know included.
 class Job final : public closures::IHook {
   ORV_CLASS(Job, closures::IHook)
 
@@ -52,8 +54,12 @@ class Job final : public closures::IHook {
   explicit Job(Params description);
   ~Job() override;
   static Ref<Job> make(Params description);
-  /// A job described by a record (see `Params::from`).
-  static Ref<Job> make(const Value& description) { return make(Params::from(description)); }
+  /// A job described by a record (see `Params::from`), which it keeps as it was given.
+  static Ref<Job> make(const Value& description);
+  /// The description by name: the record it was given or written, else its typed fields as one.
+  [[nodiscard]] Value description() const;
+  /// Takes a description written by name; null is the description of a dropped job.
+  void setDescription(const Value& description);
 
   bool dropped() override { return dropped_; }
   void drop() override;
@@ -69,6 +75,8 @@ class Job final : public closures::IHook {
 
  private:
   bool dropped_ = false;
+  // The record the description came from, whole; null when it came as typed fields.
+  Value written_;
 };
 
 /// The handle of the item under the pointer. The level makes it with only its drop routine and

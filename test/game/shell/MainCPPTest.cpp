@@ -12,6 +12,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
+#include "framework/Events.h"
 #include "framework/FrameRoutine.h"
 #include "framework/mvscore/Models.h"
 #include "framework/services/Storage.h"
@@ -287,6 +288,24 @@ TEST_F(MainCPPTest, TheChipTestLooksForEitherDriverUnderTheSystemFolder) {
     EXPECT_EQ(ctx("g31_33").boolValue(), c.expected);
     ASSERT_EQ(traces.lines.size(), 1u);
     EXPECT_EQ(traces.lines[0], std::string("IG >> ") + (c.expected ? "true" : "false"));
+  }
+}
+
+TEST_F(MainCPPTest, DroppingTheGraphicsContextIsHeardAndChangesNothing) {
+  startToFirstScreen();
+  if (HasFatalFailure()) return;
+  const Ref<Events>& events = Context::get_bindings()->events();
+  ASSERT_TRUE(events && events->hasListeners(ORV_SYM("dropGlContext")));
+  program->advance(0.2);  // the first start's own switch to full screen
+  const auto state = program->stage().displayState();
+  const Value fullScreen = ctx("currentProfile.fullScreen");
+  // On the chips it was meant for as on the others, the event reads and takes no step.
+  for (bool chip : {true, false}) {
+    Context::define(ORV_SYM("g31_33"), Value(chip));
+    Context::call(ORV_SYM("dropGlContext"), Value());
+    program->advance(0.2);
+    EXPECT_EQ(program->stage().displayState(), state);
+    EXPECT_TRUE(dynEquals(ctx("currentProfile.fullScreen"), fullScreen));
   }
 }
 
