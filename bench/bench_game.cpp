@@ -42,6 +42,7 @@
 #include "support/BenchProgram.h"
 #include "support/BenchFolder.h"
 #include "support/LevelBench.h"
+#include "support/RunOnce.h"
 #include "support/ShellSteps.h"
 
 
@@ -160,7 +161,7 @@ void BM_StartToMainMenu(benchmark::State& state) {
   rt::setTraceSink(std::move(quiet));
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_StartToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 /// One frame of the busiest level in play with the whole interface over it: the solution's clicks
 /// of its first 20 s played (the heroes busy with a queue of jobs), then frames measured while
@@ -232,7 +233,7 @@ void BM_GameFrameBusiestLevel(benchmark::State& state) {
   state.counters["missed_clicks"] = missed;
 }
 // A fixed count keeps the measured 10 s inside the jobs the clicks queued.
-BENCHMARK(BM_GameFrameBusiestLevel)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_GameFrameBusiestLevel)->Unit(benchmark::kMicrosecond)->Iterations(bench::iterations(600));
 
 /// The busiest level built from its file to playable, on the level alone (as a restart builds it,
 /// with its pictures already cached by a first build).
@@ -267,7 +268,9 @@ void BM_Restart100(benchmark::State& state) {
       state.SkipWithError("the level could not be entered");
       break;
     }
-    for (int i = 0; i < 100; ++i) {
+    // Run once, two restarts show that the first and a later one get through.
+    const int restarts = bench::runOnce() ? 2 : 100;
+    for (int i = 0; i < restarts; ++i) {
       if (!game.restart()) {
         state.SkipWithError(("restart " + std::to_string(i + 1) + " did not get through").c_str());
         break;

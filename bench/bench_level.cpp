@@ -33,6 +33,7 @@
 #include "support/BenchFolder.h"
 #include "support/BenchProgram.h"
 #include "support/LevelBench.h"
+#include "support/RunOnce.h"
 
 namespace orv {
 namespace {
@@ -75,7 +76,9 @@ BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 struct OwnLevels {
   explicit OwnLevels(const std::string& name) : folder(name), root(folder.path + "/") {
     for (const auto& entry : fs::directory_iterator(contentRoot())) {
-      if (entry.path().filename() != "maps") fs::create_symlink(entry.path(), root + entry.path().filename().string());
+      // An absolute target: the content folder may be named relative to the working folder (ORV_BUILD_DIR).
+      if (entry.path().filename() != "maps")
+        fs::create_symlink(fs::absolute(entry.path()), root + entry.path().filename().string());
     }
     platform::Files::createDirectories(root + "maps");
   }
@@ -103,9 +106,10 @@ void BM_LevelLoadScenery(benchmark::State& state) {
     return;
   }
   level.insert(at + std::string_view(R"("items": [)").size(), trees);
-  own.write("crowded", level);
+  // Under the first level's own name, so that its back picture (and all else found by the name) is there.
+  own.write(kLevel, level);
   bench::Program program;
-  LevelBench bench("crowded", root);
+  LevelBench bench(kLevel, root);
   if (!bench.load(program, 100000)) {  // fills the picture cache, as a restart finds it
     state.SkipWithError("the level never finished building");
     return;
@@ -312,7 +316,7 @@ void BM_LevelRefuseShape(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LevelRefuseShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LevelRefuseShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 /// The level in play: its timer and production cycle running, the three heroes running between
 /// the camp and the far end of the road, the water animating.
@@ -355,7 +359,7 @@ void BM_LevelFrame(benchmark::State& state) {
   for (const Value& end : ends) end.as<Entity>()->drop();
 }
 // A fixed count keeps the played time (10 s) well inside the level's clock.
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(bench::iterations(600));
 
 }  // namespace
 }  // namespace orv

@@ -20,6 +20,7 @@
 #include "platform/time/Clock.h"
 #include "runtime/Function.h"
 #include "runtime/Trace.h"
+#include "support/RunOnce.h"
 
 namespace orv::game {
 namespace {
@@ -90,7 +91,7 @@ void BM_StartToMenu(benchmark::State& state) {
   state.counters["shown_s"] = shown;
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_StartToMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 }  // namespace
 }  // namespace orv::game

@@ -48,6 +48,7 @@
 #include "runtime/Trace.h"
 #include "support/BenchFolder.h"
 #include "support/LevelBench.h"
+#include "support/RunOnce.h"
 #include "support/ShellSteps.h"
 
 namespace orv::game {
@@ -61,7 +62,7 @@ using rt::Value;
 constexpr const char* kBusiest = "levelA7";
 constexpr double kFrame = 1.0 / 60.0;
 /// How long the main loop runs a screen once it is up.
-constexpr double kMeasureSeconds = 10.0;
+double measureSeconds() { return bench::runOnce() ? 1.0 : 10.0; }
 
 using bench::residentBytes;
 using bench::TempFolder;
@@ -218,7 +219,7 @@ void runScreen(benchmark::State& state, Screen screen) {
       break;
     }
     game->frames(60);
-    game->measure(state, kMeasureSeconds);
+    game->measure(state, measureSeconds());
     if (screen == Screen::BusiestLevel) state.counters["missed_clicks"] = missed;
   }
   rt::setTraceSink(std::move(quiet));

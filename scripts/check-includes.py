@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the includes of src/ against the layer order and for cycles between folders.
+"""Checks the includes of src/ against the layer order, the game's folder order and for cycles between folders.
 
-The layers may use only those before them: runtime < platform < framework < game < app. The back ends
+The layers may use only those before them: runtime < platform < framework < game < app. Inside the game,
+each folder may use only the folders of the tiers before its own (GAME_ORDER). The back ends
 platform/sdl and platform/offscreen sit on top of the rest of platform: the other platform folders do not
 include them. The offscreen back end draws with the SDL canvas, so it may include platform/sdl (the cycle
 search keeps that one way). Between any two folders the includes run one way only;
-an include that closes a cycle fails, with the cycle shown. The exceptions below (WIRING, ALLOWED_EDGES)
-are the only ones allowed.
+an include that closes a cycle fails, with the cycle shown. The exceptions below (WIRING, ALLOWED_EDGES,
+BACK_UP) are the only ones allowed.
 
   scripts/check-includes.py [SRC_DIR]     check (default: src/ next to this script)
   scripts/check-includes.py --self-test   check the checker on small trees
@@ -18,6 +19,22 @@ import sys
 import tempfile
 
 LAYERS = ["runtime", "platform", "framework", "game", "app"]
+
+# The game's folders in tiers: a folder includes only folders of earlier tiers, so folders of one tier never
+# include each other (a dialog does not include a menu). A new folder of the game takes its place here.
+GAME_ORDER = [
+    # Nothing of the game below them.
+    ["game/map", "game/effects", "game/player", "game/editor"],
+    ["game/workers"],
+    ["game/mapItems"],
+    ["game/level"],
+    ["game/shell"],
+    ["game/interfaces/widgets"],
+    ["game/interfaces/indicators", "game/interfaces/overlay", "game/interfaces/dialogs", "game/interfaces/menus"],
+    # The registrations of the interfaces and of the whole game.
+    ["game/interfaces"],
+    ["game"],
+]
 BACK_ENDS = {"platform/sdl", "platform/offscreen"}
 
 # Files whose includes of other folders are left out of the back-end rule and the cycle search, each
@@ -42,9 +59,18 @@ ALLOWED_EDGES = {
     # one unit. The root package's lower half (Dynamo, IData, Maths) is what they use.
     ("framework/closures", "framework"): "closures.Async is an Entity; Pin and Async use Dynamo/IData",
     ("framework/containers", "framework"): "the containers are Entities built from Dynamo records",
+}
+
+# The includes that run back up the game's folder order, (file, included path), each with its reason. They
+# are left out of the cycle search too; one no longer made is an error, so the list stays true.
+BACK_UP = {
+    # The controller creates the menu button by the class path the dialogs and menus use, one constant.
+    ("game/shell/Main.cpp", "game/interfaces/widgets/MenuButton.h"): "the menu button's class path is one constant",
     # The map items reach their level through their own interface (mapItems/ItemLevel), but a hint shows
     # the game's texts through the controller, which with the animation tables reads the items' rules.
-    ("game/mapItems", "game/shell"): "a hint's texts come through Main::loc; the shell reads GRules",
+    ("game/mapItems/Hint.cpp", "game/shell/Main.h"): "a hint's texts come through Main::loc",
+    # The start without a window is a program of its own, which registers the game as the entry point does.
+    ("game/shell/HeadlessStart.cpp", "game/Package.h"): "the headless start registers the game's packages",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -52,6 +78,28 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 def layer_of(folder):
     return folder.split("/", 1)[0]
+
+
+def game_tier(folder):
+    """The folder's tier in GAME_ORDER, or None."""
+    for tier, folders in enumerate(GAME_ORDER):
+        if folder in folders:
+            return tier
+    return None
+
+
+def against_game_order(folder, to):
+    """Why an include from one game folder of another runs against the game's folder order, or None."""
+    if layer_of(folder) != "game" or layer_of(to) != "game":
+        return None
+    for f in (folder, to):
+        if game_tier(f) is None:
+            return f"{f} has no place in the game's folder order (GAME_ORDER)"
+    if game_tier(to) > game_tier(folder):
+        return f"{folder} is below {to} in the game's folder order"
+    if game_tier(to) == game_tier(folder):
+        return f"{folder} and {to} are of one tier of the game's folder order"
+    return None
 
 
 def scan(src):
@@ -107,10 +155,12 @@ def cycles(edges):
     return found
 
 
-def check(src):
+def check(src, back_up=None):
+    back_up = BACK_UP if back_up is None else back_up
     errors = []
     edges = {}
     where = {}
+    used = set()
     for rel, number, folder, to, target in scan(src):
         at = f"{rel}:{number}"
         if to == folder:
@@ -118,6 +168,12 @@ def check(src):
         frm_layer, to_layer = layer_of(folder), layer_of(to)
         if frm_layer in LAYERS and to_layer in LAYERS and LAYERS.index(to_layer) > LAYERS.index(frm_layer):
             errors.append(f"{at}: {frm_layer} includes {target} from the later layer {to_layer}")
+        wrong_way = against_game_order(folder, to)
+        if (rel, target) in back_up and wrong_way:
+            used.add((rel, target))
+            continue
+        if wrong_way:
+            errors.append(f"{at}: includes {target}, but {wrong_way}")
         if rel in WIRING:
             continue
         if to in BACK_ENDS and folder not in BACK_ENDS:
@@ -130,35 +186,57 @@ def check(src):
         members = set(component)
         links = [f"  {a} -> {b} ({where[(a, b)]})" for a in component for b in sorted(edges.get(a, ())) if b in members]
         errors.append("include cycle between " + ", ".join(component) + ":\n" + "\n".join(links))
+    for rel, target in sorted(set(back_up) - used):
+        errors.append(f"{rel}: no longer includes {target} against the game's folder order; take it out of BACK_UP")
     return errors
 
 
 def self_test():
-    def tree(files):
-        d = tempfile.mkdtemp()
-        for path, text in files.items():
-            os.makedirs(os.path.join(d, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(d, path), "w", encoding="utf-8") as f:
-                f.write(text)
-        return d
+    def checked(files, back_up):
+        with tempfile.TemporaryDirectory() as d:
+            for path, text in files.items():
+                os.makedirs(os.path.join(d, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(d, path), "w", encoding="utf-8") as f:
+                    f.write(text)
+            return check(d, back_up)
 
+    hint = ("game/mapItems/Hint.cpp", "game/shell/Main.h")
+    # (name, files, errors expected, the includes allowed back up; none unless given)
     cases = [
         ("clean", {"runtime/A.h": "", "platform/io/B.h": '#include "runtime/A.h"\n'}, 0),
         ("against the layers", {"runtime/A.h": '#include "platform/io/B.h"\n', "platform/io/B.h": ""}, 1),
         ("cycle", {"platform/a/A.h": '#include "platform/b/B.h"\n', "platform/b/B.h": '#include "platform/a/A.h"\n'}, 1),
         ("back end", {"platform/io/A.h": '#include "platform/sdl/S.h"\n', "platform/sdl/S.h": ""}, 1),
-        # An allowed pair leaves out its own direction only: the game's other folders keep one order.
-        ("allowed pair", {"game/mapItems/I.h": '#include "game/shell/S.h"\n',
-                          "game/shell/S.h": '#include "game/mapItems/I.h"\n'}, 0),
-        ("other game folders", {"game/mapItems/I.h": '#include "game/shell/S.h"\n#include "game/level/L.h"\n',
-                                "game/shell/S.h": '#include "game/mapItems/I.h"\n',
-                                "game/level/L.h": '#include "game/mapItems/I.h"\n'}, 1),
+        # An allowed pair leaves out its own direction only: the other folders keep one order.
+        ("allowed pair", {"framework/closures/C.h": '#include "framework/E.h"\n',
+                          "framework/E.h": '#include "framework/closures/C.h"\n'}, 0),
+        ("other framework folders", {"framework/closures/C.h": '#include "framework/E.h"\n#include "framework/display/D.h"\n',
+                                     "framework/E.h": '#include "framework/closures/C.h"\n',
+                                     "framework/display/D.h": '#include "framework/closures/C.h"\n'}, 1),
+        ("down the game's order", {"game/interfaces/dialogs/D.h": '#include "game/interfaces/widgets/W.h"\n'
+                                                                  '#include "game/shell/S.h"\n',
+                                   "game/shell/S.h": '#include "game/level/L.h"\n', "game/level/L.h": "",
+                                   "game/interfaces/widgets/W.h": ""}, 0),
+        ("a dialog including a menu", {"game/interfaces/dialogs/D.h": '#include "game/interfaces/menus/M.h"\n',
+                                       "game/interfaces/menus/M.h": ""}, 1),
+        ("back up the game's order", {"game/map/M.h": '#include "game/workers/W.h"\n', "game/workers/W.h": ""}, 1),
+        ("a game folder out of the order", {"game/lodge/L.h": '#include "game/map/M.h"\n', "game/map/M.h": ""}, 1),
+        # A named include back up is allowed, and only that one: the same folders' other includes are not.
+        ("named include back up", {"game/mapItems/Hint.cpp": '#include "game/shell/Main.h"\n',
+                                   "game/shell/Main.h": '#include "game/mapItems/I.h"\n', "game/mapItems/I.h": ""},
+         0, {hint: "texts"}),
+        ("another include back up", {"game/mapItems/Hint.cpp": '#include "game/shell/Main.h"\n',
+                                     "game/mapItems/I.h": '#include "game/shell/S.h"\n',
+                                     "game/shell/Main.h": "", "game/shell/S.h": ""}, 1, {hint: "texts"}),
+        ("a named include no longer made", {"game/mapItems/Hint.cpp": "", "game/shell/Main.h": ""}, 1, {hint: "texts"}),
     ]
     failed = 0
-    for name, files, expected in cases:
-        got = len(check(tree(files)))
-        if got != expected:
-            print(f"self-test {name}: {got} errors, expected {expected}")
+    for name, files, expected, *back_up in cases:
+        got = checked(files, back_up[0] if back_up else {})
+        if len(got) != expected:
+            print(f"self-test {name}: {len(got)} errors, expected {expected}")
+            for e in got:
+                print("  " + e)
             failed += 1
     return failed
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under AddressSanitizer/LeakSanitizer/UBSan,
-# then each fuzz target for a while.
+# then each benchmark once, then each fuzz target for a while.
 #   ORV_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 skips fuzzing)
 #   ORV_JOBS          parallel build jobs (default: all cores)
 set -euo pipefail
@@ -34,8 +34,8 @@ python3 scripts/check-includes.py
 stage "build"
 # One build serves every test and the fuzz targets: clang under AddressSanitizer, LeakSanitizer and
 # UBSan, so that a fault shows where it happens; warnings are errors; every library carries libFuzzer's
-# coverage, and only the fuzz executables link libFuzzer. The benchmarks are compiled too
-# (scripts/bench.sh runs them from a Release build).
+# coverage, and only the fuzz executables link libFuzzer. The benchmarks are compiled too, and run
+# once below (scripts/bench.sh measures them from a Release build).
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -51,6 +51,13 @@ echo "The ten slowest:"
 grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
   sort -rn | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 [ "$status" -eq 0 ] || exit "$status"
+
+stage "benchmarks, each once"
+# Each benchmark once at its smallest setting from the same build, so that one that crashes or reports
+# an error fails here rather than in the next measurement (scripts/bench.sh measures, from a Release
+# build). The window benchmarks need the display.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_display python3 scripts/bench-once.py build-asan/bench "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   stage "fuzzing, ${fuzz_seconds}s per target, ${jobs} at a time"

@@ -70,14 +70,18 @@ class OverlayLoad {
       items_.push_back(Entity::create(record({{"strict", false}, {"pos", pos}, {"progress", 0}})));
       const Value hover = HoverParams::ItemReady(Value(items_.back()), Value(), Value(kinds[i]),
                                                  record({{"gold", 10 + i}, {"food", 3}}), record({{"wood", 2 + i}}), Value());
-      popups_.push_back(record({{"hover", hover}, {"groundMark", record({{"size", "medium"}, {"color", i % 2 ? "red" : "green"}, {"pos", pos}})}}));
+      popups_.push_back(
+          {hover, orv::game::MapOverlay::GroundSpot{Value("medium"), Value(i % 2 ? "red" : "green"), pos}});
       const char* resource = i % 2 ? "gold" : "wood";
       yields_.push_back(record({{"pos", pos}, {"resources", record({{resource, 1 + i}})}, {"sound", false}}));
     }
   }
 
   void frame(int frame) {
-    if (frame % 10 == 0) overlay_->show(popups_[static_cast<size_t>(frame / 10 % 4)]);
+    if (frame % 10 == 0) {
+      const Popup& shown = popups_[static_cast<size_t>(frame / 10 % 4)];
+      overlay_->show(shown.hover, shown.ground);
+    }
     if (frame % 3 == 0) overlay_->showEmission(yields_[static_cast<size_t>(frame / 3 % 4)]);
   }
 
@@ -87,7 +91,13 @@ class OverlayLoad {
   orv::rt::Ref<orv::game::interfaces::Hover> hover_;
   orv::rt::Ref<orv::game::interfaces::MapInterface> overlay_;
   std::vector<orv::rt::Ref<Entity>> items_;
-  std::vector<Value> popups_, yields_;
+  /// What the level hands the overlay for one item: the panel's value and the ellipse's place.
+  struct Popup {
+    Value hover;
+    orv::game::MapOverlay::GroundSpot ground;
+  };
+  std::vector<Popup> popups_;
+  std::vector<Value> yields_;
 };
 
 /// The items of each task panel's task.

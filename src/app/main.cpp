@@ -6,10 +6,9 @@
 
 #include "app/ApplicationMain.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// In a sanitized build: SDL's D-Bus connection lives until the process ends, by the library's design.
+// Read only under the leak checker (clang defines no macro that says so): SDL's D-Bus connection
+// lives until the process ends, by the library's design.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

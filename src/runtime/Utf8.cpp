@@ -105,6 +105,12 @@ size_t charLength(std::string_view s, size_t at) {
   return length;
 }
 
+size_t length(std::string_view s) {
+  size_t n = 0;
+  for (size_t at = 0; at < s.size(); at += charLength(s, at)) ++n;
+  return n;
+}
+
 void append(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -18,6 +18,11 @@ inline constexpr char32_t kNotAChar = 0xFFFFFFFF;
 /// sequence is returned as `kNotAChar` with length 1.
 [[nodiscard]] char32_t decode(std::string_view s, size_t at, size_t& length);
 
+/// The number of characters of `s` as a walk by `decode` reads it: each well-formed sequence is one,
+/// and so is each byte that starts none (drawn as a replacement character), so stray continuation
+/// bytes count one each. Linear in the bytes.
+[[nodiscard]] size_t length(std::string_view s);
+
 /// Appends the UTF-8 form of a character.
 void append(std::string& out, char32_t c);
 

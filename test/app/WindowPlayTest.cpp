@@ -1,7 +1,8 @@
 // The game's executable played through its real window on a virtual X screen, driven only by
 // synthetic pointer and key events from outside the process: a first start, a new player, a
-// difficulty, the first level won by the clicks of its generated solution, the quit through the
-// game's own menu, and a second start that finds the player and the result again.
+// difficulty, the first level's hints clicked away and the level won by the clicks of its generated
+// solution, the quit through the game's own menu, and a second start that finds the player and the
+// result again.
 //
 // Where to click comes from the screens' layout code (noted at each place) and, on the map, from the
 // level file; every wait polls the window's pixels for the change the step should make. Each step
@@ -198,6 +199,17 @@ struct Picture {
       n += (p >> 16 & 255) > 150 && (p >> 8 & 255) > 130;
     });
     return n;
+  }
+  /// The mean of the channels over the box, 0 to 255.
+  [[nodiscard]] double light(const Box& b) const {
+    double sum = 0;
+    int n = 0;
+    forEach(b, [&](int x, int y) {
+      const uint32_t p = at(x, y);
+      for (int s : {16, 8, 0}) sum += p >> s & 255;
+      n += 3;
+    });
+    return n ? sum / n : 0;
   }
   /// The mean difference of the channels over the box, 0 to 255.
   [[nodiscard]] double difference(const Picture& other, const Box& b) const {
@@ -750,7 +762,24 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
   ASSERT_TRUE(waitFor(kStartButton, true, 120)) << "level: no start button";
   pause(1);
   shot("first-level-start");
+  const Picture underStart = window_->capture();
   ASSERT_TRUE(clickAway(kStart[0], kStart[1], kStartButton)) << "level: the start button does nothing";
+
+  // The level's hints, one after another from its start: each darkens the stage (more than the
+  // start screen's shade) but for a hole over what it shows, and a click anywhere takes it away,
+  // for the next one or the game.
+  const Box topBar{300, 8, 400, 28};
+  auto darkened = [&](const Picture& p) { return p.light(topBar) < 0.75 * underStart.light(topBar); };
+  int hints = 0;
+  while (waitFor(darkened, 10)) {
+    pause(0.8);
+    shot("first-hint-" + std::to_string(++hints));
+    const Picture held = window_->capture();
+    window_->click(kCentre[0], 740);
+    ASSERT_TRUE(waitFor([&](const Picture& p) { return p.difference(held, Box{0, 0, 1024, 768}) > 2; }, 10))
+        << "hint " << hints << ": a click does not take it away";
+  }
+  EXPECT_GE(hints, 6) << "the first level shows a new player what to click";
   const Picture opening = window_->capture();
   const auto started = Clock::now();
   shot("first-level-playing");

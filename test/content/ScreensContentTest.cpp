@@ -18,12 +18,14 @@
 #include "StoryArt.h"
 #include "Texts.h"
 #include "game/interfaces/menus/LevelPicker.h"
+#include "game/level/LevelTable.h"
 #include "game/mapItems/GRules.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
 
 namespace orv {
@@ -232,6 +234,12 @@ TEST(ScreenTexts, EveryTitleAndSentenceFitsThePictureItIsDrawnOn) {
     for (const char* key : c.keys) {
       SCOPED_TRACE(std::string(c.picture) + " " + c.font + " " + key);
       EXPECT_EQ(inkOnPicture(f, font(c.font), loc(key), f.w / 2.0, f.h / 2.0 + c.dy, 4), "");
+      // The pediment's frieze has its triglyphs at its ends, 38 px in: the texts run between them.
+      if (std::string(c.picture) != "interface/fronton") continue;
+      const Font::Box ink = font(c.font).ink(loc(key));
+      const double left = f.w / 2.0 - font(c.font).width(loc(key)) / 2.0;
+      EXPECT_GE(left + ink.left, 38 + 4) << "\"" << loc(key) << "\" runs over the left triglyph";
+      EXPECT_LE(left + ink.right, f.w - 38 - 4) << "\"" << loc(key) << "\" runs over the right triglyph";
     }
   }
 }
@@ -552,6 +560,142 @@ TEST(StoryBook, EveryPageFillsThePageAndStaysOnIt) {
     EXPECT_GE(double(width) * height, 0.5 * (kPageRight - kPageLeft) * (kPageBottom - kPageTop))
         << "pictures and text leave most of the page empty: " << width << " x " << height;
   }
+}
+
+// ---- The tutorial
+
+/// The rows a hint's message breaks into, as the game's text lays it out: cut at spaces and
+/// punctuation, each piece as wide as its glyphs with `spacing` between them, a new row where the
+/// next piece (not a separator) would pass `wrap`.
+std::vector<std::string> wrapped(const Font& f, const std::string& text, double wrap, double spacing) {
+  auto measure = [&](const std::string& t) {
+    double w = 0;
+    for (unsigned char c : t) w += f.width(c) + spacing;
+    return t.empty() ? 0 : w - spacing;
+  };
+  auto separator = [](const std::string& t) { return t.size() == 1 && std::string(" .,;:!?").find(t[0]) != std::string::npos; };
+  std::vector<std::string> rows;
+  std::string row;
+  double used = 0;
+  auto place = [&](const std::string& t) {
+    const double w = measure(t);
+    if (used > 0 && wrap < used + w && !separator(t)) {
+      rows.push_back(row);
+      row = t;
+      used = w;
+      return;
+    }
+    row += t;
+    used += w;
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::string(" .,;:!?").find(text[i]) == std::string::npos) continue;
+    if (i > start) place(text.substr(start, i - start));
+    place(text.substr(i, 1));
+    start = i + 1;
+  }
+  if (start < text.size()) place(text.substr(start));
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
+
+/// The bubble's three pictures stacked as the hint stacks them for a bubble `h` tall: the middle
+/// centred, the top hanging 5 px above the top edge, the bottom 5 px below the bottom edge.
+/// Answers the alpha of the whole, from 10 px above the bubble to 10 px below it.
+Pill bubble(int h) {
+  const Frame middle = frame("interface/hintCenter"), top = frame("interface/hintTop"), bottom = frame("interface/hintBottom");
+  Pill p;
+  p.w = std::max({middle.w, top.w, bottom.w});
+  p.h = h + 20;
+  p.a.assign(static_cast<size_t>(p.w * p.h), 0);
+  auto over = [&](const Frame& f, int dy) {
+    for (int y = 0; y < f.h; ++y)
+      for (int x = 0; x < f.w; ++x) {
+        const int ty = y + dy + 10, tx = x + (p.w - f.w) / 2;
+        if (ty < 0 || ty >= p.h) continue;
+        const int src = f.a(x, y);
+        int& dst = p.a[static_cast<size_t>(ty * p.w + tx)];
+        dst = src + dst * (255 - src) / 255;
+      }
+  };
+  over(middle, (h - middle.h) / 2);
+  over(bottom, h - bottom.h + 5);
+  over(top, -5);
+  return p;
+}
+
+// A level's hint as the game draws it: its message wraps in 220 px of infoFont with a letter
+// spacing of 1, its rows `interval` -10 apart, 20 px in from the bubble's edges; the bubble is 260
+// px wide and 60 px taller than the message (90 at least); it stands 60 px from the point it shows,
+// on the side its `align` names, with its arrow's near end 25 px inside it. The bubble's pictures
+// close around any such height without a gap or a corner sticking out, the arrow leaves the
+// message clear, and nothing of it all leaves the stage.
+TEST(Tutorial, EveryHintFitsItsBubbleAndItsBubbleTheStage) {
+  const Font& info = font("infoFont");
+  int hints = 0;
+  for (const auto& level : game::LevelTable::levels()) {
+    const std::string name = level.name;
+    const Value doc = Json::parseFile(path("maps/" + name + ".json"));
+    rt::forEachItem(doc.dict()->get(rt::Sym("items")), [&](const Value& entry) {
+      if (entry.dict()->get(rt::Sym("item")).str() != "hint") return;
+      ++hints;
+      const std::string key = entry.dict()->get(rt::Sym("text")).str();
+      SCOPED_TRACE(name + " " + key);
+      const std::vector<std::string> rows = wrapped(info, loc(key), 220, 1);
+      const int textH = rows.empty() ? 0 : static_cast<int>(rows.size() - 1) * (info.height() - 10) + info.height();
+      const int h = std::max(textH + 60, 90);
+      const Pill p = bubble(h);
+      EXPECT_EQ(notches(p), 0) << "the bubble's pictures leave gaps or corners at a height of " << h;
+      int row = 0;
+      for (int y = 10; y < h + 10; ++y) row += p.at(p.w / 2, y) >= 128 ? 1 : 0;
+      EXPECT_EQ(row, h) << "the bubble's pictures leave part of its " << h << " px open";
+      for (int y : {0, 1, 2, 3, h + 16, h + 17, h + 18, h + 19})
+        EXPECT_LT(p.at(p.w / 2, y), 128) << "a picture reaches past the bubble's rim at a height of " << h;
+
+      // A point of the stage, or the uid of an item: where it stands.
+      Value aim = entry.dict()->get(rt::Sym("target"));
+      if (aim.isString())
+        rt::forEachItem(doc.dict()->get(rt::Sym("items")), [&](const Value& other) {
+          const Value uid = other.dict()->get(rt::Sym("uid"));
+          if (uid.isString() && uid.str() == aim.str()) aim = other.dict()->get(rt::Sym("fPos"));
+        });
+      const std::vector<Value> target = aim.isArray() ? rt::itemsOf(aim) : std::vector<Value>{};
+      ASSERT_EQ(target.size(), 2u) << "the hint shows no point of the stage";
+      const double tx = target[0].floatValue(), ty = target[1].floatValue();
+      const std::string side = entry.dict()->get(rt::Sym("align")).str();
+      // The arrow's near end lies 25 px into the bubble, under the message's 20 px margin at most.
+      const std::map<std::string, std::string> arrows = {
+          {"top", "interface/arrowDown"}, {"bottom", "interface/arrowUp"}, {"left", "interface/arrowRight"}, {"right", "interface/arrowLeft"}};
+      ASSERT_TRUE(arrows.count(side)) << "no side: " << side;
+      const Frame arrow = frame(arrows.at(side));
+      const bool upright = side == "top" || side == "bottom";
+      const int length = upright ? arrow.h : arrow.w;
+      int inner = length;
+      for (int y = 0; y < arrow.h; ++y)
+        for (int x = 0; x < arrow.w; ++x) {
+          if (arrow.a(x, y) <= 64) continue;
+          const int fromNearEnd = side == "top" ? y : side == "bottom" ? arrow.h - 1 - y : side == "left" ? x : arrow.w - 1 - x;
+          inner = std::min(inner, fromNearEnd);
+        }
+      EXPECT_GE(inner, 25 - 20) << "the arrow covers the message";
+      const double reach = length - 25;
+      // The bubble with its rims, then the arrow beyond it.
+      double left = tx - 130, top = ty + 60, right = tx + 130, bottom = ty + 60 + h;
+      if (side == "top") {
+        top = ty - 60 - h, bottom = ty - 60 + reach;
+      } else if (side == "bottom") {
+        top -= reach;
+      } else {
+        left = side == "left" ? tx - 60 - 260 : tx + 60 - reach;
+        right = side == "left" ? tx - 60 + reach : tx + 60 + 260;
+        top = ty - h / 2.0, bottom = ty + h / 2.0;
+      }
+      EXPECT_TRUE(left >= 0 && right <= 1024 && top - 5 >= 0 && bottom + 5 <= 768)
+          << "the bubble spans " << left << ".." << right << " x " << top << ".." << bottom << " of the 1024 x 768 stage";
+    });
+  }
+  EXPECT_GT(hints, 0);
 }
 
 // ---- The level map

@@ -38,6 +38,8 @@ TEST(Ground, TheLevelShowsItsGroundUnderItsItems) {
   const std::string level = "levelO0";
   Playthrough game;
   game.enterLevel(level, "normalMode");
+  // The level's hints read and clicked away: each darkens the stage.
+  while (game.waitUntil(&Playthrough::hintShown, 2 * 60)) ASSERT_TRUE(game.readHint());
   game.seconds(5);
   const auto shot = game.capture();
   if (const char* dir = std::getenv("ORV_BUILD_DIR")) shot->savePng(std::string(dir) + "/level_ground.png");

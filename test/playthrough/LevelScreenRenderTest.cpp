@@ -17,6 +17,8 @@ using rt::Value;
 TEST(LevelScreen, AFewSecondsIntoTheFirstLevelLooksLikeItsReference) {
   Playthrough game;
   game.enterLevel("levelO0", "normalMode");
+  // The first level's hints read and clicked away, as a new player does.
+  while (game.waitUntil(&Playthrough::hintShown, 2 * 60)) ASSERT_TRUE(game.readHint());
   // Both piles ordered: the workers set off along the road.
   ASSERT_TRUE(game.click("pile2"));
   ASSERT_TRUE(game.click("pile1"));

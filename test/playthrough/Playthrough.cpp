@@ -251,6 +251,24 @@ bool Playthrough::click(const std::string& uid) {
   return true;
 }
 
+bool Playthrough::hintShown() { return toBool(value("hintBlockScreen.visible")); }
+
+bool Playthrough::readHint() {
+  if (!hintShown()) return false;
+  // A corner of the stage: the holes stand over the items and panels a hint shows.
+  for (const rt::Point p : {rt::Point{512, 760}, rt::Point{8, 760}, rt::Point{1016, 400}}) {
+    program_->backend->injectPointerMove(p.x, p.y);
+    pointer_ = p;
+    step(1);
+    program_->backend->injectPointerDown(p.x, p.y);
+    step(1);
+    program_->backend->injectPointerUp(p.x, p.y);
+    step(1);
+    if (!hintShown()) return true;
+  }
+  return false;
+}
+
 ::testing::AssertionResult Playthrough::expect(const std::string& path, const Value& expected) {
   const Value actual = value(path);
   if (dynEquals(actual, expected)) return ::testing::AssertionSuccess();

@@ -68,6 +68,11 @@ class Playthrough {
   bool hover(const std::string& uid);
   /// `hover`, then a press and a release of the button there.
   bool click(const std::string& uid);
+  /// Whether a tutorial hint is up: its overlay darkens the stage and takes every click.
+  [[nodiscard]] static bool hintShown();
+  /// Clicks a hint away as a player does once it is read: a press and a release on its overlay,
+  /// away from the hole over what the hint shows. Answers whether the overlay went.
+  bool readHint();
   /// Plays frames until `condition` holds, at most `maxFrames`; answers whether it held.
   bool waitUntil(const std::function<bool()>& condition, int maxFrames);
   void frames(int n);

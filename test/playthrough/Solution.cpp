@@ -90,9 +90,23 @@ Solution Solution::ofLevel(const std::string& level) {
 SolutionRun play(Playthrough& game, const Solution& solution, const std::string& mode, double slack) {
   game.enterLevel(solution.level, mode);
   SolutionRun run;
+  // The times count running game time: frames while a hint holds the game do not count.
+  int held = 0;
+  auto playing = [&] { return game.frame() - held; };
+  // One frame, or a hint read and clicked away as a player would.
+  auto step = [&] {
+    if (Playthrough::hintShown()) {
+      const int before = game.frame();
+      if (!game.readHint()) throw rt::Error(Value(solution.level + ": a hint does not go on a click"));
+      held += game.frame() - before;
+      return;
+    }
+    game.frames(1);
+  };
   for (const Solution::Click& c : solution.clicks) {
     const int due = static_cast<int>(std::lround(c.at / Playthrough::kFrame));
-    if (game.frame() < due) game.frames(due - game.frame());
+    while (playing() < due) step();
+    while (Playthrough::hintShown()) step();
     std::string uid = c.uid;
     for (const std::string& choice : c.anyOf) {
       display::Element& item = Playthrough::item(choice);
@@ -106,7 +120,7 @@ SolutionRun play(Playthrough& game, const Solution& solution, const std::string&
   }
   const double delay = rt::numericValue(Playthrough::value("level.level.completionDelay"));
   const int limit = static_cast<int>(std::lround((solution.finish + delay + kCompletionPause + slack) / Playthrough::kFrame));
-  game.waitUntil([&game] { return game.result().has_value(); }, std::max(0, limit - game.frame()));
+  while (!game.result().has_value() && playing() < limit) step();
   run.result = game.result();
   run.frames = game.frame();
   return run;

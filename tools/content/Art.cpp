@@ -652,10 +652,18 @@ void icon(cairo_t* cr, const Art& a, double w, double h, double t) {
     cairo_close_path(cr);
     fillStroke(cr, Color::hex(0xF2F0EA), 1.5 * s);
   } else if (r == "mana") {
-    cairo_move_to(cr, cx, cy - 13 * s);
-    cairo_curve_to(cr, cx + 12 * s, cy, cx + 10 * s, cy + 12 * s, cx, cy + 12 * s);
-    cairo_curve_to(cr, cx - 10 * s, cy + 12 * s, cx - 12 * s, cy, cx, cy - 13 * s);
-    fillStroke(cr, Color::hex(0x4A7AF0).shade(0.2 * std::sin(t * kTau)), 1.5 * s);
+    // The mana crystals a hero prays at, in small (a drop would read as water): three blue points,
+    // the middle one the tallest.
+    for (int i = -1; i <= 1; ++i) {
+      const double x = cx + i * 7 * s, top = cy - (i == 0 ? 13 : 6) * s;
+      cairo_move_to(cr, x - 4 * s, cy + 12 * s);
+      cairo_line_to(cr, x - 4 * s, top + 5 * s);
+      cairo_line_to(cr, x, top);
+      cairo_line_to(cr, x + 4 * s, top + 5 * s);
+      cairo_line_to(cr, x + 4 * s, cy + 12 * s);
+      cairo_close_path(cr);
+      fillStroke(cr, Color::hex(0x4A7AF0).shade(0.1 * i + 0.2 * std::sin(t * kTau)), 1.2 * s);
+    }
   } else if (r == "orichalcum") {
     cairo_move_to(cr, cx - 13 * s, cy + 8 * s);
     cairo_line_to(cr, cx - 8 * s, cy - 6 * s);
@@ -826,6 +834,10 @@ void arrow(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double rot[] = {0, kPi, -kPi / 2, kPi / 2};
   cairo_rotate(cr, rot[std::clamp(a.variant, 0, 3)]);
   const double s = std::min(w, h) / 40;
+  // A picture longer than it is wide holds the arrow at its pointing end: a hint sets the other
+  // end 25 px into its bubble, over its text.
+  const double along = std::clamp(a.variant, 0, 3) <= 1 ? h : w;
+  if (along > std::min(w, h)) cairo_translate(cr, 0, along / 2 - 23 * s);
   const double bob = std::sin(t * kTau) * 3 * s;
   cairo_move_to(cr, -7 * s, -18 * s + bob);
   cairo_line_to(cr, 7 * s, -18 * s + bob);
@@ -1100,7 +1112,48 @@ void eyes(cairo_t* cr, const Art& a, double w, double h) {
   }
 }
 
+/// A piece of the tutorial's bubble. The pieces stack into one dark plate with a rim and a gold
+/// line: the top and the bottom reach 5 px past the bubble's edges with their rounded corners, the
+/// middle is the straight stretch between them and may run under them.
+void bubble(cairo_t* cr, const Art& a, double w, double h) {
+  constexpr double kRadius = 10;
+  // The plate's extent within this piece: a middle's ends lie beyond it, out of sight.
+  const double top = a.variant == 1 ? 0 : -2 * kRadius;
+  const double bottom = a.variant == 2 ? h : h + 2 * kRadius;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  roundedRect(cr, 1.5, top + 1.5, w - 3, bottom - top - 3, kRadius);
+  set(cr, a.color);
+  cairo_fill_preserve(cr);
+  set(cr, kOutline);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  roundedRect(cr, 6.5, top + 6.5, w - 13, bottom - top - 13, kRadius - 4);
+  set(cr, Color::hex(0xF5D77A, 0.8));
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 void mask(cairo_t* cr, const Art& a, double w, double h) {
+  if (a.variant == 1) {
+    // The tutorial's hole: black (clear) in the middle, softening to white (as dark as the rest of
+    // the overlay) short of the edge and white out to the corners.
+    cairo_rectangle(cr, 0, 0, w, h);
+    set(cr, Color::hex(0xFFFFFF));
+    cairo_fill(cr);
+    const double r = std::min(w, h) / 2;
+    cairo_pattern_t* p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, r);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.6, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.95, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 1);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    return;
+  }
   // White where the picture shows, black where it is cut away; softened edges.
   cairo_rectangle(cr, 0, 0, w, h);
   set(cr, Color::hex(0x000000));
@@ -1242,6 +1295,7 @@ void paintArt(cairo_t* cr, const Art& a, double w, double h, double t) {
     case Look::Plate: plate(cr, a, w, h); break;
     case Look::Eyes: eyes(cr, a, w, h); break;
     case Look::Mask: mask(cr, a, w, h); break;
+    case Look::Bubble: bubble(cr, a, w, h); break;
     case Look::Label: labelBox(cr, a, w, h, t); break;
   }
   cairo_restore(cr);

@@ -68,6 +68,7 @@ enum class Look {
   Roof,       ///< a tiled roof seen from the front
   Grille,     ///< iron bars in a frame; variant 1 raised
   Counter,    ///< a plaque with a thin rim, for a number on it; variant 1 leaves its right end clear
+  Bubble,     ///< a piece of the tutorial's bubble: variant 0 its middle, 1 its top, 2 its bottom
   Label,      ///< a labelled rounded box: anything without a shape of its own
 };
 

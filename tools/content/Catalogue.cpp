@@ -25,6 +25,12 @@ namespace orv::tools::content {
 
 namespace {
 
+/// The tutorial bubble's pieces: its ends hang 5 px past its top and bottom edges, `kHintEnd` tall
+/// with their rounded corners in their outer 10 px, and its middle is centred on it. They close a
+/// bubble from 10 to 80 px taller than the middle, 100 to 170 px: a message of two to five rows.
+constexpr int kHintMiddle = 90;
+constexpr int kHintEnd = 45;
+
 using rt::Value;
 using Fade = Picture::Fade;
 
@@ -464,10 +470,11 @@ Style styleFor(const std::string& name) {
       {"interface/campMark", Look::Ring, 0xF2C230, 96, 48, 8, 0},
       {"interface/plus", Look::Label, 0x3A9A3A, 18, 18, 1, 0},
       {"interface/minus", Look::Label, 0xC03A3A, 18, 18, 1, 0},
-      {"interface/arrowDown", Look::Arrow, 0xF5D77A, 40, 40, 8, 0},
-      {"interface/arrowUp", Look::Arrow, 0xF5D77A, 40, 40, 8, 1},
-      {"interface/arrowRight", Look::Arrow, 0xF5D77A, 40, 40, 8, 2},
-      {"interface/arrowLeft", Look::Arrow, 0xF5D77A, 40, 40, 8, 3},
+      // A hint's arrows: set 25 px into the bubble, they reach 39 px out of it towards what it shows.
+      {"interface/arrowDown", Look::Arrow, 0xF5D77A, 40, 64, 8, 0},
+      {"interface/arrowUp", Look::Arrow, 0xF5D77A, 40, 64, 8, 1},
+      {"interface/arrowRight", Look::Arrow, 0xF5D77A, 64, 40, 8, 2},
+      {"interface/arrowLeft", Look::Arrow, 0xF5D77A, 64, 40, 8, 3},
       {"interface/closeBtn", Look::Cross, 0xE8D8B0, 32, 32, 1, 0},
       {"interface/buttonBack", Look::Knob, 0x6A4A2A, 44, 44, 1, 0},
       {"interface/boostBtn0", Look::Orb, 0x4A7AF0, 36, 36, 1, 0},
@@ -499,11 +506,12 @@ Style styleFor(const std::string& name) {
       {"interface/storyBack", Look::Panel, 0xC8B088, 1024, 768, 1, 0},
       {"interface/storyFrame", Look::Strip, 0x6A4A2A, 1024, 60, 1, 0},
       {"interface/storyMask", Look::Mask, 0xFFFFFF, 256, 256, 1, 0},
-      {"interface/tutorMask", Look::Mask, 0xFFFFFF, 256, 256, 1, 0},
+      {"interface/tutorMask", Look::Mask, 0xFFFFFF, 256, 256, 1, 1},
       {"interface/globalMapFrame", Look::Strip, 0x6A4A2A, 1024, 40, 1, 0},
-      {"interface/hintCenter", Look::Strip, 0xF4E8C8, 400, 60, 1, 0},
-      {"interface/hintBottom", Look::Strip, 0xF4E8C8, 400, 20, 1, 0},
-      {"interface/hintTop", Look::Strip, 0xF4E8C8, 400, 20, 1, 0},
+      // The tutorial's bubble, as wide as the hint.
+      {"interface/hintCenter", Look::Bubble, 0x3E2C1C, 260, kHintMiddle, 1, 0},
+      {"interface/hintTop", Look::Bubble, 0x3E2C1C, 260, kHintEnd, 1, 1},
+      {"interface/hintBottom", Look::Bubble, 0x3E2C1C, 260, kHintEnd, 1, 2},
   };
   for (const Widget& w : widgets)
     if (name == w.name) {

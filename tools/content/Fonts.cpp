@@ -20,6 +20,8 @@ struct FontStyle {
   Color fill;
   Color fillBottom;  ///< a vertical gradient from `fill` to this
   double outline;
+  /// Clear rows above and below the letters in every cell.
+  int room = 0;
 };
 
 const FontStyle kStyles[] = {
@@ -28,7 +30,8 @@ const FontStyle kStyles[] = {
     {"flyingFont", Face::SansBold, 17, Color::hex(0xFFEF70), Color::hex(0xF5B030), 3},
     {"interfaceFont", Face::SansBold, 17, Color::hex(0xFFFFFF), Color::hex(0xE0E8F0), 3},
     {"taskFont", Face::CondensedBold, 16, Color::hex(0xFFF4D6), Color::hex(0xE8D8B0), 2.5},
-    {"infoFont", Face::SansBold, 14, Color::hex(0xFFFFFF), Color::hex(0xF0F0F0), 2},
+    // A hint's message sets its rows 10 px closer than its cells are tall: the room keeps them apart.
+    {"infoFont", Face::SansBold, 14, Color::hex(0xFFFFFF), Color::hex(0xF0F0F0), 2, 5},
 };
 
 /// The glyphs a font holds: every printable byte of the code page.
@@ -57,8 +60,8 @@ void writeFont(const FontStyle& st, Output& out) {
   cairo_font_extents(m, &fe);
   // Room for the outline on the left; on the right the glyph's own side bearing usually covers it.
   const int pad = static_cast<int>(std::ceil(st.outline / 2));
-  const int height = static_cast<int>(std::ceil(fe.ascent + fe.descent)) + 2 * pad;
-  const double baseline = std::ceil(fe.ascent) + pad;
+  const int height = static_cast<int>(std::ceil(fe.ascent + fe.descent)) + 2 * pad + 2 * st.room;
+  const double baseline = std::ceil(fe.ascent) + pad + st.room;
   // Each cell holds exactly its glyph's ink, the outline's half width included. The game sets the
   // cells side by side, so the outlines of two letters meet as in any outlined lettering: a cell as
   // wide as the glyph's advance on top of its outline would space the letters apart. On the sheet

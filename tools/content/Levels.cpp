@@ -13,6 +13,7 @@
 
 #include "Footprints.h"
 #include "JsonWriter.h"
+#include "Texts.h"
 #include "WaterShape.h"
 #include "framework/Dynamo.h"
 #include "game/level/LevelDocument.h"
@@ -245,11 +246,14 @@ bool nearRoad(const Box& box, Point a, Point b) {
 struct Key {
   std::string key;
   std::string text;
-  enum class Type { Text, Flag, Number } type = Type::Text;
+  enum class Type { Text, Flag, Number, Pair } type = Type::Text;
   double number = 0;
+  double second = 0;
 
   static Key flag(std::string k, bool v) { return {std::move(k), "", Type::Flag, v ? 1.0 : 0.0}; }
   static Key numeric(std::string k, double v) { return {std::move(k), "", Type::Number, v}; }
+  /// Two numbers, [a, b]: a point of the stage.
+  static Key pair(std::string k, double a, double b) { return {std::move(k), "", Type::Pair, a, b}; }
 };
 
 enum class Role { Camp, Gate, Producer, Goal, Extra, Decor, BonusAltar, BonusFarm, Sheep };
@@ -312,6 +316,8 @@ struct Built {
   int bonusTime = 0;
   /// The level's own wires: target path -> source path on the values entity.
   std::vector<std::pair<std::string, std::string>> wirings;
+  /// Seconds of play before the last of the hints that follow the start has come: no click before.
+  double readFrom = 0;
 };
 
 /// Where the road crosses water on a bridge: the trunk node that stands on the water.
@@ -992,7 +998,8 @@ Plan solve(const LevelPlan& plan, const Built& b, bool withWool) {
     return hero;
   };
   Plan out;
-  double last = 0;
+  // A new player reads the start's hints before the first click.
+  double last = b.readFrom;
   double seerClicksFrom = 0;  // no job of the seer's is clicked before this while sheep wait
   int woolLeft = withWool ? kWool : 0;
   for (;;) {
@@ -1132,6 +1139,8 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   auto uidOf = [&](const std::string& kind) { return kind + std::to_string(++counts[kind]); };
   auto keysOf = [&](const std::string& kind) {
     std::vector<Key> keys;
+    // Its own key names a resource: the hover panel shows the line of the entry's hint instead.
+    if (!Texts::entryHint(kind).empty()) keys.push_back({"hint", Texts::entryHint(kind)});
     if (classOf(kind) == "Bridge") keys.push_back({"orientation", "Left"});
     const std::string image = imageFor(kind, plan.episode);
     if (!image.empty()) keys.push_back({"image", image});
@@ -1208,10 +1217,6 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
       std::vector<Key> keys;
       if (kind == "bird") keys.push_back({"image", "seagull"});
       items.push_back({kind, layout.freePosition(footprintOf(kind, keys)), -1, false, "", Role::Decor, keys, {}});
-    } else if (cls == "Hint") {
-      items.push_back({kind, {512, 384}, -1, false, "hint1", Role::Decor, {}, {}});
-      items.back().keys.push_back({"target", items[1].uid});
-      items.back().keys.push_back(Key::flag("freeze", false));
     } else {
       // An extra stands at the end of a road of its own: the road leads to something to work.
       const std::vector<Key> keys = keysOf(kind);
@@ -1231,7 +1236,80 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   return b;
 }
 
-Built build(const LevelPlan& plan, size_t index) {
+/// The tutorial's bubbles. A hint stands `kHintMargin` px from the point it shows, on the side its
+/// `align` names, 260 px wide and as tall as its text and 60 more; its texts are kept to at most
+/// `kBubbleTallest` px. Nothing of it may leave the stage.
+constexpr double kHintMargin = 60, kBubbleWidth = 260, kBubbleTallest = 170, kStageEdge = 8;
+constexpr double kStageWidth = 1024, kStageHeight = 768;
+/// Where the panels the first level's hints show stand on the stage: the first task panel's icon
+/// at the right edge and the bonus panel's icon at the left edge, both 80 px down.
+constexpr Point kTaskPanel{990, 80};
+constexpr Point kBonusPanel{35, 80};
+/// The first hint comes this long after the start, each next one this long after the one before
+/// is clicked away; the blessing's hint this long after the blessing begins, once the sheep stand.
+constexpr double kFirstHintDelay = 0.6, kNextHintDelay = 0.3, kBlessingHintDelay = 1;
+
+/// The side of `at` a bubble fits on: under it, else above it, else beside it.
+std::string hintSide(Point at) {
+  if (at.x - kBubbleWidth / 2 < kStageEdge) return "right";
+  if (at.x + kBubbleWidth / 2 > kStageWidth - kStageEdge) return "left";
+  if (at.y + kHintMargin + kBubbleTallest <= kStageHeight - kStageEdge) return "bottom";
+  return "top";
+}
+
+/// A tutorial hint: the text under `text` shown beside `at`, with a hole of `size` over it.
+Placed hintAt(const std::string& uid, const std::string& text, Point at, const std::string& side, const std::string& size) {
+  Placed h{"hint", at, -1, false, uid, Role::Decor, {}, {}};
+  h.keys.push_back({"text", text});
+  h.keys.push_back({"align", side});
+  h.keys.push_back(Key::pair("target", at.x, at.y));
+  h.keys.push_back({"size", size});
+  return h;
+}
+
+/// The hints a level shows a new player: one for each kind that no earlier level brought (added to
+/// `taught`), each pointing at the first item of its kind, in the order the road asks for them
+/// (obstacles, producers, goals, the bonus, the rest). The first level also shows its task panel
+/// after its goal and the bonus panel before the bonus. They follow one another from the start,
+/// each after the one before is clicked away; the golden sheep's comes when the goddess's
+/// blessing first shows them.
+void teach(Built& b, bool first, std::set<std::string>& taught) {
+  static const Role kOrder[] = {Role::Gate, Role::Producer, Role::Goal, Role::BonusAltar, Role::BonusFarm, Role::Extra};
+  std::vector<Placed> hints;
+  auto uid = [&] { return "hint" + std::to_string(hints.size() + 1); };
+  std::string blessingAltar;
+  for (const Role role : kOrder) {
+    if (first && role == Role::BonusAltar) hints.push_back(hintAt(uid(), "teachBonus", kBonusPanel, "right", "small"));
+    for (const Placed& it : b.items) {
+      if (it.role != role) continue;
+      if (role == Role::BonusAltar) blessingAltar = it.uid;
+      if (!Texts::teaches(it.kind) || taught.count(it.kind)) continue;
+      taught.insert(it.kind);
+      // The picture's middle stands above the item's feet.
+      const Point at{it.pos.x, it.pos.y - (bigPicture(it.kind) ? 60 : 25)};
+      const Value mark = field(kindRecord(it.kind), "groundMark");
+      hints.push_back(hintAt(uid(), Texts::teachingKey(it.kind), at, hintSide(at), mark.isString() ? mark.str() : "small"));
+    }
+    if (first && role == Role::Goal) hints.push_back(hintAt(uid(), "teachTask", kTaskPanel, "left", "small"));
+  }
+  for (size_t i = 0; i < hints.size(); ++i) {
+    const double delay = i == 0 ? kFirstHintDelay : kNextHintDelay;
+    hints[i].keys.push_back(Key::numeric("delay", delay));
+    b.wirings.emplace_back(hints[i].uid + ".show", i == 0 ? "started" : hints[i - 1].uid + ".hide");
+    // The game stands still while a hint shows: only the delays count.
+    b.readFrom += delay;
+  }
+  if (!taught.count("goldenSheep") && !blessingAltar.empty()) {
+    taught.insert("goldenSheep");
+    Placed sheep = hintAt(uid(), "teachSheep", kBonusPanel, "right", "small");
+    sheep.keys.push_back(Key::numeric("delay", kBlessingHintDelay));
+    b.wirings.emplace_back(sheep.uid + ".show", blessingAltar + ".boostStarted");
+    hints.push_back(sheep);
+  }
+  b.items.insert(b.items.end(), hints.begin(), hints.end());
+}
+
+Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) {
   // Each level is laid out twice (once to see which kinds the plans use); its water is made once.
   static std::map<std::string, WaterShape> waters;
   auto known = waters.find(plan.name);
@@ -1387,6 +1465,7 @@ Built build(const LevelPlan& plan, size_t index) {
       ++std::get<2>(*t);
     }
   }
+  teach(b, index == 0, taught);
   b.full = solve(plan, b, true);
   b.played = plan.playsBonus ? b.full : solve(plan, b, false);
   const double finish = std::max(b.full.finish, b.full.woolDone);
@@ -1428,8 +1507,17 @@ std::string renderLevel(const Built& b) {
       w.key(k.key);
       switch (k.type) {
         case Key::Type::Flag: w.value(k.number != 0); break;
-        case Key::Type::Number: w.value(static_cast<int>(std::lround(k.number))); break;
+        case Key::Type::Number:
+          if (k.number == std::round(k.number)) {
+            w.value(static_cast<int>(k.number));
+          } else {
+            w.value(k.number);
+          }
+          break;
         case Key::Type::Text: w.value(k.text); break;
+        case Key::Type::Pair:
+          w.beginArray().value(static_cast<int>(std::lround(k.number))).value(static_cast<int>(std::lround(k.second))).endArray();
+          break;
       }
     }
     w.endObject();
@@ -1507,10 +1595,10 @@ std::vector<LevelPlan> finalPlans() {
   std::vector<LevelPlan> plans = levelPlans();
   const auto table = game::LevelTable::levels();
   if (plans.size() != table.size()) throw rt::Error("levels: the plans do not match the level table");
-  std::set<std::string> used;
+  std::set<std::string> used, taught;
   for (size_t i = 0; i < plans.size(); ++i) {
     if (plans[i].name != table[i].name) throw rt::Error("levels: plan " + plans[i].name + " stands where the level table has " + table[i].name);
-    const Built b = build(plans[i], i);
+    const Built b = build(plans[i], i, taught);
     for (const Placed& it : b.items) used.insert(it.kind);
   }
   size_t next = 0;
@@ -1529,7 +1617,8 @@ const std::vector<Built>& builtLevels() {
   static const std::vector<Built> levels = [] {
     std::vector<Built> out;
     const std::vector<LevelPlan> plans = finalPlans();
-    for (size_t i = 0; i < plans.size(); ++i) out.push_back(build(plans[i], i));
+    std::set<std::string> taught;
+    for (size_t i = 0; i < plans.size(); ++i) out.push_back(build(plans[i], i, taught));
     return out;
   }();
   return levels;

@@ -54,7 +54,9 @@ struct LevelPlan {
 /// each episode gathers the golden wool as well, the others leave it. "withWool" is the plan that
 /// also gathers the wool, for every level: it shows that the bonus can be won. The times come from
 /// the rules table's durations, the heroes' walk speed (250 px/s) along the road and a margin;
-/// demands are paid from what earlier clicks produced, never from the buildings' production.
+/// demands are paid from what earlier clicks produced, never from the buildings' production. A
+/// level's tutorial hints hold the game while they show, so the first click comes once the hints
+/// that follow the start have come, each read and clicked away.
 class Levels {
  public:
   /// The names of the levels written, in order.

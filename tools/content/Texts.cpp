@@ -7,6 +7,7 @@
 #include "Levels.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
+#include "runtime/Error.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {
@@ -44,31 +45,158 @@ std::string resourceList(const Value& record) {
   return out;
 }
 
-/// A one-line hover hint for an item kind, made from what its jobs do.
+/// What a player calls each kind the hover panel shows, and what its hover line says. A building's
+/// or an altar's line follows the verb of its next job ("Repair" + " " + "the wheat farm"), so it
+/// starts in lower case. A kind whose key is also a resource's name (the counters show that name)
+/// keeps the resource's name under its key; its line goes under `entryHint` and its level entries
+/// name it as their "hint".
+struct Naming {
+  const char* kind;
+  /// The kind as a sentence names it, with its article.
+  const char* name;
+  const char* line;
+};
+
+const Naming kNamings[] = {
+    {"camp", "the heroes' camp", "The heroes' camp"},
+    {"altar", "the old altar", "the old altar"},
+    {"altarZeus", "the sky god's altar", "the sky god's altar: his blessing stops the timer"},
+    {"altarHermes", "the messenger's altar", "the messenger's altar: his blessing speeds up the heroes"},
+    {"altarAphrodite", "the altar of love", "the altar of love: her blessing shows the golden sheep"},
+    {"building", "the old workshop", "the old workshop"},
+    {"grainFarm", "the wheat farm", "the wheat farm"},
+    {"dateGarden", "the palm grove", "the palm grove"},
+    {"oliveGarden", "the olive grove", "the olive grove"},
+    {"sheepFarm", "the shepherd's farm", "the shepherd's farm"},
+    {"logger", "the woodcutter's hut", "the woodcutter's hut"},
+    {"quarry", "the quarry", "the quarry"},
+    {"bridge", "a broken bridge", "A broken bridge: rebuild it to open the road"},
+    {"bridgeWood", "a broken wooden bridge", "A broken wooden bridge: rebuild it to open the road"},
+    {"bridgeStone", "a broken stone bridge", "A broken stone bridge: rebuild it to open the road"},
+    {"fire", "a blaze", "A blaze on the road: pray for rain to put it out"},
+    {"gold", "gold coins", "Gold coins: pick them up"},
+    {"fish", "fresh fish", "Fresh fish: pick it up"},
+    {"meat", "a leg of smoked meat", "A leg of smoked meat: pick it up"},
+    {"mana", "a mana crystal", "A mana crystal: pray at it for mana"},
+    {"hole", "a hole in the road", "A hole in the road: fill it in"},
+    {"holeWood", "broken planks", "Broken planks in the road: lay new ones"},
+    {"holeStone", "broken paving", "Broken paving in the road: mend it with stone"},
+    {"pile", "a pile of logs", "A pile of logs: clear it away for wood"},
+    {"bigStone", "a boulder", "A boulder: break it up for building stone"},
+    {"goldmine", "a gold mine", "A gold mine: dig for gold and marble"},
+    {"oremine", "an ore mine", "An ore mine: dig for orichalcum"},
+    {"magicCrystal", "a glowing crystal", "A glowing crystal: cut it for orichalcum"},
+    {"merchant", "a trader", "A trader: trade with him"},
+    {"persianMerchant", "a Persian trader", "A Persian trader: trade with him"},
+    {"persianFisherman", "a fisherman", "A fisherman: trade for his catch"},
+    {"greekMerchant", "a Greek trader", "A Greek trader: trade with him"},
+    {"hyperMerchant", "a northern trader", "A northern trader: trade with him"},
+    {"caveMerchant", "a cave trader", "A cave trader: trade with him"},
+    {"hyperFishingPlace", "a fishing spot", "A fishing spot: Deradi fishes here"},
+    {"orichalcumVein", "a seam of orichalcum", "A seam of orichalcum: dig it out"},
+    {"goldVein", "a seam of gold", "A seam of gold: dig it out"},
+    {"guard", "a guard", "A guard blocks the road: send a hero to him"},
+    {"persianWarrior", "a Persian spearman", "A Persian spearman blocks the road: win him over with gold"},
+    {"elephant", "an elephant", "An elephant blocks the road: calm it with food"},
+    {"centaur", "a centaur", "A centaur blocks the road: charm him with orichalcum"},
+    {"hydra", "a hydra", "A hydra blocks the road: strike it with lightning"},
+    {"cyclops", "a cyclops", "A cyclops blocks the road: win him over with meat"},
+    {"lion", "a lion", "A lion blocks the road: strike it with lightning"},
+    {"dog", "a guard dog", "A guard dog blocks the road: tempt it away with meat"},
+    {"greekWarrior", "a hoplite", "A hoplite blocks the road: win him over with gold"},
+    {"bear", "a bear", "A bear blocks the road: tempt it away with fish"},
+    {"elk", "an elk", "An elk blocks the road: tempt it away with herbs"},
+    {"wolf", "a hungry wolf", "A hungry wolf blocks the road: tempt it away with meat"},
+    {"troll", "a troll", "A troll blocks the road: pay him in gold"},
+    {"soul", "a lost soul", "A lost soul blocks the road: pray it to rest"},
+    {"minotaur", "a minotaur", "A minotaur blocks the road: strike it with lightning"},
+    {"caveGuard", "a cave sentry", "A cave sentry blocks the way: pay him in gold"},
+    {"crabe", "a giant crab", "A giant crab blocks the road: tempt it away with meat"},
+    {"octopus", "a giant octopus", "A giant octopus blocks the way: tempt it away with fish"},
+    {"rcBlockage", "a barrier", "A barrier blocks the road"},
+    {"greekProtester", "angry townsfolk", "Angry townsfolk block the road: win them over"},
+    {"firewall", "a wall of fire", "A wall of fire blocks the road"},
+    {"bigItem", "a great work", "A great work: raise it stage by stage"},
+    {"zeus", "the sky god's statue", "The sky god's statue: raise it stage by stage"},
+    {"poseidon", "the sea god's statue", "The sea god's statue: raise it stage by stage"},
+    {"thor", "the thunder god's statue", "The thunder god's statue: raise it stage by stage"},
+    {"angryZeus", "the angry sky god's statue", "The angry sky god's statue: raise it stage by stage"},
+    {"dionysus", "the wine god's temple", "The wine god's temple: raise it"},
+    {"aphrodite", "the statue of love", "The statue of the goddess of love: raise it stage by stage"},
+    {"hermes", "the messenger's statue", "The messenger's statue: raise it stage by stage"},
+    {"persianPinkPalace", "the rose palace", "The rose palace: build it"},
+    {"persianOrnamentedBuilding", "the painted palace", "The painted palace: build it"},
+    {"persianArc1", "the palace gate", "The palace gate: build it"},
+    {"mechHands", "the bronze hands", "The bronze hands: forge them stage by stage"},
+    {"persianHouse", "a mud-brick house", "A mud-brick house: build it"},
+    {"greekHouse", "a townhouse", "A townhouse: build it"},
+    {"hyperHouse", "a timber longhouse", "A timber longhouse: build it"},
+    {"hyperRushmore", "the carved cliff", "The carved cliff: cut the faces into it"},
+    {"granary", "the granary", "The granary: build it, then fill it with food"},
+    {"dateDepot", "the date store", "The date store: build it, then fill it with dates"},
+    {"oilDepot", "the oil store", "The oil store: build it, then fill it with oil"},
+    {"hyperMeatDepot", "the meat store", "The meat store: build it, then fill it with meat"},
+    {"hyperFishDepot", "the fish store", "The fish store: build it, then fill it with fish"},
+    {"datePalm", "a palm seedling", "A palm seedling: help it grow"},
+    {"goldenPalm", "a golden seedling", "A golden seedling: help it grow"},
+    {"pine", "a tall pine", "A tall pine: fell it for wood"},
+    {"herbs", "healing herbs", "Healing herbs: gather them with a prayer"},
+    {"prophecyStone", "the stone of prophecy", "The stone of prophecy: wake it with a glowing crystal"},
+    {"entrance", "the sealed gate", "The sealed gate: open it stage by stage"},
+    {"goldenSheep", "a sheep of golden wool", "A sheep of golden wool: catch it for the bonus"},
+    {"beacon", "a beacon", "Call the heroes here"},
+};
+
+const Naming* namingOf(const std::string& kind) {
+  for (const Naming& n : kNamings)
+    if (kind == n.kind) return &n;
+  return nullptr;
+}
+
+/// The classes whose items the player hovers and clicks: each of their kinds needs a name.
+bool workable(const std::string& cls) {
+  static const char* const kClasses[] = {"Altar",      "Building", "Bridge",   "Bonfire", "Blockage", "Guard",
+                                         "RCBlockage", "Merchant", "BigItem", "GoldenSheep", "Beacon"};
+  return std::any_of(std::begin(kClasses), std::end(kClasses), [&](const char* c) { return cls == c; });
+}
+
+std::string capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+/// What a new player is told the first time a level brings a kind, in a hint pointing at it: what
+/// it is and what a click on it does, by what its class does. Kept to five rows of the bubble.
+std::string teaching(const std::string& kind, const Value& r) {
+  const rt::Dict* d = r.dict();
+  const std::string cls = d->get("instantiate").isString() ? d->get("instantiate").str() : "";
+  const std::string name = capitalized(namingOf(kind)->name);
+  const std::string emits = resourceList(d->get("emits"));
+  // The kinds of the first level, told as its road needs them.
+  if (kind == "pile") return "A pile of logs blocks the road. Click it: a hero clears the way and carries the wood home.";
+  if (kind == "mana") return name + ": click it, and Zevuz prays there for mana.";
+  // The bonus's farm and altar stand from the start in every level.
+  if (kind == "grainFarm") return "The wheat farm works already. A click boosts it: food at once, for mana.";
+  if (kind == "altarAphrodite") return "The goddess of love's blessing shows the golden sheep. Click her altar for it.";
+  if (cls == "Altar") return name + ": click to restore it. Then a click asks for its blessing.";
+  if (cls == "Building") return name + ": click to repair it, and it yields goods over and over.";
+  if (cls == "Bridge") return name + ": click to rebuild it, and the road goes on across the water.";
+  if (cls == "Bonfire") return name + ": click it, and Zevuz prays for rain to put it out.";
+  if (cls == "Guard" || cls == "RCBlockage") return name + ": click it to clear the road. The panel shows what that costs.";
+  if (cls == "Merchant") return name + ": each click sends a hero to trade for goods.";
+  if (cls == "BigItem") return name + ": a click for each stage of the work. The panel shows its cost.";
+  if (!emits.empty()) return name + ": a click sends a hero to bring home " + emits + ".";
+  return name + ": a click sends a hero to mend the road.";
+}
+
+/// The hover line of an item kind.
 std::string kindHint(const std::string& kind, const Value& r) {
   const rt::Dict* d = r.dict();
   const std::string cls = d->get("instantiate").isString() ? d->get("instantiate").str() : "";
-  const std::string name = words(kind);
-  const std::string emits = resourceList(d->get("emits"));
-  // A building's or an altar's hint is its next job's text and then this name ("Boost Grain farm").
-  if (cls == "Altar") {
-    // Named as their blessings are.
-    if (kind == "altarZeus") return "Altar of the sky god";
-    if (kind == "altarHermes") return "Altar of the messenger";
-    if (kind == "altarAphrodite") return "Altar of the goddess of love";
-  }
-  if (cls == "Building" || cls == "Altar") return name;
-  if (cls == "Bridge") return name + ": rebuild it to open the way";
-  if (cls == "Bonfire") return name + ": put out the fire";
-  if (cls == "Camp") return "The heroes' camp";
-  if (cls == "BigItem") return name + ": build it stage by stage";
-  if (cls == "GoldenSheep") return "The golden sheep: catch it for its wool";
-  if (cls == "Merchant") return name + ": trade with them";
-  if (cls == "Beacon") return "Call the heroes here";
-  if (cls == "Guard" || cls == "RCBlockage") return name + " blocks the way" + (emits.empty() ? "" : "; it leaves " + emits);
-  if (!emits.empty()) return name + ": collect " + emits;
-  if (cls == "Blockage") return name + ": clear it away";
-  return name;
+  if (const Naming* n = namingOf(kind)) return n->line;
+  // A kind nobody hovers (scenery, scenes, hints) is never shown; a workable one must have a name.
+  if (workable(cls)) throw rt::Error("texts: the kind \"" + kind + "\" has no name a player would say");
+  return words(kind);
 }
 
 const std::pair<const char*, const char*> kScreenTexts[] = {
@@ -97,10 +225,12 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"congrats", "Well done!"},
     {"tryAgain", "Try again"},
     {"winZeroStars", "The tasks are not finished yet."},
-    {"winOneStar", "All tasks done. Can you be quicker?"},
-    {"winTwoStars", "Done in time. A fine result!"},
-    {"winThreeStars", "Done within the bonus time. Splendid!"},
-    {"winFourStars", "A perfect run: every star is yours!"},
+    // Each result says what earned it: the tasks done; then within the bonus time; then with the
+    // golden wool; then all of it in expert mode. Relaxed mode ends every won level with one star.
+    {"winOneStar", "Every task is done!"},
+    {"winTwoStars", "Done within the bonus time!"},
+    {"winThreeStars", "Done in bonus time, with the wool!"},
+    {"winFourStars", "Expert: done in bonus time, with wool!"},
     {"levelCompletedInTime", "Level completed"},
     {"levelCompletedInBonusTime", "Completed within the bonus time"},
     {"goldenWoolHarvested", "Golden wool gathered"},
@@ -133,6 +263,14 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"goldenWool", "Golden wool"},
 };
 
+/// The first level's hints beyond its kinds: the task panel, the bonus panel, and the golden sheep
+/// once the goddess's blessing shows them.
+const std::pair<const char*, const char*> kTutorial[] = {
+    {"teachTask", "Your task: click this panel to read it. It counts what is done."},
+    {"teachBonus", "Golden wool wins a third star. It grows on the golden sheep: look for them!"},
+    {"teachSheep", "The golden sheep are out! Click them before the blessing ends."},
+};
+
 /// The story: the heroes' voyage from the coast to the underworld. Each entry is a page: its
 /// pictures (from the story picture set) and its text.
 struct Page {
@@ -141,7 +279,9 @@ struct Page {
 };
 
 const Page kStory[] = {
-    {{"/levels/intro.jpg"}, "A storm broke the harbour of the coast town. Dirivo and Deradi set out to rebuild it before the season turns."},
+    {{"/levels/intro.jpg"}, "A storm broke the harbour of the coast town. Dirivo and Deradi set out to rebuild it before the season turns. "
+                            "Old sailors told them one more thing: pray at the altar of the goddess of love, and her golden sheep "
+                            "come out to graze. Their wool is worth a star."},
     {{"/levels/intro2.jpg"}, "The fishermen came home to empty nets and broken roads. Every plank counts."},
     {{"/heroesFight.jpg"}, "Guards of a greedy lord held the bridges. The heroes had to fight their way across, and the guards fled."},
     {{"/levels/kraken.jpg", "/ZevuzSaved.jpg"}, "A kraken rose against the ships. The heroes drove it off and saved Zevuz, a priestess of the old altars, who joined the crew."},
@@ -174,19 +314,51 @@ std::string storyKey(size_t page) {
 
 std::vector<std::pair<std::string, std::string>> Texts::localisation() {
   std::vector<std::pair<std::string, std::string>> out;
+  auto has = [&out](const std::string& key) {
+    return std::any_of(out.begin(), out.end(), [&](const auto& p) { return p.first == key; });
+  };
   for (const auto& [k, v] : kScreenTexts) out.emplace_back(k, v);
   const Value resources = game::mapItems::GRules::resources();
   for (const Value& r : resources.array()->items()) out.emplace_back(r.str(), words(r.str()));
   const Value kinds = game::mapItems::GRules::get();
   for (const auto& e : kinds.dict()->entries()) {
     const std::string kind = e.key.str();
-    if (std::any_of(out.begin(), out.end(), [&](const auto& p) { return p.first == kind; })) continue;
-    out.emplace_back(kind, kindHint(kind, e.value));
+    const std::string line = kindHint(kind, e.value);
+    // A key that is a resource's name keeps it; the kind's line goes under a key of its own. The
+    // kind "hint" shares its key with the screens' default hint text and is never hovered.
+    if (!has(kind)) {
+      out.emplace_back(kind, line);
+    } else if (!entryHint(kind).empty()) {
+      out.emplace_back(entryHint(kind), line);
+    }
   }
+  for (const auto& e : kinds.dict()->entries())
+    if (teaches(e.key.str())) out.emplace_back(teachingKey(e.key.str()), teaching(e.key.str(), e.value));
+  for (const auto& [k, v] : kTutorial) out.emplace_back(k, v);
   for (const auto& [k, v] : Levels::taskTexts()) out.emplace_back(k, v);
   for (size_t i = 0; i < std::size(kStory); ++i) out.emplace_back(storyKey(i), kStory[i].text);
   out.emplace_back("storyEnd", "To be continued...");
   return out;
+}
+
+std::string Texts::entryHint(const std::string& kind) {
+  const Value resources = game::mapItems::GRules::resources();
+  const bool shared = std::any_of(resources.array()->items().begin(), resources.array()->items().end(),
+                                  [&](const Value& r) { return r.str() == kind; });
+  return shared ? "hover" + capitalized(kind) : std::string();
+}
+
+std::string Texts::teachingKey(const std::string& kind) { return "teach" + capitalized(kind); }
+
+bool Texts::teaches(const std::string& kind) {
+  static const Value kinds = game::mapItems::GRules::get();
+  const Value record = kinds.dict()->get(rt::Sym(kind));
+  const rt::Dict* d = record.dict();
+  if (!d || kind == "goldenSheep") return false;
+  const Value cls = d->get("instantiate");
+  // A muted item takes no clicks, and the beacon is never seen.
+  if (!cls.isString() || !workable(cls.str()) || cls.str() == "Beacon") return false;
+  return !(d->get("mute").isBool() && d->get("mute").boolValue());
 }
 
 std::vector<std::vector<std::vector<std::string>>> Texts::storyPages() {

@@ -18,6 +18,17 @@ class Texts {
   /// "story.." keys, "=" for centred text).
   [[nodiscard]] static std::vector<std::vector<std::vector<std::string>>> storyPages();
 
+  /// The key of a kind's hover line when the kind's own key is also a resource's name (the
+  /// counters show that name): the kind's level entries name it as their "hint". Empty for any
+  /// other kind.
+  [[nodiscard]] static std::string entryHint(const std::string& kind);
+  /// The key of the hint that tells a new player what a click on a kind does, shown in the first
+  /// level that brings the kind.
+  [[nodiscard]] static std::string teachingKey(const std::string& kind);
+  /// Whether a kind gets that hint: a kind the player sees and clicks. Not a muted one, nor the
+  /// beacon, which is never seen, nor the golden sheep, which the blessing's own hint teaches.
+  [[nodiscard]] static bool teaches(const std::string& kind);
+
   /// Writes "localization.json" and "story/description.json".
   static void write(Output& out);
 };

@@ -51,6 +51,14 @@ Value Sounds::play(Sym player, const Value& x) {
   return sounds ? sounds->playSound(x) : Value();
 }
 
+void Sounds::dropAll(Sym player) {
+  if (Ref<Sounds> sounds{registered(player)}) sounds->call(ORV_SYM("forceDrop"), Value());
+}
+
+void Sounds::fadeOutAll(Sym player, const Value& seconds) {
+  if (Ref<Sounds> sounds{registered(player)}) sounds->call(ORV_SYM("forceFadeOut"), seconds);
+}
+
 void Sounds::follow(SoundFragment& fragment) {
   // Forget the oldest of the fragments that are over before the list grows, unless a call walks it.
   if (walking_ == 0 && followers_.size() == followers_.capacity()) {

@@ -46,6 +46,12 @@ class Sounds : public Entity {
   /// `playSound` on the player registered under `player`; null when there is none or nothing
   /// started.
   static Value play(Sym player, const Value& x);
+  /// Applies "forceDrop" to the player registered under `player`, if any. A key write, so that
+  /// every fragment, and whoever else listens to the player, hears it.
+  static void dropAll(Sym player);
+  /// Applies "forceFadeOut" with `seconds` (null for the default) to the player registered under
+  /// `player`, if any; a key write like `dropAll`.
+  static void fadeOutAll(Sym player, const Value& seconds = Value());
 
   bool single = false;
   bool paused = false;

@@ -148,7 +148,7 @@ void Level::construct(const Value& params) {
   on(ORV_SYM("level.bonusTimeExpired"), rt::whileAlive(this, [](Level& l, const Value& v) {
        if (toBool(v)) l.onBonusTimeExpired();
      }));
-  call(ORV_SYM("context.gameSounds.bookSound"), bookedSounds());
+  resources::Sounds::book(ORV_SYM("gameSounds"), bookedSounds());
 }
 
 void Level::reset(const Value& name) {
@@ -391,7 +391,7 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
     call(ORV_SYM("context.water.children"), rt::array({rt::createByPath(kWaterClass, params)}));
   }
   if (auto* frames = Context::lookup(ORV_SYM("frames")).as<resources::Frames>()) frames->compact();
-  if (auto* music = Context::lookup(ORV_SYM("music")).as<resources::Sounds>()) music->compact();
+  if (resources::Sounds* music = resources::Sounds::registered(ORV_SYM("music"))) music->compact();
 
   ORV_TRACE(" >> p5");
   const double basic = Dynamo::get(properties, ORV_SYM("basicTime")).intValue();

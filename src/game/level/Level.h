@@ -100,7 +100,7 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
     Ref<Worker> worker;
   };
   /// The hero of that name; null when the level has none.
-  [[nodiscard]] Worker* hero(Sym name) const;
+  [[nodiscard]] Worker* hero(Sym name) const override;
   /// Replaces the heroes; `named` is a record from hero name to worker (what "workers" reads).
   void setWorkers(const Value& named);
 

@@ -9,6 +9,7 @@
 #include "framework/Maths.h"
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
+#include "framework/resources/Sounds.h"
 #include "game/level/Level.h"
 #include "game/level/MapOverlay.h"
 #include "game/effects/ExtraEffects.h"
@@ -120,7 +121,7 @@ void Level::massProductionCycle(const Value&) {
     Ref<Level> l(weak.get());
     if (!l) return;
     l->call(ORV_SYM("doEmit"), Value());
-    l->call(ORV_SYM("context.gameSounds.playSound"), Value("productionCycle"));
+    resources::Sounds::play(ORV_SYM("gameSounds"), Value("productionCycle"));
     dropHook(l->productionCycleHook);
     l->massProductionCycle(Value());
   }));

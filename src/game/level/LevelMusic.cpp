@@ -54,9 +54,9 @@ void Level::onPausedMusic(const Value& paused) {
   const bool tutorial = toBool(levelValue(ORV_SYM("tutorialPause")));
   ORV_TRACE(">>>>>> TUTORIAL PAUSE >>>" + toString(levelValue(ORV_SYM("tutorialPause"))));
   if (toBool(paused)) {
-    if (!tutorial) call(ORV_SYM("context.music.forceFadeOut"), Value());
+    if (!tutorial) resources::Sounds::fadeOutAll(ORV_SYM("music"));
     call(ORV_SYM("level.dontRestartMusic"), Value(tutorial));
-    call(ORV_SYM("context.gameSounds.forceFadeOut"), Value());
+    resources::Sounds::fadeOutAll(ORV_SYM("gameSounds"));
     return;
   }
   if (tutorial) {
@@ -65,18 +65,18 @@ void Level::onPausedMusic(const Value& paused) {
     call(ORV_SYM("nextMusic"), Value());
   }
   if (!ambient_.empty())
-    call(ORV_SYM("context.gameSounds.playSound"), rt::record({{"name", Value(ambient_)}, {"count", 1000}}));
+    resources::Sounds::play(ORV_SYM("gameSounds"), rt::record({{"name", Value(ambient_)}, {"count", 1000}}));
 }
 
 void Level::onNextMusic() {
   Ref<Level> self(this);
-  call(ORV_SYM("context.music.forceDrop"), Value());
+  resources::Sounds::dropAll(ORV_SYM("music"));
   // No track to choose from: nothing plays (a dice over nothing has no answer).
   if (musicPlays_.empty()) return;
   musicTrack_ = Maths::anotherDiceThrow(Value(static_cast<int>(musicPlays_.size())), Value(musicTrack_));
   const auto track = static_cast<size_t>(musicTrack_);
   const Value play = musicPlays_[track];
-  call(ORV_SYM("context.music.playSound"), play);
+  resources::Sounds::play(ORV_SYM("music"), play);
   // The player's call may have started another level's music meanwhile.
   if (track < musicTraces_.size()) ORV_TRACE(musicTraces_[track]);
 }

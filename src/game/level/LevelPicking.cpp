@@ -4,6 +4,7 @@
 
 #include "framework/Dynamo.h"
 #include "framework/graphs/Path.h"
+#include "framework/resources/Sounds.h"
 #include "game/workers/Job.h"
 #include "game/level/Level.h"
 #include "game/level/MapOverlay.h"
@@ -20,8 +21,8 @@ namespace orv::game {
 
 namespace {
 
-Value groundMark(const Value& size, const char* color, const Value& pos) {
-  return rt::record({{"size", size}, {"color", color}, {"pos", pos}});
+MapOverlay::GroundSpot groundSpot(const Value& size, bool red, const Value& pos) {
+  return {size, Value(red ? ORV_SYM("red") : ORV_SYM("green")), pos};
 }
 
 Value get(const Value& item, const char* key) { return Dynamo::get(item, Sym(key)); }
@@ -52,14 +53,14 @@ Ref<PickHook> Level::pick(mapItems::MapItem* picked) {
     // Null when the item offers nothing to pick: its panel dropped the hook at once.
     return pickHook;
   }
-  if (MapOverlay* o = overlay()) o->show(Value());
+  if (MapOverlay* o = overlay()) o->hide();
   connectedStatus = Value();
   shortageStatus = Value();
   return nullptr;
 }
 
 void Level::dropRoutine() {
-  if (MapOverlay* o = overlay()) o->show(Value());
+  if (MapOverlay* o = overlay()) o->hide();
   pickHook = nullptr;
   connectedStatus = Value();
   shortageStatus = Value();
@@ -79,7 +80,7 @@ void Level::updatePopup(const Value&) {
   const Value& state = picked->state();
   const std::string name = state.isString() ? state.str() : std::string();
   if (name == "busy") {
-    if (MapOverlay* o = overlay()) o->show(rt::record({{"hover", HoverParams::ItemBusy(target)}}));
+    if (MapOverlay* o = overlay()) o->show(HoverParams::ItemBusy(target), std::nullopt);
     hook->item = target;
     hook->clickRoutine = Value(rt::fn([]() { return Value(); }));
     return;
@@ -105,11 +106,11 @@ void Level::updatePopup(const Value&) {
   c.hint = picked->shownHint();
   if (MapOverlay* o = overlay(); o && c.reachable) {
     const Value status = picked->working() ? Value("") : Value();
-    o->show(rt::record({{"hover", HoverParams::ItemReady(target, Value(), c.hint, c.demands, c.produce, status)},
-                        {"groundMark", groundMark(c.groundMark, c.shortOf ? "red" : "green", c.pos)}}));
+    o->show(HoverParams::ItemReady(target, Value(), c.hint, c.demands, c.produce, status),
+            groundSpot(c.groundMark, c.shortOf, c.pos));
   } else if (o) {
-    o->show(rt::record({{"hover", HoverParams::ItemBlocked(target, Value(), c.hint, c.demands, c.produce, false)},
-                        {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+    o->show(HoverParams::ItemBlocked(target, Value(), c.hint, c.demands, c.produce, false),
+            groundSpot(c.groundMark, true, c.pos));
   }
   hook->item = target;
   Weak<Level> weak(this);
@@ -123,7 +124,7 @@ Value Level::click(const Click& c) {
   Ref<Level> self(this);
   auto refuse = [&] {
     if (MapOverlay* o = overlay()) o->refuseAt(c.pos);
-    call(ORV_SYM("context.gameSounds.playSound"), Value("wrongClick"));
+    resources::Sounds::play(ORV_SYM("gameSounds"), Value("wrongClick"));
   };
   if (c.availableTo.isNull()) {
     refuse();
@@ -133,32 +134,31 @@ Value Level::click(const Click& c) {
     demonstrateBlocker(c.answer);
     refuse();
     if (MapOverlay* o = overlay())
-      o->show(rt::record({{"hover", HoverParams::ItemBlocked(c.target, Value(), c.hint, c.demands, c.produce, true)}}));
+      o->show(HoverParams::ItemBlocked(c.target, Value(), c.hint, c.demands, c.produce, true), std::nullopt);
     return Value();
   }
   if (c.shortOf) {
     refuse();
     const Value shortage = resourceShortage(c.demands);
     demonstrateEmitters(shortage);
-    if (MapOverlay* o = overlay())
-      o->show(rt::record(
-          {{"hover", HoverParams::ItemShortage(shortage)}, {"groundMark", groundMark(c.groundMark, "red", c.pos)}}));
+    if (MapOverlay* o = overlay()) o->show(HoverParams::ItemShortage(shortage), groundSpot(c.groundMark, true, c.pos));
     return Value();
   }
   MapOverlay* o = overlay();
-  if (o) o->show(Value());
+  if (o) o->hide();
   const Value jobMark = o ? o->jobMark(c.pos) : Value();
   // A key write, not the field alone: the item's listeners hear of the mark.
   c.item->call(ORV_SYM("jobMark"), jobMark);
-  call(ORV_SYM("context.menuSounds.playSound"), Value("buttonClick"));
+  resources::Sounds::play(ORV_SYM("menuSounds"), Value("buttonClick"));
+  Job::Params job;
+  job.availableTo = c.availableTo;
+  job.demands = c.demands;
+  job.target = c.target.as<Entity>();
+  job.pos = c.pos.pointValue();
+  job.jobMark = closures::IHook::of(jobMark);
   const Value target = c.target;
-  Value started = Value(rt::fn([target]() { Dynamo::call(target, ORV_SYM("jobStarted"), Value()); }));
-  return addJob(rt::record({{"availableTo", c.availableTo},
-                            {"demands", c.demands},
-                            {"target", c.target},
-                            {"pos", c.pos},
-                            {"jobMark", jobMark},
-                            {"onStart", started}}));
+  job.onStart = Value(rt::fn([target]() { Dynamo::call(target, ORV_SYM("jobStarted"), Value()); }));
+  return addJob(std::move(job));
 }
 
 Value Level::taskMark(const Value& x) {

@@ -2,6 +2,7 @@
 #include "framework/Context.h"
 #include "framework/FrameRoutine.h"
 #include "framework/Realtime.h"
+#include "framework/resources/Sounds.h"
 #include "game/level/Level.h"
 #include "runtime/Function.h"
 #include "runtime/Trace.h"
@@ -117,6 +118,6 @@ void Level::onTaskComplete(const Value& bonus) {
   onTimerPauseChange();
 }
 
-void Level::onBonusTimeExpired() { call(ORV_SYM("context.gameSounds.playSound"), Value("bonusTimeExpired")); }
+void Level::onBonusTimeExpired() { resources::Sounds::play(ORV_SYM("gameSounds"), Value("bonusTimeExpired")); }
 
 }  // namespace orv::game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "runtime/Enum.h"
 #include "runtime/Value.h"
 
@@ -26,8 +28,19 @@ struct HoverParams {
 /// implements it, and tests put a stand-in that does into the level's `mapInterface`.
 class MapOverlay {
  public:
-  /// {hover: a `HoverParams` value, groundMark: {size, color, pos} or absent}; null hides both.
-  virtual void show(const Value& popup) = 0;
+  /// Where the ground ellipse under a picked item shows: the size the item names (its
+  /// `groundMark`: "small", "medium" or "big"), "red" or "green", and the item's position.
+  struct GroundSpot {
+    Value size;
+    Value color;
+    Value pos;
+  };
+
+  /// The hover panel shows `hover` (a `HoverParams` value), then the ground ellipse shows at
+  /// `ground`, or hides when there is none.
+  virtual void show(const Value& hover, const std::optional<GroundSpot>& ground) = 0;
+  /// Hides the ground ellipse, then the hover panel.
+  virtual void hide() = 0;
   /// A job mark at the point `pos`; dropping the answered hook takes it away.
   virtual Value jobMark(const Value& pos) = 0;
   /// A task mark shown with {pos, size}; dropping the answered hook takes it away.

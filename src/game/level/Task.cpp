@@ -2,6 +2,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
+#include "framework/resources/Sounds.h"
 #include "runtime/Function.h"
 #include "runtime/Trace.h"
 
@@ -67,7 +68,7 @@ void Task::count(const Value& report) {
   call(sym(panel_ + "actualCount"), Value(counted_));
   if (counted_ != target_) return;
   ORV_TRACE("- taskComplete - " + task_ + " - " + toString(item_));
-  call(ORV_SYM("context.gameSounds.playSound"), Value("taskComplete"));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("taskComplete"));
   call(sym(panel_ + "done"), Value(true));
   call(ORV_SYM("context.level.taskComplete"), Value(bonus_));
   if (bonus_) call(ORV_SYM("context.level.level.bonusTaskComplete"), Value(true));

@@ -1,6 +1,5 @@
 #include "game/mapItems/BurningShip.h"
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/Tween.h"
@@ -36,7 +35,7 @@ void BurningShip::construct(const Value& params) {
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
   })));
   const Value leaderShouts = Value(rt::fn([] {
-    Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "enemyLeader"}, {"delay", 1}}));
+    resources::Sounds::play(ORV_SYM("gameSounds"), rt::record({{"name", "enemyLeader"}, {"delay", 1}}));
   }));
   const Value warriors = Value(Decor::create(rt::record({
       {"name", "warriors"},
@@ -85,8 +84,8 @@ void BurningShip::ignite() {
       {"jumpingWarriors.frame",
        PlayMode::Frames(Value("jump"),
                         Tween::FromTo(Value(0), Value(-1), rt::record({{"complete", rt::record({{"frame", "float"}})}})))},
-      {"context.gameSounds.playSound", "shipFire"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("shipFire"));
 }
 
 }  // namespace orv::game::mapItems

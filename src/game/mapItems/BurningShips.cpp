@@ -163,8 +163,8 @@ void BurningShips::strike(const std::shared_ptr<Run>& run, Sym target) {
        PlayMode::Frames(Value("default"), Tween::FromTo(Value(-1), Value(0), rt::record({{"complete", afterBolt}})))},
       {"lightning.pos", Value(run->source + Point{-20, 0})},
       {"lightning.rotation", std::atan2(d.x, -d.y) * kDegrees},
-      {"context.gameSounds.playSound", "lightning"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("lightning"));
   step(run);
 }
 

@@ -107,8 +107,8 @@ void Colossus::strike(const char* crack) {
   apply(rt::record({
       {Sym(name + ".visible"), true},
       {Sym(name + ".frame"), playOnce()},
-      {"context.gameSounds.playSound", "colossusCrack"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("colossusCrack"));
   onHit();
 }
 
@@ -136,8 +136,8 @@ void Colossus::breakArm() {
       {"fallingArm.visible", true},
       {"fallingArm.frame", playOnce()},
       {"destruction.frame", playOnce()},
-      {"context.gameSounds.playSound", "colossusHandBroken"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("colossusHandBroken"));
   schedule(lowEnd() ? 4.0 : 2.5, &Colossus::collapse);
 }
 
@@ -153,12 +153,12 @@ void Colossus::collapse() {
       {"crackRight.visible", false},
       {"destruction.visible", true},
       {"destruction.frame", playOnce(done)},
-      {"context.gameSounds.playSound", "colossusBroken"},
   });
   // A low-end chip has no dust to fade in.
   if (!lowEnd())
     record.dict()->set(ORV_SYM("destructionDust.alpha"), Tween::To(Value(1), rt::record({{"duration", 0.5}, {"delay", 2.5}})));
   apply(record);
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("colossusBroken"));
 }
 
 void Colossus::afterCollapse() {

@@ -1,8 +1,8 @@
 #include "game/mapItems/ColossusRam.h"
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/Colossus.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
@@ -19,7 +19,7 @@ Ref<ColossusRam> ColossusRam::create(const Value& params) { return Entity::creat
 void ColossusRam::construct(const Value& params) {
   Ref<ColossusRam> self(this);
   const Value hit = Value(rt::fn([] {
-    Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "ramDeviceHit"}, {"delay", 0.5}}));
+    resources::Sounds::play(ORV_SYM("gameSounds"), rt::record({{"name", "ramDeviceHit"}, {"delay", 0.5}}));
   }));
   const Value description = rt::record({
       {"traits", rt::array({Value(Entity::create<Realtime>())})},

@@ -1,9 +1,9 @@
 #include "game/mapItems/ColossusTower.h"
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Realtime.h"
 #include "framework/display/Clip.h"
+#include "framework/resources/Sounds.h"
 #include "game/mapItems/Decor.h"
 #include "game/mapItems/Colossus.h"
 #include "runtime/Array.h"
@@ -22,7 +22,7 @@ void ColossusTower::construct(const Value& params) {
   Ref<ColossusTower> self(this);
   const Value parentPaused = rt::record({{"paused", "parent.paused"}});
   const Value shout = Value(rt::fn([] {
-    Context::call(ORV_SYM("gameSounds.playSound"), rt::record({{"name", "enemyLeader"}, {"delay", 1}}));
+    resources::Sounds::play(ORV_SYM("gameSounds"), rt::record({{"name", "enemyLeader"}, {"delay", 1}}));
   }));
   const Value tower = Value(Entity::create<display::Clip>(rt::record({{"frames", Colossus::prefixed(Value("tower"))}})));
   const Value warrior = Value(Decor::create(rt::record({

@@ -2,6 +2,7 @@
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
+#include "game/mapItems/MapItem.h"
 #include "runtime/Array.h"
 
 namespace orv::game::mapItems {
@@ -39,7 +40,10 @@ void CoreJobs::started(display::Element& item, const Ref<Machine>& core, const V
 void CoreJobs::ended(display::Element& item, const Ref<Machine>& core, const Value& next) {
   Ref<display::Element> keep(&item);
   const std::string ended = state(core.get());
-  if (ended == "repair") Context::call(ORV_SYM("level.level.repair"), item.lookup(ORV_SYM("taskGroup")));
+  if (ended == "repair") {
+    const MapItem* controller = MapItem::of(Value(&item));
+    Context::call(ORV_SYM("level.level.repair"), controller ? controller->taskGroup : Value());
+  }
   item.call(Sym(ended + "Complete"), Value());
   core->call(ORV_SYM("state"), next);
 }

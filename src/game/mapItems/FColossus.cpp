@@ -105,8 +105,8 @@ void FColossus::strike(const char* crack) {
   apply(rt::record({
       {Sym(name + ".visible"), true},
       {Sym(name + ".frame"), PlayMode::Frames(Value("default"), Tween::FromTo(Value(0), Value(-1)))},
-      {"context.gameSounds.playSound", "colossusCrack"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("colossusCrack"));
   onHit();
 }
 
@@ -142,8 +142,8 @@ void FColossus::collapse() {
                                                      e.afterCollapse();
                                                    })}})))},
       {"destructionDust.alpha", Tween::To(Value(1), rt::record({{"duration", 0.5}, {"delay", 2.5}}))},
-      {"context.gameSounds.playSound", "colossusBroken"},
   }));
+  resources::Sounds::play(ORV_SYM("gameSounds"), Value("colossusBroken"));
 }
 
 void FColossus::afterCollapse() {

@@ -30,6 +30,8 @@ class ItemLevel {
   virtual void altarEffect(const Value& name) = 0;
   /// The camp heroes return to after a job; null before the level has built one.
   [[nodiscard]] virtual Entity* heroCamp() = 0;
+  /// The hero the level file gave the name `name`; null when the level has none.
+  [[nodiscard]] virtual Worker* hero(Sym name) const = 0;
 
   /// The level the context holds, when it is one; null otherwise.
   [[nodiscard]] static ItemLevel* current() { return Context::lookup(ORV_SYM("level")).as<ItemLevel>(); }

@@ -1,5 +1,7 @@
 #include "game/mapItems/MapItem.h"
 
+#include <utility>
+
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Tween.h"
@@ -242,10 +244,24 @@ void MapItem::cancel() {
   call(ORV_SYM("state"), Value("ready"));
 }
 
-void MapItem::interact(const Value& request) {
+void MapItem::arrive(Worker& hero, const Value& request) {
   Ref<MapItem> self(this);
-  Ref<Worker> hero(Dynamo::get(request, ORV_SYM("worker")).as<Worker>());
-  if (!hero) return;
+  const Ref<Worker> keep(&hero);
+  arriving_ = &hero;
+  call(ORV_SYM("interact"), request);
+  arriving_ = nullptr;
+}
+
+void MapItem::interact(const Value& request) {
+  Worker* arrived = std::exchange(arriving_, nullptr);
+  // Written by name (a description, a level's wiring): the request names the hero.
+  Ref<Worker> hero(arrived ? arrived : Dynamo::get(request, ORV_SYM("worker")).as<Worker>());
+  if (hero) startWork(*hero);
+}
+
+void MapItem::startWork(Worker& worker) {
+  Ref<MapItem> self(this);
+  Ref<Worker> hero(&worker);
   const Value job = jobHook;
   hero->call(ORV_SYM("soundMode"), workerSound);
   hero->order(workOrders());
@@ -258,7 +274,7 @@ void MapItem::interact(const Value& request) {
 
   work_.hero = hero.get();
   work_.job = job;
-  work_.pos = lookup(ORV_SYM("pos"));
+  work_.pos = position();
   work_.emitted = emits;
   work_.orders = returnOrders(returnMode);
 
@@ -268,7 +284,7 @@ void MapItem::interact(const Value& request) {
   const double seconds = number(duration) / boost;
   call(ORV_SYM("progress"), progressTween(seconds));
   if (ItemLevel* level = this->level()) level->showExtraEffects(extraEffects, work_.pos);
-  if (!Context::lookup(ORV_SYM("gameSounds")).isNull()) Context::call(ORV_SYM("gameSounds.playSound"), sound);
+  resources::Sounds::play(ORV_SYM("gameSounds"), sound);
 }
 
 void MapItem::prepareHandlers() {
@@ -294,10 +310,9 @@ void MapItem::prepareWork() {
   // it ready; at the arrival each is made again only if what it is made from changed meanwhile.
   prepareHandlers();
   // The heroes who may take the job are listened to now, so that the arrival registers nothing.
-  const Value heroes = Context::lookup(ORV_SYM("level.workers"));
-  if (!heroes.isNull() && !availableTo.isNull()) {
+  if (ItemLevel* level = this->level(); level && !availableTo.isNull()) {
     rt::forEachItem(availableTo, [&](const Value& name) {
-      if (auto* h = Dynamo::get(heroes, Sym(toString(name))).as<Worker>()) listenTo(*h);
+      if (Worker* h = level->hero(Sym(toString(name)))) listenTo(*h);
     });
   }
   (void)workOrders();

@@ -6,6 +6,7 @@
 #include "framework/containers/Collection.h"
 #include "game/mapItems/ItemLevel.h"
 #include "game/workers/Worker.h"
+#include "game/workers/WorkSite.h"
 
 namespace orv::game::mapItems {
 
@@ -26,8 +27,11 @@ namespace orv::game::mapItems {
 /// work once; orders after the work completed, or to another hero, do nothing. The item keeps one
 /// listener per hero for its life, made when a job is ordered for the heroes who may take it.
 ///
+/// A hero arriving hands itself over through `WorkSite::arrive`; the "interact" it writes is heard
+/// as ever, and one written by name (a description, a test) names its hero in the request.
+///
 /// Registered as "tests.orvathil.mapItems.MapItem"; `create` takes the parameter record.
-class MapItem : public Machine {
+class MapItem : public Machine, public WorkSite {
   ORV_CLASS(MapItem, Machine)
 
  public:
@@ -51,6 +55,9 @@ class MapItem : public Machine {
   /// True while the item produces. Only the item's kind knows it (`Building` and `Altar` answer
   /// "isWorking"; a description may set the key), so it is read from the item; false without it.
   [[nodiscard]] bool working();
+
+  /// Writes "interact" with `request` through the item; in "queued" the work starts with `hero`.
+  void arrive(Worker& hero, const Value& request) override;
 
   Value nextState;
   Value jobMark;
@@ -97,7 +104,10 @@ class MapItem : public Machine {
   void click();
   void startJob();
   void cancel();
+  /// The "interact" handler: the hero handed over by `arrive`, else the request's "worker".
   void interact(const Value& request);
+  /// The work of the queued job starts with `hero`: its orders, the progress, the sound.
+  void startWork(Worker& hero);
   void interrupted(Worker* hero, const Value& job);
   /// Makes what the work of a job just ordered hands out (see `prepareWork`'s reasons).
   void prepareWork();
@@ -122,6 +132,8 @@ class MapItem : public Machine {
   Weak<Entity> level_;
   ItemLevel* levelLink_ = nullptr;
   Value lastBooked_;
+  /// The hero handing itself over through `arrive`, while its "interact" is written.
+  Worker* arriving_ = nullptr;
   /// The hero working on the item, while it works.
   Weak<Worker> hero_;
   /// The hero whose next orders interrupt the work, until they come or the work ends.

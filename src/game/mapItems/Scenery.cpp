@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
 #include "framework/Tween.h"
@@ -153,9 +152,8 @@ void Scenery::bookSounds(const Value& sounds) {
       if (closures::IHook* h = closures::IHook::of(hook)) remember(HookRef(h));
     }
     const Value play = Dynamo::m(sound, rt::record({{"name", name}}));
-    on(Sym("sound" + capitalised(key.str())), bound([play](Element&, const Value&) {
-         Context::call(ORV_SYM("gameSounds.playSound"), play);
-       }));
+    on(Sym("sound" + capitalised(key.str())),
+       bound([play](Element&, const Value&) { resources::Sounds::play(ORV_SYM("gameSounds"), play); }));
   });
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Enum.h"
 #include "runtime/Reflect.h"
+#include "runtime/Utf8.h"
 
 namespace orv::game {
 
@@ -67,9 +68,9 @@ struct Field {
 
 std::string mustBeName(const std::string& k, const Value& v) {
   if (!v.isString()) return wrong(k, v, "a String");
-  // The store may hold megabytes of name, and the player list draws every character it is given.
-  size_t chars = 0;
-  for (char c : v.str()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  // The store may hold megabytes of name, and the player list draws every character it is given,
+  // a byte that is none as a character of its own: counted as it is drawn.
+  const size_t chars = rt::utf8::length(v.str());
   if (chars <= static_cast<size_t>(Profile::kMaxNameChars)) return "";
   return k + " is a String of " + std::to_string(chars) + " characters where at most " +
          std::to_string(Profile::kMaxNameChars) + " belong";

@@ -34,8 +34,8 @@ void SoundSetup::define(const rt::Ref<resources::Resources>& soundLoader,
 
   // Booked for good: the hooks are never released, so these stay loaded.
   for (const char* name : {"buttonOver", "buttonClick", "mapButtonOver"})
-    Context::lookup("menuSounds").as<resources::Sounds>()->bookSound(Value(name));
-  Context::lookup("menuMusic").as<resources::Sounds>()->bookSound(Value("track01"));
+    resources::Sounds::book(ORV_SYM("menuSounds"), Value(name));
+  resources::Sounds::book(ORV_SYM("menuMusic"), Value("track01"));
 
   // One list shared by every episode: changing it changes the music of all five.
   auto tracks = rt::List::make();
@@ -45,25 +45,24 @@ void SoundSetup::define(const rt::Ref<resources::Resources>& soundLoader,
   auto state = rt::make<MenuState>();
   Context::on("singleMenuSound", Value(rt::fn([state](Value v) {
                 if (state->singleMenuSound) state->singleMenuSound->forceFadeOut(Value(kSingleMenuSoundFade));
-                Value played;
-                if (auto* sounds = Context::lookup("menuSounds").as<resources::Sounds>()) played = sounds->playSound(v);
+                const Value played = resources::Sounds::play(ORV_SYM("menuSounds"), v);
                 state->singleMenuSound = rt::Ref<resources::SoundFragment>(played.as<resources::SoundFragment>());
               })));
   Context::on("playMenuMusic", Value(rt::fn([state](Value v) {
                 const bool on = toBool(v);
                 if (on && !state->menuMusicOn) {
-                  Context::call("menuMusic.playSound", rt::record({{"name", "track01"}, {"count", kMenuMusicCount}}));
+                  resources::Sounds::play(ORV_SYM("menuMusic"),
+                                          rt::record({{"name", "track01"}, {"count", kMenuMusicCount}}));
                 } else if (!on && state->menuMusicOn) {
-                  Context::call("menuMusic.forceFadeOut", Value());
+                  resources::Sounds::fadeOutAll(ORV_SYM("menuMusic"));
                 }
                 state->menuMusicOn = on;
               })));
   Context::on("appActive", Value(rt::fn([](Value v) {
                 if (toBool(v)) return;
                 ORV_TRACE(" >>>> APP INACTIVE!!!!!!!!!!!!!!!");
-                Context::call("menuMusic.forceDrop", Value());
-                Context::call("gameSounds.forceDrop", Value());
-                Context::call("music.forceDrop", Value());
+                for (const rt::Sym player : {ORV_SYM("menuMusic"), ORV_SYM("gameSounds"), ORV_SYM("music")})
+                  resources::Sounds::dropAll(player);
               })));
 }
 

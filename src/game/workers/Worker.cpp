@@ -27,6 +27,7 @@
 #include "game/workers/Vadez.h"
 #include "game/workers/WorkerAction.h"
 #include "game/workers/WorkerLevel.h"
+#include "game/workers/WorkSite.h"
 #include "game/workers/Zevuz.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -566,7 +567,9 @@ void Worker::interact(const Ref<Walk>& walk) {
   // A request nobody else holds is filled again; one an item kept stays as the item got it.
   Ref<rt::Dict> request(&rt::reuseLone<rt::Dict>(interactions_, [] { return Ref<rt::Dict>(rt::record().dict()); }));
   request->set(ORV_SYM("worker"), Value(this));
-  Dynamo::call(walk->target, ORV_SYM("interact"), Value(request));
+  // An item's job controller takes the hero as it is; any other target hears the request alone.
+  if (WorkSite* site = WorkSite::of(walk->target)) site->arrive(*this, Value(request));
+  else Dynamo::call(walk->target, ORV_SYM("interact"), Value(request));
   // Not holding the worker while the request waits to be handed out again (its slot and this hold it).
   if (request->refCount() == 2) request->set(ORV_SYM("worker"), Value());
   // The walk is over: it holds nothing of it while it waits to be filled again.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Pin.h"
 #include "framework/resources/ResourcesFixture.h"
@@ -583,6 +584,52 @@ TEST_F(SoundsTest, PlayersAreCreatedByPath) {
   ASSERT_TRUE(player);
   player->bookSound(Value("tick"));
   EXPECT_TRUE(player->playSound(Value("tick")).as<SoundFragment>());
+}
+
+// The game reaches a player by the name the context holds it under. A name that holds no player
+// books, plays and stops nothing, and nothing asked of it waits for a player to arrive there later;
+// a player's commands are written as its keys, so a listener hears them with its fragments.
+TEST_F(SoundsTest, TheSeamActsOnThePlayerTheContextHoldsUnderItsName) {
+  const rt::Sym name = ORV_SYM("gameSounds");
+  const struct {
+    const char* what;
+    Value held;
+  } absent[] = {{"an entity that is no player", Value(Entity::create(rt::record({{"strict", false}})))},
+                {"nothing", Value()}};
+  for (const auto& c : absent) {
+    SCOPED_TRACE(c.what);
+    Context::define(name, c.held);
+    EXPECT_EQ(Sounds::registered(name), nullptr);
+    EXPECT_TRUE(Sounds::book(name, Value("one")).isNull());
+    EXPECT_TRUE(Sounds::play(name, Value("one")).isNull());
+    Sounds::fadeOutAll(name);
+    Sounds::dropAll(name);
+  }
+  Context::define(name, Value(sounds));
+  program->frames(1);
+  EXPECT_TRUE(channels().empty()) << "nothing asked before the player came plays now";
+  EXPECT_EQ(Sounds::registered(name), sounds.get());
+
+  std::vector<std::string> heard;
+  for (const char* key : {"forceFadeOut", "forceDrop"})
+    sounds->on(rt::Sym(key),
+               Value(rt::fn([&heard, key](Value v) { heard.push_back(std::string(key) + " " + toString(v)); })));
+  int completes = 0;
+  EXPECT_FALSE(Sounds::book(name, Value("one")).isNull());
+  Ref<SoundFragment> a(
+      Sounds::play(name, rt::record({{"name", "one"}, {"complete", counter(completes)}})).as<SoundFragment>());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(channels().size(), 1u);
+  Sounds::fadeOutAll(name, Value(0.2));
+  program->advance(0.2 + 2 * kFrame);
+  EXPECT_TRUE(a->dropped()) << "faded out in 0.2 s";
+  Ref<SoundFragment> b(Sounds::play(name, Value("half")).as<SoundFragment>());
+  ASSERT_TRUE(b);
+  Sounds::dropAll(name);
+  EXPECT_TRUE(b->dropped());
+  EXPECT_TRUE(channels().empty());
+  EXPECT_EQ(completes, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"forceFadeOut 0.2", "forceDrop null"}));
 }
 
 // The real SDL_mixer back end on SDL's dummy driver, which plays in real time on its own thread:

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "LevelFixture.h"
@@ -19,7 +20,8 @@ class EmissionReader : public Entity, public MapOverlay {
   ORV_CLASS(EmissionReader, Entity)
 
  public:
-  void show(const Value&) override {}
+  void show(const Value&, const std::optional<GroundSpot>&) override {}
+  void hide() override {}
   Value jobMark(const Value&) override { return Value(); }
   Value taskMark(const Value&) override { return Value(); }
   void demonstrateEmitters(const Value&) override {}
@@ -163,8 +165,8 @@ TEST_F(LevelTest, EachProductionCycleEmitsOnceAndPlaysItsSound) {
     EXPECT_EQ(*emits, 1);
     program->advance(length);
     EXPECT_EQ(*emits, 2);
-    EXPECT_EQ(gameSounds->said("playSound").size(), 2u);
-    EXPECT_EQ(toString(gameSounds->last("playSound")), "productionCycle");
+    EXPECT_EQ(gameSounds->names.size(), 2u);
+    EXPECT_EQ(gameSounds->last(), "productionCycle");
   }
 }
 

@@ -9,15 +9,7 @@ ORV_DEFINE_CLASS(Recorder, "test.game.Recorder") {
   c.method("jobMark", &Recorder::jobMark).method("taskMark", &Recorder::taskMark);
 }
 
-ORV_DEFINE_CLASS(StandInPanel, "test.game.StandInPanel") { c.method("show", &StandInPanel::show); }
-
 ORV_DEFINE_CLASS(StandInOverlay, "test.game.StandInOverlay") {}
-
-Value StandInPanel::show(const Value& shown) {
-  note("show", shown);
-  emit(ORV_SYM("show"), shown);
-  return Value();
-}
 
 Value Recorder::jobMark(const Value& pos) {
   note("jobMark", pos);
@@ -32,12 +24,12 @@ Value Recorder::taskMark(const Value& where) {
 void LevelTest::SetUp() {
   program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
   program->frames(1);
-  gameSounds = Recorder::make();
-  menuSounds = Recorder::make();
+  gameSounds = orv::test::silentPlayer();
+  menuSounds = orv::test::silentPlayer();
   Context::define(ORV_SYM("gameSounds"), Value(gameSounds));
   Context::define(ORV_SYM("menuSounds"), Value(menuSounds));
   Context::define(ORV_SYM("frames"), orv::test::oneFrameSource());
-  Context::define(ORV_SYM("music"), Value(Recorder::make()));
+  Context::define(ORV_SYM("music"), Value(orv::test::silentPlayer()));
   Context::define(ORV_SYM("resources"), rt::array({"food", "wood", "stone", "gold"}));
   Context::define(ORV_SYM("emitCycle"), Value(12));
   for (const char* flag : {"timerFrozen", "goldenSheepVisible", "speedBoost", "paused"})

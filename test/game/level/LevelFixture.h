@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "runtime/Function.h"
 #include "support/Headless.h"
 #include "support/framework/Recorder.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game {
 
@@ -50,18 +52,9 @@ class Recorder : public orv::test::Recorder {
   Value taskMark(const Value& where);
 };
 
-/// A panel of the map overlay (the hover panel, the ground ellipse, the mini hint, the refusal
-/// mark) that records what its `show` receives and tells its listeners of "show", as a key write.
-class StandInPanel : public Recorder {
-  ORV_CLASS(StandInPanel, Recorder)
-
- public:
-  static Ref<StandInPanel> make() { return orv::test::Recorder::make<StandInPanel>(); }
-  Value show(const Value& shown);
-};
-
 /// The level's map overlay, recording each call under its name; a refusal writes "show" on its
-/// `noMark`, and the marks answer fresh hooks.
+/// `noMark`, and the marks answer fresh hooks. A show is noted in the form the overlay's `show`
+/// takes by name, {hover, groundMark: {size, color, pos} or absent}, and a hide as a show of null.
 class StandInOverlay : public Recorder, public MapOverlay {
   ORV_CLASS(StandInOverlay, Recorder)
 
@@ -71,7 +64,14 @@ class StandInOverlay : public Recorder, public MapOverlay {
     o->noMark = std::move(refusal);
     return o;
   }
-  void show(const Value& popup) override { note("show", popup); }
+  void show(const Value& hover, const std::optional<GroundSpot>& ground) override {
+    note("show",
+         ground ? rt::record({{"hover", hover},
+                              {"groundMark",
+                               rt::record({{"size", ground->size}, {"color", ground->color}, {"pos", ground->pos}})}})
+                : rt::record({{"hover", hover}}));
+  }
+  void hide() override { note("show", Value()); }
   Value jobMark(const Value& pos) override { return Recorder::jobMark(pos); }
   Value taskMark(const Value& where) override { return Recorder::taskMark(where); }
   void demonstrateEmitters(const Value& emitters) override { note("demonstrateEmitters", emitters); }
@@ -90,8 +90,8 @@ class StandInOverlay : public Recorder, public MapOverlay {
 Ref<display::Element> pickable(const Value& params, rt::Point pos = {});
 
 /// A level on a headless program with recording stand-ins for the map overlay (`overlay`, its
-/// refusal mark `noMark`) and the sound players, a values entity and the context values the level
-/// reads; tests set resources with `have`.
+/// refusal mark `noMark`), sound players without sounds that note what they are asked, a values
+/// entity and the context values the level reads; tests set resources with `have`.
 class LevelTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -107,8 +107,8 @@ class LevelTest : public ::testing::Test {
   Ref<Entity> values;
   Ref<StandInOverlay> overlay;
   Ref<Recorder> noMark;
-  Ref<Recorder> gameSounds;
-  Ref<Recorder> menuSounds;
+  Ref<orv::test::NotingSounds> gameSounds;
+  Ref<orv::test::NotingSounds> menuSounds;
 };
 
 }  // namespace test

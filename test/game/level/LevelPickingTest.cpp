@@ -208,8 +208,17 @@ TEST_F(PickingTest, ClickOutcomes) {
   EXPECT_EQ(panel(), "none");
   EXPECT_EQ(overlay->said("jobMark").size(), 1u);
   EXPECT_TRUE(closures::IHook::of(controller(ready).jobMark));
-  EXPECT_EQ(toString(menuSounds->last("playSound")), "buttonClick");
-  EXPECT_TRUE(gameSounds->said("playSound").empty());
+  // The job carries what the panel was built from; nobody is idle, so it waits in the queue.
+  ASSERT_EQ(level->jobs.size(), 1u);
+  const Job::Params& queued = level->jobs.back()->params;
+  EXPECT_EQ(queued.target.get(), ready.get());
+  EXPECT_EQ(queued.pos, (Point{300, 0}));
+  EXPECT_TRUE(sameData(queued.availableTo, rt::array({"Dirivo"})));
+  EXPECT_TRUE(sameData(queued.demands, rt::record({{"food", 4}})));
+  EXPECT_EQ(static_cast<rt::Object*>(queued.jobMark.get()), controller(ready).jobMark.object());
+  EXPECT_TRUE(queued.onStart.isFunction());
+  EXPECT_EQ(menuSounds->last(), "buttonClick");
+  EXPECT_TRUE(gameSounds->names.empty());
   EXPECT_TRUE(noMark->said("show").empty());
 
   // Nobody may work there: the refusal mark and "wrongClick", nothing else.
@@ -220,7 +229,7 @@ TEST_F(PickingTest, ClickOutcomes) {
   EXPECT_TRUE(click().isNull());
   EXPECT_EQ(overlay->said("show").size(), shows);
   EXPECT_TRUE(sameData(noMark->last("show"), Value(Point{300, 0})));
-  EXPECT_EQ(toString(gameSounds->last("playSound")), "wrongClick");
+  EXPECT_EQ(gameSounds->last(), "wrongClick");
 
   // Behind an obstacle: its position is pointed out and the blocked panel says it follows a click.
   obstacle->call(ORV_SYM("blocking"), Value(true));
@@ -229,7 +238,7 @@ TEST_F(PickingTest, ClickOutcomes) {
   EXPECT_TRUE(sameData(overlay->last("demonstrateBlocking"), Value(Point{100, 5})));
   EXPECT_EQ(panel(), "ItemBlocked(clicked)");
   EXPECT_EQ(noMark->said("show").size(), 2u);
-  EXPECT_EQ(gameSounds->said("playSound").size(), 2u);
+  EXPECT_EQ(gameSounds->names.size(), 2u);
 
   // No path at all: blocked as well, with no obstacle to point at.
   obstacle->call(ORV_SYM("blocking"), Value(false));
@@ -240,14 +249,14 @@ TEST_F(PickingTest, ClickOutcomes) {
   EXPECT_TRUE(click().isNull());
   EXPECT_EQ(panel(), "ItemBlocked(clicked)");
   EXPECT_EQ(overlay->said("demonstrateBlocking").size(), 1u);
-  EXPECT_EQ(toString(gameSounds->last("playSound")), "wrongClick");
+  EXPECT_EQ(gameSounds->last(), "wrongClick");
 
   // A busy item ignores clicks.
   level->itemPick(Value(item("busy")));
   const size_t before = overlay->log.size();
   EXPECT_TRUE(click().isNull());
   EXPECT_EQ(overlay->log.size(), before);
-  EXPECT_EQ(menuSounds->said("playSound").size(), 1u);
+  EXPECT_EQ(menuSounds->names.size(), 1u);
 }
 
 // The item hears "jobStarted" when a hero takes its job, not when the click queues it, and once.
@@ -299,7 +308,7 @@ TEST_F(PickingTest, AShortClickPointsAtTheTwoCheapestProducers) {
   for (const Value& mark : rt::itemsOf(overlay->last("demonstrateEmitters")))
     xs.push_back(Dynamo::get(mark, ORV_SYM("pos")).pointValue().x);
   EXPECT_EQ(xs, (std::vector<double>{3, 2, 1}));
-  EXPECT_EQ(toString(gameSounds->last("playSound")), "wrongClick");
+  EXPECT_EQ(gameSounds->last(), "wrongClick");
   EXPECT_TRUE(sameData(noMark->last("show"), Value(Point{300, 0})));
   const Value shown = overlay->last("show");
   auto* hover = Dynamo::get(shown, ORV_SYM("hover")).enumValue();
@@ -307,7 +316,7 @@ TEST_F(PickingTest, AShortClickPointsAtTheTwoCheapestProducers) {
   EXPECT_EQ(hover->caseName().str(), "ItemShortage");
   EXPECT_TRUE(sameData(hover->arg(0), rt::record({{"food", -3.0}, {"wood", -1.0}})));
   EXPECT_EQ(panel(), "ItemShortage red");
-  EXPECT_TRUE(menuSounds->said("playSound").empty());
+  EXPECT_TRUE(menuSounds->names.empty());
 }
 
 TEST_F(PickingTest, DroppingTheHookOrPausingEndsThePick) {

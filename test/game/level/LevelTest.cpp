@@ -20,6 +20,7 @@
 #include "runtime/Reflect.h"
 #include "support/Headless.h"
 #include "support/framework/Recorder.h"
+#include "support/framework/TonePlayer.h"
 #include "support/StubFrames.h"
 
 namespace orv::game {
@@ -29,14 +30,14 @@ constexpr double kFrame = 1.0 / 60;
 
 using orv::test::Recorder;
 
-/// A level with a fresh values entity and recording stand-ins for the sound player and the
-/// current profile; the program's clock is driven frame by frame.
+/// A level with a fresh values entity, a sound player without sounds and a recording stand-in for
+/// the current profile, both writing to `log`; the program's clock is driven frame by frame.
 class LevelRunTest : public orv::test::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
     game::registerPackage();
-    Context::define(ORV_SYM("gameSounds"), Value(Recorder::make("sounds", &log)));
+    Context::define(ORV_SYM("gameSounds"), Value(orv::test::silentPlayer("sounds", &log)));
     Context::define(ORV_SYM("currentProfile"), Value(Recorder::make("profile", &log)));
     Context::define(ORV_SYM("gameplayMode"), Value("normalMode"));
     // Every picture the level's effects ask for is one tiny frame.

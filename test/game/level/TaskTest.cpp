@@ -11,6 +11,7 @@
 #include "runtime/Function.h"
 #include "support/Headless.h"
 #include "support/framework/Recorder.h"
+#include "support/framework/TonePlayer.h"
 
 namespace orv::game {
 namespace {
@@ -34,7 +35,7 @@ class TaskTest : public test::FrameworkTest {
       indicators->call(Sym(name), Value(Recorder::make(name, &log)));
     Context::define(ORV_SYM("taskIndicators"), Value(indicators));
     Context::define(ORV_SYM("bonusTaskIndicator"), Value(Recorder::make("bonus", &log)));
-    Context::define(ORV_SYM("gameSounds"), Value(Recorder::make("sounds", &log)));
+    Context::define(ORV_SYM("gameSounds"), Value(orv::test::silentPlayer("sounds", &log)));
     Context::define(ORV_SYM("loc"), rt::record({{"taskBuildBridges", "Build two bridges"}}));
   }
   void TearDown() override {

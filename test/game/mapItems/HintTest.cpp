@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,9 @@ class HintInLevelTest : public LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     LevelTestAccess::subscribeMusic(*level);
-    music = Context::lookup(ORV_SYM("music")).as<Recorder>();
+    // The music player hears each fade-out as its key.
+    auto fadeOuts = fades_;
+    Context::e(ORV_SYM("music"))->on(ORV_SYM("forceFadeOut"), Value(rt::fn([fadeOuts](Value) { ++*fadeOuts; })));
     interfaceLayer = Entity::create<Entity>(rt::record({{"strict", false}}));
     Context::define(ORV_SYM("interfaceLayer"), Value(interfaceLayer));
     overlay = mapItems::HintBlockScreen::create(Value());
@@ -218,9 +221,9 @@ class HintInLevelTest : public LevelTest {
     interfaceLayer = nullptr;
     LevelTest::TearDown();
   }
-  [[nodiscard]] size_t fades() const { return music->said("forceFadeOut").size(); }
+  [[nodiscard]] size_t fades() const { return *fades_; }
 
-  Recorder* music = nullptr;
+  std::shared_ptr<size_t> fades_ = std::make_shared<size_t>(0);
   Ref<Entity> interfaceLayer;
   Ref<mapItems::HintBlockScreen> overlay;
 };

@@ -58,6 +58,7 @@ class StandInLevel : public Entity, public mapItems::ItemLevel {
     log.push_back("showExtraEffects " + toString(names));
   }
   Entity* heroCamp() override { return camp.get(); }
+  Worker* hero(rt::Sym) const override { return nullptr; }
   void connectionsUpdated(const Value& blocking) { log.push_back("connectionsUpdated " + toString(blocking)); }
   void massProductionCycle(const Value&) override { log.push_back("massProductionCycle"); }
   void altarEffect(const Value& name) override { log.push_back("altarEffect " + toString(name)); }

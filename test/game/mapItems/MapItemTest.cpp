@@ -116,6 +116,32 @@ TEST_F(JobControllerTest, WorkLastsTheDurationOverTheBoostReadAtTheStart) {
   }
 }
 
+// A hero that arrives hands itself over: the work starts with the hero as handed, not as a request
+// names it, and whoever listens to the item hears "interact" with the request as it came, queued
+// or not.
+TEST_F(JobControllerTest, AnArrivingHeroIsHandedOverAndItsArrivalIsHeard) {
+  auto it = item();
+  std::vector<Value> heard;
+  it->on(ORV_SYM("interact"), Value(rt::fn([&heard](Value v) { heard.push_back(v); })));
+  auto h = hero("vadez");
+  WorkSite* site = WorkSite::of(Value(it));
+  ASSERT_EQ(site, static_cast<WorkSite*>(MapItem::of(Value(it))));
+  EXPECT_EQ(WorkSite::of(Value(camp)), nullptr) << "no job controller, no site";
+  const Value request = rt::record({{"worker", Value()}});
+
+  site->arrive(*h, request);
+  EXPECT_EQ(stateOf(*it), "ready");
+  EXPECT_TRUE(orderLog.empty()) << "nothing queued, no work";
+  hover(*it, true);
+  click(*it);
+  site->arrive(*h, request);
+  EXPECT_EQ(orderLog, std::vector<std::string>{"vadez: Play(axe, item, 0)"});
+  seconds(0.1);
+  EXPECT_EQ(stateOf(*it), "busy");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].same(request) && heard[1].same(request));
+}
+
 TEST_F(JobControllerTest, ReturnOrdersFollowTheReturnMode) {
   values->call(ORV_SYM("well"), Value(Entity::create<Entity>(rt::record({{"strict", false}, {"name", "well"}}))));
   struct Case {

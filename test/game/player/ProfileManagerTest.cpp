@@ -311,10 +311,12 @@ TEST_F(ProfileManagerTest, AWrongFieldCostsThatFieldOnly) {
 
 // A name typed in the game has at most 16 characters. A longer stored one (megabytes make every start
 // build a picture per character in the player list) is a wrong field like any other, and the name
-// it gets passes the check on the next start.
+// it gets passes the check on the next start. Characters count as the player list draws them: a
+// stray continuation byte is a replacement character of its own, not part of the letter before it.
 TEST_F(ProfileManagerTest, AStoredNameNoPlayerCouldTypeIsMended) {
   std::string cyrillic;
   for (int i = 0; i < 16; ++i) cyrillic += "\xD0\x96";  // 16 letters of two bytes each
+  auto stray = [](size_t n) { return "A" + std::string(n, '\x80'); };
   const struct {
     const char* name;
     std::string stored;
@@ -329,6 +331,11 @@ TEST_F(ProfileManagerTest, AStoredNameNoPlayerCouldTypeIsMended) {
        "entry 1: profile 1: name is a String of 1048576 characters where at most 16 belong; set to Player 1"},
       {"an id of ten digits", "abcdefghijklmnopq", "i1234567890", "Player",
        "entry 1: profile 1234567890: name is a String of 17 characters where at most 16 belong; set to Player"},
+      {"a letter and 15 stray bytes", stray(15), "i1", stray(15), ""},
+      {"a letter and 16 stray bytes", stray(16), "i1", "Player 1",
+       "entry 1: profile 1: name is a String of 17 characters where at most 16 belong; set to Player 1"},
+      {"a letter and 4 MiB of stray bytes", stray(size_t{4} << 20), "i1", "Player 1",
+       "entry 1: profile 1: name is a String of 4194305 characters where at most 16 belong; set to Player 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,14 +346,23 @@ TEST_F(ProfileManagerTest, AStoredNameNoPlayerCouldTypeIsMended) {
     orv::test::TraceCapture trace;
     start();
     const std::vector<std::string> mends = linesFrom(trace.lines, "Mended profile store " + storePath() + ": ");
+    std::vector<std::string> kept;
+    for (const auto& name : folder.entries())
+      if (name.rfind("profiles.dat.bad-", 0) == 0) kept.push_back(name);
     if (c.mended.empty()) {
       EXPECT_EQ(mends, std::vector<std::string>{});
+      EXPECT_EQ(kept, std::vector<std::string>{});
     } else {
       ASSERT_EQ(mends.size(), 1U);
       EXPECT_NE(mends[0].find(c.mended + "; the file as it was is kept as "), std::string::npos) << mends[0].substr(0, 300);
+      // Nothing saved is lost: the file as it was lies beside the store.
+      ASSERT_EQ(kept.size(), 1U);
+      EXPECT_TRUE(Files::readText(folder / kept[0], services::Storage::kMaxFileBytes) == text);
     }
     ASSERT_NE(current(), nullptr);
-    EXPECT_EQ(toString(current()->name), c.player);
+    const std::string player = toString(current()->name);
+    EXPECT_TRUE(player == c.player) << player.size() << " bytes: " << player.substr(0, 40);
+    EXPECT_EQ(rt::itemsOf(current()->normalModeProgress).at(0).intValue(), 2);
 
     restart(true);
     orv::test::TraceCapture again;

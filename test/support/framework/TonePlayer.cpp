@@ -1,6 +1,7 @@
 #include "support/framework/TonePlayer.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "framework/Dynamo.h"
 #include "framework/resources/Resources.h"
@@ -19,6 +20,7 @@ Value NotingSounds::playSound(const Value& x) {
   if (!x.isListLike()) {
     names.push_back(nameIn(x));
     handed.push_back(x);
+    if (lines) lines->push_back(lineName + ".playSound=" + toString(x));
   }
   return Sounds::playSound(x);
 }
@@ -43,6 +45,14 @@ Ref<resources::Resources> toneFolder(const std::string& folder, const std::vecto
     platform::SoundEncoder::writeTone(file.string(), {.seconds = seconds});
   }
   return resources::Resources::make(rt::record({{"urlPrefix", folder + "/"}, {"defaultExtension", "ogg"}}));
+}
+
+Ref<NotingSounds> silentPlayer(std::string name, std::vector<std::string>* lines) {
+  auto player = rt::make<NotingSounds>();
+  player->construct(rt::record({}));
+  player->lineName = std::move(name);
+  player->lines = lines;
+  return player;
 }
 
 Ref<NotingSounds> tonePlayer(const std::string& folder, const std::vector<std::string>& names, double seconds) {

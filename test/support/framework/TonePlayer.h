@@ -23,7 +23,18 @@ class NotingSounds : public resources::Sounds {
   std::vector<Value> handed;
   /// The names asked to be booked, one a name of a list, in order.
   std::vector<std::string> booked;
+  /// The last name asked to play ("" for none).
+  [[nodiscard]] std::string last() const { return names.empty() ? std::string() : names.back(); }
+
+  /// Where each play is also written, as "<name>.playSound=<what was handed>" (as a recorder
+  /// writes its keys), so that a test sees it among other writes; none when null.
+  std::string lineName;
+  std::vector<std::string>* lines = nullptr;
 };
+
+/// A player without sounds (bookings stay empty, plays start nothing) that notes what it is
+/// asked; with `lines`, each play also goes there as "<name>.playSound=<what>".
+Ref<NotingSounds> silentPlayer(std::string name = "", std::vector<std::string>* lines = nullptr);
 
 /// Writes a tone of `seconds` per name into `folder` ("<folder>/<name>.ogg"; a name with "/" makes
 /// its folder) and answers a loader of sounds there that reads each file at once.

@@ -6,10 +6,11 @@
 //   on the stage, no content (widgets that draw shapes);
 // - `ContentTest`: that, with the content's pictures, fonts and texts read at once;
 // - `PlayerDataTest`: that, with the sound players and the player data of a first start in a
-//   folder of its own (settings dialogs that read and save the profile);
-// - `StartedGame` (game/interfaces): the whole game started behind its loading screen, for what
-//   needs the controller, its start or the screens it registers together.
+//   folder of its own (settings dialogs that read and save the profile).
 // `WithPointer<Tier>` adds the pointer and element helpers a widget test drives the tier with.
+// What needs the controller itself, its start or the screens it registers together starts the
+// game as the shell's tests do (`MainStart`, game/shell/MainTest.cpp); a whole level played
+// through the program is the play-through's (test/playthrough).
 
 #include <gtest/gtest.h>
 

@@ -142,8 +142,8 @@ void LevelStatistics::construct(const Value& params) {
   Element::construct(Dynamo::m(defaults, params));
   pauseEmblems(*this, !visible_);
   // Booked now, so they are loaded by the time a level ends.
-  Context::call(ORV_SYM("menuSounds.bookSound"),
-                array({"levelSuccess1Star", "levelSuccess2Stars", "levelSuccess3Stars", "starGranted"}));
+  resources::Sounds::book(ORV_SYM("menuSounds"),
+                          array({"levelSuccess1Star", "levelSuccess2Stars", "levelSuccess3Stars", "starGranted"}));
 }
 
 void LevelStatistics::drop() {
@@ -185,8 +185,7 @@ void LevelStatistics::open(const Value& result) {
   for (int k = 0; k < kBursts; ++k)
     if (HookRef timer = Call::delayed(throwOne, Value(k + Maths::random()))) timers->push(Value(timer));
   confettiHook_ = closures::ProxyHook::multi(Value(timers));
-  if (auto* player = Context::lookup(ORV_SYM("menuSounds")).as<resources::Sounds>())
-    successSound_ = player->playSound(Value(kSuccessSounds[stars]));
+  successSound_ = resources::Sounds::play(ORV_SYM("menuSounds"), Value(kSuccessSounds[stars]));
 }
 
 void LevelStatistics::close(const Value& reason) {

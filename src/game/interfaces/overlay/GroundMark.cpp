@@ -55,6 +55,19 @@ void GroundMark::show(const Value& params) {
     return;
   }
   apply(params);
+  reveal();
+}
+
+void GroundMark::showAt(const Value& newSize, const Value& newColor, const Value& pos) {
+  Ref<GroundMark> self(this);
+  if (closures::HookRef pending = std::move(visibleHook)) pending->drop();
+  call(ORV_SYM("size"), newSize);
+  call(ORV_SYM("color"), newColor);
+  call(ORV_SYM("pos"), pos);
+  reveal();
+}
+
+void GroundMark::reveal() {
   // A frame name is a key of the frames table, so its interned text makes it without a copy.
   call(ORV_SYM("frame"), Value(rt::Sym("gm" + capitalized(color) + capitalized(size))));
   if (!revealTimer_) {

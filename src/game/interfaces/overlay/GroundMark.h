@@ -20,6 +20,8 @@ class GroundMark : public display::Clip {
   /// "medium" or "big"; either case of the first letter). A visible mark changes at once; a hidden
   /// one appears 0.05 s (real time) later. Null hides it and cancels a pending appearance.
   virtual void show(const Value& params);
+  /// The same show with its three values apart.
+  virtual void showAt(const Value& size, const Value& color, const Value& pos);
 
   /// The pending appearance; null when none.
   closures::HookRef visibleHook;
@@ -28,6 +30,8 @@ class GroundMark : public display::Clip {
 
  private:
   static constexpr double kRevealDelayMs = 50;
+  /// Plays the frame of the size and colour now set and starts the appearance over.
+  void reveal();
   // The delayed "visible" write and its hook, made at the first show and used again at every one.
   rt::Ref<platform::Timer> revealTimer_;
   closures::HookRef revealHook_;

@@ -40,7 +40,7 @@ class Hover : public display::Element {
   void construct(const Value& params) override;
 
   /// Shows a `HoverParams` value; null hides the panel.
-  void show(const Value& params);
+  virtual void show(const Value& params);
 
   /// The demanded resources now on the two minus icons, in display order.
   [[nodiscard]] const std::vector<Value>& demandKeys() const { return demandKeys_; }

@@ -5,6 +5,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/closures/Call.h"
+#include "framework/resources/Sounds.h"
 #include "runtime/CreateByPath.h"
 #include "runtime/Dict.h"
 #include "runtime/Function.h"
@@ -24,11 +25,6 @@ constexpr const char* kEmissionClass = "tests.orvathil.interfaces.ResourceEmissi
 /// A pool of `classPath`; its objects are created when first needed.
 Ref<containers::Pool> poolOf(const char* classPath) {
   return containers::Pool::make(Value(rt::fn([classPath]() { return rt::createByPath(classPath, Value()); })));
-}
-
-/// Passes `arg` to the `show` of a panel from the context; nothing when the context has none.
-Value showOn(const Value& panel, const Value& arg) {
-  return panel.isNull() ? Value() : rt::callField(panel, ORV_SYM("show"), rt::Args(&arg, 1));
 }
 
 Value hooked(containers::Pool* pool, const Value& shown) {
@@ -55,15 +51,15 @@ ORV_DEFINE_CLASS(MapInterface, "tests.orvathil.interfaces.MapInterface") {
       .method("demonstrateEmitters", &MapInterface::demonstrateEmitters)
       .method("demonstrateBlocking", &MapInterface::demonstrateBlocking)
       .method("showEmission", &MapInterface::showEmission)
-      .method("show", &MapInterface::show);
+      .method("show", &MapInterface::showPopup);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<MapInterface>(rt::arg(a, 0))); });
 }
 
 void MapInterface::construct(const Value& params) {
-  groundMark = Context::lookup(ORV_SYM("groundMark"));
-  hover = Context::lookup(ORV_SYM("hover"));
-  miniHint = Context::lookup(ORV_SYM("miniHint"));
-  noMark = Context::lookup(ORV_SYM("noMark"));
+  groundMark = Context::lookup(ORV_SYM("groundMark")).as<GroundMark>();
+  hover = Context::lookup(ORV_SYM("hover")).as<Hover>();
+  miniHint = Context::lookup(ORV_SYM("miniHint")).as<MiniHint>();
+  noMark = Context::lookup(ORV_SYM("noMark")).as<NoMark>();
   jobMarksPool = poolOf(kJobMarkClass);
   emissionsPool = poolOf(kEmissionClass);
   taskMarksPool = poolOf(kTaskMarkClass);
@@ -73,7 +69,10 @@ void MapInterface::construct(const Value& params) {
   Entity::construct(params);
 }
 
-Value MapInterface::hint(const Value& p) { return showOn(miniHint, p); }
+Value MapInterface::hint(const Value& p) {
+  const Ref<MiniHint> shown = miniHint;
+  return shown ? shown->show(p) : Value();
+}
 
 Value MapInterface::taskMark(const Value& x) { return hooked(taskMarksPool.get(), x); }
 
@@ -95,7 +94,7 @@ void MapInterface::demonstrateBlocking(const Value& pos) {
 
 void MapInterface::refuseAt(const Value& pos) {
   Ref<MapInterface> self(this);
-  showOn(noMark, pos);
+  if (const Ref<NoMark> shown = noMark) shown->show(pos);
 }
 
 void MapInterface::showEmission(const Value& params) {
@@ -148,7 +147,7 @@ void MapInterface::playCollected(double delay) {
   request.set(ORV_SYM("delay"), Value(delay));
   // A copy: the call may come back here and replace the kept one.
   const Value sent = collectedSound_;
-  Context::call(ORV_SYM("gameSounds.playSound"), sent);
+  resources::Sounds::play(ORV_SYM("gameSounds"), sent);
 }
 
 void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const Value& amount, const Value& pos) {
@@ -165,15 +164,30 @@ void MapInterface::allocateEmission(containers::Pool& pool, Sym resource, const 
   pool.allocate(emissionRequest_);
 }
 
-void MapInterface::show(const Value& popup) {
+void MapInterface::show(const Value& shown, const std::optional<GroundSpot>& ground) {
+  Ref<MapInterface> self(this);
+  if (const Ref<Hover> panel = hover) panel->show(shown);
+  if (const Ref<GroundMark> ellipse = groundMark) {
+    if (ground) ellipse->showAt(ground->size, ground->color, ground->pos);
+    else ellipse->show(Value());
+  }
+}
+
+void MapInterface::hide() {
+  Ref<MapInterface> self(this);
+  if (const Ref<GroundMark> ellipse = groundMark) ellipse->show(Value());
+  if (const Ref<Hover> panel = hover) panel->show(Value());
+}
+
+void MapInterface::showPopup(const Value& popup) {
   Ref<MapInterface> self(this);
   if (popup.isNull()) {
-    showOn(groundMark, Value());
-    showOn(hover, Value());
+    hide();
     return;
   }
-  showOn(hover, Dynamo::get(popup, ORV_SYM("hover")));
-  showOn(groundMark, Dynamo::get(popup, ORV_SYM("groundMark")));
+  if (const Ref<Hover> panel = hover) panel->show(Dynamo::get(popup, ORV_SYM("hover")));
+  // The ellipse's own record: it takes its keys by name.
+  if (const Ref<GroundMark> ellipse = groundMark) ellipse->show(Dynamo::get(popup, ORV_SYM("groundMark")));
 }
 
 }  // namespace orv::game::interfaces

@@ -5,6 +5,10 @@
 #include "framework/Entity.h"
 #include "framework/closures/Externals.h"
 #include "framework/containers/Pool.h"
+#include "game/interfaces/overlay/GroundMark.h"
+#include "game/interfaces/overlay/Hover.h"
+#include "game/interfaces/overlay/MiniHint.h"
+#include "game/interfaces/overlay/NoMark.h"
 #include "game/level/MapOverlay.h"
 
 namespace orv::game::interfaces {
@@ -16,8 +20,9 @@ using rt::Value;
 /// and the rising resource icons. The level makes one with no parameters; others reach it as
 /// "context.level.mapInterface" (writing "context.level.mapInterface.hint" calls `hint`).
 ///
-/// The context's "hover", "groundMark", "miniHint" and "noMark" are looked up once, at creation;
-/// an absent one is null and the calls that need it do nothing. Marks and emissions come from five
+/// The context's "hover", "groundMark", "miniHint" and "noMark" are looked up once, at creation,
+/// each as its own class; one that is absent or of another class is null and the calls that need
+/// it do nothing. Marks and emissions come from five
 /// pools, one per class, that only grow: a mark goes back to its pool when its hook is dropped or
 /// when it frees itself, and a steady level makes none. The resource and blocker arrows share one
 /// container of hooks, so every demonstration first takes away the last one's arrows.
@@ -44,16 +49,20 @@ class MapInterface : public Entity, public MapOverlay {
   /// each with the sound "resourceCollected" when `params.sound` is true. Runs on wall-clock timers
   /// that nothing cancels; an icon due after the overlay is gone is skipped.
   void showEmission(const Value& params) override;
-  /// {hover, groundMark}: the hover value to the panel, then the ground ellipse (hidden when the
-  /// record has none). Null hides the ellipse, then the panel.
-  void show(const Value& popup) override;
+  /// The hover value to the panel, then the ground ellipse at `ground` (hidden without one).
+  void show(const Value& hover, const std::optional<GroundSpot>& ground) override;
+  /// Hides the ellipse, then the panel.
+  void hide() override;
+  /// The same by name ("show"): {hover, groundMark: the ellipse's {size, color, pos}, or absent};
+  /// null hides both.
+  void showPopup(const Value& popup);
   /// Passes `pos` to the refusal mark's `show`.
   void refuseAt(const Value& pos) override;
 
-  Value groundMark;
-  Value hover;
-  Value miniHint;
-  Value noMark;
+  Ref<GroundMark> groundMark;
+  Ref<Hover> hover;
+  Ref<MiniHint> miniHint;
+  Ref<NoMark> noMark;
   Ref<containers::Pool> jobMarksPool;
   Ref<containers::Pool> emissionsPool;
   Ref<containers::Pool> taskMarksPool;

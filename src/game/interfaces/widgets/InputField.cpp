@@ -1,8 +1,9 @@
 #include "game/interfaces/widgets/InputField.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstdint>
+#include <string_view>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -21,6 +22,7 @@
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "runtime/Utf8.h"
 
 namespace orv::game::interfaces {
 
@@ -40,39 +42,11 @@ ORV_DEFINE_CLASS(InputField, "tests.orvathil.interfaces.InputField") {
 
 namespace {
 
-/// Decodes `s` strictly: no stray or missing continuation bytes, no overlong forms, no surrogates,
-/// nothing beyond U+10FFFF.
-bool validUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int n = 0;
-    uint32_t c = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((b & 0xE0) == 0xC0) {
-      n = 1;
-      c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2;
-      c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    for (int k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) return false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += static_cast<size_t>(n) + 1;
-  }
+/// Whether the decoder reads every byte of `s` as part of a character: no stray or missing
+/// continuation bytes, no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool validUtf8(std::string_view s) {
+  for (size_t i = 0, n = 0; i < s.size(); i += n)
+    if (rt::utf8::decode(s, i, n) == rt::utf8::kNotAChar) return false;
   return true;
 }
 
@@ -140,9 +114,7 @@ Value caret() {
 }  // namespace
 
 int InputField::length(const std::string& s) {
-  int n = 0;
-  for (char ch : s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  return n;
+  return static_cast<int>(std::min<size_t>(rt::utf8::length(s), INT_MAX));
 }
 
 bool InputField::isRefused(const std::string& s) {

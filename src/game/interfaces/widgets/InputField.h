@@ -34,7 +34,8 @@ class InputField : public display::Element {
   [[nodiscard]] static bool acceptsCodePoint(int code);
   /// Whether `s` is one of the refused punctuation marks.
   [[nodiscard]] static bool isRefused(const std::string& s);
-  /// The number of UTF-8 characters of `s`.
+  /// The number of characters of `s` as the font draws them (`rt::utf8::length`: a byte that starts
+  /// no character counts as one).
   [[nodiscard]] static int length(const std::string& s);
 
   [[nodiscard]] std::string currentText() const;

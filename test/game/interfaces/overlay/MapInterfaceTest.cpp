@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,24 +14,79 @@
 #include "game/interfaces/overlay/MapInterface.h"
 #include "runtime/Registry.h"
 #include "support/Headless.h"
+#include "support/StubFrames.h"
 
 namespace orv::game::interfaces::test {
 namespace {
 
 using containers::Pool;
 using game::test::Recorder;
-using game::test::StandInPanel;
 using rt::Point;
 
-/// The overlay on its own, with recording stand-ins for the panel, the ground ellipse, the mini
-/// hint and the sound player, and pools of recording marks. Every `show` and `free` any of them
-/// hears lands in `said`, as "<who> show <value>".
+/// What a panel's `show` got, as "<who> show <value>" ("<who> show" for null).
+using Note = std::function<void(const std::string& who, const Value& shown)>;
+
+// The overlay's panels as the game makes them, each noting what its `show` gets instead of showing it.
+class HeardHover : public Hover {
+ public:
+  void show(const Value& params) override { note("hover", params); }
+  Note note;
+};
+class HeardGroundMark : public GroundMark {
+ public:
+  void show(const Value& params) override { note("groundMark", params); }
+  void showAt(const Value& size, const Value& color, const Value& pos) override {
+    note("groundMark", rt::record({{"size", size}, {"color", color}, {"pos", pos}}));
+  }
+  Note note;
+};
+class HeardMiniHint : public MiniHint {
+ public:
+  Value show(const Value& params) override {
+    note("miniHint", params);
+    return Value();
+  }
+  Note note;
+};
+class HeardNoMark : public NoMark {
+ public:
+  void show(const Value& pos) override { note("noMark", pos); }
+  Note note;
+};
+
+/// A game sound player (without sounds) that hands each request to `onPlay` first.
+class HeardSounds : public resources::Sounds {
+ public:
+  Value playSound(const Value& x) override {
+    if (onPlay) onPlay(x);
+    return Sounds::playSound(x);
+  }
+  std::function<void(const Value&)> onPlay;
+};
+
+/// The overlay on its own, with its panels noting what they are shown, a sound player noting what
+/// it is asked, and pools of recording marks. Every `show` and `free` any of them hears, and every
+/// sound asked for, lands in `said`, as "<who> show <value>".
 class MapInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
-    for (const char* name : {"hover", "groundMark", "miniHint", "noMark"}) Context::define(Sym(name), Value(listened(name, "show", true)));
-    Context::define(Sym("gameSounds"), Value(listened("gameSounds", "playSound")));
+    Context::define(Sym("frames"), orv::test::oneFrameSource());
+    const Note note = [this](const std::string& who, const Value& v) {
+      said.push_back(who + " show" + (v.isNull() ? "" : " " + toString(v)));
+    };
+    auto hover = Entity::create<HeardHover>();
+    auto groundMark = Entity::create<HeardGroundMark>();
+    auto miniHint = Entity::create<HeardMiniHint>();
+    auto noMark = Entity::create<HeardNoMark>();
+    hover->note = groundMark->note = miniHint->note = noMark->note = note;
+    for (const auto& [name, panel] : {std::pair{"hover", Value(hover)}, std::pair{"groundMark", Value(groundMark)},
+                                      std::pair{"miniHint", Value(miniHint)}, std::pair{"noMark", Value(noMark)}})
+      Context::define(Sym(name), panel);
+    sounds = rt::make<HeardSounds>();
+    sounds->construct(rt::record({}));
+    sounds->onPlay = [this](const Value& x) { said.push_back("gameSounds playSound " + toString(x)); };
+    Context::define(Sym("gameSounds"), Value(sounds));
     overlay = rt::refCast<MapInterface>(rt::Registry::instance().create("tests.orvathil.interfaces.MapInterface"));
     ASSERT_TRUE(overlay);
     overlay->jobMarksPool = pool("job");
@@ -41,15 +98,15 @@ class MapInterfaceTest : public ::testing::Test {
   }
   void TearDown() override {
     overlay = nullptr;
+    sounds = nullptr;
     marks.clear();
     program.reset();
   }
 
-  /// A recorder that reports `key` and "free"; a panel (one with a `show` of its own) or a plain
-  /// entity that takes its keys by name (a mark, the sound player).
-  Ref<Recorder> listened(const std::string& who, const char* key = "show", bool panel = false) {
-    Ref<Recorder> r = panel ? Ref<Recorder>(StandInPanel::make()) : Recorder::make();
-    for (const char* k : {key, "free"}) {
+  /// A recording mark that reports `show` and "free".
+  Ref<Recorder> listened(const std::string& who) {
+    Ref<Recorder> r = Recorder::make();
+    for (const char* k : {"show", "free"}) {
       const std::string what = who + " " + k;
       r->on(Sym(k), Value(rt::fn([this, what](Value v) { said.push_back(what + (v.isNull() ? "" : " " + toString(v))); })));
     }
@@ -66,21 +123,58 @@ class MapInterfaceTest : public ::testing::Test {
   std::vector<std::string> take() { return std::exchange(said, {}); }
 
   std::unique_ptr<orv::test::Headless> program;
+  Ref<HeardSounds> sounds;
   Ref<MapInterface> overlay;
   std::vector<Ref<Recorder>> marks;  // every mark the pools made, in order
   std::vector<std::string> said;
 };
 
-TEST_F(MapInterfaceTest, ThePopupGoesToThePanelAndTheEllipseAndNullHidesTheEllipseFirst) {
+// The level shows its panels through the typed calls; the same show by name takes the popup record.
+TEST_F(MapInterfaceTest, ThePopupGoesToThePanelAndTheEllipseAndAHideHidesTheEllipseFirst) {
   const Value hover = HoverParams::ItemBusy(Value(7));
   const Value ellipse = rt::record({{"size", "big"}, {"color", "red"}, {"pos", Value(Point{1, 2})}});
-  overlay->show(rt::record({{"hover", hover}, {"groundMark", ellipse}}));
-  EXPECT_EQ(take(), (std::vector<std::string>{"hover show " + toString(hover), "groundMark show " + toString(ellipse)}));
-  overlay->show(rt::record({{"hover", hover}}));
-  EXPECT_EQ(take(), (std::vector<std::string>{"hover show " + toString(hover), "groundMark show"}))
-      << "without an ellipse the ellipse hides";
-  overlay->show(Value());
-  EXPECT_EQ(take(), (std::vector<std::string>{"groundMark show", "hover show"}));
+  const MapOverlay::GroundSpot spot{Value("big"), Value("red"), Value(Point{1, 2})};
+  const std::vector<std::string> both = {"hover show " + toString(hover), "groundMark show " + toString(ellipse)};
+  const std::vector<std::string> panelOnly = {"hover show " + toString(hover), "groundMark show"};
+  const std::vector<std::string> hidden = {"groundMark show", "hover show"};
+  const struct {
+    const char* what;
+    std::function<void(MapInterface&)> act;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"typed, with an ellipse", [&](MapInterface& o) { o.show(hover, spot); }, both},
+      {"typed, without an ellipse", [&](MapInterface& o) { o.show(hover, std::nullopt); }, panelOnly},
+      {"typed hide", [](MapInterface& o) { o.hide(); }, hidden},
+      {"by name, with an ellipse",
+       [&](MapInterface& o) {
+         o.call(Sym("show"), rt::record({{"hover", hover}, {"groundMark", ellipse}}));
+       },
+       both},
+      {"by name, without an ellipse",
+       [&](MapInterface& o) {
+         o.call(Sym("show"), rt::record({{"hover", hover}}));
+       },
+       panelOnly},
+      {"by name, null", [](MapInterface& o) { o.call(Sym("show"), Value()); }, hidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act(*overlay);
+    EXPECT_EQ(take(), c.heard);
+  }
+}
+
+// A context value of another class is no panel: the overlay leaves it alone.
+TEST_F(MapInterfaceTest, APanelOfAnotherClassIsLeftOut) {
+  for (const char* name : {"hover", "groundMark", "miniHint", "noMark"})
+    Context::define(Sym(name), Value(Recorder::make()));
+  auto other = rt::refCast<MapInterface>(rt::Registry::instance().create("tests.orvathil.interfaces.MapInterface"));
+  EXPECT_FALSE(other->hover || other->groundMark || other->miniHint || other->noMark);
+  other->show(HoverParams::ItemBusy(Value(7)), MapOverlay::GroundSpot{Value("big"), Value("red"), Value(Point{})});
+  other->hide();
+  EXPECT_TRUE(other->hint(rt::record({{"text", "Gold"}})).isNull());
+  other->refuseAt(Value(Point{1, 1}));
+  EXPECT_EQ(take(), std::vector<std::string>{});
 }
 
 TEST_F(MapInterfaceTest, HintsGoToTheMiniHintAlsoThroughTheContextPath) {
@@ -193,16 +287,14 @@ TEST_F(MapInterfaceTest, EverySoundRequestIsItsOwnWhateverThePlayerDidWithTheLas
   std::vector<std::string> heard;
   std::vector<Value> kept;
   int calls = 0;
-  auto player = Recorder::make();
-  player->on(Sym("playSound"), Value(rt::fn([&](Value request) {
+  sounds->onPlay = [&](const Value& request) {
     heard.push_back(toString(request));
     if (calls++ % 3 == 1) {
       kept.push_back(request);
     } else {
       request.dict()->set(Sym("volume"), Value(0.1));  // written into and let go
     }
-  })));
-  Context::define(Sym("gameSounds"), Value(player));
+  };
   const Value params = rt::record(
       {{"pos", Value(Point{0, 0})}, {"resources", rt::record({{"gold", 1}, {"fish", 2}})}, {"sound", true}});
   for (int i = 0; i < 3; ++i) overlay->showEmission(params);

@@ -10,6 +10,7 @@
 #include "framework/Entity.h"
 #include "framework/containers/Pool.h"
 #include "framework/display/Element.h"
+#include "framework/resources/Sounds.h"
 #include "game/interfaces/overlay/MapInterface.h"
 #include "runtime/Registry.h"
 #include "game/mapItems/GRules.h"
@@ -19,12 +20,20 @@ namespace orv::game::interfaces::test {
 
 /// The screen fixture with what the map's marks reach through the context: their three layers
 /// ("jobMarks", "taskMarks", "emissions") in the game layer, the resource list, "paused", and a
-/// game sound player that logs every request in `soundRequests`.
+/// game sound player (without sounds) that logs every request in `soundRequests`.
 class MarkTest : public ScreenTest {
  protected:
   struct SoundRequest {
     std::string name;
     double delay;
+  };
+  class LoggedSounds : public resources::Sounds {
+   public:
+    Value playSound(const Value& request) override {
+      log->push_back({toString(Dynamo::get(request, Sym("name"))), Dynamo::get(request, Sym("delay")).floatValue()});
+      return Sounds::playSound(request);
+    }
+    std::vector<SoundRequest>* log = nullptr;
   };
 
   void SetUp() override {
@@ -36,11 +45,9 @@ class MarkTest : public ScreenTest {
       Context::define(Sym(name), Value(layer));
       show(layer, layers[3].get());
     }
-    auto player = Entity::create<Entity>(rt::record({{"strict", false}}));
-    player->on(Sym("playSound"), Value(rt::fn([this](Value request) {
-                 soundRequests.push_back(
-                     {toString(Dynamo::get(request, Sym("name"))), Dynamo::get(request, Sym("delay")).floatValue()});
-               })));
+    auto player = rt::make<LoggedSounds>();
+    player->construct(rt::record({}));
+    player->log = &soundRequests;
     Context::define(Sym("gameSounds"), Value(player));
   }
 

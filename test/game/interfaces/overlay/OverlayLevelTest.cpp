@@ -9,6 +9,7 @@
 #include "game/level/LevelFixture.h"
 #include "game/map/Map.h"
 #include "game/mapItems/MapItem.h"
+#include "game/interfaces/overlay/GroundMark.h"
 #include "game/interfaces/overlay/Hover.h"
 #include "game/interfaces/overlay/MapInterface.h"
 #include "game/interfaces/overlay/ResourceIcon.h"
@@ -19,19 +20,20 @@ namespace orv::game::test {
 namespace {
 
 using containers::Pool;
+using interfaces::GroundMark;
 using interfaces::Hover;
 using interfaces::MapInterface;
 using rt::Point;
 
-/// A level with the real overlay and hover panel on a straight road camp (0) - 1 - 2 - 3, its
-/// items standing at node 3, and recording marks in the overlay's pools.
+/// A level with the real overlay, hover panel and ground ellipse on a straight road camp (0) - 1 -
+/// 2 - 3, its items standing at node 3, and recording marks in the overlay's pools.
 class OverlayLevelTest : public LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
     hover = Entity::create<Hover>();
     Context::define(ORV_SYM("hover"), Value(hover));
-    ellipse = StandInPanel::make();
+    ellipse = Entity::create<GroundMark>();
     Context::define(ORV_SYM("groundMark"), Value(ellipse));
     // The level makes its overlay from the context as it is now.
     level->drop();
@@ -51,6 +53,7 @@ class OverlayLevelTest : public LevelTest {
     map->drop();
     overlay = nullptr;
     hover = nullptr;
+    ellipse = nullptr;
     jobMarks.clear();
     arrows.clear();
     LevelTest::TearDown();
@@ -81,7 +84,7 @@ class OverlayLevelTest : public LevelTest {
   }
 
   Ref<Hover> hover;
-  Ref<StandInPanel> ellipse;
+  Ref<GroundMark> ellipse;
   Ref<MapInterface> overlay;
   Ref<Map> map;
   std::vector<Ref<Recorder>> jobMarks, arrows;
@@ -94,15 +97,18 @@ TEST_F(OverlayLevelTest, HoveringAndClickingReachThePanelTheEllipseAndTheMarks) 
   EXPECT_EQ(hover->item().object(), logger.get());
   EXPECT_TRUE(icon("minus0").visible());
   EXPECT_TRUE(icon("plus0").visible());
-  EXPECT_EQ(toString(Dynamo::get(ellipse->last("show"), ORV_SYM("color"))), "green");
+  EXPECT_EQ(toString(ellipse->color), "green");
+  EXPECT_EQ(toString(ellipse->size), "medium");
   program->advance(0.4);
   EXPECT_EQ(hover->alpha(), 1);
   EXPECT_EQ(hover->pos(), (Point{300, 120}));
+  EXPECT_TRUE(ellipse->visible());
+  EXPECT_EQ(ellipse->pos(), (Point{300, 200}));
 
   // The click queues the job with a mark at the item; the panel and the ellipse go.
   click();
   EXPECT_EQ(hover->alpha(), 0);
-  EXPECT_TRUE(ellipse->last("show").isNull());
+  EXPECT_FALSE(ellipse->visible());
   ASSERT_EQ(jobMarks.size(), 1u);
   EXPECT_EQ(toString(jobMarks[0]->last("show")), toString(Value(Point{300, 200})));
   EXPECT_EQ(overlay->jobMarksPool->count(), 0);
@@ -133,7 +139,7 @@ TEST_F(OverlayLevelTest, AShortClickMarksTheShortCostAndPointsAtAProducer) {
   EXPECT_FALSE(icon("plus0").visible());
   ASSERT_EQ(arrows.size(), 1u);
   EXPECT_EQ(toString(arrows[0]->last("show")), toString(rt::record({{"pos", Value(Point{100, 50})}})));
-  EXPECT_EQ(toString(Dynamo::get(ellipse->last("show"), ORV_SYM("color"))), "red");
+  EXPECT_EQ(toString(ellipse->color), "red");
 }
 
 }  // namespace

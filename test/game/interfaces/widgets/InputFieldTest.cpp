@@ -148,9 +148,13 @@ TEST_F(InputFieldTest, ResetPutsTheTextInWithTheCaretAtItsEnd) {
   f->call(ORV_SYM("reset"), Value("abcdefghijklmnopq"));
   EXPECT_EQ(f->currentText(), "Bob");
   EXPECT_EQ(f->cursorPos, 3);
-  // Not text at all is refused the same way.
-  f->call(ORV_SYM("reset"), Value("\xC3("));
-  EXPECT_EQ(f->currentText(), "Bob");
+  // Bytes the font would draw as replacement characters are refused the same way, however few
+  // characters they make: a letter with stray continuation bytes is no name.
+  for (const std::string& bytes :
+       {std::string("\xC3("), "A" + std::string(15, '\x80'), "A" + std::string(size_t{4} << 20, '\x80')}) {
+    f->call(ORV_SYM("reset"), Value(bytes));
+    EXPECT_EQ(f->currentText(), "Bob") << bytes.size() << " bytes";
+  }
 }
 
 }  // namespace

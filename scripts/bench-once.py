@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Runs each benchmark of the benchmark programs once, at its smallest setting, and fails when a program
+crashes or a benchmark reports an error, so that a broken benchmark is found by the test command and not
+by the next one who measures. Nothing is measured here: the sanitized build's figures mean nothing.
+
+  scripts/bench-once.py BENCH_DIR [JOBS]
+
+Each program lists its benchmarks; of a family (the name before the first "/") only the instance with the
+smallest arguments runs, for one iteration: ORV_BENCH_ONCE tells the programs to take the least of what a
+benchmark fixes for itself (bench/support/RunOnce.h). JOBS programs run at a time (default 2). The window
+benchmarks need a display.
+"""
+
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+# A program that runs this long is taken as hung.
+TIMEOUT_SECONDS = 900
+# The programs that take longest start first, so that the last ones to end run side by side (a minute
+# or more each under the sanitizers; the window's plays its screens in real time).
+LONGEST = ["bench_window", "bench_game", "bench_paths", "bench_screens"]
+
+
+def smallest_of_each_family(names):
+    """The instance of each family with the smallest arguments, in the program's order."""
+    chosen = {}
+    for name in names:
+        family, *parts = name.split("/")
+        # "16", or "iterations:5" and "manual_time", which are the same for every instance of a family.
+        args = tuple(int(p) for p in parts if re.fullmatch(r"-?\d+", p))
+        if family not in chosen or args < chosen[family][0]:
+            chosen[family] = (args, name)
+    return [name for _, name in chosen.values()]
+
+
+def tail(text, lines=40):
+    return "\n".join(text.splitlines()[-lines:])
+
+
+def run(program):
+    """(program, seconds, benchmarks run, failure text or None)."""
+    start = time.monotonic()
+    env = dict(os.environ, ORV_BENCH_ONCE="1")
+    try:
+        listed = subprocess.run([program, "--benchmark_list_tests"], capture_output=True, text=True, errors="replace",
+                                timeout=60, env=env)
+    except subprocess.TimeoutExpired:
+        return program, time.monotonic() - start, 0, "listing its benchmarks took over a minute"
+    if listed.returncode != 0:
+        return program, 0, 0, f"listing its benchmarks failed (exit {listed.returncode}):\n{tail(listed.stderr)}"
+    names = smallest_of_each_family(listed.stdout.split())
+    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "report.json")
+        try:
+            # The programs trace to the terminal; the report goes to a file of its own.
+            done = subprocess.run([program, "--benchmark_filter=" + pattern, "--benchmark_min_time=0",
+                                   "--benchmark_out_format=json", "--benchmark_out=" + out],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                                  timeout=TIMEOUT_SECONDS, env=env)
+        except subprocess.TimeoutExpired as e:
+            output = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+            return program, time.monotonic() - start, 0, f"still running after {TIMEOUT_SECONDS} s:\n{tail(output)}"
+        seconds = time.monotonic() - start
+        if done.returncode != 0:
+            how = f"signal {-done.returncode}" if done.returncode < 0 else f"exit {done.returncode}"
+            return program, seconds, 0, f"ended with {how}:\n{tail(done.stdout)}"
+        try:
+            with open(out, encoding="utf-8") as f:
+                report = json.load(f)
+        except (OSError, json.JSONDecodeError) as e:
+            return program, seconds, 0, f"wrote no report ({e}):\n{tail(done.stdout)}"
+    ran = [b for b in report.get("benchmarks", []) if b.get("run_type") == "iteration"]
+    errors = [f"{b['name']}: {b.get('error_message', '')}" for b in ran if b.get("error_occurred")]
+    missing = sorted(set(names) - {b["name"] for b in ran})
+    if errors or missing:
+        return program, seconds, len(ran), "\n".join(errors + [f"{n}: did not run" for n in missing])
+    return program, seconds, len(ran), None
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip())
+        return 2
+    folder = sys.argv[1]
+    jobs = int(sys.argv[2]) if len(sys.argv) == 3 else 2
+    names = [n for n in os.listdir(folder) if n.startswith("bench_") and os.access(os.path.join(folder, n), os.X_OK)]
+    names.sort(key=lambda n: (LONGEST.index(n) if n in LONGEST else len(LONGEST), n))
+    programs = [os.path.join(folder, n) for n in names]
+    if not programs:
+        print(f"no benchmark programs in {folder}")
+        return 1
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for program, seconds, count, failure in pool.map(run, programs):
+            name = os.path.basename(program)
+            if failure:
+                failed += 1
+                print(f"{name} FAILED after {seconds:.1f} s: {failure}")
+            else:
+                print(f"{name}: {count} benchmarks in {seconds:.1f} s")
+            sys.stdout.flush()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
