@@ -2,6 +2,7 @@
 // the level and its items build their names, must be stored: a layout record whose images exist,
 // or an image with its descriptor beside it. A name that is not stored shows nothing in the game.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -408,6 +409,68 @@ TEST_F(PictureNames, TheWaterShowsThroughTheGroundInCurvesOverItsTilesOnly) {
   }
   EXPECT_GE(wetLevels, 20);
   EXPECT_TRUE(wrong.empty()) << "water:" << wrong;
+}
+
+// The cold land's ground shows patches of ice among its snow; a hero collects blue crystals (the
+// mana). A player must not take the one for the other: the ice lies flat, pale and wide, the
+// crystals stand taller than wide in their blue. Compared by the solid pixels of each: the shape
+// of their outline and their mean colour.
+TEST_F(PictureNames, TheIceOnTheColdLandLooksUnlikeTheCrystalsAHeroCollects) {
+  struct Look {
+    double aspect;  // width over height
+    double rgb[3];
+  };
+  auto lookOf = [](const std::vector<uint32_t>& argb, int w, int h) {
+    int left = w, top = h, right = -1, bottom = -1, n = 0;
+    Look out{0, {0, 0, 0}};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = argb[static_cast<size_t>(y * w + x)];
+        if ((p >> 24) < 128) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int c = 0; c < 3; ++c) out.rgb[c] += (p >> (16 - 8 * c)) & 0xFF;
+        ++n;
+      }
+    for (double& c : out.rgb) c /= std::max(n, 1);
+    out.aspect = right < left ? 0 : static_cast<double>(right - left + 1) / (bottom - top + 1);
+    return out;
+  };
+  // The crystals as the map shows them: the first frame of the pickup's picture.
+  const auto sheet = platform::BitmapData::load(root_ + "/webp/animations/boosts/mana0.webp");
+  const Value d = Json::parseFile(root_ + "/webp/animations/boosts/mana0.json");
+  const int fw = sheet->width() / (get(d, "columns").isNull() ? 1 : static_cast<int>(get(d, "columns").intValue()));
+  const int fh = sheet->height() / (get(d, "rows").isNull() ? 1 : static_cast<int>(get(d, "rows").intValue()));
+  std::vector<uint32_t> first;
+  for (int y = 0; y < fh; ++y)
+    for (int x = 0; x < fw; ++x) first.push_back(sheet->getPixel32(x, y));
+  const Look crystals = lookOf(first, fw, fh);
+  for (const double size : {12.0, 24.0}) {
+    SCOPED_TRACE("ice of size " + std::to_string(size));
+    constexpr int w = 96, h = 64;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    tools::content::icePatch(cr, w / 2.0, h / 2.0, size);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::vector<uint32_t> argb;
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Cairo keeps its colours premultiplied.
+        const uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) + y * stride)[x];
+        const uint32_t a = p >> 24;
+        uint32_t out = a << 24;
+        for (int shift : {0, 8, 16}) out |= (a ? std::min<uint32_t>(255, ((p >> shift) & 0xFF) * 255 / a) : 0) << shift;
+        argb.push_back(out);
+      }
+    cairo_surface_destroy(surface);
+    const Look ice = lookOf(argb, w, h);
+    EXPECT_GE(std::max(ice.aspect / crystals.aspect, crystals.aspect / ice.aspect), 1.6)
+        << "the ice is " << ice.aspect << " times as wide as tall, the crystals " << crystals.aspect;
+    double apart = 0;
+    for (int c = 0; c < 3; ++c) apart = std::max(apart, std::abs(ice.rgb[c] - crystals.rgb[c]));
+    EXPECT_GE(apart, 60) << "the mean colours of the ice and the crystals differ by " << apart << " at most";
+  }
 }
 
 // The camp's roof is laid over the camp, its bottom on the camp's (the camp item does it): it is

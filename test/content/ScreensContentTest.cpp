@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -820,6 +821,61 @@ TEST(TitleScreen, TheWaterfallFallsIntoAPool) {
     widest = std::max(widest, n);
   }
   EXPECT_GE(widest, fall.w + 8) << "no pool wider than the fall where the water lands";
+}
+
+TEST(TitleScreen, TheBlinkingEyesOpenOnTheFaces) {
+  // The foreground picture lies at the stage's top left; each figure's eyes are one small frame
+  // placed by its offset in a stage-sized box. Under the eyes lies the face: skin (or the sheep's
+  // dark face) and the figure's own drawn eyes and outline; not hair, clothes or the grass beside
+  // a head.
+  const Frame front = frame("mainMenu/front");
+  const std::map<std::string, uint32_t> faces = {{"sheep", 0x4A3A2A}};
+  constexpr uint32_t kSkin = 0xE8B98A, kOutline = 0x2B1D12;
+  auto near = [](uint32_t p, uint32_t c) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF)) > 24) return false;
+    return true;
+  };
+  // A face's colour, its outline's, or a blend of the two where they meet.
+  auto ofFace = [&](uint32_t p, uint32_t face) {
+    for (int k = 0; k <= 10; ++k) {
+      uint32_t mix = 0;
+      for (int shift : {0, 8, 16})
+        mix |=
+            static_cast<uint32_t>((int((face >> shift) & 0xFF) * (10 - k) + int((kOutline >> shift) & 0xFF) * k) / 10)
+            << shift;
+      if (near(p, mix)) return true;
+    }
+    return false;
+  };
+  int figures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path("webp/mainMenu/eyes"))) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string key = entry.path().stem().string();
+    SCOPED_TRACE(key);
+    ++figures;
+    const Value at = Json::parseFile(entry.path().string()).dict()->get(rt::Sym("frames")).array()->get(0);
+    auto number = [&](const char* object, const char* field) {
+      return static_cast<int>(at.dict()->get(rt::Sym(object)).dict()->get(rt::Sym(field)).intValue());
+    };
+    const auto eyes = BitmapData::load(path("webp/mainMenu/eyes/" + key + ".webp"));
+    const uint32_t face = faces.count(key) ? faces.at(key) : kSkin;
+    int solid = 0, skin = 0, onFace = 0;
+    for (int y = 0; y < number("frame", "h"); ++y)
+      for (int x = 0; x < number("frame", "w"); ++x) {
+        if (alpha(*eyes, number("frame", "x") + x, number("frame", "y") + y) < 128) continue;
+        ++solid;
+        const int sx = number("spriteSourceSize", "x") + x, sy = number("spriteSourceSize", "y") + y;
+        if (front.a(sx, sy) < 255) continue;
+        const uint32_t p = front.rgb(sx, sy);
+        skin += near(p, face) ? 1 : 0;
+        onFace += ofFace(p, face) ? 1 : 0;
+      }
+    ASSERT_GT(solid, 10);
+    EXPECT_GE(skin * 2, solid) << "only " << skin << " of the eyes' " << solid << " pixels lie on skin";
+    EXPECT_GE(onFace * 100, solid * 85) << onFace << " of the eyes' " << solid << " pixels lie on the face";
+  }
+  EXPECT_EQ(figures, 11);
 }
 
 TEST(TitleScreen, TheSideBarsRepeatInsteadOfShowingAScene) {

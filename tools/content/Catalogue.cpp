@@ -916,6 +916,24 @@ void menuAndPickerPictures(Builder& b) {
 
 }  // namespace
 
+std::vector<Picture> sequencePictures(const std::string& name) {
+  const Value table = game::AnimationLayouts::get();
+  Builder b;
+  const Value r = field(table, name.c_str());
+  const int parts = intOr(field(r, "parts"), 1);
+  if (parts > 1) {
+    b.addParts(name, groupOf(name), parts, flag(field(r, "big")) ? std::clamp((24 + parts - 1) / parts, 1, 6) : 4);
+  } else if (!field(r, "columns").isNull() || !field(r, "rows").isNull()) {
+    b.addGrid(name, groupOf(name), intOr(field(r, "columns"), 1), intOr(field(r, "rows"), 1),
+              intOr(field(r, "count"), 0));
+  } else if (!r.isNull() && !flag(field(r, "loadDescription"))) {
+    b.addWhole(name, groupOf(name));
+  } else {
+    b.add(name, groupOf(name));
+  }
+  return std::move(b.result);
+}
+
 std::vector<Picture> catalogue() {
   const Value table = game::AnimationLayouts::get();
   Builder b;

@@ -54,7 +54,7 @@ struct Theme {
   Color road;     ///< the trodden road
   Color roadRim;  ///< its darker border
   Color shore;    ///< the wet band around water
-  enum class Decor { Bushes, Pines, Dunes, Crystals, Lava } decor;
+  enum class Decor { Bushes, Pines, Dunes, Ice, Lava } decor;
 };
 
 Theme themeOf(int episode) {
@@ -67,7 +67,7 @@ Theme themeOf(int episode) {
               Color::hex(0x8A6238), Color::hex(0xA89470), Theme::Decor::Dunes};
     case 4:  // the high, cold land
       return {Color::hex(0x9DB3B8), Color::hex(0xC9D8DC), Color::hex(0x7D959C), Color::hex(0xB8A88E),
-              Color::hex(0x6E6452), Color::hex(0x8CA0A6), Theme::Decor::Crystals};
+              Color::hex(0x6E6452), Color::hex(0x8CA0A6), Theme::Decor::Ice};
     case 5:  // ash and lava
       return {Color::hex(0x5A4A46), Color::hex(0x6A5650), Color::hex(0x3E3230), Color::hex(0x9A8470),
               Color::hex(0x2E2420), Color::hex(0x4A4440), Theme::Decor::Lava};
@@ -148,7 +148,7 @@ void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
           cairo_move_to(cr, x - s * 2, y);
           cairo_curve_to(cr, x - s, y - s * 0.6, x + s, y - s * 0.6, x + s * 2, y);
           break;
-        case Theme::Decor::Crystals:
+        case Theme::Decor::Ice:
         case Theme::Decor::Lava:
           cairo_new_sub_path(cr);
           cairo_save(cr);
@@ -162,7 +162,7 @@ void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
     draw::set(cr, c.withAlpha(0.7));
     cairo_set_line_width(cr, 1.6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    if (th.decor == Theme::Decor::Crystals || th.decor == Theme::Decor::Lava) {
+    if (th.decor == Theme::Decor::Ice || th.decor == Theme::Decor::Lava) {
       cairo_fill(cr);
     } else {
       cairo_stroke(cr);
@@ -385,20 +385,6 @@ void dune(cairo_t* cr, double x, double y, double s, const Theme& th) {
   }
 }
 
-void crystal(cairo_t* cr, double x, double y, double s) {
-  draw::shadow(cr, x, y + 2, s * 0.7, s * 0.25);
-  for (int k = -1; k <= 1; ++k) {
-    const double h = s * (k == 0 ? 1.2 : 0.8), cx = x + k * s * 0.35;
-    cairo_move_to(cr, cx, y - h);
-    cairo_line_to(cr, cx + s * 0.18, y - h * 0.75);
-    cairo_line_to(cr, cx + s * 0.16, y);
-    cairo_line_to(cr, cx - s * 0.16, y);
-    cairo_line_to(cr, cx - s * 0.18, y - h * 0.75);
-    cairo_close_path(cr);
-    draw::fillStroke(cr, Color::hex(0x9ED8F0).shade(k == 0 ? 0.2 : 0), 1.2, Color::hex(0x3A5A6A));
-  }
-}
-
 void lavaCrack(cairo_t* cr, double x, double y, double s, Dice& dice) {
   cairo_move_to(cr, x - s, y);
   for (int k = 1; k <= 4; ++k) cairo_line_to(cr, x - s + k * s * 0.5, y + dice.between(-s * 0.25, s * 0.25));
@@ -432,13 +418,37 @@ void scenery(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
       case Theme::Decor::Bushes: bush(cr, s.x, s.y, s.s, th); break;
       case Theme::Decor::Pines: pine(cr, s.x, s.y, s.s * 1.4); break;
       case Theme::Decor::Dunes: dune(cr, s.x, s.y, s.s, th); break;
-      case Theme::Decor::Crystals: crystal(cr, s.x, s.y, s.s); break;
+      case Theme::Decor::Ice: icePatch(cr, s.x, s.y, s.s); break;
       case Theme::Decor::Lava: lavaCrack(cr, s.x, s.y, s.s * 1.2, dice); break;
     }
   }
 }
 
 }  // namespace
+
+void icePatch(cairo_t* cr, double x, double y, double s) {
+  // An uneven rim, the same for every patch of a size.
+  cairo_new_path(cr);
+  for (int i = 0; i < 12; ++i) {
+    const double a = i * kTau / 12, r = 1 + 0.12 * std::sin(3 * a + s);
+    cairo_line_to(cr, x + std::cos(a) * s * 1.1 * r, y + std::sin(a) * s * 0.42 * r);
+  }
+  cairo_close_path(cr);
+  draw::fillStroke(cr, Color::hex(0xE4F1F5), 1.2, Color::hex(0x8FA9B3));
+  // A crack across it and a glint of light.
+  cairo_move_to(cr, x - s * 0.55, y - s * 0.04);
+  cairo_line_to(cr, x - s * 0.12, y + s * 0.14);
+  cairo_line_to(cr, x + s * 0.32, y - s * 0.08);
+  draw::set(cr, Color::hex(0xA9C3CC));
+  cairo_set_line_width(cr, 0.9);
+  cairo_stroke(cr);
+  cairo_move_to(cr, x + s * 0.1, y - s * 0.22);
+  cairo_line_to(cr, x + s * 0.6, y - s * 0.26);
+  draw::set(cr, Color::hex(0xFFFFFF, 0.9));
+  cairo_set_line_width(cr, 1.4);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_stroke(cr);
+}
 
 GroundPlan groundPlan(const std::string& level, int episode, const std::string& text) {
   const Value doc = platform::Json::parse(text, "maps/" + level + ".json");

@@ -46,6 +46,10 @@ inline const Color kBridgeWood = Color::hex(0x9A6A3A);
 /// water itself is left see-through, so the level's water tiles under the ground show there.
 void paintGround(cairo_t* cr, const GroundPlan& plan);
 
+/// A patch of ice on the cold land's ground around (x, y), `s` its size: a frozen puddle lying flat,
+/// pale and cracked, nothing like the standing blue crystals a hero collects.
+void icePatch(cairo_t* cr, double x, double y, double s);
+
 /// Adds the ground picture "maps/<name>" of every generated level.
 void addGroundArt(std::vector<Picture>& pictures);
 

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "Footprints.h"
 #include "JsonWriter.h"
 #include "Texts.h"
 #include "WaterShape.h"
@@ -20,6 +21,7 @@
 #include "game/mapItems/GRules.h"
 #include "game/player/GameplayModes.h"
 #include "game/shell/Main.h"
+#include "runtime/Angles.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
@@ -45,6 +47,15 @@ constexpr double kJobOverhead = 0.4;
 constexpr int kResourceCap = 30;
 /// Map size.
 constexpr double kMapWidth = 1024;
+constexpr double kMapHeight = 768;
+/// The least room between two pictures, and between a picture and the interface or the map's edge.
+constexpr double kGap = 3;
+/// Half the width of a road on the ground, with its rim.
+constexpr double kRoadHalf = 17;
+/// How far a pickup's picture stands aside from its node, clear of the roads that meet there.
+constexpr double kRoadClearance = 24;
+/// What a small picture covers around its feet, for counting the room a road leaves.
+constexpr Box kSmallPicture{-20, -40, 20, 4};
 /// The hero who may pray, kiss and gather the golden wool.
 constexpr const char* kSeer = "Zevuz";
 /// The bonus: the wool the bonus panel asks for, and the golden sheep that carry it. The altar of
@@ -215,6 +226,22 @@ struct Point {
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+/// Whether the road from a to b passes over a picture covering `box`.
+bool nearRoad(const Box& box, Point a, Point b) {
+  const Box wide = box.grown(kRoadHalf);
+  if (std::max(a.x, b.x) <= wide.left || std::min(a.x, b.x) >= wide.right || std::max(a.y, b.y) <= wide.top ||
+      std::min(a.y, b.y) >= wide.bottom)
+    return false;
+  // Walked in steps shorter than the road is wide: a step inside the widened box is on the picture.
+  const double len = distance(a, b);
+  for (double d = 0; d <= len; d += 4) {
+    const double t = len > 0 ? d / len : 0;
+    const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+    if (x > wide.left && x < wide.right && y > wide.top && y < wide.bottom) return true;
+  }
+  return false;
+}
+
 /// An extra key of an item entry: a text, a flag or a number.
 struct Key {
   std::string key;
@@ -242,6 +269,16 @@ struct Placed {
   /// What its clicks start, in order (the golden sheep's are planned with the blessing).
   std::vector<Job> jobs;
 };
+
+/// The box an item's pictures cover around its position, by its kind and keys.
+Box footprintOf(const std::string& kind, const std::vector<Key>& keys) {
+  std::string image, orientation;
+  for (const Key& k : keys) {
+    if (k.key == "image") image = k.text;
+    if (k.key == "orientation") orientation = k.text;
+  }
+  return footprint(kind, image, orientation);
+}
 
 struct Click {
   std::string uid;
@@ -297,15 +334,21 @@ class Layout {
   /// A trunk of `trunkCount` nodes from the camp at the left edge (the right one when mirrored)
   /// reaching `span` pixels across, around the row y0.
   Layout(int trunkCount, double y0, bool mirror, const WaterShape* water, Crossing crossing = {}, double span = 850)
+      : Layout(trunkCount, y0, mirror, water, crossing, span,
+               crossing.index > 0 ? std::vector<double>{} : dryStretch(water, y0, mirror, span)) {}
+
+  /// The same with the dry stretches of the row (`dryStretch`) already measured.
+  Layout(int trunkCount, double y0, bool mirror, const WaterShape* water, Crossing crossing, double span,
+         const std::vector<double>& dryAt)
       : water_(water), mirror_(mirror), crossing_(crossing) {
     // Distances along the trunk, in the unmirrored frame: evenly spaced, or in two even runs that
     // meet on the crossing.
     std::vector<double> u(static_cast<size_t>(trunkCount));
     const double from = 90, to = from + span;
     if (crossing.index > 0) {
-      // The banks of the crossing lie a bridge's length from its middle; the nodes on either side
-      // share out the rest of the way.
-      constexpr double kBank = 110;
+      // The banks of the crossing lie past the ends of the bridge's deck, so that what stands on
+      // them keeps clear of it; the nodes on either side share out the rest of the way.
+      constexpr double kBank = 150;
       const double uc = mirror ? kMapWidth - crossing.at.x : crossing.at.x;
       const int b = crossing.index;
       for (int i = 0; i < b; ++i) u[static_cast<size_t>(i)] = from + (uc - kBank - from) * i / std::max(1, b - 1);
@@ -316,12 +359,6 @@ class Layout {
     } else {
       // Evenly spaced over the dry land of the road's row: where the row runs through water the
       // road crosses it between two nodes, on a deck.
-      std::vector<double> dryAt;
-      for (double at = from; at <= to; at += 2) {
-        const double x = mirror ? kMapWidth - at : at;
-        if (!water || (water->dryAround(x, y0 - 25, 18) && water->dryAround(x, y0 + 25, 18))) dryAt.push_back(at);
-      }
-      if (dryAt.empty()) dryAt.push_back(from);
       for (int i = 0; i < trunkCount; ++i) {
         const size_t k = static_cast<size_t>(std::lround(static_cast<double>(i) * (dryAt.size() - 1) / std::max(1, trunkCount - 1)));
         u[static_cast<size_t>(i)] = dryAt[k];
@@ -335,6 +372,19 @@ class Layout {
       trunk_.push_back(node({mirror ? kMapWidth - x : x, y}, i == 0 ? -1 : trunk_.back()));
       chains_.emplace_back();
     }
+    trunkCount_ = trunkCount;
+  }
+
+  /// The distances along a row, from its start at x 90 (from the right edge when mirrored), at
+  /// which the road's zigzag stays on dry land: where its nodes may stand.
+  static std::vector<double> dryStretch(const WaterShape* water, double y0, bool mirror, double span) {
+    std::vector<double> out;
+    for (double at = 90; at <= 90 + span; at += 2) {
+      const double x = mirror ? kMapWidth - at : at;
+      if (!water || (water->dryAround(x, y0 - 25, 18) && water->dryAround(x, y0 + 25, 18))) out.push_back(at);
+    }
+    if (out.empty()) out.push_back(90);
+    return out;
   }
 
   static double zig(int i) { return i == 0 ? 0 : (i % 2 ? 25 : -25); }
@@ -350,74 +400,221 @@ class Layout {
 
   /// How many main task panels the level shows down the right edge.
   void setPanels(int panels) { panels_ = panels; }
-
-  /// Whether an item standing at `p` would reach under the panels that cover the top corners:
-  /// the task panels under the menu button (one a row, 60 px apart) and the bonus panel. There it
-  /// could not be clicked.
-  [[nodiscard]] bool underPanels(Point p) const {
-    return (p.y < std::max(280, 160 + 60 * panels_) && p.x > kMapWidth - 150) || (p.y < 170 && p.x < 150);
-  }
+  [[nodiscard]] int panels() const { return panels_; }
 
   /// Whether the ground around a point is dry.
   [[nodiscard]] bool dry(Point p, double radius) const { return !water_ || water_->dryAround(p.x, p.y, radius); }
   /// Whether an item standing at `at` keeps its picture's foot and trodden patch out of the water.
   [[nodiscard]] bool itemDry(Point at) const { return dry(at, 24); }
 
-  /// Spots on each trunk node: above and below, up to four steps out.
-  static constexpr int kSpots = 8;
+  /// Spots on each trunk node: above and below, up to six steps out, a step apart.
+  static constexpr int kSpots = 12;
+  static constexpr double kStep = 65;
+
+  /// How far spot k's node stands aside from its trunk node: each step out the other way, so that
+  /// the pictures do not stand in one column and the chain's road zigzags.
+  [[nodiscard]] double jitter(int k) const {
+    const int side = k % 2 == 0 ? -1 : 1;
+    const int depth = k / 2 + 1;
+    return (depth % 2 ? 28 : -28) * side * (mirror_ ? -1 : 1);
+  }
 
   /// The position of spot k (0..kSpots - 1) of trunk node i: above and below alternately, one to
-  /// four steps out, each step a little aside so that the pictures do not stand in one column.
+  /// six steps out.
   [[nodiscard]] Point spotPos(int i, int k) const {
     const Point t = pos(trunk(i));
     const int side = k % 2 == 0 ? -1 : 1;
-    const int depth = k / 2 + 1;
-    const double jitter = (depth % 2 ? 28 : -28) * side * (mirror_ ? -1 : 1);
-    return {t.x + jitter, t.y + side * 90.0 * depth};
+    return {t.x + jitter(k), t.y + side * kStep * (k / 2 + 1)};
   }
 
-  /// Whether an item can stand at spot k of trunk node i: free, on the map, on dry land and on a
-  /// chain whose road stays dry (a bridge's node grows none).
-  [[nodiscard]] bool usable(int i, int k) const {
-    if (i == crossing_.index) return false;
-    const Point p = spotPos(i, k);
-    if (p.x < 40 || p.x > kMapWidth - 40 || p.y < 60 || p.y > 740) return false;
-    if (underPanels(p)) return false;
-    // The node, and the item that stands 20 px above it with its trodden patch.
-    if (taken_.count({i, k}) || !dry(p, 20) || !itemDry({p.x, p.y - 20})) return false;
-    // The chain from the trunk node out to the spot: no step of it may stand in the water.
-    for (int depth = 0; depth < k / 2; ++depth)
-      if (!dry(spotPos(i, depth * 2 + k % 2), 20)) return false;
+  /// Where an item whose pictures cover `footprint` may stand at spot k of trunk node i.
+  [[nodiscard]] std::vector<Point> standings(int i, int k, const Box& footprint, bool pickup) const {
+    return standings(spotPos(i, k), jitter(k) > 0 ? 1 : -1, footprint, pickup);
+  }
+
+  /// Where an item whose pictures cover `footprint` may stand by the node at `n`, the best first:
+  /// just above the node, else beside it; a pickup beside the node on its `outer` side first (the
+  /// side the roads that meet there turn away from). A hero walks to the node and from there up to
+  /// the item.
+  [[nodiscard]] static std::vector<Point> standings(Point n, double outer, const Box& footprint, bool pickup) {
+    // Beside the node on one side: the picture's near edge clear of the roads that meet there.
+    auto beside = [&](double side, double dy) {
+      return side > 0 ? Point{n.x + kRoadClearance - footprint.left, n.y + dy}
+                      : Point{n.x - kRoadClearance - footprint.right, n.y + dy};
+    };
+    // Further out on a side: past a picture as wide as this one standing beside the node.
+    auto further = [&](double side, double dy) {
+      const Point p = beside(side, dy);
+      return Point{p.x + side * (footprint.width() + kGap + 1), p.y};
+    };
+    if (pickup) return {beside(outer, -10), further(outer, -10), {n.x, n.y - 20}, beside(-outer, -10), {n.x, n.y + 30}};
+    return {{n.x, n.y - 20}, beside(outer, -20), beside(-outer, -20), further(outer, -20)};
+  }
+
+  /// Whether a picture covering `box` stands on the map in the open: inside the map, clear of the
+  /// interface over it and of every picture placed so far.
+  [[nodiscard]] bool open(const Box& box) const { return onOpenMap(box, panels_) && !meetsPlaced(box); }
+
+  /// Whether `box` comes closer than a small gap to a picture placed so far.
+  [[nodiscard]] bool meetsPlaced(const Box& box) const {
+    const Box near = box.grown(kGap);
+    return std::any_of(boxes_.begin(), boxes_.end(), [&](const Box& b) { return b.meets(near); });
+  }
+
+  /// Whether a picture covering `box` (on the map) stands in the open, everywhere on the map.
+  static bool onOpenMap(const Box& box, int panels) {
+    if (box.empty()) return true;
+    const Box near = box.grown(kGap);
+    if (near.left < 0 || near.top < 0 || near.right > kMapWidth || near.bottom > kMapHeight) return false;
+    for (const Box& zone : interfaceOver(panels))
+      if (near.meets(zone)) return false;
     return true;
   }
 
-  /// Takes the first free spot on the trunk nodes from..to (either direction) and answers its
-  /// node, or -1 when all are taken.
+  /// What lies over the map during a level: the top bar; the lower bar, centred at the bottom and
+  /// as wide as it grows with all three altar effects running; the bonus panel on the left edge,
+  /// sliding 20 px out while it counts; and the main task panels down the right edge, one every 60
+  /// px from y 50, reaching 80 px in and 20 more while hovered.
+  static std::vector<Box> interfaceOver(int panels) {
+    return {{0, 0, kMapWidth, 46},
+            {220, 722, 804, kMapHeight},
+            {0, 0, 90, 112},
+            {kMapWidth - 100, 0, kMapWidth, 50.0 + 60 * panels}};
+  }
+
+  /// Records a picture placed on the map; a pickup's is kept off the roads from then on.
+  void place(const Box& box, bool pickup = false) {
+    boxes_.push_back(box);
+    if (pickup) pickups_.push_back(box);
+  }
+
+  /// Whether a pickup covering `box` at node `node` keeps clear of every road but the one that
+  /// leads to its node, with the road that a claim of spot (i, k) would add.
+  [[nodiscard]] bool offRoads(const Box& box, int i, int k) const {
+    const std::vector<std::pair<Point, Point>> added = roadTo(i, k);
+    std::vector<std::pair<Point, Point>> roads;
+    const int node = existingNode(i, k);
+    for (const auto& [a, b] : edges_)
+      if (!(node >= 0 && b == node)) roads.emplace_back(pos(a), pos(b));
+    // The last step added is the road to the pickup's own node.
+    for (size_t r = 0; r + 1 < added.size(); ++r) roads.push_back(added[r]);
+    return std::none_of(roads.begin(), roads.end(), [&](const auto& r) { return nearRoad(box, r.first, r.second); });
+  }
+
+  /// Whether a pickup covering `box` keeps clear of every road but the one that leads to `node`
+  /// (-1: of every road).
+  [[nodiscard]] bool offRoadsBy(const Box& box, int node) const {
+    return std::none_of(edges_.begin(), edges_.end(), [&](const auto& e) {
+      return !(node >= 0 && e.second == node) && nearRoad(box, pos(e.first), pos(e.second));
+    });
+  }
+
+  /// Whether the road a claim of spot (i, k) would add keeps off every pickup placed so far and
+  /// crosses no road hung from another node.
+  [[nodiscard]] bool chainRoadClear(int i, int k) const {
+    const auto& chain = chains_[static_cast<size_t>(i)][static_cast<size_t>(k % 2)];
+    const int from = chain.empty() ? trunk(i) : chain.back();
+    for (const auto& [a, b] : roadTo(i, k)) {
+      for (const Box& p : pickups_)
+        if (nearRoad(p, a, b)) return false;
+      for (const auto& [e0, e1] : edges_)
+        if (e0 != from && e1 != from && crosses(a, b, pos(e0), pos(e1))) return false;
+    }
+    return true;
+  }
+
+  /// Whether an item whose pictures cover `footprint` can stand at `at` by spot k of trunk node i:
+  /// the spot free, the picture in the open, the node and the item on dry land, the chain's road
+  /// dry (a bridge's node grows none); a pickup off the roads, and no new road over a pickup.
+  [[nodiscard]] bool usableAt(int i, int k, Point at, const Box& footprint, bool pickup) const {
+    if (i == crossing_.index || taken_.count({i, k})) return false;
+    const Point p = spotPos(i, k);
+    if (p.x < 40 || p.x > kMapWidth - 40 || p.y < 40 || p.y > kMapHeight - 30) return false;
+    if (!open(footprint.moved(at.x, at.y))) return false;
+    // The node, and the item that stands by it with its trodden patch.
+    if (!dry(p, 20) || !itemDry(at)) return false;
+    // The chain from the trunk node out to the spot: no step of it may stand in the water.
+    for (int depth = 0; depth < k / 2; ++depth)
+      if (!dry(spotPos(i, depth * 2 + k % 2), 20)) return false;
+    if (!chainRoadClear(i, k)) return false;
+    return !pickup || offRoads(footprint.moved(at.x, at.y), i, k);
+  }
+
+  /// Whether such an item can stand somewhere by spot k of trunk node i.
+  [[nodiscard]] bool usable(int i, int k, const Box& footprint, bool pickup = false) const {
+    for (const Point& at : standings(i, k, footprint, pickup))
+      if (usableAt(i, k, at, footprint, pickup)) return true;
+    return false;
+  }
+
+  /// A spot taken for an item: its node and where the item stands.
+  struct Spot {
+    int node = -1;
+    Point at{0, 0};
+  };
+
+  /// Takes the first free spot on the trunk nodes from..to (either direction) for an item whose
+  /// pictures cover `footprint`, and records them there; answers no node when none is left.
   /// A `big` picture (a building, a statue) is not put on the first spot below the road: it would
   /// stand over the road and over what stands on it.
-  int take(int from, int to, bool big = false) {
+  Spot take(int from, int to, const Box& footprint, bool big = false, bool pickup = false) {
     const int step = from <= to ? 1 : -1;
     for (int i = from;; i += step) {
       for (int k = 0; k < kSpots; ++k) {
         if (big && (k == 1 || std::fabs(spotPos(i, k).x - kMapWidth / 2) > kMapWidth / 2 - 80)) continue;
-        if (usable(i, k)) return claim(i, k);
+        for (const Point& at : standings(i, k, footprint, pickup)) {
+          if (!usableAt(i, k, at, footprint, pickup)) continue;
+          place(footprint.moved(at.x, at.y), pickup);
+          return {claim(i, k), at};
+        }
       }
       if (i == to) break;
     }
-    return -1;
+    return {};
   }
 
-  /// A free, dry position for a picture that stands on no node.
-  Point freePosition() {
+  /// A free, dry position in the open for a picture that stands on no node, recorded there.
+  Point freePosition(const Box& footprint) {
     for (int i = trunkCount() - 1; i >= 0; --i) {
       for (int k = kSpots - 1; k >= 0; --k) {
-        if (usable(i, k)) {
+        for (const Point& at : standings(i, k, footprint, false)) {
+          if (!usableAt(i, k, at, footprint, false)) continue;
           taken_.insert({i, k});
-          return spotPos(i, k);
+          place(footprint.moved(at.x, at.y));
+          return at;
         }
       }
     }
-    return {512, 700};
+    throw rt::Error("no room left in the open");
+  }
+
+  /// Hangs a new node off the road for an item that no spot has room for: a short road from a node
+  /// of the trunk nodes from..to (or of their chains) out to a free, dry place, crossing no road
+  /// and passing over no picture, the item by its end. Answers no node when there is none.
+  Spot branch(int from, int to, const Box& footprint, bool pickup) {
+    const int step = from <= to ? 1 : -1;
+    for (int i = from;; i += step) {
+      for (size_t n = 0; n < nodes_.size(); ++n) {
+        if (rootOf_[n] != i || static_cast<int>(n) == (crossing_.index > 0 ? trunk(crossing_.index) : -1)) continue;
+        const Point a = nodes_[n];
+        for (double r : {75.0, 105.0, 135.0}) {
+          for (int d = 0; d < 16; ++d) {
+            const double angle = d * rt::kTau / 16;
+            const Point q{a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
+            if (!newRoad(static_cast<int>(n), q)) continue;
+            for (const Point& at : standings(q, q.x >= a.x ? 1 : -1, footprint, pickup)) {
+              const Box box = footprint.moved(at.x, at.y);
+              if (!open(box) || !itemDry(at) || (pickup && !offRoadsBy(box, -1))) continue;
+              place(box, pickup);
+              lastTrunk_ = i;
+              return {node(q, static_cast<int>(n)), at};
+            }
+          }
+        }
+      }
+      if (i == to) break;
+    }
+    return {};
   }
 
   /// How many spots could hold an item, or -1 when the trunk itself does not fit the water: the
@@ -441,8 +638,9 @@ class Layout {
     int n = 0, last = 0;
     for (int i = 0; i < trunkCount(); ++i) {
       for (int k = 0; k < kSpots; ++k) {
-        n += usable(i, k) ? 1 : 0;
-        last += usable(i, k) && i == trunkCount() - 1 ? 1 : 0;
+        const bool room = usable(i, k, kSmallPicture);
+        n += room ? 1 : 0;
+        last += room && i == trunkCount() - 1 ? 1 : 0;
       }
     }
     // The road's far end leads somewhere: the goals stand on it.
@@ -472,11 +670,58 @@ class Layout {
   static constexpr double kBridgeSpan = 150;
 
  private:
+  /// A new node of the road, led to from `parent` (none for the camp's); a trunk node is its own
+  /// root, any other hangs from the root of its parent.
   int node(Point p, int parent) {
     nodes_.push_back(p);
     const int n = static_cast<int>(nodes_.size()) - 1;
+    rootOf_.push_back(parent >= 0 && static_cast<int>(trunk_.size()) == trunkCount_
+                          ? rootOf_[static_cast<size_t>(parent)]
+                          : static_cast<int>(trunk_.size()));
     if (parent >= 0) edges_.emplace_back(parent, n);
     return n;
+  }
+
+  /// Whether a road from node `from` to a new node at `q` may be laid: on the map, on dry land all
+  /// the way, clear of the other nodes, crossing no road and passing over no picture.
+  [[nodiscard]] bool newRoad(int from, Point q) const {
+    if (q.x < 40 || q.x > kMapWidth - 40 || q.y < 40 || q.y > kMapHeight - 30) return false;
+    for (const Point& other : nodes_)
+      if (distance(other, q) < 45) return false;
+    const Point a = pos(from);
+    for (const auto& [e0, e1] : edges_)
+      if (e0 != from && e1 != from && crosses(a, q, pos(e0), pos(e1))) return false;
+    if (std::any_of(boxes_.begin(), boxes_.end(), [&](const Box& b) { return nearRoad(b, a, q); })) return false;
+    const double len = distance(a, q);
+    for (double d = 0; d <= len; d += 6)
+      if (!dry({a.x + (q.x - a.x) * d / len, a.y + (q.y - a.y) * d / len}, 14)) return false;
+    return dry(q, 20);
+  }
+
+  /// Whether the segments a-b and c-d cross.
+  static bool crosses(Point a, Point b, Point c, Point d) {
+    auto side = [](Point p, Point q, Point r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+  }
+
+  /// The node of spot (i, k), or -1 while its chain does not reach it.
+  [[nodiscard]] int existingNode(int i, int k) const {
+    const auto& chain = chains_[static_cast<size_t>(i)][static_cast<size_t>(k % 2)];
+    return static_cast<size_t>(k / 2) < chain.size() ? chain[static_cast<size_t>(k / 2)] : -1;
+  }
+
+  /// The roads a claim of spot (i, k) would add: its chain's steps from the last node it has.
+  [[nodiscard]] std::vector<std::pair<Point, Point>> roadTo(int i, int k) const {
+    const auto& chain = chains_[static_cast<size_t>(i)][static_cast<size_t>(k % 2)];
+    std::vector<std::pair<Point, Point>> out;
+    Point from = chain.empty() ? pos(trunk(i)) : pos(chain.back());
+    for (int depth = static_cast<int>(chain.size()); depth <= k / 2; ++depth) {
+      const Point to = spotPos(i, depth * 2 + k % 2);
+      out.emplace_back(from, to);
+      from = to;
+    }
+    return out;
   }
 
   int claim(int i, int k) {
@@ -498,9 +743,15 @@ class Layout {
   std::vector<Point> nodes_;
   std::vector<std::pair<int, int>> edges_;
   std::vector<int> trunk_;
+  /// The trunk nodes the constructor makes, and the trunk node each node hangs from.
+  int trunkCount_ = 0;
+  std::vector<int> rootOf_;
   std::vector<std::array<std::vector<int>, 2>> chains_;
   std::set<std::pair<int, int>> taken_;
   int lastTrunk_ = -1;
+  /// The pictures placed so far, and those of the pickups among them.
+  std::vector<Box> boxes_;
+  std::vector<Box> pickups_;
 };
 
 /// What a level needs beyond its goals and obstacles: the producers that pay for the work and the
@@ -617,19 +868,21 @@ Supply supplyFor(const LevelPlan& plan) {
 void placeScene(const LevelPlan& plan, Layout& layout, std::vector<Placed>& items,
                 std::vector<std::pair<std::string, std::string>>& wirings) {
   if (plan.scene.empty()) return;
-  Placed scene{"custom", layout.freePosition(), -1, false, "", Role::Decor, {{"image", plan.scene}}, {}};
+  // The scene draws its figures at places of its own; its entry only needs a spot.
+  Placed scene{"custom", layout.freePosition(Box{}), -1, false, "", Role::Decor, {{"image", plan.scene}}, {}};
   if (plan.scene == "burningShips") {
     scene.keys.push_back({"emitter", items[1].uid});  // the first obstacle of the road
   } else if (plan.scene == "column") {
-    const int base = layout.take(1, layout.trunkCount() - 1);
-    if (base < 0) throw rt::Error(plan.name + ": no room for the column's base");
-    items.push_back({"mechHands", layout.pos(base), base, false, "columnBase", Role::Extra, {}, {}});
-    items.back().pos.y -= 20;
-    items.push_back({"emerging", layout.freePosition(), -1, false, "columnExit", Role::Decor, {}, {}});
+    const Layout::Spot base = layout.take(1, layout.trunkCount() - 1, footprintOf("mechHands", {}));
+    if (base.node < 0) throw rt::Error(plan.name + ": no room for the column's base");
+    items.push_back({"mechHands", base.at, base.node, false, "columnBase", Role::Extra, {}, {}});
+    items.push_back(
+        {"emerging", layout.freePosition(footprintOf("emerging", {})), -1, false, "columnExit", Role::Decor, {}, {}});
     scene.keys.push_back({"emitter", "columnBase"});
     scene.keys.push_back({"exit", "columnExit"});
   } else if (plan.scene == "lift") {
-    items.push_back({"emerging", layout.freePosition(), -1, false, "liftCargo", Role::Decor, {}, {}});
+    items.push_back(
+        {"emerging", layout.freePosition(footprintOf("emerging", {})), -1, false, "liftCargo", Role::Decor, {}, {}});
     scene.keys.push_back({"cargo", "liftCargo"});
   } else if (plan.scene == "colossus") {
     // Nothing in the game strikes the colossus: the level's data does, each obstacle cleared on the
@@ -876,6 +1129,12 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   std::vector<Placed>& items = b.items;
   const int campNode = layout.trunk(0);
   items.push_back({"camp", layout.pos(campNode), campNode, false, "", Role::Camp, {}, {}});
+  auto stands = [&](const Placed& it) {
+    const Box box = footprintOf(it.kind, it.keys).moved(it.pos.x, it.pos.y);
+    if (!layout.open(box)) throw rt::Error(plan.name + ": no open place for " + it.kind + " on this road");
+    layout.place(box);
+  };
+  stands(items.back());
   std::map<std::string, int> counts;
   auto uidOf = [&](const std::string& kind) { return kind + std::to_string(++counts[kind]); };
   auto keysOf = [&](const std::string& kind) {
@@ -887,40 +1146,49 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     if (!image.empty()) keys.push_back({"image", image});
     return keys;
   };
-  auto bound = [&](const std::string& kind, int node, Role role) {
+  for (size_t g = 0; g < plan.gates.size(); ++g) {
+    const std::string& kind = plan.gates[g];
+    const int node = layout.trunk(static_cast<int>(g) + free);
     Point p = layout.pos(node);
     // A bridge's deck lies on its node, across the water; everything else stands just above it.
     if (classOf(kind) != "Bridge") p.y -= 20;
-    items.push_back({kind, p, node, false, uidOf(kind), role, keysOf(kind), {}});
-  };
-  for (size_t g = 0; g < plan.gates.size(); ++g) {
-    bound(plan.gates[g], layout.trunk(static_cast<int>(g) + free), Role::Gate);
-    items.back().owns = true;
-    items.back().jobs = jobsOf(plan.gates[g]);
+    items.push_back({kind, p, node, true, uidOf(kind), Role::Gate, keysOf(kind), jobsOf(kind)});
+    stands(items.back());
   }
   const int last = layout.trunkCount() - 1;
-  // Small pickups stand two to a spot, side by side on one node.
+  // Small pickups stand two to a spot, side by side by one node.
   static const std::set<std::string> small = {"gold", "fish", "meat", "mana", "goldenSheep"};
   struct Open {
     int node = -1;
     int trunk = -1;
-    Point pos{0, 0};
+    double side = 1;  // the side of its node the first stands on
+    Box box;
   } open;
   auto place = [&](const std::string& kind, Role role, int from, int to) {
-    const bool pairs = small.count(kind) > 0;
-    if (pairs && open.node >= 0 && open.trunk >= std::min(from, to) && open.trunk <= std::max(from, to)) {
-      const double side = plan.mirror ? -1 : 1;
-      const Point p{open.pos.x + side * 46, open.pos.y + 6};
-      if (p.x > 40 && p.x < kMapWidth - 40 && layout.itemDry(p) && !layout.underPanels(p)) {
-        items.push_back({kind, p, open.node, false, uidOf(kind), role, keysOf(kind), {}});
+    const bool pickup = small.count(kind) > 0;
+    const std::vector<Key> keys = keysOf(kind);
+    const Box footprint = footprintOf(kind, keys);
+    if (pickup && open.node >= 0 && open.trunk >= std::min(from, to) && open.trunk <= std::max(from, to)) {
+      // Beside the first, further from the road.
+      const bool right = open.side > 0;
+      const Point p{right ? open.box.right + kGap + 1 - footprint.left : open.box.left - kGap - 1 - footprint.right,
+                    (open.box.top + open.box.bottom) / 2 - (footprint.top + footprint.bottom) / 2};
+      const Box box = footprint.moved(p.x, p.y);
+      if (layout.itemDry(p) && layout.open(box) && layout.offRoadsBy(box, open.node)) {
+        layout.place(box, true);
+        items.push_back({kind, p, open.node, false, uidOf(kind), role, keys, {}});
         open = {};
         return &items.back();
       }
     }
-    const int node = layout.take(from, to, bigPicture(kind));
-    if (node < 0) throw rt::Error(plan.name + ": no room left for " + kind);
-    bound(kind, node, role);
-    open = pairs ? Open{node, layout.lastTrunk(), items.back().pos} : Open{};
+    Layout::Spot spot = layout.take(from, to, footprint, bigPicture(kind), pickup);
+    if (spot.node < 0) spot = layout.branch(from, to, footprint, pickup);
+    if (spot.node < 0) throw rt::Error(plan.name + ": no room left for " + kind);
+    items.push_back({kind, spot.at, spot.node, false, uidOf(kind), role, keys, {}});
+    const Point n = layout.pos(spot.node);
+    open = pickup ? Open{spot.node, layout.lastTrunk(), spot.at.x >= n.x ? 1.0 : -1.0,
+                         footprint.moved(spot.at.x, spot.at.y)}
+                  : Open{};
     return &items.back();
   };
   // The bonus by the camp, so that the sheep are gathered quickly while the blessing lasts.
@@ -946,15 +1214,19 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   for (const std::string& kind : plan.extras) {
     const std::string cls = classOf(kind);
     if (cls == "Scenery") {
-      items.push_back({kind, layout.freePosition(), -1, false, "", Role::Decor, {}, {}});
-      if (kind == "bird") items.back().keys.push_back({"image", "seagull"});
+      std::vector<Key> keys;
+      if (kind == "bird") keys.push_back({"image", "seagull"});
+      items.push_back({kind, layout.freePosition(footprintOf(kind, keys)), -1, false, "", Role::Decor, keys, {}});
     } else {
       // An extra stands at the end of a road of its own: the road leads to something to work.
-      const int node = layout.take(1, last, bigPicture(kind));
-      if (node < 0) {
-        items.push_back({kind, layout.freePosition(), -1, false, uidOf(kind), Role::Extra, keysOf(kind), {}});
+      const std::vector<Key> keys = keysOf(kind);
+      const Box footprint = footprintOf(kind, keys);
+      Layout::Spot spot = layout.take(1, last, footprint, bigPicture(kind));
+      if (spot.node < 0) spot = layout.branch(1, last, footprint, false);
+      if (spot.node < 0) {
+        items.push_back({kind, layout.freePosition(footprint), -1, false, uidOf(kind), Role::Extra, keys, {}});
       } else {
-        bound(kind, node, Role::Extra);
+        items.push_back({kind, spot.at, spot.node, false, uidOf(kind), Role::Extra, keys, {}});
       }
     }
   }
@@ -1038,7 +1310,11 @@ void teach(Built& b, bool first, std::set<std::string>& taught) {
 }
 
 Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) {
-  const WaterShape water = WaterShape::ofLevel(plan.name);
+  // Each level is laid out twice (once to see which kinds the plans use); its water is made once.
+  static std::map<std::string, WaterShape> waters;
+  auto known = waters.find(plan.name);
+  if (known == waters.end()) known = waters.emplace(plan.name, WaterShape::ofLevel(plan.name)).first;
+  const WaterShape& water = known->second;
   const Supply supply = supplyFor(plan);
   const WaterShape* wet = water.empty() ? nullptr : &water;
   int bridgeGate = -1;
@@ -1056,6 +1332,14 @@ Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) 
   // a wet map, the road takes the course that keeps the most spots dry.
   std::set<std::pair<std::string, std::string>> tasks;
   for (const std::string& goal : plan.goals) tasks.insert(reportOf(goal));
+  // The rows' dry stretches, measured once for every length of the trunk.
+  std::map<std::tuple<double, bool, double>, std::vector<double>> stretches;
+  auto stretch = [&](double y, bool mirror, double span) -> const std::vector<double>& {
+    auto known = stretches.find({y, mirror, span});
+    if (known == stretches.end())
+      known = stretches.emplace(std::make_tuple(y, mirror, span), Layout::dryStretch(wet, y, mirror, span)).first;
+    return known->second;
+  };
   auto roads = [&](int free, int after) {
     const int trunkCount = static_cast<int>(plan.gates.size()) + free + after;
     std::vector<Layout> candidates;
@@ -1068,13 +1352,15 @@ Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) 
           candidates.emplace_back(trunkCount, at.y - Layout::zig(bridge - 1), m ? !plan.mirror : plan.mirror, wet, Crossing{bridge, at});
       }
     } else {
-      candidates.emplace_back(trunkCount, kRows[index % 3], plan.mirror, wet);
+      candidates.emplace_back(trunkCount, kRows[index % 3], plan.mirror, wet, Crossing{}, 850.0,
+                              stretch(kRows[index % 3], plan.mirror, 850));
       // On a wet map the road may also stop short of the far edge, where the water begins.
       if (wet) {
         for (double span : {850.0, 720.0, 600.0, 500.0})
           for (int m = 0; m < 2; ++m)
             for (double y : {384.0, 330.0, 440.0, 270.0, 500.0, 560.0, 210.0, 620.0})
-              candidates.emplace_back(trunkCount, y, m ? !plan.mirror : plan.mirror, wet, Crossing{}, span);
+              candidates.emplace_back(trunkCount, y, m ? !plan.mirror : plan.mirror, wet, Crossing{}, span,
+                                      stretch(y, m ? !plan.mirror : plan.mirror, span));
       }
     }
     // The most room on dry land, and the fewest decks along the way.
@@ -1111,24 +1397,47 @@ Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) 
   Built b = std::move(*laid);
   std::vector<Placed>& items = b.items;
   const Layout& spare = *road;
-  // Water levels show life on their water; every level gets a few trees of its land.
+  // Water levels show life on their water; every level gets a few trees of its land. Each stands
+  // in the open, clear of the pictures already placed.
+  std::vector<Box> boxes;
+  for (const Placed& it : items) boxes.push_back(footprintOf(it.kind, it.keys).moved(it.pos.x, it.pos.y));
+  auto inTheOpen = [&](const Box& box) {
+    return Layout::onOpenMap(box, spare.panels()) &&
+           std::none_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.meets(box.grown(kGap)); });
+  };
   int lively = 0;
   for (const WaterShape::Square& t : water.tiles()) {
-    const Point centre{t.x + t.size / 2, t.y + t.size / 2};
-    if (!water.wet(centre.x, centre.y) || centre.x < 20 || centre.y < 20 || centre.x > kMapWidth - 20 || centre.y > 748) continue;
     const char* kind = lively == 0 ? "waterShine" : lively == 1 ? "jumpingFish" : nullptr;
     if (!kind) break;
-    items.push_back({kind, centre, -1, false, "", Role::Decor, {}, {}});
-    ++lively;
+    // The tile's middle, else a place around it, on the water and in the open.
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0},
+                                 {-0.25, 0.0},
+                                 {0.25, 0.0},
+                                 {0.0, -0.25},
+                                 {0.0, 0.25},
+                                 {-0.25, -0.25},
+                                 {0.25, -0.25},
+                                 {-0.25, 0.25},
+                                 {0.25, 0.25}}) {
+      const Point at{t.x + t.size * (0.5 + dx), t.y + t.size * (0.5 + dy)};
+      const Box box = footprintOf(kind, {}).moved(at.x, at.y);
+      if (!water.wet(at.x, at.y) || !inTheOpen(box)) continue;
+      items.push_back({kind, at, -1, false, "", Role::Decor, {}, {}});
+      boxes.push_back(box);
+      ++lively;
+      break;
+    }
   }
   // Trees stand where nothing else does: the spots the layout left free, on dry land.
-  std::set<std::pair<int, int>> used;
-  for (const Placed& it : items) used.insert({static_cast<int>(std::lround(it.pos.x)), static_cast<int>(std::lround(it.pos.y))});
+  const std::string treeImage = imageFor("sceneryTree", plan.episode);
+  std::vector<Key> treeKeys;
+  if (!treeImage.empty()) treeKeys.push_back({"image", treeImage});
+  const Box tree = footprintOf("sceneryTree", treeKeys);
   int trees = 0;
   for (int i = spare.trunkCount() - 1; i >= 0 && trees < 2; --i) {
     for (int k = Layout::kSpots - 1; k >= 0 && trees < 2; --k) {
       const Point p = spare.spotPos(i, k);
-      if (!spare.usable(i, k)) continue;
+      if (!spare.usable(i, k, tree) || !inTheOpen(tree.moved(p.x, p.y))) continue;
       bool near = false;
       for (const Placed& it : items) near |= distance(it.pos, p) < 70;
       for (const auto& [e0, e1] : b.edges) {
@@ -1138,9 +1447,8 @@ Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) 
         near |= distance(p, {a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t}) < 40;
       }
       if (near) continue;
-      items.push_back({"sceneryTree", p, -1, false, "", Role::Decor, {}, {}});
-      const std::string image = imageFor("sceneryTree", plan.episode);
-      if (!image.empty()) items.back().keys.push_back({"image", image});
+      items.push_back({"sceneryTree", p, -1, false, "", Role::Decor, treeKeys, {}});
+      boxes.push_back(tree.moved(p.x, p.y));
       ++trees;
     }
   }

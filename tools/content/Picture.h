@@ -68,4 +68,8 @@ struct Picture {
 /// pictures the screens name. Names appear once; the layout table's form wins.
 std::vector<Picture> catalogue();
 
+/// The pictures of one sequence drawn as `catalogue` draws it (its part files for a sequence in
+/// parts), made alone: a map item's size is read from them before the levels are written.
+std::vector<Picture> sequencePictures(const std::string& name);
+
 }  // namespace orv::tools::content

@@ -31,19 +31,26 @@ FigureArt figureArt(const std::string& key) {
   return {Art{Look::Creature, Color::hex(0x4A3030), "", 0}, 120, 120};
 }
 
-/// Where each figure stands (its box's bottom centre) and its eyes relative to that point.
+/// Where each figure stands (its box's bottom centre), the middle of its eyes relative to that
+/// point and how wide they are: on the upper half of its face, just under the hair, as wide as the
+/// face leaves room for.
 struct Placement {
   const char* key;
   double x, ground;
   double eyeDx, eyeDy;
+  double eyeWidth;
 };
 
-// Two groups on the near shore either side of the button column, the cyclops behind it.
+// Two groups on the near shore either side of the button column, the cyclops behind it. A hero's
+// face (96 × 128) is the lower half of a head of radius 15 whose middle stands 100 px above the
+// ground, a god's (110 × 146) of radius 17, 114 px up; the people of the creature pictures (120 ×
+// 120, 140 × 140) have heads of radius 11 and 13, 89 and 104 px up; the sheep's dark face looks
+// right, 25 px aside and 45 px up.
 const Placement kPlacements[] = {
-    {"deradi", 70, 455, 0, -95},      {"vadez", 160, 462, 0, -95},      {"cerberus1", 255, 440, 34, -88},
-    {"cerberus2", 285, 420, 34, -88}, {"cerberus3", 315, 440, 34, -88}, {"cyclops", 520, 392, 0, -117},
-    {"hades", 700, 450, 0, -109},     {"zevuz", 790, 458, 0, -95},      {"poseidon", 880, 452, 0, -109},
-    {"dirivo", 966, 462, 0, -95},     {"sheep", 390, 462, 18, -38},
+    {"deradi", 70, 455, 0, -95, 20},     {"vadez", 160, 462, 0, -95, 20},     {"cerberus1", 255, 440, 0, -85, 16},
+    {"cerberus2", 285, 420, 0, -85, 16}, {"cerberus3", 315, 440, 0, -85, 16}, {"cyclops", 520, 392, 0, -99, 18},
+    {"hades", 700, 450, 0, -107, 22},    {"zevuz", 790, 458, 0, -95, 20},     {"poseidon", 880, 452, 0, -107, 22},
+    {"dirivo", 966, 462, 0, -95, 20},    {"sheep", 390, 462, 25, -47, 11},
 };
 
 void drawFront(cairo_t* cr, double w, double h) {
@@ -79,7 +86,7 @@ Picture screen(const std::string& name, int w, int h, std::function<void(cairo_t
 const std::vector<MenuFigure>& menuFigures() {
   static const std::vector<MenuFigure> figures = [] {
     std::vector<MenuFigure> out;
-    for (const Placement& p : kPlacements) out.push_back({p.key, p.x + p.eyeDx, p.ground + p.eyeDy});
+    for (const Placement& p : kPlacements) out.push_back({p.key, p.x + p.eyeDx, p.ground + p.eyeDy, p.eyeWidth});
     return out;
   }();
   return figures;
@@ -134,10 +141,11 @@ void addScreens(std::vector<Picture>& out) {
     p.file = "webp/" + p.name + ".webp";
     p.descriptor = "webp/" + p.name + ".json";
     p.group = "main menu";
-    p.frameWidth = 20;
-    p.frameHeight = 8;
+    p.frameWidth = static_cast<int>(std::lround(f.eyesWidth));
+    p.frameHeight = static_cast<int>(std::lround(f.eyesWidth * 0.4));
     p.cells.push_back(Cell{Art{Look::Eyes, Color::hex(f.key == "hades" ? 0xE04020 : 0x2B1D12)}, 0});
-    p.atlas.push_back(AtlasFrame{0, std::round(f.eyesX - 10), std::round(f.eyesY - 4), 1024, 768});
+    p.atlas.push_back(
+        AtlasFrame{0, std::round(f.eyesX - p.frameWidth / 2.0), std::round(f.eyesY - p.frameHeight / 2.0), 1024, 768});
     out.push_back(std::move(p));
   }
 }

@@ -8,11 +8,12 @@
 namespace orv::tools::content {
 
 /// A figure of the main menu's foreground picture whose eyes blink: its key (the eyes' sheet is
-/// "mainMenu/eyes/" + key) and where its eyes are on the 1024 × 768 stage.
+/// "mainMenu/eyes/" + key), where its eyes are on the 1024 × 768 stage and how wide they are.
 struct MenuFigure {
   std::string key;
   double eyesX;
   double eyesY;
+  double eyesWidth;
 };
 
 /// The eleven figures in the menu's child order. The second and sixth keys are ours to name.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace orv::tools::content {
+
+/// A rectangle on the map, in pixels; empty when it has no area.
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  [[nodiscard]] bool empty() const { return right <= left || bottom <= top; }
+  [[nodiscard]] double width() const { return right - left; }
+  [[nodiscard]] Box moved(double dx, double dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  [[nodiscard]] Box grown(double by) const { return {left - by, top - by, right + by, bottom + by}; }
+  [[nodiscard]] Box joined(const Box& o) const;
+  [[nodiscard]] bool meets(const Box& o) const;
+};
+
+/// The box that the solid pixels of a map item's pictures cover over its life, relative to the
+/// item's position: every picture its class shows (a ruin and the standing figure, each stage, the
+/// numbered and extra animations, a merchant's plate), each frame drawn as the catalogue draws it
+/// and placed by its pivot. Soft shadows do not count. An item that draws nothing on the map (a
+/// hint, a beacon, a scene, which draws at places of its own) covers nothing.
+[[nodiscard]] Box footprint(const std::string& kind, const std::string& image = "",
+                            const std::string& orientation = "");
+
+}  // namespace orv::tools::content
