@@ -5,6 +5,7 @@
 //
 //   - the new-player dialog of a first start, where nothing moves;
 //   - the main menu;
+//   - the level picker at rest: its water, figures and marks move by themselves;
 //   - the busiest level in play, the solution's clicks of its first 20 s played (as bench_game does).
 //
 // Counters: the frames the loop ran and the frames it drew per second, the main thread's CPU per
@@ -187,7 +188,7 @@ bool ready(benchmark::State& state) {
   return true;
 }
 
-enum class Screen { NewPlayer, MainMenu, BusiestLevel };
+enum class Screen { NewPlayer, MainMenu, LevelPicker, BusiestLevel };
 
 void runScreen(benchmark::State& state, Screen screen) {
   if (!ready(state)) return;
@@ -203,6 +204,10 @@ void runScreen(benchmark::State& state, Screen screen) {
     }
     bool up = game->waitHidden(0) && controllerState() == "addProfile";
     if (up && screen != Screen::NewPlayer) up = game->addPlayer();
+    if (up && screen == Screen::LevelPicker) {
+      game->report("mainMenu.playBtn.click", Value(true));
+      up = game->waitState("levelPicker");
+    }
     int missed = 0;
     if (up && screen == Screen::BusiestLevel) {
       up = game->openLevel(kBusiest);
@@ -227,10 +232,12 @@ void runScreen(benchmark::State& state, Screen screen) {
 
 void BM_WindowNewPlayerDialog(benchmark::State& state) { runScreen(state, Screen::NewPlayer); }
 void BM_WindowMainMenu(benchmark::State& state) { runScreen(state, Screen::MainMenu); }
+void BM_WindowLevelPicker(benchmark::State& state) { runScreen(state, Screen::LevelPicker); }
 void BM_WindowBusiestLevel(benchmark::State& state) { runScreen(state, Screen::BusiestLevel); }
 
 BENCHMARK(BM_WindowNewPlayerDialog)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowMainMenu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowLevelPicker)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowBusiestLevel)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -485,6 +485,38 @@ void Clip::stepFrame(int index) {
   else call(ORV_SYM("frameKey"), Value(index));
 }
 
+Value Clip::set_visible(const Value& v) {
+  Value answer = Element::set_visible(v);
+  drawOwedFrame();
+  return answer;
+}
+
+Value Clip::set_alpha(const Value& v) {
+  Value answer = Element::set_alpha(v);
+  drawOwedFrame();
+  return answer;
+}
+
+void Clip::drawOwedFrame() {
+  if (frameOwed_ && display_->visible()) updateFrame();
+}
+
+resources::Frame* Clip::currentFrame() {
+  if (!frameSequence_) return nullptr;
+  const int index = static_cast<int>(frameKey_);
+  auto* big = dynamic_cast<resources::FrameSequenceBig*>(frameSequence_.get());
+  if (big && big->triggers) {
+    // Only a part's first frame decodes the part; the frames after it are the part's own. A clip
+    // that stood hidden past the first frame asks for it now.
+    int first = index;
+    while (first > 0 && !big->triggers->find(first)) --first;
+    resources::Frame* at = big->FrameSequence::frame(index);
+    const bool live = at && at->bitmapData && at->bitmapData == big->prevAtlas;
+    if (first != index && !live) static_cast<void>(big->frame(first));
+  }
+  return frameSequence_->frame(index);
+}
+
 Value Clip::set_frameKey(const Value& x) {
   resources::FrameSequence* set = sequenceOf(frameSet_);
   int last = set ? set->get_length() - 1 : 0;
@@ -504,9 +536,21 @@ Value Clip::set_frameKey(const Value& x) {
 void Clip::updateFrame(const Value&) {
   auto* shape = dynamic_cast<platform::Shape*>(display_.get());
   if (!shape) throw rt::Error("Invalid cast");
+  if (!display_->visible()) {
+    // Nothing of a hidden clip is drawn, and a big sequence's part would be decoded for nothing
+    // (a glow kept in step with another while the other one shows): its frame waits.
+    frameOwed_ = true;
+    if (dynamic_cast<resources::FrameSequenceBig*>(frameSequence_.get())) return;
+    resources::Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
+    const Point size = f && f->bitmapData && std::isfinite(f->width) && std::isfinite(f->height) ? Point{f->width, f->height}
+                                                                                                 : Point{0, 0};
+    if (dimensions_ != size) call(ORV_SYM("dimensions"), Value(size));
+    return;
+  }
+  frameOwed_ = false;
   platform::Graphics& g = shape->graphics();
   g.clear();
-  resources::Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
+  resources::Frame* f = currentFrame();
   if (!f || !f->bitmapData || !std::isfinite(f->width) || !std::isfinite(f->height)) {
     call(ORV_SYM("dimensions"), Value(Point{0, 0}));
     return;

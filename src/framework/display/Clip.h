@@ -22,7 +22,9 @@ namespace orv::display {
 /// `resources::Frames`); while named sets load, only the latest frame request waits for them. A
 /// frame is drawn clipped to its image: a rectangle reaching past the image never reads outside it. `mirror` (= `mirrorX`) and
 /// `mirrorY` flip the picture within the full frame. `paused` freezes the running animation;
-/// dropping the clip stops it.
+/// dropping the clip stops it. While the clip is hidden or fully transparent its animation runs on,
+/// but the frame it stands at is drawn only once it shows again (its `dimensions` still follow),
+/// and a big sequence decodes no part for it.
 class Clip : public Element {
   ORV_CLASS(Clip, Element)
 
@@ -45,8 +47,10 @@ class Clip : public Element {
   virtual Value set_frameKey(const Value& x);
   /// Shows frame `index` of the current set as a write of `frameKey` does; a running loop's step.
   void stepFrame(int index);
-  /// Redraws the current frame.
+  /// Redraws the current frame; while the clip does not show, only notes that it is owed.
   virtual void updateFrame(const Value& ignored = {});
+  Value set_visible(const Value& v) override;
+  Value set_alpha(const Value& v) override;
   /// Adds frame sets: a bitmap, a sequence or a set name becomes the set "default"; a record maps
   /// set names to any of those. A name with no `source` throws "Frame source not defined".
   virtual void setFrames(const Value& v);
@@ -75,6 +79,13 @@ class Clip : public Element {
  private:
   // Counts the runs stopped so far; a run's completion restarts it only while no other began.
   uint64_t stoppedRuns_ = 0;
+  // The frame changed while the clip did not show: it is drawn once the clip shows again.
+  bool frameOwed_ = false;
+  /// The frame at `frameKey_` as it is drawn, the part of a big sequence holding it decoded first
+  /// when the clip did not ask for the part's first frame while hidden.
+  resources::Frame* currentFrame();
+  /// Draws the frame owed since the clip stopped showing, once it shows.
+  void drawOwedFrame();
   class RunAction;
   /// What a tweened run hands the tween engine, kept for the clip's later runs of any mode: the
   /// parameter record, rewritten for each run, the start and completion handlers inside it, and

@@ -83,9 +83,9 @@ std::string Backend::rendererName() const {
 
 namespace {
 
-// Areas are drawn in one walk over the display list, so many cost little more than a few; beyond
-// this many, the closest are merged.
-constexpr size_t kMaxAreas = 16;
+// Areas are drawn in one walk over the display list, each call clipped to each area it reaches,
+// and each goes to the window apart: beyond this many, their edges move out to a coarser grid.
+constexpr size_t kMaxAreas = 32;
 // Changed areas above this share of the screen are drawn as one frame.
 constexpr double kMostOfTheScreen = 0.6;
 
@@ -127,9 +127,11 @@ void Backend::drawStage(const Point& size) {
     damage_.replay(*canvas_);
   } else {
     if (!covered) {
-      // Clearing ignores the clip; a filled rectangle does not.
+      // Clearing ignores the clip; a filled rectangle does not. An area some opaque picture hides
+      // whole (a tile of the water under a map) needs no colour below it.
       SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
       for (const Rectangle& area : areas_) {
+        if (damage_.hidden(area)) continue;
         SDL_Rect fill{int(area.x), int(area.y), int(area.width), int(area.height)};
         SDL_RenderFillRect(r, &fill);
       }

@@ -584,11 +584,19 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
   // time.
   thread_local std::vector<uint8_t> cells;
   cells.assign(size_t(cols) * size_t(rows), 1);
-  for (int y = 0; y < rows * kCell; ++y) {
-    const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
-    uint8_t* cellRow = cells.data() + size_t(y / kCell) * size_t(cols);
-    for (int x = 0; x < cols * kCell; ++x) {
-      if (row[x] < 0xFF000000) cellRow[x / kCell] = 0;
+  static_assert(kCell == 4, "a cell's row is read as four pixels at once");
+  for (int cy = 0; cy < rows; ++cy) {
+    uint8_t* cellRow = cells.data() + size_t(cy) * size_t(cols);
+    for (int cx = 0; cx < cols; ++cx) {
+      // A cell stops being read at its first row with a pixel that is not opaque: a glow or a
+      // shadow (a picture decoded every few frames) is read a quarter as much.
+      for (int y = cy * kCell; y < cy * kCell + kCell; ++y) {
+        const uint32_t* p = pixels_.data() + size_t(y) * size_t(width_) + size_t(cx) * kCell;
+        if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000) {
+          cellRow[cx] = 0;
+          break;
+        }
+      }
     }
   }
   auto cell = [&](int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; };

@@ -14,8 +14,8 @@ namespace {
 
 // Smoothing, anti-aliased edges and the renderer's rounding of corners reach past the exact area.
 constexpr double kMargin = 2;
-// Above this many areas they are merged into their bounds at once rather than pair by pair.
-constexpr size_t kMaxPairwise = 48;
+// The finest grid the edges of too many areas are moved out to, in device pixels.
+constexpr double kFirstGrid = 8;
 
 /// The whole pixels `r` touches.
 Rectangle wholePixels(const Rectangle& r) {
@@ -23,11 +23,9 @@ Rectangle wholePixels(const Rectangle& r) {
   return {l, t, std::ceil(r.right()) - l, std::ceil(r.bottom()) - t};
 }
 
-double area(const Rectangle& r) { return r.isEmpty() ? 0 : r.width * r.height; }
-
-// An area cut into more pieces than this by covers keeps the rest: merging them back costs more than
-// the few pixels they leave out.
-constexpr size_t kMaxPieces = 8;
+// An area cut into more pieces than this by covers keeps the rest: a picture with a few holes in it
+// (an island map over a sea) cuts a change below it into a few dozen.
+constexpr size_t kMaxPieces = 64;
 
 /// Appends what of `from` lies outside `hole` to `out`: at most four rectangles, apart.
 void subtract(const Rectangle& from, const Rectangle& hole, std::vector<Rectangle>& out) {
@@ -101,7 +99,8 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
     if (visible.isEmpty()) return;
     shown = {visible.x - source.x, visible.y - source.y, visible.width, visible.height};
   }
-  if (!note(d.h, m.transformRect(shown)) || !screen_) return;
+  // A picture without a large opaque area hides nothing worth cutting out.
+  if (!note(d.h, m.transformRect(shown)) || !screen_ || image.opaqueAreas().empty()) return;
   if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
     covers_.push_back({draws_.size() - 1, &image, source, *placed, currentClip()});
     calls_.back().cover = static_cast<uint32_t>(covers_.size() - 1);
@@ -220,15 +219,21 @@ void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) 
   // when the cover kept its place in the order and the change lies under it in both. Whatever is
   // drawn over the cover and differs makes a change of its own, which this cover does not cut.
   pieces_.assign(1, change.area);
-  for (const Cover& cover : covers_) {
-    if (change.now != kNone && cover.draw <= change.now) continue;
-    const size_t was = kept_[cover.draw];
+  // Covers are noted in drawing order: those drawn before the change are passed over at once.
+  auto cover = covers_.begin();
+  if (change.now != kNone) {
+    cover = std::upper_bound(covers_.begin(), covers_.end(), change.now,
+                             [](size_t now, const Cover& c) { return now < c.draw; });
+  }
+  for (; cover != covers_.end(); ++cover) {
+    const Rectangle reach = cover->placed.intersection(cover->clip);
+    if (!reach.intersects(change.area)) continue;
+    const size_t was = kept_[cover->draw];
     if (was == kNone || (change.before != kNone && was <= change.before)) continue;
-    Rectangle reach = cover.placed.intersection(cover.clip);
-    bool touches = false;
-    for (const Rectangle& piece : pieces_) touches = touches || piece.intersects(reach);
+    bool touches = pieces_.size() == 1;
+    for (size_t i = 0; !touches && i < pieces_.size(); ++i) touches = pieces_[i].intersects(reach);
     if (!touches) continue;
-    hiddenBy(cover);
+    hiddenBy(*cover, change.area);
     for (const Rectangle& hole : hidden_) {
       cut_.clear();
       for (const Rectangle& piece : pieces_) subtract(piece, hole, cut_);
@@ -240,52 +245,130 @@ void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) 
   out.insert(out.end(), pieces_.begin(), pieces_.end());
 }
 
-void DamageCanvas::hiddenBy(const Cover& cover) {
+bool DamageCanvas::hidden(const Rectangle& area) {
+  for (const Cover& cover : covers_) {
+    if (!cover.placed.intersection(cover.clip).containsRect(area)) continue;
+    hiddenBy(cover, area);
+    for (const Rectangle& hole : hidden_) {
+      if (hole.containsRect(area)) return true;
+    }
+  }
+  return false;
+}
+
+void DamageCanvas::hiddenBy(const Cover& cover, const Rectangle& within) {
   hidden_.clear();
   const Rectangle& src = cover.source;
   const Rectangle& to = cover.placed;
   // Screens give covers as unscaled copies: picture pixels map one to one.
   if (src.isEmpty() || to.width != src.width || to.height != src.height) return;
-  const Rectangle bounds = to.intersection(cover.clip);
+  const Rectangle bounds = to.intersection(cover.clip).intersection(within);
+  if (bounds.isEmpty()) return;
+  const double dx = to.x - src.x, dy = to.y - src.y;
   for (const Rectangle& opaque : cover.image->opaqueAreas()) {
-    Rectangle in = opaque.intersection(src);
-    if (in.isEmpty()) continue;
-    Rectangle device = Rectangle{to.x + in.x - src.x, to.y + in.y - src.y, in.width, in.height}.intersection(bounds);
+    Rectangle device = Rectangle{opaque.x + dx, opaque.y + dy, opaque.width, opaque.height}.intersection(bounds);
     if (!device.isEmpty()) hidden_.push_back(device);
+  }
+  // The largest opaque rectangles miss what lies between holes (land around lakes, islands in a
+  // sea): the picture's squares opaque throughout find it, along each row of squares.
+  constexpr int kSide = BitmapData::kTileSide;
+  const int firstCol = int(std::floor((bounds.x - dx) / kSide)), endCol = int(std::ceil((bounds.right() - dx) / kSide));
+  const int firstRow = int(std::floor((bounds.y - dy) / kSide)), endRow = int(std::ceil((bounds.bottom() - dy) / kSide));
+  for (int row = firstRow; row < endRow; ++row) {
+    for (int col = firstCol; col < endCol;) {
+      if (cover.image->tile(col, row) != BitmapData::Tile::Opaque) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < endCol && cover.image->tile(col, row) == BitmapData::Tile::Opaque) ++col;
+      Rectangle run{start * kSide + dx, row * kSide + dy, double((col - start) * kSide), double(kSide)};
+      run = run.intersection(bounds);
+      if (!run.isEmpty()) hidden_.push_back(run);
+    }
   }
 }
 
 void DamageCanvas::mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas) {
   if (areas.empty()) return;
-  if (areas.size() > kMaxPairwise || maxAreas <= 1) {
-    Rectangle all;
-    for (const Rectangle& r : areas) all = all.unionWith(r);
-    areas.assign(1, all);
+  Rectangle bounds;
+  for (const Rectangle& r : areas) bounds = bounds.unionWith(r);
+  if (maxAreas <= 1) {
+    areas.assign(1, bounds);
     return;
   }
-  // Overlapping areas are always merged (drawing them apart draws the overlap twice); beyond that
-  // the pair whose merge adds the least area goes first, until few enough are left.
-  for (;;) {
-    size_t bestI = 0, bestJ = 0;
-    double bestCost = 0;
-    bool found = false;
-    for (size_t i = 0; i < areas.size(); ++i) {
-      for (size_t j = i + 1; j < areas.size(); ++j) {
-        double cost = areas[i].intersects(areas[j])
-                          ? -1
-                          : area(areas[i].unionWith(areas[j])) - area(areas[i]) - area(areas[j]);
-        if (!found || cost < bestCost) {
-          bestI = i;
-          bestJ = j;
-          bestCost = cost;
-          found = true;
-        }
+  // Kept for their room: every drawn frame merges its areas.
+  thread_local std::vector<Rectangle> united, snapped;
+  unite(areas, united);
+  // Too many pieces cost more in calls than they save in pixels: their edges go out to a coarser
+  // grid, where neighbours meet and join, until few enough are left.
+  for (double grid = kFirstGrid; united.size() > maxAreas; grid *= 2) {
+    if (grid >= std::max(bounds.width, bounds.height)) {
+      areas.assign(1, bounds);
+      return;
+    }
+    snapped.clear();
+    for (const Rectangle& r : areas) {
+      const double left = std::floor(r.x / grid) * grid, top = std::floor(r.y / grid) * grid;
+      snapped.push_back(Rectangle{left, top, std::ceil(r.right() / grid) * grid - left,
+                                  std::ceil(r.bottom() / grid) * grid - top}
+                            .intersection(bounds));
+    }
+    unite(snapped, united);
+  }
+  areas.assign(united.begin(), united.end());
+}
+
+void DamageCanvas::unite(const std::vector<Rectangle>& in, std::vector<Rectangle>& out) {
+  thread_local std::vector<double> edges;
+  thread_local std::vector<size_t> byTop, active, open, nowOpen;
+  thread_local std::vector<std::pair<double, double>> spans;
+  out.clear();
+  edges.clear();
+  byTop.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i].isEmpty()) continue;
+    edges.push_back(in[i].top());
+    edges.push_back(in[i].bottom());
+    byTop.push_back(i);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return in[a].y < in[b].y; });
+  active.clear();
+  open.clear();
+  size_t next = 0;
+  // Band by band between consecutive edges: the rectangles across the band give its spans, joined
+  // where they meet; a span the band above had exactly, ending where this band starts, grows down.
+  for (size_t band = 0; band + 1 < edges.size(); ++band) {
+    const double top = edges[band], bottom = edges[band + 1];
+    while (next < byTop.size() && in[byTop[next]].top() <= top) active.push_back(byTop[next++]);
+    std::erase_if(active, [&](size_t i) { return in[i].bottom() <= top; });
+    spans.clear();
+    for (size_t i : active) spans.emplace_back(in[i].left(), in[i].right());
+    std::sort(spans.begin(), spans.end());
+    size_t joined = 0;
+    for (size_t i = 1; i < spans.size(); ++i) {
+      if (spans[i].first <= spans[joined].second) {
+        spans[joined].second = std::max(spans[joined].second, spans[i].second);
+      } else {
+        spans[++joined] = spans[i];
       }
     }
-    if (!found || (bestCost >= 0 && areas.size() <= maxAreas)) return;
-    areas[bestI] = areas[bestI].unionWith(areas[bestJ]);
-    areas[bestJ] = areas.back();
-    areas.pop_back();
+    if (!spans.empty()) spans.resize(joined + 1);
+    nowOpen.clear();
+    size_t k = 0;
+    for (const auto& [left, right] : spans) {
+      while (k < open.size() && out[open[k]].x < left) ++k;
+      if (k < open.size() && out[open[k]].x == left && out[open[k]].right() == right && out[open[k]].bottom() == top) {
+        out[open[k]].height = bottom - out[open[k]].y;
+        nowOpen.push_back(open[k]);
+      } else {
+        out.push_back({left, top, right - left, bottom - top});
+        nowOpen.push_back(out.size() - 1);
+      }
+    }
+    open.swap(nowOpen);
   }
 }
 

@@ -61,11 +61,18 @@ class DamageCanvas : public Canvas {
   /// The device areas whose pixels can differ between a frame drawn as `before` and one drawn as
   /// this canvas noted, over the same background: calls only one frame has, and calls both have whose order
   /// against an overlapping other changed, less what a call drawn later in both frames hides under its
-  /// opaque pixels (see `Canvas::coverPlacement`). At most `maxAreas` rectangles, merged where they
-  /// are close; an empty answer means both frames show the same.
+  /// opaque pixels (see `Canvas::coverPlacement`). At most `maxAreas` rectangles apart from each other
+  /// (`mergeAreas`); an empty answer means both frames show the same.
   void changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out);
-  /// Merges overlapping areas, then the closest, until at most `maxAreas` are left.
+  /// Whether a call noted since `begin` hides every pixel of `area` under opaque pixels of its own,
+  /// whatever was drawn there before it.
+  [[nodiscard]] bool hidden(const Rectangle& area);
+  /// Makes `areas` at most `maxAreas` rectangles apart from each other that cover every pixel they
+  /// covered: their union, cut into bands, with the edges moved out to a coarser grid while there
+  /// are more. Costs about n log n for n areas.
   static void mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas);
+  /// The union of `in` as rectangles apart from each other, in bands from the top.
+  static void unite(const std::vector<Rectangle>& in, std::vector<Rectangle>& out);
 
  private:
   /// Notes a call; answers whether it can show.
@@ -88,8 +95,8 @@ class DamageCanvas : public Canvas {
   static constexpr size_t kNone = SIZE_MAX;
   /// Appends what of `change` no later cover hides to `out`.
   void uncovered(const Change& change, std::vector<Rectangle>& out);
-  /// The device rectangles `cover` hides, kept in `hidden_`.
-  void hiddenBy(const Cover& cover);
+  /// The device rectangles `cover` hides within `within`, kept in `hidden_`.
+  void hiddenBy(const Cover& cover, const Rectangle& within);
 
   /// A call as it was made, for `replay`.
   struct Call {

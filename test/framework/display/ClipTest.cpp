@@ -19,6 +19,7 @@
 #include "platform/display/Tilesheet.h"
 #include "platform/display/Webp.h"
 #include "runtime/Dict.h"
+#include "runtime/IntHash.h"
 #include "support/Errors.h"
 
 namespace orv::display::test {
@@ -692,6 +693,51 @@ TEST_F(ClipTest, ClipsShowingAFrameDrawItFromOneSheetThatOutlastsFrameChanges) {
   // Both clips still place the picture where its frame says.
   EXPECT_EQ(flipped->display()->getRect(flipped->display()).x, 0);
   EXPECT_EQ(flipped->display()->getRect(flipped->display()).width, 10);
+}
+
+// A big sequence decodes a part when its first frame is asked for; a clip that does not show asks
+// for none, and once shown it shows the frame it stands at, with the part that holds it.
+TEST_F(ClipTest, AHiddenClipDecodesNoPartOfABigSequenceAndShowsWhereItStandsWhenShown) {
+  // Three parts of two frames; part p decodes to a picture 20 + p pixels wide.
+  auto list = rt::Array::make();
+  for (int i = 0; i < 6; ++i) list->push(Value());
+  auto triggers = rt::IntHash::make();
+  std::vector<int> decoded;
+  for (int part = 0; part < 3; ++part) {
+    triggers->set(2 * part, Value(rt::fn([&decoded, list, part] {
+                    decoded.push_back(part);
+                    Value frame(Frame::noCrop(rt::make<BitmapData>(20 + part, 8)));
+                    list->set(size_t(2 * part), frame);
+                    list->set(size_t(2 * part + 1), frame);
+                  })));
+  }
+  auto k = clip(rt::record({{"frames", Value(rt::make<resources::FrameSequenceBig>(list, triggers))},
+                            {"visible", false}}));
+  auto drawnWidth = [&] { return k->display()->getRect(k->display()).width; };
+  EXPECT_EQ(run(k, 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(decoded.empty()) << "a hidden clip decodes nothing";
+
+  k->call("visible", true);
+  EXPECT_EQ(decoded, (std::vector<int>{1})) << "shown in the middle of part 1";
+  EXPECT_EQ(drawnWidth(), 21);
+  EXPECT_EQ(k->dimensions(), (Point{21, 8}));
+  run(k, 1);
+  EXPECT_EQ(decoded, (std::vector<int>{1, 2}));
+  EXPECT_EQ(drawnWidth(), 22);
+
+  // Faded out and back within a part: the part it shows is still there.
+  k->call("alpha", 0);
+  k->call("alpha", 1);
+  EXPECT_EQ(decoded, (std::vector<int>{1, 2}));
+  run(k, 1);
+  EXPECT_EQ(k->frameKey(), 5);
+  EXPECT_EQ(drawnWidth(), 22);
+  k->call("alpha", 0);
+  run(k, 2);
+  k->call("alpha", 0.5);
+  EXPECT_EQ(k->frameKey(), 1);
+  EXPECT_EQ(decoded, (std::vector<int>{1, 2, 0})) << "frame 0 went by hidden";
+  EXPECT_EQ(drawnWidth(), 20);
 }
 
 TEST_F(ClipTest, AFrameReachingPastItsImageDrawsOnlyWhatIsInside) {

@@ -12,11 +12,16 @@
 namespace orv::platform {
 namespace {
 
+/// Whether every pixel of `r` lies in one of `areas` (a union comes back cut into bands).
 bool covered(const std::vector<Rectangle>& areas, const Rectangle& r) {
-  for (const Rectangle& a : areas) {
-    if (a.containsRect(r)) return true;
+  for (double y = r.y; y < r.bottom(); ++y) {
+    for (double x = r.x; x < r.right(); ++x) {
+      bool in = false;
+      for (const Rectangle& a : areas) in = in || a.contains(x, y);
+      if (!in) return false;
+    }
   }
-  return false;
+  return true;
 }
 
 // Two frames of calls on a 200 × 100 device, the second compared with the first.
@@ -81,7 +86,8 @@ TEST_F(DamageFrames, PixelsRedrawnInPlaceAndARestackChangeTheirArea) {
     tile(c, 0, 0);
     tile(c, 5, 5);
   });
-  EXPECT_TRUE(covered(redrawn, {0, 0, 15, 15}));
+  EXPECT_TRUE(covered(redrawn, {0, 0, 10, 10}));
+  EXPECT_TRUE(covered(redrawn, {5, 5, 10, 10}));
 }
 
 TEST_F(DamageFrames, AChangedClipIsAChangeAndWhatItHidesIsNot) {
@@ -158,10 +164,10 @@ TEST_F(DamageFrames, WhatAnOpaqueCallDrawnLaterHidesIsNoChange) {
       {"moved under it", then(at(105, 25), covering(1)), then(at(110, 30), covering(1)), {}},
       {"removed under it", then(at(105, 25), covering(1)), then(nothing, covering(1)), {}},
       {"added under it", then(nothing, covering(1)), then(at(105, 25), covering(1)), {}},
-      {"moved over it", then(covering(1), at(105, 25)), then(covering(1), at(110, 30)), {105, 25, 15, 15}},
+      {"moved over it", then(covering(1), at(105, 25)), then(covering(1), at(110, 30)), {110, 30, 10, 10}},
       {"moved across its edge", then(at(105, 25), covering(1)), then(at(95, 25), covering(1)), {95, 25, 5, 10}},
       {"moved into its hole", then(at(105, 25), covering(1)), then(at(139, 33), covering(1)), {140, 33, 9, 10}},
-      {"under it faded", then(at(105, 25), covering(0.5)), then(at(110, 30), covering(0.5)), {105, 25, 15, 15}},
+      {"under it faded", then(at(105, 25), covering(0.5)), then(at(110, 30), covering(0.5)), {110, 30, 10, 10}},
       {"the cover moved", then(at(105, 25), covering(1)), then(at(105, 25), movedCover), {105, 25, 10, 10}},
       {"the cover removed", then(at(105, 25), covering(1)), at(105, 25), {105, 25, 10, 10}},
       {"sent under the change", then(at(105, 25), covering(1)), then(covering(1), at(105, 25)), {105, 25, 10, 10}},
@@ -176,6 +182,78 @@ TEST_F(DamageFrames, WhatAnOpaqueCallDrawnLaterHidesIsNoChange) {
     } else {
       EXPECT_TRUE(covered(changed, k.shows)) << k.name;
     }
+  }
+}
+
+// A picture with many opaque squares apart from each other, more than its few largest opaque
+// rectangles hold (an island map over a sea): a change below any of them, or below all, shows
+// only through the clear squares.
+TEST_F(DamageFrames, WhatEachOpaqueSquareOfAPictureHidesIsNoChange) {
+  CopyScreen screen;
+  canvas.setScreen(&screen);
+  // 192 × 96 at (4, 2): a checkerboard of 32-pixel squares, nine of them opaque.
+  auto board = rt::make<BitmapData>(192, 96, true, 0x00000000);
+  std::vector<Rectangle> opaque, clear;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 6; ++col) {
+      const Rectangle square{double(col * 32), double(row * 32), 32, 32};
+      if ((row + col) % 2 == 0) {
+        board->fillRect(square, 0xFF336699);
+        opaque.push_back({square.x + 4, square.y + 2, 32, 32});
+      } else {
+        clear.push_back({square.x + 4, square.y + 2, 32, 32});
+      }
+    }
+  }
+  ASSERT_LT(board->opaqueAreas().size(), opaque.size()) << "the case needs more squares than areas";
+  auto drawBoard = [&](DamageCanvas& c) { c.drawImage(*board, board->rect(), Matrix::translation(4, 2), {}, false); };
+  for (const Rectangle& square : opaque) {
+    auto before = frame([&](DamageCanvas& c) {
+      tile(c, square.x + 5, square.y + 5);
+      drawBoard(c);
+    });
+    EXPECT_TRUE(changes(before, [&](DamageCanvas& c) {
+                  tile(c, square.x + 15, square.y + 12);
+                  drawBoard(c);
+                }, 64).empty())
+        << "under the square at " << square.x << ", " << square.y;
+  }
+  // A picture as large as the board changing below it.
+  auto wide = rt::make<BitmapData>(192, 96, true, 0xFF00FF00);
+  auto before = frame([&](DamageCanvas& c) {
+    c.drawImage(*wide, wide->rect(), Matrix::translation(4, 2), {}, false);
+    drawBoard(c);
+  });
+  wide->fillRect({0, 0, 192, 96}, 0xFFFF0000);
+  auto changed = changes(before, [&](DamageCanvas& c) {
+    c.drawImage(*wide, wide->rect(), Matrix::translation(4, 2), {}, false);
+    drawBoard(c);
+  }, 64);
+  double drawn = 0;
+  for (const Rectangle& a : changed) drawn += a.width * a.height;
+  for (const Rectangle& square : clear) EXPECT_TRUE(covered(changed, square)) << square.x << ", " << square.y;
+  EXPECT_LE(drawn, 200.0 * 100 - 9 * 32 * 32) << "what the opaque squares hide is left out";
+}
+
+TEST(DamageAreas, MergingKeepsSmallAreasApartAndJoinsOverlapsExactly) {
+  // Forty small areas apart: each is drawn alone, as large as it is.
+  std::vector<Rectangle> apart;
+  for (int i = 0; i < 40; ++i) apart.push_back({double((i % 10) * 20), double((i / 10) * 25), 6, 6});
+  std::vector<Rectangle> areas = apart;
+  DamageCanvas::mergeAreas(64, areas);
+  EXPECT_EQ(areas.size(), apart.size());
+  double total = 0;
+  for (const Rectangle& a : areas) total += a.width * a.height;
+  EXPECT_EQ(total, 40 * 36);
+  // Two overlapping squares and one inside them: their union, nothing more, in bands.
+  areas = {{0, 0, 100, 100}, {50, 50, 100, 100}, {20, 20, 10, 10}};
+  DamageCanvas::mergeAreas(64, areas);
+  total = 0;
+  for (const Rectangle& a : areas) total += a.width * a.height;
+  EXPECT_EQ(total, 2 * 100 * 100 - 50 * 50);
+  EXPECT_LE(areas.size(), 3u);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    for (size_t j = i + 1; j < areas.size(); ++j) EXPECT_FALSE(areas[i].intersects(areas[j]));
   }
 }
 

@@ -116,10 +116,14 @@ void LevelMark::construct(const Value& params) {
   const int index = static_cast<int>(numericValue(Dynamo::get(params, ORV_SYM("index"))));
   const int level = index - 1;
 
-  Value paused = Value(Wire::make(array({"parent.visible", "state"}), Value(rt::fn([](Value args) {
+  // A mark of a level not reached yet stands still too: its bobbing and twinkling show nowhere,
+  // and forty of them cost a frame more than the map's own water.
+  Value paused = Value(Wire::make(array({"parent.visible", "state", "visible"}), Value(rt::fn([](Value args) {
                                     const Value shown = Dynamo::get(args, ORV_SYM("p0"));
                                     const Value state = Dynamo::get(args, ORV_SYM("p1"));
-                                    return Value(!toBool(shown) || (state.isString() && state.str() == "over"));
+                                    const Value own = Dynamo::get(args, ORV_SYM("p2"));
+                                    return Value(!toBool(shown) || !toBool(own) ||
+                                                 (state.isString() && state.str() == "over"));
                                   }))));
   Value visible = Value(Wire::make(Value("context.currentProfile.nextLevel"), Value(rt::fn([level](Value args) {
                                      const Value next = Dynamo::get(args, ORV_SYM("p0"));

@@ -15,8 +15,8 @@ using rt::Value;
 /// is at least index - 1, and its stars follow entry index - 1 of
 /// "context.currentProfile.progress". A press (mouse-down, not the release) writes index - 1 to
 /// "context.levelPicked"; entering "over" writes "mapButtonOver" to
-/// "context.menuSounds.playSound". The badge, its stars and flames stand still while the map is
-/// hidden or the pointer rests on the mark.
+/// "context.menuSounds.playSound". The badge, its stars and flames stand still while the map or
+/// the mark itself is hidden, or the pointer rests on the mark.
 class LevelMark : public display::Element {
   ORV_CLASS(LevelMark, display::Element)
 

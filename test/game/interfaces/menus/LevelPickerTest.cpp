@@ -240,6 +240,23 @@ TEST_F(LevelPickerFlow, AHiddenMapStandsStillButFollowsTheProfile) {
   EXPECT_FALSE(toBool(at("mapItems.greek.paused")));
 }
 
+TEST_F(LevelPickerFlow, AMarkOfALevelNotReachedStandsStillUntilItShows) {
+  build();
+  const Point held = bodyPos(7), first = bodyPos(1);
+  program->advance(0.5);
+  EXPECT_EQ(bodyPos(7), held) << "hidden below nextLevel 6";
+  EXPECT_TRUE(toBool(mark(7)->lookup(Sym("body.body.paused"))));
+  EXPECT_TRUE(toBool(mark(7)->lookup(Sym("body.body.star1.paused"))));
+  EXPECT_NE(bodyPos(1), first) << "the shown mark bobs";
+
+  Context::call(Sym("currentProfile.nextLevel"), Value(6));
+  EXPECT_FALSE(toBool(mark(7)->lookup(Sym("body.body.paused"))));
+  program->advance(0.5);
+  EXPECT_NE(bodyPos(7), held) << "shown, it bobs from where it stood";
+  Context::call(Sym("currentProfile.nextLevel"), Value(2));
+  EXPECT_TRUE(toBool(mark(7)->lookup(Sym("body.body.paused")))) << "a profile not as far in hides it again";
+}
+
 TEST_F(LevelPickerFlow, AWiderScreenCentresTheFrameAndKeepsTheButtonsAtItsEdgesButNotTheMap) {
   build();
   layer->call(Sym("dimensions"), Value(Point{1280, 768}));
