@@ -26,6 +26,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
+#include "support/ContentValues.h"
 #include "WaterShape.h"
 
 namespace orv {
@@ -35,15 +36,9 @@ namespace fs = std::filesystem;
 using platform::Json;
 using rt::Value;
 
-Value get(const Value& v, const char* key) { return Dynamo::get(v, rt::Sym(key)); }
-
-std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
-
-std::vector<Value> items(const Value& v) {
-  std::vector<Value> out;
-  if (!v.isNull()) rt::forEachItem(v, [&](const Value& x) { out.push_back(x); });
-  return out;
-}
+using test::get;
+using test::text;
+using test::items;
 
 std::string join(const std::vector<std::string>& list) {
   std::string out;

@@ -32,6 +32,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
+#include "support/ContentValues.h"
 
 namespace orv {
 namespace {
@@ -41,15 +42,10 @@ using platform::Files;
 using platform::Json;
 using rt::Value;
 
-Value get(const Value& v, const char* key) { return Dynamo::get(v, rt::Sym(key)); }
-bool has(const Value& v, const char* key) { return Dynamo::hasField(v, rt::Sym(key)); }
-std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
-
-std::vector<Value> items(const Value& v) {
-  std::vector<Value> out;
-  if (!v.isNull()) rt::forEachItem(v, [&](const Value& x) { out.push_back(x); });
-  return out;
-}
+using test::get;
+using test::has;
+using test::text;
+using test::items;
 
 /// Where each name came from, for the failure message: the first level and entry that asked.
 using Wanted = std::map<std::string, std::string>;

@@ -31,6 +31,7 @@
 #include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
+#include "support/ContentValues.h"
 
 namespace orv {
 namespace {
@@ -43,15 +44,10 @@ using platform::Files;
 using platform::Json;
 using rt::Value;
 
-Value get(const Value& v, const char* key) { return Dynamo::get(v, rt::Sym(key)); }
-bool has(const Value& v, const char* key) { return Dynamo::hasField(v, rt::Sym(key)); }
-std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
-
-std::vector<Value> items(const Value& v) {
-  std::vector<Value> out;
-  if (!v.isNull()) rt::forEachItem(v, [&](const Value& x) { out.push_back(x); });
-  return out;
-}
+using test::get;
+using test::has;
+using test::text;
+using test::items;
 
 /// A rectangle in map pixels; empty when it has no area.
 struct Box {

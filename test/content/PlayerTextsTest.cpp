@@ -29,6 +29,7 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/BuildFolder.h"
+#include "support/ContentValues.h"
 #include "support/Headless.h"
 #include "support/StubFrames.h"
 
@@ -37,14 +38,9 @@ namespace {
 
 using rt::Value;
 
-Value get(const Value& v, const char* key) { return Dynamo::get(v, rt::Sym(key)); }
-std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
-
-std::vector<Value> items(const Value& v) {
-  std::vector<Value> out;
-  if (!v.isNull()) rt::forEachItem(v, [&](const Value& x) { out.push_back(x); });
-  return out;
-}
+using test::get;
+using test::text;
+using test::items;
 
 const Value& table() {
   static const Value t = platform::Json::parseFile(orv::test::contentRoot() + "localization.json");
