@@ -920,6 +920,13 @@ void addPickerArt(std::vector<Picture>& pictures) {
         p.frameHeight = 176;
         p.painter = [look, anim](cairo_t* cr, double w, double h, double t) { titan(cr, w, h, t, look, anim); };
       }
+      // The picker decodes a part of each statue and glow every few frames, so a part holds only
+      // what it needs: one picture, the part's first, trimmed to what shows, held for each of the
+      // part's frames. The statues breathe slowly enough for half the pictures.
+      p.trim = true;
+      p.hold = p.frames();
+      p.columns = p.rows = 1;
+      p.count = 0;
     }
   }
 }

@@ -56,6 +56,13 @@ struct Picture {
   /// Draws the whole picture instead of `art`, for the one-off screens (w, h: its size).
   std::function<void(cairo_t*, double, double)> custom;
 
+  /// Stored trimmed: each grid frame keeps only the box around its visible pixels, the frames sit
+  /// side by side in the file, and an atlas descriptor puts each back in its frame box. A frame
+  /// shows as before; its file, its decoding and the screen it changes are smaller.
+  bool trim = false;
+  /// How many frames in a row the atlas of a trimmed picture shows each drawn frame.
+  int hold = 1;
+
   bool jpeg = false;
   /// Encoded as lossy WebP: for big opaque pictures that need not be exact, much faster to write.
   bool lossy = false;

@@ -4,10 +4,12 @@
 #include <SDL_image.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "JsonWriter.h"
 #include "platform/display/BitmapData.h"
@@ -211,10 +213,61 @@ std::vector<std::string> Sheets::texts(const Picture& p) {
   return record.lines();
 }
 
+std::pair<Sheets::Image, std::string> Sheets::trimmed(const Picture& p, const Image& sheet) {
+  if (!p.cells.empty() || p.custom || p.jpeg || p.descriptor.empty())
+    throw rt::Error(p.name + ": only a grid picture with a descriptor can be stored trimmed");
+  struct Box {
+    int x, y, w, h;
+  };
+  std::vector<Box> boxes;
+  int width = 0, height = 1;
+  for (int k = 0; k < p.frames(); ++k) {
+    const int x0 = (k % p.columns) * p.frameWidth, y0 = (k / p.columns) * p.frameHeight;
+    int left = p.frameWidth, top = p.frameHeight, right = -1, bottom = -1;
+    for (int y = 0; y < p.frameHeight; ++y)
+      for (int x = 0; x < p.frameWidth; ++x)
+        if (sheet.pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x0 + x)] >> 24) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    // A frame with nothing visible keeps one clear pixel: an atlas frame must cut some picture.
+    const Box b = right < 0 ? Box{0, 0, 1, 1} : Box{left, top, right - left + 1, bottom - top + 1};
+    boxes.push_back(b);
+    width += b.w;
+    height = std::max(height, b.h);
+  }
+  Image packed{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0)};
+  JsonWriter j;
+  j.beginObject().key("frames").beginArray();
+  int at = 0;
+  for (int k = 0; k < p.frames(); ++k) {
+    const Box& b = boxes[static_cast<size_t>(k)];
+    const int x0 = (k % p.columns) * p.frameWidth + b.x, y0 = (k / p.columns) * p.frameHeight + b.y;
+    for (int y = 0; y < b.h; ++y)
+      std::memcpy(packed.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(at),
+                  sheet.pixels.data() + static_cast<size_t>(y0 + y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x0),
+                  static_cast<size_t>(b.w) * 4);
+    for (int shown = 0; shown < std::max(1, p.hold); ++shown) {
+      j.beginObject();
+      j.key("frame").beginObject().key("x").value(at).key("y").value(0).key("w").value(b.w).key("h").value(b.h).endObject();
+      j.key("spriteSourceSize").beginObject();
+      j.key("x").value(b.x).key("y").value(b.y).key("w").value(b.w).key("h").value(b.h).endObject();
+      j.key("sourceSize").beginObject().key("w").value(p.frameWidth).key("h").value(p.frameHeight).endObject();
+      j.endObject();
+    }
+    at += b.w;
+  }
+  j.endArray().endObject();
+  return {std::move(packed), j.text() + "\n"};
+}
+
 void Sheets::write(const Picture& p, Output& out) {
-  const Image img = render(p);
+  Image img = render(p);
+  std::string d = descriptor(p);
+  if (p.trim) std::tie(img, d) = trimmed(p, img);
   out.write(p.file, p.jpeg ? encodeJpeg(img, p.file) : encodeWebp(img, !p.lossy));
-  const std::string d = descriptor(p);
   if (!d.empty()) out.write(p.descriptor, d);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Output.h"
@@ -24,6 +25,8 @@ class Sheets {
   [[nodiscard]] static Image render(const Picture& p);
   /// The descriptor text of `p` (grid or atlas form), or empty when it has none.
   [[nodiscard]] static std::string descriptor(const Picture& p);
+  /// The file and descriptor of a picture stored trimmed (`Picture::trim`), cut from its drawn sheet.
+  [[nodiscard]] static std::pair<Image, std::string> trimmed(const Picture& p, const Image& sheet);
   /// Every line of text drawn into `p`, frame by frame (drawn on a recording, never rasterised).
   [[nodiscard]] static std::vector<std::string> texts(const Picture& p);
   /// Draws, encodes and writes `p` and its descriptor.
