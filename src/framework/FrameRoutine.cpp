@@ -48,6 +48,8 @@ struct FrameRoutine::Generator {
   ~Generator() { FrameRoutine::unlistAll(); }
 
   Ref<platform::MovieClip> clip;
+  /// The clip's first listener, which times its frames (see `prepare`).
+  platform::ListenerId timing = 0;
   /// When the latest two dispatches of the clip's enter-frame began, the latest last.
   double frameStarted = 0, frameBefore = 0;
   /// Function values registered by name with `add`, with their registrations; a function is
@@ -68,14 +70,15 @@ std::vector<std::pair<Value, platform::ListenerId>>& namedListeners() { return t
 
 constexpr double kMaxStep = 0.04;
 
-/// Readies a clip to be the shared one.
+/// Readies a clip to be the shared one: the clip left behind must stop timing the frames, or a
+/// frame would be timed twice and seem to take no time.
 void prepare(platform::MovieClip& clip) {
   // Every running routine listens on this clip, and routines start and end all the time: with
   // room for a busy level's routines made at once, a frame that runs more of them than any
   // frame before makes nothing.
   clip.reserveListeners(kRoomForRoutines);
   // First of the clip's listeners, so it runs before every routine of a frame.
-  clip.on(platform::events::enterFrame, [](platform::Event&) {
+  theGenerator->timing = clip.on(platform::events::enterFrame, [](platform::Event&) {
     FrameRoutine::Generator& g = *theGenerator;
     g.frameBefore = g.frameStarted;
     g.frameStarted = FrameRoutine::getCurrentTime();
@@ -109,6 +112,7 @@ void FrameRoutine::setEventGenerator(const Ref<platform::MovieClip>& clip) {
     return;
   }
   Ref<platform::MovieClip> old = std::move(generator());
+  if (old) old->off(theGenerator->timing);
   generator() = clip;
   prepare(*clip);
   if (!old) return;

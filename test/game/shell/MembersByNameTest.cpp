@@ -511,6 +511,8 @@ std::vector<ClassRows> MembersByNameTest::frameworkRows() {
               set(holder, "_eventGenerator", next);
               EXPECT_EQ(next.as<platform::MovieClip>()->stage(), &frames.stage());
               EXPECT_EQ(written.as<platform::MovieClip>()->parent(), nullptr);
+              EXPECT_FALSE(written.as<platform::MovieClip>()->hasListener(platform::events::enterFrame))
+                  << "the clip left behind no longer times the frames";
               frames.frames(2);
               EXPECT_EQ(*steps, 2);
               routine->drop();
@@ -712,7 +714,9 @@ TEST_F(MembersByNameTest, EveryMemberADescriptionMayWriteIsWrittenByNameAndReadB
       if (!error.empty()) continue;
       EXPECT_TRUE(readsBack(get(holder, row.member), written))
           << "wrote " << toString(written) << ", read " << toString(get(holder, row.member));
-      if (row.effect) EXPECT_EQ(errorOf([&] { row.effect(holder, written); }), "");
+      if (row.effect) {
+        EXPECT_EQ(errorOf([&] { row.effect(holder, written); }), "");
+      }
     }
   }
 }
