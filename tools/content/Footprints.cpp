@@ -58,15 +58,10 @@ Box sequenceBox(const std::string& name, const Value& pivot) {
     for (const Picture& p : sequencePictures(name)) {
       const Sheets::Image sheet = Sheets::render(p);
       auto solidIn = [&](int cell) {
-        const int x0 = (cell % p.columns) * p.frameWidth, y0 = (cell / p.columns) * p.frameHeight;
-        Box b;
-        for (int y = y0; y < y0 + p.frameHeight && y < sheet.height; ++y)
-          for (int x = x0; x < x0 + p.frameWidth && x < sheet.width; ++x)
-            if ((sheet.pixels[static_cast<size_t>(y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x)] >>
-                 24) >= kSolid)
-              b = b.joined({static_cast<double>(x - x0), static_cast<double>(y - y0), static_cast<double>(x - x0 + 1),
-                            static_cast<double>(y - y0 + 1)});
-        return b;
+        const Sheets::Image::Area b = sheet.bounds(
+            {(cell % p.columns) * p.frameWidth, (cell / p.columns) * p.frameHeight, p.frameWidth, p.frameHeight}, kSolid);
+        if (b.width == 0) return Box{};
+        return Box{double(b.x), double(b.y), double(b.x + b.width), double(b.y + b.height)};
       };
       if (!p.atlas.empty()) {
         for (const AtlasFrame& f : p.atlas)

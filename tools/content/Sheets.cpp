@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -213,51 +214,54 @@ std::vector<std::string> Sheets::texts(const Picture& p) {
   return record.lines();
 }
 
+Sheets::Image::Area Sheets::Image::bounds(const Area& within, uint32_t minAlpha) const {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  const int endY = std::min(within.y + within.height, height), endX = std::min(within.x + within.width, width);
+  for (int y = std::max(within.y, 0); y < endY; ++y)
+    for (int x = std::max(within.x, 0); x < endX; ++x)
+      if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] >> 24) >= minAlpha) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  return {left - within.x, top - within.y, right - left + 1, bottom - top + 1};
+}
+
 std::pair<Sheets::Image, std::string> Sheets::trimmed(const Picture& p, const Image& sheet) {
   if (!p.cells.empty() || p.custom || p.jpeg || p.descriptor.empty())
     throw rt::Error(p.name + ": only a grid picture with a descriptor can be stored trimmed");
-  struct Box {
-    int x, y, w, h;
-  };
-  std::vector<Box> boxes;
+  std::vector<Image::Area> boxes;
   int width = 0, height = 1;
   for (int k = 0; k < p.frames(); ++k) {
-    const int x0 = (k % p.columns) * p.frameWidth, y0 = (k / p.columns) * p.frameHeight;
-    int left = p.frameWidth, top = p.frameHeight, right = -1, bottom = -1;
-    for (int y = 0; y < p.frameHeight; ++y)
-      for (int x = 0; x < p.frameWidth; ++x)
-        if (sheet.pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x0 + x)] >> 24) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
+    Image::Area b = sheet.bounds({(k % p.columns) * p.frameWidth, (k / p.columns) * p.frameHeight, p.frameWidth, p.frameHeight}, 1);
     // A frame with nothing visible keeps one clear pixel: an atlas frame must cut some picture.
-    const Box b = right < 0 ? Box{0, 0, 1, 1} : Box{left, top, right - left + 1, bottom - top + 1};
+    if (b.width == 0) b = {0, 0, 1, 1};
     boxes.push_back(b);
-    width += b.w;
-    height = std::max(height, b.h);
+    width += b.width;
+    height = std::max(height, b.height);
   }
   Image packed{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0)};
   JsonWriter j;
   j.beginObject().key("frames").beginArray();
   int at = 0;
   for (int k = 0; k < p.frames(); ++k) {
-    const Box& b = boxes[static_cast<size_t>(k)];
+    const Image::Area& b = boxes[static_cast<size_t>(k)];
     const int x0 = (k % p.columns) * p.frameWidth + b.x, y0 = (k / p.columns) * p.frameHeight + b.y;
-    for (int y = 0; y < b.h; ++y)
+    for (int y = 0; y < b.height; ++y)
       std::memcpy(packed.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(at),
                   sheet.pixels.data() + static_cast<size_t>(y0 + y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x0),
-                  static_cast<size_t>(b.w) * 4);
+                  static_cast<size_t>(b.width) * 4);
     for (int shown = 0; shown < std::max(1, p.hold); ++shown) {
       j.beginObject();
-      j.key("frame").beginObject().key("x").value(at).key("y").value(0).key("w").value(b.w).key("h").value(b.h).endObject();
+      j.key("frame").beginObject().key("x").value(at).key("y").value(0).key("w").value(b.width).key("h").value(b.height).endObject();
       j.key("spriteSourceSize").beginObject();
-      j.key("x").value(b.x).key("y").value(b.y).key("w").value(b.w).key("h").value(b.h).endObject();
+      j.key("x").value(b.x).key("y").value(b.y).key("w").value(b.width).key("h").value(b.height).endObject();
       j.key("sourceSize").beginObject().key("w").value(p.frameWidth).key("h").value(p.frameHeight).endObject();
       j.endObject();
     }
-    at += b.w;
+    at += b.width;
   }
   j.endArray().endObject();
   return {std::move(packed), j.text() + "\n"};

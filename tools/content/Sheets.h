@@ -16,9 +16,18 @@ class Sheets {
  public:
   /// The sheet of a picture as non-premultiplied 0xAARRGGBB pixels, row by row.
   struct Image {
+    /// A box of pixels, (x, y) its top-left corner.
+    struct Area {
+      int x = 0, y = 0, width = 0, height = 0;
+    };
+
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+
+    /// Within `within` (clipped to the image), the smallest box holding every pixel whose alpha is
+    /// at least `minAlpha`, relative to the corner of `within`; of no width when there is none.
+    [[nodiscard]] Area bounds(const Area& within, uint32_t minAlpha) const;
   };
 
   /// Draws the whole sheet of `p`.

@@ -69,7 +69,8 @@ class Lock : public rt::Object {
   Ref<DeferredRequest> spare_;
   int keys_ = 0;
   // The unique keys held (any values, each occurrence counting) and the persistent keys' hooks,
-  // each null until its first key is added and again after everything is released.
+  // each null until its first key is added and again after a release of everything; releasing
+  // keys one by one leaves an empty list.
   Ref<rt::List> uniqueKeys_;
   Ref<rt::List> persistentKeys_;
 };

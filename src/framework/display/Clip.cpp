@@ -533,6 +533,15 @@ Value Clip::set_frameKey(const Value& x) {
   return x;
 }
 
+namespace {
+
+/// Whether a clip can show `f`: a frame with a picture and a finite size.
+bool showable(const resources::Frame* f) {
+  return f && f->bitmapData && std::isfinite(f->width) && std::isfinite(f->height);
+}
+
+}  // namespace
+
 void Clip::updateFrame(const Value&) {
   auto* shape = dynamic_cast<platform::Shape*>(display_.get());
   if (!shape) throw rt::Error("Invalid cast");
@@ -542,8 +551,7 @@ void Clip::updateFrame(const Value&) {
     frameOwed_ = true;
     if (dynamic_cast<resources::FrameSequenceBig*>(frameSequence_.get())) return;
     resources::Frame* f = frameSequence_ ? frameSequence_->frame(static_cast<int>(frameKey_)) : nullptr;
-    const Point size = f && f->bitmapData && std::isfinite(f->width) && std::isfinite(f->height) ? Point{f->width, f->height}
-                                                                                                 : Point{0, 0};
+    const Point size = showable(f) ? Point{f->width, f->height} : Point{0, 0};
     if (dimensions_ != size) call(ORV_SYM("dimensions"), Value(size));
     return;
   }
@@ -551,7 +559,7 @@ void Clip::updateFrame(const Value&) {
   platform::Graphics& g = shape->graphics();
   g.clear();
   resources::Frame* f = currentFrame();
-  if (!f || !f->bitmapData || !std::isfinite(f->width) || !std::isfinite(f->height)) {
+  if (!showable(f)) {
     call(ORV_SYM("dimensions"), Value(Point{0, 0}));
     return;
   }

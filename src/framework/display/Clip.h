@@ -23,8 +23,8 @@ namespace orv::display {
 /// frame is drawn clipped to its image: a rectangle reaching past the image never reads outside it. `mirror` (= `mirrorX`) and
 /// `mirrorY` flip the picture within the full frame. `paused` freezes the running animation;
 /// dropping the clip stops it. While the clip is hidden or fully transparent its animation runs on,
-/// but the frame it stands at is drawn only once it shows again (its `dimensions` still follow),
-/// and a big sequence decodes no part for it.
+/// but the frame it stands at is drawn only once it shows again (its `dimensions` still follow,
+/// but for a big sequence, which decodes no part for it and keeps the size it had).
 class Clip : public Element {
   ORV_CLASS(Clip, Element)
 
