@@ -4,6 +4,19 @@
 
 #include <string_view>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_LEAK_CHECKED 1
+#endif
+#if defined(ORV_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlEvents.h"
 #include "runtime/Error.h"
@@ -52,6 +65,21 @@ bool cpuRasterizer(SDL_Renderer* renderer) {
          n.find("swrast") != n.npos;
 }
 
+/// Under the leak checker, keeps every OpenGL driver module loaded until the process ends. Mesa's
+/// driver keeps an allocation that only its own data reaches; once the renderer that loaded it is
+/// gone the driver is unloaded, and the leak checker would count that allocation against us.
+void keepGlDriversLoaded() {
+#if defined(ORV_LEAK_CHECKED)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) {
@@ -77,6 +105,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) {
   Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* renderer = nullptr;
   if (options.accelerated) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (renderer) keepGlDriversLoaded();
   // OpenGL rasterized on the CPU draws the same picture for five to seven times the CPU of SDL's
   // own software renderer, spread over its threads (bench_window): where nothing draws faster, the
   // software renderer is taken, unless the user named a render driver.
