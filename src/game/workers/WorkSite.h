@@ -19,8 +19,8 @@ class WorkSite {
   /// request through its item, so that whoever listens to it hears the arrival, and takes the hero
   /// itself as it is handed here.
   virtual void arrive(Worker& hero, const Value& request) = 0;
-  /// `hero`, sent here for a job, found its road cut and stands free where it stopped: the job it
-  /// took here goes back, refunded, so the site can be ordered again. Another hero's job, or one
+  /// `hero`, sent here for a job, found its road cut and stands free where it is: the job it took
+  /// here goes back, refunded, so the site can be ordered again. Another hero's job, or one
   /// already finished, stays as it is.
   virtual void giveBack(const Worker& hero) = 0;
 
