@@ -147,7 +147,8 @@ Value Level::click(const Click& c) {
   MapOverlay* o = overlay();
   if (o) o->hide();
   const Value jobMark = o ? o->jobMark(c.pos) : Value();
-  // A key write, not the field alone: the item's listeners hear of the mark.
+  // A key write, not the field alone: the mark is an event of the item, which a level file's wirings
+  // may name by its uid.
   c.item->call(ORV_SYM("jobMark"), jobMark);
   resources::Sounds::play(ORV_SYM("menuSounds"), Value("buttonClick"));
   Job::Params job;

@@ -15,7 +15,7 @@
 #include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Button.h"
-#include "game/shell/Main.h"
+#include "game/shell/Localisation.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -119,7 +119,7 @@ Value bubble(const Value& arrow) {
                            {"textAlign", Alignment::B(Horizontal::Left(), Vertical::Top())},
                            {"dimensions", Value(Point{220, 0})}})),
       infoText(rt::record({{"name", "continueMark"},
-                           {"text", Main::loc(Value("clickToContinue"))},
+                           {"text", localisation::loc(Value("clickToContinue"))},
                            {"interval", Value(Point{1, 0})},
                            {"multiAlign", Horizontal::HCenter()},
                            {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::Z(Value(15)))},
@@ -157,7 +157,7 @@ void Hint::construct(const Value& params) {
   const Value description = rt::record({
       {"uid", text},
       {"zLayer", "hints"},
-      {"message.text", Main::loc(text)},
+      {"message.text", localisation::loc(text)},
       {"alpha", 0},
       {"freeze", true},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},

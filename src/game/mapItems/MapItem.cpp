@@ -252,6 +252,17 @@ void MapItem::arrive(Worker& hero, const Value& request) {
   arriving_ = nullptr;
 }
 
+void MapItem::giveBack(const Worker& hero) {
+  auto* job = jobHook.as<Job>();
+  if (!job || job->dropped() || job->finished || job->worker.get() != &hero) return;
+  Ref<MapItem> self(this);
+  Ref<Job> keep(job);
+  // The hero is free where it stopped: the drop refunds and sends nobody home.
+  job->worker = nullptr;
+  job->drop();
+  if (state().isString() && state().str() == "queued") call(ORV_SYM("state"), Value("ready"));
+}
+
 void MapItem::interact(const Value& request) {
   Worker* arrived = std::exchange(arriving_, nullptr);
   // Written by name (a description, a level's wiring): the request names the hero.

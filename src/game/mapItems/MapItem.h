@@ -28,7 +28,8 @@ namespace orv::game::mapItems {
 /// listener per hero for its life, made when a job is ordered for the heroes who may take it.
 ///
 /// A hero arriving hands itself over through `WorkSite::arrive`; the "interact" it writes is heard
-/// as ever, and one written by name (a description, a test) names its hero in the request.
+/// as ever, and one written by name names its hero in the request. A hero whose road is cut gives
+/// its job back through `WorkSite::giveBack`.
 ///
 /// Registered as "tests.orvathil.mapItems.MapItem"; `create` takes the parameter record.
 class MapItem : public Machine, public WorkSite {
@@ -53,11 +54,14 @@ class MapItem : public Machine, public WorkSite {
   /// What a job here makes, as the panel shows it: `emits`, else the work mode.
   [[nodiscard]] const Value& shownProduce() const { return emits.isNull() ? workerMode : emits; }
   /// True while the item produces. Only the item's kind knows it (`Building` and `Altar` answer
-  /// "isWorking"; a description may set the key), so it is read from the item; false without it.
+  /// "isWorking" by their method), so it is read from the item; false without it.
   [[nodiscard]] bool working();
 
   /// Writes "interact" with `request` through the item; in "queued" the work starts with `hero`.
   void arrive(Worker& hero, const Value& request) override;
+  /// The job `hero` took is dropped, refunded and without sending anybody home, and a "queued"
+  /// item is "ready" again.
+  void giveBack(const Worker& hero) override;
 
   Value nextState;
   Value jobMark;

@@ -14,7 +14,6 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Vertical.h"
 #include "framework/display/ui/Layer.h"
-#include "game/interfaces/widgets/MenuButton.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/shell/ContentSetup.h"
 #include "game/shell/Fonts.h"
@@ -52,6 +51,7 @@ namespace {
 
 constexpr const char* kLoadingScreenClass = "tests.orvathil.interfaces.LoadingScreen";
 constexpr const char* kLevelClass = "tests.orvathil.Level";
+constexpr const char* kMenuButtonClass = "tests.orvathil.interfaces.MenuButton";
 
 /// One component of a construction group: its context name (null: kept out of the context), its class and
 /// the parameters it is created with (computed when its job runs, so that texts are in by then).
@@ -68,7 +68,7 @@ const std::vector<Component>& interfaceGroup() {
       {"levelPicker", "tests.orvathil.interfaces.LevelPicker"},
       {"mainMenu", "tests.orvathil.interfaces.MainMenu"},
       {"levelScreen", "tests.orvathil.interfaces.LevelScreen"},
-      {"levelStartButton", interfaces::kMenuButtonClass,
+      {"levelStartButton", kMenuButtonClass,
        [] {
          return rt::record({{"label", Main::loc("clickToStart")},
                             {"alignment", Alignment::Center()},
@@ -119,7 +119,7 @@ const std::vector<Component>& gameGroup() {
       {"indicators", "tests.orvathil.interfaces.IndicatorBar"},
       {"lowerIndicators", "tests.orvathil.interfaces.LowerIndicatorBar"},
       // The level number, shown in test mode only.
-      {nullptr, interfaces::kMenuButtonClass,
+      {nullptr, kMenuButtonClass,
        [] {
          Value label = rt::record({{"on", "context.levelStart"}, {"pass", Value(rt::fn([](Value args) {
                                      const int index = static_cast<int>(numericValue(Dynamo::get(args, ORV_SYM("p0"))));
@@ -130,7 +130,7 @@ const std::vector<Component>& gameGroup() {
                             {"enabled", false},
                             {"wires", rt::record({{"visible", "context.testMode"}, {"label", label}})}});
        }},
-      {"menuBtn", interfaces::kMenuButtonClass,
+      {"menuBtn", kMenuButtonClass,
        [] { return rt::record({{"x", 980}, {"y", 20}, {"label", Main::loc("menu")}}); }},
       {"jobMarks", "display.Element"},
       {"taskIndicators", "tests.orvathil.interfaces.TaskIndicators",

@@ -20,7 +20,6 @@
 #include "framework/resources/Sounds.h"
 #include "game/workers/Deradi.h"
 #include "game/workers/Dirivo.h"
-#include "game/workers/Job.h"
 #include "game/map/Map.h"
 #include "game/map/MapEdge.h"
 #include "game/map/MapNode.h"
@@ -97,18 +96,6 @@ Value dustDescription() {
       {"startBoost", 0},
       {"pivot", Alignment::B(Horizontal::HCenter(), Vertical::R(0.75))},
   });
-}
-
-/// The job `worker` was walking to `target` for goes back, refunded, when its road is blocked, so
-/// the item can be ordered again. The worker is free already: nobody is sent home.
-void giveBackJob(const Value& target, const Worker* worker) {
-  auto* job = Dynamo::get(target, ORV_SYM("jobHook")).as<Job>();
-  if (!job || job->dropped() || job->finished || job->worker.get() != worker) return;
-  Ref<Job> keep(job);
-  job->worker = nullptr;
-  job->drop();
-  const Value state = Dynamo::get(target, ORV_SYM("state"));
-  if (state.isString() && toString(state) == "queued") Dynamo::call(target, ORV_SYM("state"), Value("ready"));
 }
 
 }  // namespace
@@ -490,7 +477,8 @@ void Worker::walkTo(const Value& mode, const Value& target, const Value& complet
     arrive(walk, true);
   } else {
     ORV_TRACE(" >>>> No path available!");
-    giveBackJob(target, this);
+    // The job goes back to its item, which can be ordered again.
+    if (WorkSite* site = WorkSite::of(target)) site->giveBack(*this);
     call(ORV_SYM("busy"), Value(false));
   }
 }

@@ -386,6 +386,43 @@ TEST_F(JobControllerTest, HoverOverAQueuedItemWhoseJobIsGoneMakesItReady) {
   EXPECT_EQ(level->count("refund"), 1);
 }
 
+// A hero whose road is cut hands itself back: only the job that hero took goes, refunded, and the
+// hero, free where it stopped, is not sent home.
+TEST_F(JobControllerTest, AHeroThatCannotReachGivesItsJobBack) {
+  struct Case {
+    const char* name;
+    bool takenByIt;
+    bool finished;
+    int refunds;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"its own job", true, false, 1, "ready"},
+      {"another hero's job", false, false, 0, "queued"},
+      {"a job already finished", true, true, 0, "queued"},
+  };
+  for (const Case& c : cases) {
+    level->log.clear();
+    orderLog.clear();
+    auto it = item();
+    auto walker = hero("vadez");
+    auto other = hero("zevuz");
+    hover(*it, true);
+    click(*it);
+    ASSERT_EQ(stateOf(*it), "queued") << c.name;
+    Ref<Job> job = level->jobs.back();
+    job->worker = c.takenByIt ? walker : other;
+    if (c.finished) job->finish();
+
+    WorkSite::of(Value(it))->giveBack(*walker);
+    EXPECT_EQ(level->count("refund"), c.refunds) << c.name;
+    EXPECT_EQ(job->dropped(), c.refunds == 1) << c.name;
+    EXPECT_EQ(stateOf(*it), c.state) << c.name;
+    EXPECT_TRUE(orderLog.empty()) << c.name << ": nobody is sent home";
+    it->drop();
+  }
+}
+
 TEST_F(JobControllerTest, DisabledItemsTakeNoClicksAndAnnounceThemselvesByUid) {
   for (bool withUid : {true, false}) {
     level->log.clear();

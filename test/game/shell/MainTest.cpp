@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +16,8 @@
 #include "framework/display/Element.h"
 #include "framework/display/ui/Layer.h"
 #include "game/shell/Main.h"
+#include "game/shell/MainFixture.h"
 #include "game/Package.h"
-#include "platform/TempFolder.h"
 #include "platform/io/Json.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
@@ -33,7 +32,6 @@
 namespace orv::game {
 namespace {
 
-namespace fs = std::filesystem;
 using rt::Sym;
 
 using orv::test::contentRoot;
@@ -58,40 +56,7 @@ std::vector<Value> childrenOf(const char* layer) {
   return out;
 }
 
-/// A headless program with the game registered, a temporary per-user folder and the controller
-/// built on the generated content; `run` plays frames until the loading screen has gone.
-class MainStart : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::is_directory(contentRoot())) << contentRoot() << " is missing; the build generates it";
-    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
-    Context::call(ORV_SYM("profileFolder"), Value(folder.path()));
-  }
-  void TearDown() override {
-    main = nullptr;
-    program.reset();
-  }
-
-  void build() {
-    main = Main::make(contentRoot());
-    program->stage().addChild(main->sprite().get());
-  }
-  /// Plays frames until "loadingScreen.visible" is false or `limit` seconds have passed; answers the
-  /// program time it went false at (negative when it did not).
-  double run(double limit = 20) {
-    double hiddenAt = -1;
-    Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hiddenAt, this](Value v) {
-                  if (!toBool(v) && hiddenAt < 0) hiddenAt = program->clock.now();
-                })));
-    while (hiddenAt < 0 && program->clock.now() < limit) program->frames(1);
-    return hiddenAt;
-  }
-
-  orv::test::TraceCapture quiet;
-  platform::test::TempFolder folder;
-  std::unique_ptr<orv::test::Headless> program;
-  Ref<Main> main;
-};
+using test::MainStart;
 
 TEST_F(MainStart, ConstructionTracesItsStepsInOrderAndBuildsBothGroupsInTableOrder) {
   const Value hello = Dynamo::get(platform::Json::parseFile(contentRoot() + "localization.json"), ORV_SYM("hello"));

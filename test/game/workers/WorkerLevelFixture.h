@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/Entity.h"
 #include "game/map/Map.h"
 #include "game/map/MapNode.h"
+#include "game/workers/WorkSite.h"
 #include "game/workers/WorkerLevel.h"
 
 namespace orv::game::test {
@@ -28,6 +31,19 @@ class StandInWorkerLevel : public Entity, public WorkerLevel {
   Ref<Map> map;
   Ref<MapNode> campNode;
   Ref<Entity> camp;
+};
+
+/// A work site as heroes reach it, as a trait of the item: it counts the heroes arriving and keeps
+/// those handed back.
+class StandInSite : public Entity, public WorkSite {
+  ORV_CLASS(StandInSite, Entity)
+
+ public:
+  void arrive(Worker&, const Value&) override { ++arrivals; }
+  void giveBack(const Worker& hero) override { givenBack.push_back(&hero); }
+
+  int arrivals = 0;
+  std::vector<const Worker*> givenBack;
 };
 
 }  // namespace orv::game::test

@@ -17,7 +17,6 @@
 #include "framework/graphs/Path.h"
 #include "framework/graphs/PathLink.h"
 #include "framework/resources/FrameSequence.h"
-#include "game/workers/Job.h"
 #include "game/map/Map.h"
 #include "game/map/MapNode.h"
 #include "game/Package.h"
@@ -36,6 +35,7 @@
 namespace orv::game {
 
 ORV_DEFINE_CLASS(test::StandInWorkerLevel, "test.StandInWorkerLevel") {}
+ORV_DEFINE_CLASS(test::StandInSite, "test.StandInSite") {}
 
 namespace {
 
@@ -537,37 +537,41 @@ TEST_F(WorkerTest, AWalkThatFindsABlockerFreesTheWorkerWhereItStands) {
   EXPECT_EQ(toString(w->mode()), "run");
 }
 
-TEST_F(WorkerTest, AWalkThatFindsABlockerGivesItsJobBackToTheItem) {
+// The item decides what becomes of the job (its own tests); the hero only hands itself back, once,
+// to the site it could not reach, and stays free where it stopped.
+TEST_F(WorkerTest, AWalkThatFindsABlockerHandsItselfBackToTheSite) {
   struct Case {
     const char* name;
-    bool walkersJob;  // the item's job is the one this walk is for
-    int refunds;
-    const char* itemState;
+    bool blocked;
+    int givenBack;
+    int arrivals;
   };
-  const Case cases[] = {{"its own job", true, 1, "ready"}, {"another worker's job", false, 0, "queued"}};
+  const Case cases[] = {{"the road cut", true, 1, 0}, {"the road open", false, 0, 1}};
   for (const Case& c : cases) {
     auto w = atCamp();
-    auto other = atCamp("Zevuz");
-    Value target = item(node(24), 0);
-    auto blocker = Entity::create(rt::record({{"strict", false}, {"blocking", true}}));
+    auto site = Entity::create<test::StandInSite>();
+    Value target = Value(Entity::create(rt::record({{"strict", false},
+                                                    {"traits", rt::array({Value(site)})},
+                                                    {"pos", Value(posOf(node(24)))},
+                                                    {"access", 0},
+                                                    {"mapBinding", rt::array({node(24)})}})));
+    auto blocker = Entity::create(rt::record({{"strict", false}, {"blocking", c.blocked}}));
     node(19).as<MapNode>()->master = Value(blocker);
     node(23).as<MapNode>()->master = Value(blocker);
-    int refunds = 0;
-    auto job = Job::make(rt::record({{"onDrop", Value(rt::fn([&refunds] { ++refunds; }))}}));
-    job->worker = c.walkersJob ? w : other;
-    Dynamo::call(target, ORV_SYM("jobHook"), Value(job));
-    Dynamo::call(target, ORV_SYM("state"), Value("queued"));
     int sentHome = 0;
     w->on(ORV_SYM("perform"), Value(rt::fn([&sentHome](Value orders) { sentHome += orders.isNull() ? 1 : 0; })));
 
     w->order(rt::array({A::Busy(true), A::WalkTo("run", target, Value(), Value())}));
-    program->frames(10);
-    EXPECT_FALSE(w->busy()) << c.name;
-    EXPECT_EQ(refunds, c.refunds) << c.name;
-    EXPECT_EQ(job->dropped(), c.walkersJob) << c.name;
-    EXPECT_EQ(toString(Dynamo::get(target, ORV_SYM("state"))), c.itemState) << c.name;
-    EXPECT_EQ(sentHome, 0) << c.name << ": the worker stays free where it stands";
-    job->params = {};  // the refund holds this case's counter
+    framesUntil([&] { return !site->givenBack.empty() || site->arrivals > 0; }, 600);
+    EXPECT_EQ(static_cast<int>(site->givenBack.size()), c.givenBack) << c.name;
+    if (!site->givenBack.empty()) EXPECT_EQ(site->givenBack[0], w.get()) << c.name;
+    EXPECT_EQ(site->arrivals, c.arrivals) << c.name;
+    if (c.blocked) {
+      EXPECT_FALSE(w->busy()) << c.name;
+      EXPECT_EQ(sentHome, 0) << c.name << ": the worker stays free where it stands";
+    }
+    node(19).as<MapNode>()->master = Value();
+    node(23).as<MapNode>()->master = Value();
   }
 }
 

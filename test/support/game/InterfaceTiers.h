@@ -8,9 +8,10 @@
 // - `PlayerDataTest`: that, with the sound players and the player data of a first start in a
 //   folder of its own (settings dialogs that read and save the profile).
 // `WithPointer<Tier>` adds the pointer and element helpers a widget test drives the tier with.
-// What needs the controller itself, its start or the screens it registers together starts the
-// game as the shell's tests do (`MainStart`, game/shell/MainTest.cpp); a whole level played
-// through the program is the play-through's (test/playthrough).
+// The player forms stand beside them on `FormTest` (game/interfaces/FormFixture.h). What needs the
+// controller itself, its start or the screens it registers together starts the game in `MainStart`
+// (game/shell/MainFixture.h); a whole level played through the program is the play-through's
+// (test/playthrough).
 
 #include <gtest/gtest.h>
 
