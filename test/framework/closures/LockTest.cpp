@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 
 namespace orv::closures {
@@ -305,6 +307,75 @@ TEST(Requests, ANullConditionIsABadCall) {
   auto q = rt::make<Requests>(Value());
   EXPECT_EQ(test::errorOf([&] { q->request("a", Value(fn([](Value) {}))); }), "Null function call");
   EXPECT_TRUE(q->empty());
+}
+
+// The counts written by name at the ends of their range: a count stays a count, and no arithmetic
+// on it leaves its type.
+TEST(Lock, KeysWrittenByNameStayACount) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const struct {
+    Value written;
+    int keys;
+  } cases[] = {{Value(kMost), kMost}, {Value(-1), 0}, {Value(std::numeric_limits<int>::min()), 0}, {Value(5), 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toString(c.written));
+    auto lock = rt::make<Lock>();
+    rt::setField(Value(lock), rt::Sym("_keys"), c.written);
+    EXPECT_EQ(rt::getField(Value(lock), rt::Sym("_keys")).intValue(), c.keys);
+    EXPECT_EQ(lock->keys(), c.keys);
+    EXPECT_EQ(lock->locked(), c.keys > 0);
+  }
+
+  auto lock = rt::make<Lock>();
+  rt::setField(Value(lock), rt::Sym("_keys"), Value(kMost));
+  EXPECT_EQ(test::errorOf([&] { lock->add(); }), "A lock holds at most 2147483647 anonymous keys");
+  EXPECT_EQ(lock->anonymousKeys(), kMost) << "a refused key changes nothing";
+  // Every kind of key on top of the most anonymous ones: the count stays at the most, and held.
+  lock->add(Value("unique"));
+  Ref<PersistentKey> persistent = lock->add(true);
+  EXPECT_EQ(lock->keys(), kMost);
+  EXPECT_TRUE(lock->locked());
+  int ran = 0;
+  lock->request(Value(fn([&](Value) { ++ran; })));
+  lock->drop();
+  EXPECT_EQ(lock->anonymousKeys(), kMost - 1);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(lock->drop(true), 1) << "releasing everything frees it";
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(LockPin, ACountWrittenByNameStaysACount) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  int disposed = 0;
+  auto pinOf = [&](const Value& count) {
+    auto pin = LockPin::make(1, Value(fn([&](Value load) {
+                               if (!load.isNull()) ++disposed;
+                             })));
+    rt::setField(Value(pin), rt::Sym("_count"), count);
+    return pin;
+  };
+  // Below 0 is no count: read as none, so the next drop disposes of the load.
+  for (const Value& negative : {Value(-1), Value(std::numeric_limits<int>::min())}) {
+    SCOPED_TRACE(toString(negative));
+    disposed = 0;
+    auto pin = pinOf(negative);
+    EXPECT_EQ(rt::getField(Value(pin), rt::Sym("_count")).intValue(), 0);
+    pin->drop();
+    EXPECT_TRUE(pin->dropped());
+    EXPECT_EQ(disposed, 1);
+  }
+
+  disposed = 0;
+  auto pin = pinOf(Value(kMost));
+  EXPECT_EQ(pin->count(), kMost);
+  EXPECT_EQ(test::errorOf([&] { pin->add(); }), "A pin counts at most 2147483647 users");
+  EXPECT_EQ(pin->count(), kMost) << "a refused user changes nothing";
+  pin->drop();
+  EXPECT_EQ(pin->count(), kMost - 1);
+  rt::setField(Value(pin), rt::Sym("_count"), Value(1));
+  pin->drop();
+  EXPECT_TRUE(pin->dropped());
+  EXPECT_EQ(disposed, 1);
 }
 
 TEST(Pin, DisposesOnceAndLockPinCountsUsers) {
