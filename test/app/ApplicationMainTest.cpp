@@ -272,6 +272,18 @@ std::string windowInfo(const std::string& name) {
   return out;
 }
 
+/// What `xprop` says of one property of the window with that name.
+std::string windowProperty(const std::string& name, const std::string& property) {
+  std::string command = "xprop -name '" + name + "' " + property + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
 int infoValue(const std::string& info, const std::string& field) {
   size_t at = info.find(field + ": ");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + field.size() + 2);
@@ -310,6 +322,9 @@ TEST(GameWindow, WithoutASoundCardOpensTheWindowKeepsOneInstanceAndClosesWithCod
   ASSERT_FALSE(info.empty()) << "no window titled \"Orvathil\"";
   EXPECT_EQ(infoValue(info, "Width"), 1024) << info;
   EXPECT_EQ(infoValue(info, "Height"), 768) << info;
+  // The desktop knows the window by the game's name, not by the library's.
+  EXPECT_NE(windowProperty("Orvathil", "WM_CLASS").find("\"Orvathil\", \"Orvathil\""), std::string::npos)
+      << windowProperty("Orvathil", "WM_CLASS");
   // The shell comes on the stage once the window exists.
   for (int i = 0; i < 400 && !Files::exists(user + "/ts.txt"); ++i) ASSERT_FALSE(game.waitFor(0.05).has_value());
   ASSERT_TRUE(Files::exists(user + "/ts.txt"));

@@ -16,6 +16,7 @@ namespace orv::platform {
 namespace {
 std::function<void(int)> exitHook;
 bool headlessMode = false;
+System::PackageInfo package;
 
 std::optional<std::string> nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -58,6 +59,12 @@ void System::showError(std::string_view text) {
 void System::setHeadless(bool headless) { headlessMode = headless; }
 
 bool System::headless() { return headlessMode; }
+
+void System::setPackageInfo(std::string company, std::string file, std::string identifier, std::string version) {
+  package = {std::move(company), std::move(file), std::move(identifier), std::move(version)};
+}
+
+const System::PackageInfo& System::packageInfo() { return package; }
 
 std::string System::appDataRoot() {
   if (auto appData = nonEmptyEnv("APPDATA")) return *appData;

@@ -33,6 +33,20 @@ class System {
   static void setHeadless(bool headless);
   [[nodiscard]] static bool headless();
 
+  /// What the program says of itself to the desktop: its maker, the application's file name, its
+  /// reverse-domain package identifier and its version. The back ends show the file name where a
+  /// desktop names an application (the window's class, the sound server's name for its stream).
+  struct PackageInfo {
+    std::string company;
+    std::string file;
+    std::string identifier;
+    std::string version;
+  };
+  /// Records the package data; the entry point hands it over once, before it asks for the window.
+  static void setPackageInfo(std::string company, std::string file, std::string identifier, std::string version);
+  /// The package data handed over; all empty before (the libraries then name the program themselves).
+  [[nodiscard]] static const PackageInfo& packageInfo();
+
   /// The root of per-user application data: $APPDATA when it is set and not empty; otherwise the
   /// Linux home of application data, $XDG_DATA_HOME when it is an absolute path, else
   /// $HOME/.local/share. Player data therefore never lands in the read-only content folder.
