@@ -24,10 +24,11 @@ class System {
   /// A hook that returns still lets the process end.
   static std::function<void(int)> setExitHook(std::function<void(int)> hook);
 
-  /// Shows a modal box with the caption "Error", the text and one OK button, owned by no window.
-  /// In headless mode, or when no box can be shown (no display), the text goes to standard error
-  /// as "Error: <text>" instead. It is the program's last word: SIGTERM and SIGINT get their default
-  /// action back first, so they still end a program whose loop no longer runs behind the box.
+  /// Writes "Error: <text>" to standard error, then, unless headless, shows a modal box with the
+  /// caption "Error", the text and one OK button, owned by no window, and waits for its OK (no box
+  /// shows without a display). It is the program's last word: SIGTERM and SIGINT get their default
+  /// action back first, so they still end a program whose loop no longer runs behind the box, and
+  /// the box's own process ends with the program, however the program ends.
   static void showError(std::string_view text);
   /// Headless runs (offscreen back end, tests) print errors instead of opening boxes.
   static void setHeadless(bool headless);
