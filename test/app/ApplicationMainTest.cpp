@@ -262,9 +262,8 @@ class Game {
   bool exited_ = false;
 };
 
-/// What `xwininfo` says of the window with that name; empty while there is none.
-std::string windowInfo(const std::string& name) {
-  std::string command = "xwininfo -name '" + name + "' 2>/dev/null";
+/// What a command writes on its standard output.
+std::string outputOf(const std::string& command) {
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {
     char buffer[512];
@@ -274,16 +273,12 @@ std::string windowInfo(const std::string& name) {
   return out;
 }
 
+/// What `xwininfo` says of the window with that name; empty while there is none.
+std::string windowInfo(const std::string& name) { return outputOf("xwininfo -name '" + name + "' 2>/dev/null"); }
+
 /// What `xprop` says of one property of the window with that name.
 std::string windowProperty(const std::string& name, const std::string& property) {
-  std::string command = "xprop -name '" + name + "' " + property + " 2>/dev/null";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
+  return outputOf("xprop -name '" + name + "' " + property + " 2>/dev/null");
 }
 
 /// The processes `pid` started that are still running (not yet ended, or ended and not yet reaped).
