@@ -46,6 +46,8 @@ Program::Windowed ApplicationMain::windowRequest() {
 
 int ApplicationMain::main(const std::string& contentPath) {
   try {
+    // Before the window: the desktop names the window and the game's sound by it.
+    platform::System::setPackageInfo(kCompany, kFile, kPackageId, kVersion);
     Program program(windowRequest());
     platform::Stage& stage = program.stage();
     stage.setFrameRate(kFrameRate);

@@ -25,6 +25,13 @@ class ApplicationMain {
   [[nodiscard]] static Program::Windowed windowRequest();
   /// Frames per second the stage asks for.
   static constexpr double kFrameRate = 60.0;
+  /// The package data `main` hands the platform before it asks for the window: the maker, the
+  /// application's file name (the name a desktop shows for it), the package identifier and the
+  /// version.
+  static constexpr const char* kCompany = "Zubrik";
+  static constexpr const char* kFile = "Orvathil";
+  static constexpr const char* kPackageId = "com.zubrik.orvathil";
+  static constexpr const char* kVersion = "1.0.0";
 
   /// Opens the window on the content folder `contentPath` (with its trailing "/") and runs the game
   /// until it is closed; answers the exit code. A window that cannot be opened is an error like any

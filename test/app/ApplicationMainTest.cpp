@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -239,6 +240,7 @@ class Game {
     }
   }
   [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
   void signal(int sig) const { ::kill(pid_, sig); }
   /// The exit code once the process has ended within `seconds`; nothing when it is still running,
   /// -1 when a signal ended it.
@@ -260,9 +262,8 @@ class Game {
   bool exited_ = false;
 };
 
-/// What `xwininfo` says of the window with that name; empty while there is none.
-std::string windowInfo(const std::string& name) {
-  std::string command = "xwininfo -name '" + name + "' 2>/dev/null";
+/// What a command writes on its standard output.
+std::string outputOf(const std::string& command) {
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {
     char buffer[512];
@@ -270,6 +271,31 @@ std::string windowInfo(const std::string& name) {
     ::pclose(p);
   }
   return out;
+}
+
+/// What `xwininfo` says of the window with that name; empty while there is none.
+std::string windowInfo(const std::string& name) { return outputOf("xwininfo -name '" + name + "' 2>/dev/null"); }
+
+/// What `xprop` says of one property of the window with that name.
+std::string windowProperty(const std::string& name, const std::string& property) {
+  return outputOf("xprop -name '" + name + "' " + property + " 2>/dev/null");
+}
+
+/// The processes `pid` started that are still running (not yet ended, or ended and not yet reaped).
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; in >> child;) out.push_back(child);
+  return out;
+}
+
+/// Whether the process runs: it exists and has not ended (a zombie nobody reaps has ended).
+bool running(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 int infoValue(const std::string& info, const std::string& field) {
@@ -310,6 +336,9 @@ TEST(GameWindow, WithoutASoundCardOpensTheWindowKeepsOneInstanceAndClosesWithCod
   ASSERT_FALSE(info.empty()) << "no window titled \"Orvathil\"";
   EXPECT_EQ(infoValue(info, "Width"), 1024) << info;
   EXPECT_EQ(infoValue(info, "Height"), 768) << info;
+  // The desktop knows the window by the game's name, not by the library's.
+  EXPECT_NE(windowProperty("Orvathil", "WM_CLASS").find("\"Orvathil\", \"Orvathil\""), std::string::npos)
+      << windowProperty("Orvathil", "WM_CLASS");
   // The shell comes on the stage once the window exists.
   for (int i = 0; i < 400 && !Files::exists(user + "/ts.txt"); ++i) ASSERT_FALSE(game.waitFor(0.05).has_value());
   ASSERT_TRUE(Files::exists(user + "/ts.txt"));
@@ -351,8 +380,17 @@ TEST(GameWindow, SigtermEndsTheGameWhileTheErrorBoxShows) {
     info = windowInfo("Error");
   }
   ASSERT_FALSE(info.empty()) << "no error box";
+  // The text is where a bug report finds it, while the box waits for its OK.
+  const std::string out = Files::readText(appData / "out.txt");
+  EXPECT_NE(out.find("Error: Missing picture of the game's content: " + empty.path()), std::string::npos) << out;
+  // The box is a process of its own; it goes with the game, window and all.
+  const std::vector<pid_t> box = childrenOf(game.pid());
+  EXPECT_FALSE(box.empty()) << "the box has no process of its own";
   game.signal(SIGTERM);
   EXPECT_TRUE(game.waitFor(20.0).has_value()) << "the game outlived SIGTERM behind its error box";
+  for (int i = 0; i < 100 && !windowInfo("Error").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(windowInfo("Error"), "") << "the box outlived the game";
+  for (pid_t p : box) EXPECT_FALSE(running(p)) << "the box's process " << p << " outlived the game";
 }
 
 }  // namespace

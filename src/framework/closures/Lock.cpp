@@ -1,7 +1,11 @@
 #include "framework/closures/Lock.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
 
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/List.h"
 
@@ -71,6 +75,7 @@ void Lock::setRequests(Ref<Requests> queue) {
 
 Ref<PersistentKey> Lock::add(const Value& key) {
   if (key.isNull()) {
+    if (keys_ == kMostKeys) throw rt::Error("A lock holds at most " + std::to_string(kMostKeys) + " anonymous keys");
     ++keys_;
     return nullptr;
   }
@@ -140,7 +145,9 @@ Ref<DeferredRequest> Lock::request(const Value& fn) {
 }
 
 int Lock::keys() const {
-  return static_cast<int>(sizeOf(persistentKeys_)) + keys_ + static_cast<int>(sizeOf(uniqueKeys_));
+  // Summed wide: the anonymous keys alone may reach the largest Int.
+  const int64_t all = static_cast<int64_t>(sizeOf(persistentKeys_)) + keys_ + static_cast<int64_t>(sizeOf(uniqueKeys_));
+  return static_cast<int>(std::min<int64_t>(all, std::numeric_limits<int>::max()));
 }
 
 bool Lock::locked() const { return keys_ > 0 || sizeOf(persistentKeys_) > 0; }

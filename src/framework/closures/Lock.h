@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <mutex>
 
 #include "framework/closures/Requests.h"
@@ -27,12 +28,16 @@ class Lock : public rt::Object {
   Lock();
 
   /// No key: one more anonymous key. A key that counts as true: a new persistent key, answered as
-  /// its hook. Any other value: a unique key.
+  /// its hook. Any other value: a unique key. Past `kMostKeys` anonymous keys an anonymous key is
+  /// refused: "A lock holds at most 2147483647 anonymous keys".
   Ref<PersistentKey> add(const Value& key = Value());
+  /// The most anonymous keys a lock counts: the largest Int.
+  static constexpr int kMostKeys = std::numeric_limits<int>::max();
   /// Releases a key (true releases everything); answers how many waiting requests ran.
   int drop(const Value& key = Value());
   /// Runs `fn`(lock) at once when no key is held, else queues it and answers its hook.
   Ref<DeferredRequest> request(const Value& fn);
+  /// Every key held, each occurrence of a unique key counting; at most the largest Int.
   [[nodiscard]] int keys() const;
   /// True while an anonymous or persistent key is held (unique keys do not count here).
   [[nodiscard]] bool locked() const;
@@ -55,7 +60,8 @@ class Lock : public rt::Object {
   /// The anonymous keys held.
   [[nodiscard]] int anonymousKeys() const { return keys_; }
   /// Sets the number of anonymous keys held, never below 0: a count under 0 would have a release
-  /// free a lock still held. Runs nothing; the waiting requests run at the next release.
+  /// free a lock still held. An Int is never above `kMostKeys`. Runs nothing; the waiting requests
+  /// run at the next release.
   void setAnonymousKeys(int count) { keys_ = count > 0 ? count : 0; }
 
  private:

@@ -1,6 +1,9 @@
 #include "framework/closures/Pin.h"
 
+#include <string>
+
 #include "framework/IData.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 
 namespace orv::closures {
@@ -12,7 +15,7 @@ ORV_DEFINE_CLASS(Pin, "closures.Pin") {
 }
 
 ORV_DEFINE_CLASS(LockPin, "closures.LockPin") {
-  c.field("_count", &LockPin::count_).method("add", &LockPin::add);
+  c.property("_count", &LockPin::count, &LockPin::setCount).method("add", &LockPin::add);
   c.constructor([](rt::Args a) { return Ref<Object>(LockPin::make(rt::arg(a, 0), rt::arg(a, 1))); });
 }
 
@@ -47,6 +50,12 @@ Value Pin::lookForLoad(const Value& pin) {
   Value v = pin;
   while (auto* p = v.as<Pin>()) v = p->load;
   return v;
+}
+
+void LockPin::add() {
+  if (dropped()) return;
+  if (count_ == kMostUsers) throw rt::Error("A pin counts at most " + std::to_string(kMostUsers) + " users");
+  ++count_;
 }
 
 void LockPin::drop() {

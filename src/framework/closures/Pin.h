@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "framework/closures/IHook.h"
 
 namespace orv::closures {
@@ -39,11 +41,17 @@ class LockPin : public Pin {
   static Ref<LockPin> make(Value load, Value killRoutine = Value()) {
     return rt::make<LockPin>(std::move(load), std::move(killRoutine));
   }
-  void add() {
-    if (!dropped()) ++count_;
-  }
+  /// One more user, unless the pin is dropped. Past `kMostUsers` a user is refused: "A pin counts
+  /// at most 2147483647 users".
+  void add();
   void drop() override;
+  /// The registered users.
   [[nodiscard]] int count() const { return count_; }
+  /// Sets the number of registered users, never below 0: a count under 0 would keep the load for
+  /// ever, however many drops. An Int is never above `kMostUsers`.
+  void setCount(int count) { count_ = count > 0 ? count : 0; }
+  /// The most users a pin counts: the largest Int.
+  static constexpr int kMostUsers = std::numeric_limits<int>::max();
 
  private:
   int count_ = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/List.h"
@@ -67,46 +68,66 @@ int Requests::update(const Value& arg) {
   std::array<Ready, 4> few;
   size_t nFew = 0;
   std::vector<Ready> more;
-  auto ready = [&](DeferredRequest* r, const Value& v) {
+  // Asks the condition about one request; answers whether it goes on waiting.
+  auto ask = [&](DeferredRequest* r) {
+    Value answer = condition_(r->item, arg);
+    if (answer.isNull()) return true;
+    if (answer.isBool() && !answer.boolValue()) return false;
+    Ready ready{Ref<DeferredRequest>(r), answer.isBool() ? r->item : std::move(answer)};
     if (nFew < few.size()) {
-      few[nFew++] = Ready{Ref<DeferredRequest>(r), v};
+      few[nFew++] = std::move(ready);
     } else {
-      more.push_back(Ready{Ref<DeferredRequest>(r), v});
+      more.push_back(std::move(ready));
     }
+    return false;
   };
   // While the conditions are asked there is no queue: a request made meanwhile starts one, which
   // the waiting ones join.
   Ref<rt::List> current = std::move(queue_);
-  // The waiting list replaces the queue. When nobody else holds the list, the waiting requests stay
-  // in it, in order, and the update makes nothing; one who read the list keeps it as it was.
-  const bool inPlace = current->refCount() == 1;
-  Ref<rt::List> waiting = inPlace ? current : rt::List::make();
-  rt::List::Items& items = current->items();
-  size_t kept = 0;
-  for (size_t i = 0, n = items.size(); i < n; ++i) {
-    Value item = items[i];
-    auto* r = item.as<DeferredRequest>();
-    // What is no request in the list is discarded with the dropped ones.
-    if (!r || r->dropped()) continue;
-    Value answer = condition_(r->item, arg);
-    if (answer.isNull()) {
-      if (inPlace) {
-        items[kept++] = std::move(item);
-      } else {
-        waiting->add(std::move(item));
-      }
-    } else if (answer.isBool()) {
-      if (answer.boolValue()) ready(r, r->item);
-    } else {
-      ready(r, answer);
+  Ref<rt::List> waiting;
+  // What appeared while the conditions were asked, to wait after the requests still waiting.
+  std::vector<Value> added;
+  if (current->refCount() == 1) {
+    // Nobody else holds the list, so no condition can reach it: the waiting requests stay in it, in
+    // order, and the update makes nothing.
+    rt::List::Items& items = current->items();
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      Value item = std::move(items[i]);
+      auto* r = item.as<DeferredRequest>();
+      // What is no request in the list is discarded with the dropped ones.
+      if (r && !r->dropped() && ask(r)) items[kept++] = std::move(item);
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+    waiting = std::move(current);
+  } else {
+    // Someone who read or wrote the list by name holds it, and a condition may change it while it
+    // is walked: the requests are asked as they stood when the update began, and the list stays
+    // its holder's, as the update found it but for what the holder did.
+    const std::vector<Value> asked(current->items().begin(), current->items().end());
+    waiting = rt::List::make();
+    for (const Value& item : asked) {
+      auto* r = item.as<DeferredRequest>();
+      if (r && !r->dropped() && ask(r)) waiting->add(item);
+    }
+    if (!current->empty()) {
+      std::unordered_set<const rt::Object*> before;
+      for (const Value& v : asked) before.insert(v.object());
+      for (const Value& v : current->items())
+        if (!before.contains(v.object())) added.push_back(v);
     }
   }
-  if (inPlace) items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  // A list written as the queue meanwhile, or the one a request made meanwhile started.
+  if (queue_ && queue_ != current) added.insert(added.end(), queue_->items().begin(), queue_->items().end());
   // Let go of the list here, so that an update the ready requests set off finds the queue held by
   // nobody else either.
   current = nullptr;
-  if (queue_) {
-    for (const Value& r : queue_->items()) waiting->add(r);
+  if (!added.empty()) {
+    // They join the waiting ones, after them; a request already among them stays where it is.
+    std::unordered_set<const rt::Object*> in;
+    for (const Value& v : waiting->items()) in.insert(v.object());
+    for (Value& v : added)
+      if (v.as<DeferredRequest>() && in.insert(v.object()).second) waiting->add(std::move(v));
   }
   // The queue is replaced before anything runs, so ready requests may queue or update again.
   queue_ = std::move(waiting);

@@ -37,6 +37,8 @@ class Requests : public rt::Object {
   /// run at once with the answer and dropped.
   Ref<DeferredRequest> request(const Ref<DeferredRequest>& r);
   /// Asks the condition again for every waiting request and runs the ready ones; answers how many ran.
+  /// Every request that waited when it began is asked once, in order, whatever a condition does to
+  /// the queue meanwhile; requests put in meanwhile join those still waiting, after them.
   int update(const Value& arg = Value());
   /// With an item: drops the waiting requests for it; the others keep their order, so they still
   /// run in the order they were made. Without: forgets every waiting request.
@@ -81,7 +83,7 @@ class Requests : public rt::Object {
   void setCondition(Value condition) { condition_ = std::move(condition); }
   /// The waiting requests as a linked list, in the order they were made: the list itself, which
   /// `request` adds to; null until the first request waits. An update replaces it with the list
-  /// of those still waiting.
+  /// of those still waiting, and leaves a list someone else holds to its holder.
   [[nodiscard]] const Ref<rt::List>& queue() const { return queue_; }
   void setQueue(Ref<rt::List> requests) { queue_ = std::move(requests); }
 

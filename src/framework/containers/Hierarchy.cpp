@@ -29,11 +29,20 @@ std::vector<Value> pathKeys(const Value& path) {
   return rt::itemsOf(path);
 }
 
-void checkLayers(const Value& layers) {
+/// The kind of each level (a `ContainerMode` index, -1 for what is none), once the levels are
+/// checked.
+std::vector<int> checkedModes(const Value& layers) {
   std::vector<Value> levels = layers.isNull() ? std::vector<Value>() : rt::itemsOf(layers);
   if (levels.empty()) throw rt::Error("There is no hierarchy defined");
-  for (size_t i = 0; i + 1 < levels.size(); ++i)
-    if (dynEquals(levels[i], ContainerMode::List())) throw rt::Error("List is for bottom of hierarchy only");
+  std::vector<int> modes;
+  modes.reserve(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i + 1 < levels.size() && dynEquals(levels[i], ContainerMode::List()))
+      throw rt::Error("List is for bottom of hierarchy only");
+    auto* e = levels[i].enumValue();
+    modes.push_back(e ? e->index() : -1);
+  }
+  return modes;
 }
 
 /// The error texts of one run, each starting from its first text.
@@ -49,18 +58,12 @@ std::string& Hierarchy::INVALID_KEY() { return theErrorTexts->invalidKey; }
 
 Hierarchy::Hierarchy(const Value& layers, const Value& compactFlag) : layers_(layers) {
   compact = compactFlag.isNull() ? true : toBool(compactFlag);
-  checkLayers(layers);
+  modes_ = checkedModes(layers);
 }
 
 void Hierarchy::setLayers(const Value& layers) {
-  checkLayers(layers);
+  modes_ = checkedModes(layers);
   layers_ = layers;
-}
-
-int Hierarchy::mode(size_t level) const {
-  Value m = rt::itemsOf(layers_)[level];
-  auto* e = m.enumValue();
-  return e ? e->index() : -1;
 }
 
 Value Hierarchy::newContainer(size_t level) const {
@@ -105,7 +108,7 @@ Value Hierarchy::getElement(const Value& container, const Value& key) {
 
 bool Hierarchy::apply(const Value& path, const Value& value) {
   std::vector<Value> keys = pathKeys(path);
-  size_t n = rt::itemsOf(layers_).size(), k = keys.size();
+  size_t n = modes_.size(), k = keys.size();
   if (k > n) throw rt::Error("Too many keys");
   if (container_.isNull()) container_ = newContainer(0);
   bool created = false;
@@ -125,7 +128,7 @@ bool Hierarchy::apply(const Value& path, const Value& value) {
 
 Value Hierarchy::lookup(const Value& path) {
   std::vector<Value> keys = pathKeys(path);
-  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY());
+  if (keys.size() > modes_.size()) throw rt::Error(INVALID_KEY());
   Value current = container_;
   for (const auto& key : keys) {
     if (current.isNull()) return {};
@@ -141,30 +144,9 @@ bool Hierarchy::isEmpty(const Value& container) const {
   return true;
 }
 
-bool Hierarchy::removeUnder(const Value& container, size_t level, const Value& key) {
-  size_t bottom = rt::itemsOf(layers_).size() - 1;
-  if (key.isNull()) {
-    if (auto* l = container.list()) {
-      std::vector<Value> items(l->items().begin(), l->items().end());
-      l->clear();
-      for (const auto& v : items) closures::IHook::dropValue(v);
-    } else if (auto* d = container.dict()) {
-      std::vector<Value> keys;
-      for (const auto& e : d->entries()) keys.emplace_back(e.key);
-      for (const auto& k : keys) removeUnder(container, level, k);
-    } else if (auto* h = container.intHash()) {
-      std::vector<Value> keys;
-      for (const auto& e : h->entries()) keys.emplace_back(e.key);
-      for (const auto& k : keys) removeUnder(container, level, k);
-    }
-    return true;
-  }
-  Value element = getElement(container, key);
-  if (level == bottom) {
-    closures::IHook::dropValue(element);
-  } else if (!element.isNull()) {
-    removeUnder(element, level + 1, Value());
-  }
+namespace {
+/// Takes the key's entry out of a container; a list unlinks the element itself.
+void removeEntry(const Value& container, const Value& key, const Value& element) {
   if (auto* l = container.list()) {
     auto& items = l->items();
     for (auto it = items.begin(); it != items.end(); ++it)
@@ -179,12 +161,84 @@ bool Hierarchy::removeUnder(const Value& container, size_t level, const Value& k
   } else {
     throw rt::Error("Invalid container");
   }
+}
+
+/// The keys of a map as they stand; none for anything else.
+std::vector<Value> keysOf(const Value& container) {
+  std::vector<Value> keys;
+  if (auto* d = container.dict()) {
+    for (const auto& e : d->entries()) keys.emplace_back(e.key);
+  } else if (auto* h = container.intHash()) {
+    for (const auto& e : h->entries()) keys.emplace_back(e.key);
+  }
+  return keys;
+}
+}  // namespace
+
+bool Hierarchy::removeUnder(const Value& container, size_t level, const Value& key) {
+  if (key.isNull()) {
+    empty(container, level);
+    return true;
+  }
+  Value element = getElement(container, key);
+  if (level == modes_.size() - 1) {
+    closures::IHook::dropValue(element);
+  } else if (!element.isNull()) {
+    empty(element, level + 1);
+  }
+  removeEntry(container, key, element);
   return isEmpty(container);
+}
+
+void Hierarchy::empty(const Value& container, size_t level) {
+  const size_t bottom = modes_.size() - 1;
+  // One frame per map being emptied, deepest last: its keys as they stood when the walk reached it,
+  // the next of them to remove, and whether the walk went below that key already. Each key is
+  // emptied below before its entry goes, as one removal after another would.
+  struct Frame {
+    Value container;
+    size_t level;
+    std::vector<Value> keys;
+    size_t next = 0;
+    bool below = false;
+  };
+  std::vector<Frame> stack;
+  // A list is emptied at once: its hooks dropped in order.
+  auto enter = [&stack](const Value& c, size_t l) {
+    if (auto* list = c.list()) {
+      std::vector<Value> items(list->items().begin(), list->items().end());
+      list->clear();
+      for (const auto& v : items) closures::IHook::dropValue(v);
+    } else {
+      stack.push_back(Frame{c, l, keysOf(c)});
+    }
+  };
+  enter(container, level);
+  while (!stack.empty()) {
+    const size_t top = stack.size() - 1;
+    if (stack[top].next == stack[top].keys.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Value c = stack[top].container;
+    const size_t l = stack[top].level;
+    const Value key = stack[top].keys[stack[top].next];
+    Value element = getElement(c, key);
+    if (!stack[top].below && l != bottom && !element.isNull()) {
+      stack[top].below = true;
+      enter(element, l + 1);
+      continue;
+    }
+    if (l == bottom) closures::IHook::dropValue(element);
+    removeEntry(c, key, element);
+    stack[top].below = false;
+    ++stack[top].next;
+  }
 }
 
 bool Hierarchy::drop(const Value& path) {
   std::vector<Value> keys = pathKeys(path);
-  if (keys.size() > rt::itemsOf(layers_).size()) throw rt::Error(INVALID_KEY());
+  if (keys.size() > modes_.size()) throw rt::Error(INVALID_KEY());
   if (keys.empty()) {
     if (!container_.isNull()) removeUnder(container_, 0, Value());
     container_ = Value();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/Registry.h"
 
@@ -12,7 +13,8 @@ using rt::Value;
 /// A nested container addressed by a path of keys, one level per `ContainerMode`: string-keyed
 /// maps, integer-keyed maps and, at the bottom only, linked lists. Containers are created on
 /// demand; removing values drops the hooks among them, and with `compact` a container that
-/// becomes empty leaves its parent.
+/// becomes empty leaves its parent. Every walk goes level by level without recursing, so its cost
+/// grows with the depth and any depth fits the stack.
 class Hierarchy : public rt::Object {
   ORV_CLASS(Hierarchy, rt::Object)
 
@@ -29,7 +31,8 @@ class Hierarchy : public rt::Object {
   [[nodiscard]] const Value& layers() const { return layers_; }
   /// Replaces the levels, checked as the constructor checks them: every walk indexes the levels by
   /// depth, so an empty list is refused, and so is a list above the bottom. The containers already
-  /// built stay as they are.
+  /// built stay as they are. The hierarchy keeps the kinds of the levels it was given: a change to
+  /// the list afterwards is not one to the hierarchy.
   void setLayers(const Value& layers);
 
   Value putElement(const Value& container, const Value& key, const Value& value);
@@ -43,13 +46,18 @@ class Hierarchy : public rt::Object {
   bool compact = true;
 
  private:
-  [[nodiscard]] int mode(size_t level) const;
+  [[nodiscard]] int mode(size_t level) const { return modes_[level]; }
   Value newContainer(size_t level) const;
   bool removeUnder(const Value& container, size_t level, const Value& key);
+  /// Empties a container of the given level and every container below it, dropping the hooks at the
+  /// bottom in order.
+  void empty(const Value& container, size_t level);
   [[nodiscard]] bool isEmpty(const Value& container) const;
 
   Value container_;
   Value layers_;
+  // The kind of each level (a `ContainerMode` index), read by depth on every walk.
+  std::vector<int> modes_;
 };
 
 }  // namespace orv::containers

@@ -711,6 +711,12 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
       // Absent objects and numbers read 0, so a frame short of its sizes is caught by the check below.
       const std::string in = what + " ";
       Value at = framesObject(e, "frame", in);
+      // The corner is the one place a lone frame can lie without saying so; among several, a frame
+      // that does not say where it lies would show another's pixels.
+      if (size > 1 && Dynamo::get(at, ORV_SYM("x")).isNull() && Dynamo::get(at, ORV_SYM("y")).isNull()) {
+        throw rt::Error("A sprite-sheet descriptor's " + what +
+                        " has no \"frame\" position; every frame of a sheet of several needs one");
+      }
       Value trim = framesObject(e, "spriteSourceSize", in);
       Value box = framesObject(e, "sourceSize", in);
       auto frame = rt::make<Frame>(

@@ -1,12 +1,16 @@
 #include "platform/io/System.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "platform/time/Clock.h"
@@ -16,6 +20,19 @@ namespace orv::platform {
 namespace {
 std::function<void(int)> exitHook;
 bool headlessMode = false;
+System::PackageInfo package;
+
+// The process that shows an error box, while it does; 0 otherwise.
+std::atomic<pid_t> boxParent{0};
+
+// Runs in every child process at its fork: the box's own process asks to be ended with the one that
+// shows the box. A parent already gone by then is not waited for.
+void endWithTheParent() {
+  const pid_t parent = boxParent.load();
+  if (parent == 0) return;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(1);
+}
 
 std::optional<std::string> nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -45,19 +62,33 @@ std::function<void(int)> System::setExitHook(std::function<void(int)> hook) {
 
 void System::showError(std::string_view text) {
   std::string message(text);
+  // On the terminal first, where a player's report finds it, whether a box shows it or not.
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  std::fflush(stderr);
   // The box waits in its own loop, where the window system's quit event (all that a handler like
   // SDL's makes of SIGTERM and SIGINT) is never read: the default action ends the program instead.
   // Whatever had to be saved was saved before the box.
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
-  if (!headlessMode && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr) == 0) return;
-  std::fprintf(stderr, "Error: %s\n", message.c_str());
-  std::fflush(stderr);
+  if (headlessMode) return;
+  // SDL shows the box from a process of its own and waits for it; that process ends with this one,
+  // however this one ends, so no box is left behind a game that is gone.
+  static std::once_flag registered;
+  std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, &endWithTheParent); });
+  boxParent.store(::getpid());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+  boxParent.store(0);
 }
 
 void System::setHeadless(bool headless) { headlessMode = headless; }
 
 bool System::headless() { return headlessMode; }
+
+void System::setPackageInfo(std::string company, std::string file, std::string identifier, std::string version) {
+  package = {std::move(company), std::move(file), std::move(identifier), std::move(version)};
+}
+
+const System::PackageInfo& System::packageInfo() { return package; }
 
 std::string System::appDataRoot() {
   if (auto appData = nonEmptyEnv("APPDATA")) return *appData;

@@ -24,14 +24,29 @@ class System {
   /// A hook that returns still lets the process end.
   static std::function<void(int)> setExitHook(std::function<void(int)> hook);
 
-  /// Shows a modal box with the caption "Error", the text and one OK button, owned by no window.
-  /// In headless mode, or when no box can be shown (no display), the text goes to standard error
-  /// as "Error: <text>" instead. It is the program's last word: SIGTERM and SIGINT get their default
-  /// action back first, so they still end a program whose loop no longer runs behind the box.
+  /// Writes "Error: <text>" to standard error, then, unless headless, shows a modal box with the
+  /// caption "Error", the text and one OK button, owned by no window, and waits for its OK (no box
+  /// shows without a display). It is the program's last word: SIGTERM and SIGINT get their default
+  /// action back first, so they still end a program whose loop no longer runs behind the box, and
+  /// the box's own process ends with the program, however the program ends.
   static void showError(std::string_view text);
   /// Headless runs (offscreen back end, tests) print errors instead of opening boxes.
   static void setHeadless(bool headless);
   [[nodiscard]] static bool headless();
+
+  /// What the program says of itself to the desktop: its maker, the application's file name, its
+  /// reverse-domain package identifier and its version. The back ends show the file name where a
+  /// desktop names an application (the window's class, the sound server's name for its stream).
+  struct PackageInfo {
+    std::string company;
+    std::string file;
+    std::string identifier;
+    std::string version;
+  };
+  /// Records the package data; the entry point hands it over once, before it asks for the window.
+  static void setPackageInfo(std::string company, std::string file, std::string identifier, std::string version);
+  /// The package data handed over; all empty before (the libraries then name the program themselves).
+  [[nodiscard]] static const PackageInfo& packageInfo();
 
   /// The root of per-user application data: $APPDATA when it is set and not empty; otherwise the
   /// Linux home of application data, $XDG_DATA_HOME when it is an absolute path, else

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/io/Files.h"
+#include "platform/io/System.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -174,6 +175,10 @@ SoundMixerSdl::SoundMixerSdl(double streamFromSeconds) : streamFromSeconds_(stre
   // Without a sound card ALSA prints a dozen lines of its own for one attempt; the failure is
   // reported in the error instead. A device that opens shows them as ALSA would.
   AlsaLinesHeld alsa;
+  // The sound server lists the game's stream under the application's file name rather than the
+  // library's default, unless the user named it.
+  const std::string& file = System::packageInfo().file;
+  if (!file.empty()) SDL_SetHint(SDL_HINT_APP_NAME, file.c_str());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw rt::Error(std::string("Can't open audio: ") + SDL_GetError());
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     std::string reason = Mix_GetError();

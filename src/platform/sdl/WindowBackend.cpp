@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #if defined(__has_feature)
@@ -17,6 +19,7 @@
 #include <link.h>
 #endif
 
+#include "platform/io/System.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlEvents.h"
 #include "runtime/Error.h"
@@ -83,6 +86,10 @@ void keepGlDriversLoaded() {
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) {
+  // The window's class, which a desktop shows the window under, is the application's file name
+  // rather than the executable's, unless the user chose one; SDL reads it when the video starts.
+  const std::string& file = System::packageInfo().file;
+  if (!file.empty()) ::setenv("SDL_VIDEO_X11_WMCLASS", file.c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw rt::Error(std::string("Cannot open a window: no display (") + SDL_GetError() + ")");
   }

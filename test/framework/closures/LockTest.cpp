@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 
 namespace orv::closures {
@@ -221,10 +225,157 @@ TEST(Requests, ADroppedRequestIsHeldUntilTheNextUpdateDiscardsIt) {
   EXPECT_TRUE(q->empty());
 }
 
+// A condition changes the queue's list while an update walks it: the list someone read or wrote by
+// name, or the queue itself through its members. The update asks every request that waited when it
+// began, once, in order; the ready ones run with their answers; those still waiting stay queued,
+// and a request put in meanwhile joins them after, each once.
+TEST(Requests, AnUpdateSurvivesAConditionThatChangesTheListItWalks) {
+  struct Walk {
+    Requests& queue;
+    rt::List* held;  // the list as someone read it by name; null when nobody did
+    // "a" to "d" as queued, held by the queue alone: a request taken out of its list may go.
+    std::map<std::string, rt::Weak<DeferredRequest>> queued;
+    Value extra;  // "e", made but never queued
+    [[nodiscard]] Value request(const char* name) { return Value(queued[name].get()); }
+  };
+  auto listOf = [](std::initializer_list<Value> items) {
+    auto l = rt::List::make();
+    for (const Value& v : items) l->add(v);
+    return l;
+  };
+  const struct {
+    const char* what;
+    std::function<void(Walk&)> change;
+    bool onTheHeldList;
+    const char* waiting;  // the items queued after the update, in order
+  } cases[] = {
+      {"cleared", [](Walk& w) { w.held->clear(); }, true, "b d"},
+      {"shrunk", [](Walk& w) { w.held->items().pop_back(); }, true, "b d"},
+      {"shrunk at the front", [](Walk& w) { w.held->pop(); }, true, "b d"},
+      {"grown", [](Walk& w) { w.held->add(w.extra); }, true, "b d e"},
+      {"grown by what is no request",
+       [](Walk& w) {
+         for (int i = 0; i < 100; ++i) w.held->push(Value(i));
+         w.held->add(w.extra);
+       },
+       true, "b d e"},
+      {"refilled",
+       [](Walk& w) {
+         w.held->clear();
+         w.held->add(w.extra);
+       },
+       true, "b d e"},
+      {"put back by name", [](Walk& w) { w.queue.setQueue(Ref<rt::List>(w.held)); }, true, "b d"},
+      {"replaced by name", [&](Walk& w) { w.queue.setQueue(listOf({w.extra})); }, false, "b d e"},
+      {"given the waiting ones again by name",
+       [&](Walk& w) { w.queue.setQueue(listOf({w.request("b"), w.request("d"), w.extra})); }, false, "b d e"},
+      {"asked again for one still waiting",
+       [](Walk& w) { w.queue.request(w.queued["d"].lock()); }, false, "b d"},
+  };
+  for (const auto& c : cases) {
+    for (const bool held : {true, false}) {
+      if (c.onTheHeldList && !held) continue;
+      SCOPED_TRACE(std::string(c.what) + (held ? ", the list held" : ", the list held by nobody"));
+      auto q = rt::make<Requests>(Value());
+      Walk walk{*q, nullptr, {}, Value(rt::make<DeferredRequest>(Value("e"), Value(fn([](Value) {}))))};
+      q->setCondition(Value(fn([&](Value item, Value arg) -> Value {
+        if (arg.isNull()) return Value();  // everything waits when it is requested
+        const std::string name = toString(item);
+        if (name == "b") c.change(walk);
+        if (name == "a") return true;
+        if (name == "c") return 7;
+        return Value();
+      })));
+      std::vector<std::string> ran;
+      for (const char* item : {"a", "b", "c", "d"}) {
+        walk.queued[item] =
+            q->request(item, Value(fn([&ran, item](Value v) { ran.push_back(std::string(item) + "=" + toString(v)); })));
+      }
+      Ref<rt::List> list = held ? q->queue() : nullptr;
+      walk.held = list.get();
+      EXPECT_EQ(q->update(1), 2);
+      EXPECT_EQ(ran, (std::vector<std::string>{"a=a", "c=7"}));
+      std::string waiting;
+      for (const Ref<DeferredRequest>& r : q->queued())
+        if (r && !r->dropped()) waiting += (waiting.empty() ? "" : " ") + toString(r->item);
+      EXPECT_EQ(waiting, c.waiting);
+    }
+  }
+}
+
 TEST(Requests, ANullConditionIsABadCall) {
   auto q = rt::make<Requests>(Value());
   EXPECT_EQ(test::errorOf([&] { q->request("a", Value(fn([](Value) {}))); }), "Null function call");
   EXPECT_TRUE(q->empty());
+}
+
+// The counts written by name at the ends of their range: a count stays a count, and no arithmetic
+// on it leaves its type.
+TEST(Lock, KeysWrittenByNameStayACount) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const struct {
+    Value written;
+    int keys;
+  } cases[] = {{Value(kMost), kMost}, {Value(-1), 0}, {Value(std::numeric_limits<int>::min()), 0}, {Value(5), 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toString(c.written));
+    auto lock = rt::make<Lock>();
+    rt::setField(Value(lock), rt::Sym("_keys"), c.written);
+    EXPECT_EQ(rt::getField(Value(lock), rt::Sym("_keys")).intValue(), c.keys);
+    EXPECT_EQ(lock->keys(), c.keys);
+    EXPECT_EQ(lock->locked(), c.keys > 0);
+  }
+
+  auto lock = rt::make<Lock>();
+  rt::setField(Value(lock), rt::Sym("_keys"), Value(kMost));
+  EXPECT_EQ(test::errorOf([&] { lock->add(); }), "A lock holds at most 2147483647 anonymous keys");
+  EXPECT_EQ(lock->anonymousKeys(), kMost) << "a refused key changes nothing";
+  // Every kind of key on top of the most anonymous ones: the count stays at the most, and held.
+  lock->add(Value("unique"));
+  Ref<PersistentKey> persistent = lock->add(true);
+  EXPECT_EQ(lock->keys(), kMost);
+  EXPECT_TRUE(lock->locked());
+  int ran = 0;
+  lock->request(Value(fn([&](Value) { ++ran; })));
+  lock->drop();
+  EXPECT_EQ(lock->anonymousKeys(), kMost - 1);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(lock->drop(true), 1) << "releasing everything frees it";
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(LockPin, ACountWrittenByNameStaysACount) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  int disposed = 0;
+  auto pinOf = [&](const Value& count) {
+    auto pin = LockPin::make(1, Value(fn([&](Value load) {
+                               if (!load.isNull()) ++disposed;
+                             })));
+    rt::setField(Value(pin), rt::Sym("_count"), count);
+    return pin;
+  };
+  // Below 0 is no count: read as none, so the next drop disposes of the load.
+  for (const Value& negative : {Value(-1), Value(std::numeric_limits<int>::min())}) {
+    SCOPED_TRACE(toString(negative));
+    disposed = 0;
+    auto pin = pinOf(negative);
+    EXPECT_EQ(rt::getField(Value(pin), rt::Sym("_count")).intValue(), 0);
+    pin->drop();
+    EXPECT_TRUE(pin->dropped());
+    EXPECT_EQ(disposed, 1);
+  }
+
+  disposed = 0;
+  auto pin = pinOf(Value(kMost));
+  EXPECT_EQ(pin->count(), kMost);
+  EXPECT_EQ(test::errorOf([&] { pin->add(); }), "A pin counts at most 2147483647 users");
+  EXPECT_EQ(pin->count(), kMost) << "a refused user changes nothing";
+  pin->drop();
+  EXPECT_EQ(pin->count(), kMost - 1);
+  rt::setField(Value(pin), rt::Sym("_count"), Value(1));
+  pin->drop();
+  EXPECT_TRUE(pin->dropped());
+  EXPECT_EQ(disposed, 1);
 }
 
 TEST(Pin, DisposesOnceAndLockPinCountsUsers) {

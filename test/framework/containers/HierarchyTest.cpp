@@ -6,8 +6,10 @@
 
 #include "framework/closures/ProxyHook.h"
 #include "framework/containers/CUpdate.h"
+#include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 
 namespace orv::containers {
 namespace {
@@ -64,6 +66,50 @@ TEST(Hierarchy, DropEverythingDropsEveryHook) {
     h->apply(array({tile}), Value(closures::ProxyHook::make(Value(rt::fn([&] { ++drops; })))));
   EXPECT_TRUE(h->drop());
   EXPECT_EQ(drops, 3);
+}
+
+// A hierarchy as deep as anyone may make it, by its constructor or by writing its levels by name:
+// every walk goes level by level without recursing and without copying the levels, so it neither
+// runs out of stack nor slows down with the square of its depth (bench_containers measures it).
+TEST(Hierarchy, AVeryDeepHierarchyIsBuiltAppliedAndDropped) {
+  constexpr int kLevels = 100000;
+  auto levels = rt::Array::make();
+  auto path = rt::Array::make();  // one key short: it names the bottom list
+  for (int i = 0; i + 1 < kLevels; ++i) {
+    levels->push(i % 2 ? ContainerMode::IntHash() : ContainerMode::Hash());
+    path->push(i % 2 ? Value(i) : Value("k"));
+  }
+  levels->push(ContainerMode::List());
+  int drops = 0;
+  auto hook = [&] { return Value(closures::ProxyHook::make(Value(rt::fn([&] { ++drops; })))); };
+
+  auto h = rt::make<Hierarchy>(Value(levels));
+  const Value first = hook();
+  EXPECT_TRUE(h->apply(Value(path), first));
+  EXPECT_FALSE(h->apply(Value(path), hook()));
+  EXPECT_EQ(h->lookup(Value(path)).list()->size(), 2U);
+  // One of the two dropped at the bottom: the rest stays.
+  auto full = rt::Array::make();
+  full->items() = path->items();
+  full->push(first);
+  EXPECT_FALSE(h->drop(Value(full)));
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(h->lookup(Value(path)).list()->size(), 1U);
+  // Dropping everything empties every level.
+  EXPECT_TRUE(h->drop());
+  EXPECT_EQ(drops, 2);
+  EXPECT_TRUE(h->lookup(array()).isNull());
+
+  // The same levels written by name: dropping the path compacts every emptied level up to the root,
+  // and letting go of a full hierarchy frees it.
+  auto named = rt::make<Hierarchy>(array({ContainerMode::List()}));
+  rt::setField(Value(named), rt::Sym("_layers"), Value(levels));
+  EXPECT_TRUE(named->apply(Value(path), hook()));
+  EXPECT_TRUE(named->drop(Value(path)));
+  EXPECT_EQ(drops, 3);
+  EXPECT_TRUE(named->lookup(array()).isNull());
+  named->apply(Value(path), hook());
+  named = nullptr;
 }
 
 }  // namespace

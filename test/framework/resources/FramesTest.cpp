@@ -83,6 +83,16 @@ TEST(FramesCutting, GridAndAtlasDescriptors) {
                                           {"b", atlasEntry(3, 0, 0, 0, 1, 1, 1, 1)},
                                           {"a10", atlasEntry(10, 0, 0, 0, 1, 1, 1, 1)}})}}),
        {{1, 1, 10, 0, 0, 0, 1, 1}, {1, 1, 2, 0, 0, 0, 1, 1}, {1, 1, 3, 0, 0, 0, 1, 1}}},
+      {"the one frame of a sheet may leave its place out: it lies at the corner",
+       rt::record({{"frames", rt::array({rt::record({{"spriteSourceSize", rt::record({{"w", 3}, {"h", 4}})},
+                                                     {"sourceSize", rt::record({{"w", 3}, {"h", 4}})}})})}}),
+       {{3, 4, 0, 0, 0, 0, 3, 4}}},
+      {"frames of several may leave one coordinate out",
+       rt::record({{"frames", rt::array({atlasEntry(0, 0, 0, 0, 1, 1, 1, 1),
+                                         rt::record({{"frame", rt::record({{"x", 7}})},
+                                                     {"spriteSourceSize", rt::record({{"w", 1}, {"h", 1}})},
+                                                     {"sourceSize", rt::record({{"w", 1}, {"h", 1}})}})})}}),
+       {{1, 1, 0, 0, 0, 0, 1, 1}, {1, 1, 7, 0, 0, 0, 1, 1}}},
       {"missing atlas offsets are 0",
        rt::record({{"frames", rt::array({rt::record({{"frame", rt::record({{"x", 7}})},
                                                      {"spriteSourceSize", rt::record({{"w", 3}, {"h", 4}})},
@@ -118,6 +128,13 @@ TEST(FramesCutting, AFrameThatCannotShowItsSheetIsAnError) {
     e.dict()->remove(Sym(object));
     return atlas(e);
   };
+  // A good entry whose place in the picture is `at` (null: none at all).
+  auto unplaced = [&](const Value& at) {
+    Value e = good();
+    e.dict()->remove(Sym("frame"));
+    if (!at.isNull()) e.dict()->set(Sym("frame"), at);
+    return e;
+  };
   auto grid = [](const Value& rect, int columns, int count) {
     return rt::record({{"rect", rect}, {"columns", columns}, {"count", count}});
   };
@@ -146,6 +163,13 @@ TEST(FramesCutting, AFrameThatCannotShowItsSheetIsAnError) {
       {"pixels before their box", with("spriteSourceSize", "x", -2),
        "frame 0 puts 20 x 50 pixels at (-2, 0) of its 20 x 50 box, outside it"},
       {"pixels past their box", with("spriteSourceSize", "y", 3), "frame 0 puts 20 x 50 pixels at (0, 3) of its"},
+      {"a frame of several without its place", rt::record({{"frames", rt::array({good(), unplaced(Value())})}}),
+       R"(frame 1 has no "frame" position; every frame of a sheet of several needs one)"},
+      {"a frame of several with an empty place", rt::record({{"frames", rt::array({unplaced(rt::record()), good()})}}),
+       R"(frame 0 has no "frame" position)"},
+      {"a named frame of several without its place",
+       rt::record({{"frames", rt::record({{"walk0", good()}, {"walk1", unplaced(Value())}})}}),
+       R"(frame "walk1" has no "frame" position)"},
       {"an atlas list of no frame", rt::record({{"frames", rt::array({})}}), R"("frames" lists no frame)"},
       {"an atlas object of no frame", rt::record({{"frames", rt::record()}}), R"("frames" lists no frame)"},
       {"a grid's rect of the wrong type", rt::record({{"rect", "all"}}), R"("rect" is all; it must be an object)"},
@@ -315,6 +339,9 @@ TEST_F(LibraryTest, ADamagedDescriptorOrPictureIsAnErrorNamingIt) {
       {"a frame outside the picture", R"({"frames": [{"frame": {"x": 4}, "spriteSourceSize": {"w": 3, "h": 6},
           "sourceSize": {"w": 3, "h": 6}}]})", nullptr,
        ".json: A sprite-sheet descriptor's frame 0 takes 3 x 6 pixels at (4, 0), outside the 6 x 6 picture"},
+      {"a frame of two without its place", R"({"frames": [{"frame": {"x": 0, "y": 0}, "spriteSourceSize": {"w": 3, "h": 6},
+          "sourceSize": {"w": 3, "h": 6}}, {"spriteSourceSize": {"w": 3, "h": 6}, "sourceSize": {"w": 3, "h": 6}}]})",
+       nullptr, R"(.json: A sprite-sheet descriptor's frame 1 has no "frame" position)"},
       {"an empty picture", nullptr, "", ".webp: "},
       {"a picture cut short", nullptr, "<half>", ".webp: "},
       {"a picture that is no picture", nullptr, "hello, world", ".webp: "},

@@ -24,6 +24,7 @@
 #include "framework/containers/Pool.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/FilterMode.h"
+#include "framework/display/ui/Layer.h"
 #include "game/Package.h"
 #include "game/effects/DustCloud.h"
 #include "game/effects/ZDust.h"
@@ -46,6 +47,8 @@
 #include "game/workers/Job.h"
 #include "game/workers/Worker.h"
 #include "platform/display/MovieClip.h"
+#include "platform/events/EventValue.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/time/Timer.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -100,7 +103,7 @@ Value blank() {
 }
 
 /// Whether a member reads back what was written: the same value, or, for a member that builds its
-/// list or map on each read, the same items under the same keys.
+/// list, map or record on each read, the same items under the same keys.
 bool readsBack(const Value& read, const Value& written) {
   if (dynEquals(read, written)) return true;
   if (read.isListLike() && written.isListLike()) {
@@ -110,7 +113,7 @@ bool readsBack(const Value& read, const Value& written) {
       if (!readsBack(a[i], b[i])) return false;
     return true;
   }
-  if (read.isHash() && written.isHash()) {
+  if ((read.isHash() && written.isHash()) || (read.isRecord() && written.isRecord())) {
     const auto& a = read.dict()->entries();
     const auto& b = written.dict()->entries();
     if (a.size() != b.size()) return false;
@@ -540,6 +543,33 @@ std::vector<ClassRows> MembersByNameTest::frameworkRows() {
            {"filterQuality", [] { return Value(2); }},
            {"blur", [] { return Value(rt::Point{2, 3}); }},
            {"brightness", [] { return Value(0.25); }},
+       }},
+      {"display.ui.Layer",
+       nullptr,
+       {
+           {"_mouseMoveEvent",
+            [] {
+              platform::MouseEvent move(platform::events::mouseMove);
+              move.stageX = 12;
+              move.stageY = 34;
+              return platform::eventValue(move);
+            },
+            [](const Value& holder, const Value& written) {
+              // A move waits for the next frame; null forgets it. Only a pointer move can wait:
+              // anything else is refused and leaves the pending move as it was.
+              EXPECT_TRUE(display::ui::Layer::movePending());
+              for (const Value& wrong : {Value("click"), Value(rt::record({{"type", "mouseDown"}})), Value(3)}) {
+                EXPECT_EQ(errorOf([&] { set(holder, "_mouseMoveEvent", wrong); }),
+                          "Invalid pending pointer move: " + toString(wrong));
+              }
+              EXPECT_TRUE(readsBack(get(holder, "_mouseMoveEvent"), written));
+              set(holder, "_mouseMoveEvent", Value());
+              EXPECT_FALSE(display::ui::Layer::movePending());
+              EXPECT_TRUE(get(holder, "_mouseMoveEvent").isNull());
+              set(holder, "_mouseMoveEvent", Value("mouseMove"));
+              EXPECT_TRUE(display::ui::Layer::movePending()) << "the type's name alone is a move too";
+              set(holder, "_mouseMoveEvent", Value());
+            }},
        }},
       {"display.Clip", nullptr,
        {{"LAST", [] { return Value(-2); },

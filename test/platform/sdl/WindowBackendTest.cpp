@@ -12,9 +12,16 @@
 
 #include "platform/TestScene.h"
 #include "platform/events/KeyboardEvent.h"
+#include "platform/io/System.h"
 #include "platform/offscreen/OffscreenBackend.h"
+#include "platform/sdl/SoundMixerSdl.h"
 #include "platform/sdl/WindowBackend.h"
 #include "runtime/Error.h"
+#include "support/EnvGuard.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers must not see.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace orv::platform {
 namespace {
@@ -40,6 +47,19 @@ std::unique_ptr<sdl::WindowBackend> openWindow() {
     }
     return nullptr;
   }
+}
+
+/// The X11 class the window system knows the window by ("name/class" when they differ).
+std::string windowClass(sdl::WindowBackend& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window.window(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return "";
+  XClassHint hint{};
+  if (XGetClassHint(info.info.x11.display, info.info.x11.window, &hint) == 0) return "";
+  std::string name = hint.res_name ? hint.res_name : "", cls = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return name == cls ? name : name + "/" + cls;
 }
 
 TEST(WindowBackend, DrawsTheSceneIntoARealWindowLikeTheOffscreenBackEnd) {
@@ -145,6 +165,37 @@ TEST(WindowBackend, TakesTheSoftwareRendererOverOpenGlRasterizedOnTheCpu) {
   } else {
     EXPECT_NE(window->rendererName(), "software") << "OpenGL here is " << gl;
   }
+}
+
+// The desktop shows an application by the name the program hands over as its package's file name:
+// the window's class, and the name the sound server gives the game's stream. A name the user set for
+// the library stays.
+TEST(WindowBackend, TheWindowAndTheSoundAreNamedAfterThePackage) {
+  orv::test::EnvGuard env;
+  env.set("SDL_VIDEO_X11_WMCLASS", std::nullopt);
+  env.set("SDL_APP_NAME", std::nullopt);
+  env.set("SDL_AUDIODRIVER", "dummy");
+  const System::PackageInfo before = System::packageInfo();
+  System::setPackageInfo("Maker", "PackageTest", "org.example.packagetest", "2.0");
+  auto window = openWindow();
+  if (window) {
+    if (window->videoDriver() == "x11") EXPECT_EQ(windowClass(*window), "PackageTest");
+    window = nullptr;
+    // A class the user asked the library for wins.
+    env.set("SDL_VIDEO_X11_WMCLASS", "Chosen");
+    window = openWindow();
+    if (window && window->videoDriver() == "x11") EXPECT_EQ(windowClass(*window), "Chosen");
+    window = nullptr;
+  }
+  try {
+    SoundMixerSdl mixer;
+  } catch (const rt::Error& e) {
+    GTEST_LOG_(INFO) << e.what();
+  }
+  const char* app = SDL_GetHint(SDL_HINT_APP_NAME);
+  EXPECT_STREQ(app ? app : "", "PackageTest");
+  System::setPackageInfo(before.company, before.file, before.identifier, before.version);
+  SDL_ResetHint(SDL_HINT_APP_NAME);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/display/Spatial.h"
 #include "framework/display/Utils.h"
 #include "framework/display/ui/Button.h"
+#include "platform/events/EventValue.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/IntHash.h"
@@ -199,7 +200,8 @@ ORV_DEFINE_CLASS(Layer, "display.ui.Layer") {
       .staticFieldAt("mouse", []() -> auto& { return Layer::run_->mouse; })
       .staticFieldAt("mouseOverButton", []() -> auto& { return Layer::run_->mouseOverButton; })
       .staticFieldAt("draggedItem", []() -> auto& { return Layer::run_->draggedItem; })
-      .staticFieldAt("_updateTimer", []() -> auto& { return Layer::run_->updateTimer; });
+      .staticFieldAt("_updateTimer", []() -> auto& { return Layer::run_->updateTimer; })
+      .staticProperty("_mouseMoveEvent", &Layer::pendingMoveValue, &Layer::setPendingMove);
   c.staticMethod("init", [](Value root, Value layers, Value clip) { Layer::init(root, layers, clip); })
       .staticMethod("named", [](Value name) { return Value(Layer::named(name)); })
       .staticMethod("toRoot", [](Point p) { return Layer::toRoot(p); })
@@ -629,6 +631,48 @@ void Layer::dropItem(const Value& target) {
 
 void Layer::autoUpdateMousePos(const Value&) {
   if (!run_->pendingMove) run_->pendingMove.emplace(platform::events::mouseMove);
+}
+
+Value Layer::pendingMoveValue() {
+  if (!run_->pendingMove) return Value();
+  // A copy without the stage it was dispatched to: the record outlives the dispatch.
+  const platform::MouseEvent& pending = *run_->pendingMove;
+  platform::MouseEvent e(pending.type());
+  e.stageX = pending.stageX;
+  e.stageY = pending.stageY;
+  e.localX = pending.localX;
+  e.localY = pending.localY;
+  e.delta = pending.delta;
+  e.buttonDown = pending.buttonDown;
+  e.ctrlKey = pending.ctrlKey;
+  e.altKey = pending.altKey;
+  e.shiftKey = pending.shiftKey;
+  return platform::eventValue(e);
+}
+
+void Layer::setPendingMove(const Value& move) {
+  if (move.isNull()) {
+    run_->pendingMove.reset();
+    return;
+  }
+  const Value type = move.isString() ? move : move.isTree() ? Dynamo::get(move, ORV_SYM("type")) : Value();
+  // Only moves wait for the frame: a press, release or click is handled as it comes.
+  if (!type.isString() || type.str() != "mouseMove") throw rt::Error("Invalid pending pointer move: " + toString(move));
+  platform::MouseEvent e(platform::events::mouseMove);
+  if (move.isTree()) {
+    auto number = [&](const char* key) { return rt::numericValue(Dynamo::get(move, Sym(key))); };
+    auto flag = [&](const char* key) { return toBool(Dynamo::get(move, Sym(key))); };
+    e.stageX = number("stageX");
+    e.stageY = number("stageY");
+    e.localX = number("localX");
+    e.localY = number("localY");
+    e.delta = Value(number("delta")).intValue();
+    e.buttonDown = flag("buttonDown");
+    e.ctrlKey = flag("ctrlKey");
+    e.altKey = flag("altKey");
+    e.shiftKey = flag("shiftKey");
+  }
+  run_->pendingMove = e;
 }
 
 void Layer::handlePendingMove() {

@@ -154,6 +154,12 @@ class Layer : public Entity {
   [[nodiscard]] static Entity* draggedItem() { return run_->draggedItem.get(); }
   /// Whether a pointer move waits for the next frame.
   [[nodiscard]] static bool movePending() { return run_->pendingMove.has_value(); }
+  /// The pointer move waiting for the next frame as a record of the engine's event, or null.
+  [[nodiscard]] static Value pendingMoveValue();
+  /// Makes a pointer move wait for the next frame (a record of a "mouseMove" event, or the type's
+  /// name), or forgets the one waiting (null). Any other value is refused: "Invalid pending pointer
+  /// move: <value>".
+  static void setPendingMove(const Value& move);
 
  protected:
   Value name_;

@@ -1,7 +1,9 @@
 #include <cmath>
 
+#include "framework/Dynamo.h"
 #include "framework/display/ui/InputFixture.h"
 #include "platform/events/KeyCodes.h"
+#include "runtime/Reflect.h"
 #include "support/Errors.h"
 
 namespace orv::display::test {
@@ -171,6 +173,34 @@ TEST_F(LayerTest, ThePointerRefreshNoticesAnElementMovingAwayFromAStillPointer) 
   EXPECT_EQ(take(), (Lines{"mover:rollOut", "mover:mouseOut"}));
   EXPECT_EQ(stateOf(e), "up");
   EXPECT_EQ(Layer::mouseOverButton(), nullptr);
+}
+
+// The pending pointer move is a static reachable by name: written, the hover search runs at the next
+// frame as for a move of the pointer; written null, the move waiting for the frame is forgotten.
+TEST_F(LayerTest, APendingMoveWrittenByNameIsHandledAtTheNextFrame) {
+  const Value statics = Layer::staticClass().value();
+  const Sym pending("_mouseMoveEvent");
+  auto e = box(game(), "mover", {0, 0}, {100, 100});
+  watch(*e, "mover", {"rollOut"});
+  settle();
+  moveTo(50, 50);
+  ASSERT_EQ(stateOf(e), "over");
+  EXPECT_TRUE(rt::getField(statics, pending).isNull()) << "handled at the frame";
+  e->call(Sym("pos"), Value(Point{400, 400}));
+
+  Layer::autoUpdateMousePos();
+  const Value read = rt::getField(statics, pending);
+  EXPECT_EQ(toString(Dynamo::get(read, Sym("type"))), "mouseMove");
+  rt::setField(statics, pending, Value());
+  EXPECT_FALSE(Layer::movePending());
+  program->frames(1);
+  EXPECT_EQ(take(), Lines{}) << "the move forgotten, nothing noticed the element leave";
+
+  rt::setField(statics, pending, read);
+  EXPECT_TRUE(Layer::movePending());
+  program->frames(1);
+  EXPECT_EQ(take(), Lines{"mover:rollOut"});
+  EXPECT_FALSE(Layer::movePending());
 }
 
 TEST_F(LayerTest, LeavingTheWindowSendsMouseOutAndForgetsTheHoveredButton) {
