@@ -1144,6 +1144,8 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     if (classOf(kind) == "Bridge") keys.push_back({"orientation", "Left"});
     const std::string image = imageFor(kind, plan.episode);
     if (!image.empty()) keys.push_back({"image", image});
+    // A picture of its own that the kind's line does not fit has a line of its own.
+    if (!image.empty() && !Texts::imageHint(image).empty()) keys.push_back({"hint", Texts::imageHint(image)});
     return keys;
   };
   for (size_t g = 0; g < plan.gates.size(); ++g) {
