@@ -284,6 +284,12 @@ std::vector<Hint> hintsOf(const Level& level) {
       h.x = at[0].floatValue();
       h.y = at[1].floatValue();
     }
+    // The light shines there, moved by the hint's shift.
+    const std::vector<Value> shift = items(get(entry, "hShift"));
+    if (shift.size() == 2) {
+      h.x += shift[0].floatValue();
+      h.y += shift[1].floatValue();
+    }
     h.shownBy = wires[h.uid + ".show"];
     out.push_back(h);
   }
@@ -297,12 +303,13 @@ Value firstOf(const Level& level, const std::string& kind) {
   return {};
 }
 
-/// Whether a hint points at an item: its target stands on the item's picture, above its feet.
+/// Whether a hint shows an item: its light shines about the item's feet, within a picture's reach
+/// (PlacesTest reads the pictures themselves).
 bool pointsAt(const Hint& h, const Value& entry) {
   const std::vector<Value> pos = items(get(entry, "fPos"));
   if (pos.size() != 2) return false;
   const double dx = h.x - pos[0].floatValue(), dy = pos[1].floatValue() - h.y;
-  return std::fabs(dx) < 2 && dy >= 0 && dy <= 90;
+  return std::fabs(dx) < 25 && dy >= -40 && dy <= 120;
 }
 
 // The golden sheep show themselves only while the goddess of love's blessing lasts: before it,
@@ -328,6 +335,11 @@ TEST(TheBonus, WhatAPlayerReadsBeforeTheBlessingLeadsToTheGoldenSheep) {
     atAltar |= pointsAt(h, altar) && says(words, "golden sheep") && (says(words, "goddess of love") || says(words, "her altar"));
   }
   EXPECT_TRUE(atPanel) << first.name << ": no hint at the bonus panel tells that the golden wool comes from golden sheep";
+  // The level ends with its last main task, the wool or no: the bonus panel's hint says so.
+  bool inTime = false;
+  for (const Hint& h : hintsOf(first))
+    inTime |= h.x < 100 && h.y < 150 && says(loc(h.text), "golden wool") && says(loc(h.text), "before the last task");
+  EXPECT_TRUE(inTime) << first.name << ": no hint at the bonus panel tells that the wool must be in before the last task";
   EXPECT_TRUE(atAltar) << first.name << ": no hint at the altar of love tells that her blessing shows the golden sheep";
 
   // The book opens before the first level on the page its first binding names.

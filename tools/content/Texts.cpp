@@ -275,7 +275,7 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
 /// once the goddess's blessing shows them.
 const std::pair<const char*, const char*> kTutorial[] = {
     {"teachTask", "Your task: click this panel to read it. It counts what is done."},
-    {"teachBonus", "Golden wool wins a third star. It grows on the golden sheep: look for them!"},
+    {"teachBonus", "Golden sheep give golden wool for a third star. Gather it before the last task ends the level."},
     {"teachSheep", "The golden sheep are out! Click them before the blessing ends."},
 };
 
