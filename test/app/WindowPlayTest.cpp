@@ -417,7 +417,7 @@ std::optional<StoredPlayer> storedPlayer(const std::string& store, const std::st
 
 /// A click of the level's generated solution, with the place of its item.
 struct SolutionClick {
-  std::string uid;
+  std::string uid, job;
   double at = 0, done = 0;
   double x = 0, y = 0;
 };
@@ -446,6 +446,7 @@ LevelPlan readPlan(const std::string& content, const std::string& level) {
   rt::forEachItem(Dynamo::get(solution, ORV_SYM("clicks")), [&](const rt::Value& c) {
     SolutionClick click;
     click.uid = toString(Dynamo::get(c, ORV_SYM("uid")));
+    click.job = toString(Dynamo::get(c, ORV_SYM("job")));
     click.at = rt::numericValue(Dynamo::get(c, ORV_SYM("at")));
     click.done = rt::numericValue(Dynamo::get(c, ORV_SYM("done")));
     const auto place = places.find(click.uid);
@@ -786,7 +787,8 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
 
   // The solution's clicks at their times (the map is laid out in the root's pixels, so an item is
   // clicked where the level file puts it). A click that needs earlier work done first waits until
-  // the items of that work have settled on a new look (cleared, repaired), however slow the machine.
+  // the items of that work have settled on a new look (cleared, repaired), however slow the machine;
+  // a boost leaves its building looking as it did, and nothing waits for it.
   auto settled = [&](const SolutionClick& c) {
     const Box b = Box::around(c.x, c.y, 70, 50);
     for (int i = 0; i < 200; ++i) {
@@ -800,7 +802,7 @@ TEST_F(WindowPlay, AFirstStartPlaysTheFirstLevelToItsResultAndTheNextStartFindsI
   for (size_t i = 0; i < plan.clicks.size(); ++i) {
     const SolutionClick& c = plan.clicks[i];
     for (size_t j = 0; j < i; ++j) {
-      if (plan.clicks[j].done > c.at) continue;
+      if (plan.clicks[j].done > c.at || plan.clicks[j].job == "boost") continue;
       ASSERT_TRUE(settled(plan.clicks[j])) << "level: " << plan.clicks[j].uid << " never settled";
     }
     const double since = std::chrono::duration<double>(Clock::now() - started).count();

@@ -592,6 +592,19 @@ TEST_F(Levels, EveryLevelsBonusCanBeWonAndSomeSolutionsWinIt) {
   for (int e = 1; e <= 5; ++e) EXPECT_GE(won[e], 1) << "episode " << e << ": no solution gathers the wool";
 }
 
+// A new player blesses the first level's altar of love once and gathers what it shows: that one
+// blessing (half the sheep, rounded up, as the level shows them) brings all the wool the bonus asks.
+TEST_F(Levels, TheFirstLevelsOneBlessingShowsTheSheepForAllItsWool) {
+  const game::LevelDocument doc = game::LevelDocument::read(root_, game::LevelTable::levels().front().name);
+  int sheep = 0, wool = 0;
+  for (const Value& e : items(doc.items)) sheep += entryClass(e) == "GoldenSheep" ? 1 : 0;
+  for (const Value& task : items(doc.tasks))
+    if (text(get(task, "item")) == "goldenWool") wool = static_cast<int>(get(task, "count").intValue());
+  ASSERT_GT(wool, 0) << "the first level asks no wool";
+  EXPECT_GE((sheep + 1) / 2, wool) << "one blessing shows " << (sheep + 1) / 2 << " of its " << sheep
+                                   << " golden sheep against a bonus of " << wool << " wool";
+}
+
 // Each episode asks more work on average than the one before and leaves less spare time on every
 // level: its loosest bonus time, over what its whole plan takes, is tighter than the tightest of
 // the episode before.

@@ -2,11 +2,13 @@
 // kind shows over its life, cut as the frames library cuts them and placed by its pivot at the
 // item's position, and only its solid pixels count (not its soft shadow). Every picture stays clear
 // of the interface over the map (the top bar, the lower bar, the task and bonus panels) and of the
-// other items' pictures, and the pickups lie beside the roads, not on them.
+// other items' pictures, the pickups lie beside the roads, not on them, and every tutorial hint
+// shines its light and points its arrow at the picture of what it names.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -23,6 +25,7 @@
 #include "game/level/LevelDocument.h"
 #include "game/level/LevelTable.h"
 #include "game/mapItems/GRules.h"
+#include "game/mapItems/Hint.h"
 #include "game/shell/AnimationLayouts.h"
 #include "platform/display/BitmapData.h"
 #include "platform/io/Files.h"
@@ -74,11 +77,12 @@ struct Box {
 constexpr uint32_t kSolid = 128;
 
 /// One picture an item shows: a sequence of the frames library, placed by `pivot` at the item's
-/// position moved by (dx, dy).
+/// position moved by (dx, dy); `first` when it shows as the level starts.
 struct Shown {
   std::string name;
   Value pivot;
   double dx = 0, dy = 0;
+  bool first = true;
 };
 
 Value bottomCentre(double share) { return Alignment::B(Horizontal::HCenter(), Vertical::R(Value(share))); }
@@ -86,7 +90,9 @@ Value bottomCentre(double share) { return Alignment::B(Horizontal::HCenter(), Ve
 /// The pictures an item entry shows on the map over its life, by the class its kind names, as the
 /// map items build them: a building's ruin, its standing figure, its boost and its field; a staged
 /// item's stages; a figure's numbered animations and its extra ones. A hint bubble and a beacon draw
-/// nothing on the map; a custom scene draws its own figures, at places of its own.
+/// nothing on the map; a custom scene draws its own figures, at places of its own. Those it shows as
+/// the level starts are marked `first`: a ruin, or the standing figure of a building placed
+/// "working" or an altar placed "idle"; a first stage; a figure at rest; nothing of a golden sheep.
 std::vector<Shown> picturesOf(const Value& entry) {
   static const Value kinds = game::mapItems::GRules::get();
   const std::string kindName = text(get(entry, "item"));
@@ -112,19 +118,32 @@ std::vector<Shown> picturesOf(const Value& entry) {
     for (size_t i = 0; i < n; ++i) out.push_back({P + std::to_string(i), pivotOf});
   };
   std::vector<Shown> out;
+  const std::string state = text(get(config, "state"));
+  const bool standing = state == "working" || state == "idle";
+  // Marks the pictures from `from` on as shown later, not at the start.
+  auto later = [&out](size_t from) {
+    for (size_t i = from; i < out.size(); ++i) out[i].first = false;
+  };
   if (cls == "Camp") {
     // The roof covers the body exactly.
     out.push_back({"animations/buildings/camp", pivot(clip)});
   } else if (cls == "Building") {
     for (const char* s : {"Broken", "", "Boost", "Field"}) out.push_back({P + s, pivot(clip)});
+    out[0].first = !standing;
+    out[1].first = standing;
+    later(2);
   } else if (cls == "Altar") {
     out.push_back({P + "Broken", pivot(clip)});
     numbered(false, pivot(decor), out);
     for (const char* s : {"std", "boost"}) out.push_back({P + s, pivot(decor)});
+    for (size_t i = 1; i < out.size(); ++i) out[i].first = standing;
+    out[0].first = !standing;
+    later(out.size() - 1);
   } else if (cls == "BigItem") {
     const size_t stages = items(get(config, "stages")).size();
     for (size_t i = 0; i < stages; ++i) out.push_back({P + "Broken" + std::to_string(i), pivot(clip)});
     out.push_back({P, pivot(clip)});
+    later(1);
   } else if (cls == "Blockage") {
     out.push_back({P, pivot(clip)});
   } else if (cls == "Bonfire") {
@@ -134,13 +153,16 @@ std::vector<Shown> picturesOf(const Value& entry) {
     const std::string oriented = P + text(get(config, "orientation"));
     out.push_back({oriented + "Broken", clip});
     out.push_back({oriented, clip});
+    later(1);
   } else if (cls == "Guard" || cls == "RCBlockage") {
     numbered(false, pivot(bottomCentre(0.7)), out);
   } else if (cls == "GoldenSheep") {
     numbered(true, pivot(decor), out);
     for (const char* s : {"appear", "disappear"}) out.push_back({P + s, pivot(decor)});
+    later(0);
   } else if (cls == "Merchant") {
     numbered(true, pivot(decor), out);
+    const size_t resting = out.size();
     out.push_back({P + "trade", pivot(decor)});
     const Value table = get(config, "table");
     if (table.isNull() || table.boolValue()) {
@@ -149,6 +171,7 @@ std::vector<Shown> picturesOf(const Value& entry) {
                               (get(config, "mirrorTable").isBool() && get(config, "mirrorTable").boolValue() ? -1 : 1);
       out.push_back({"interface/merchantPlate", Alignment::B(Horizontal::HCenter(), Vertical::Bottom()), distance, 0});
     }
+    later(resting);
   } else if (cls == "Scenery") {
     if (has(config, "count")) {
       numbered(true, pivot(decor), out);
@@ -178,12 +201,16 @@ class Pictures {
     return out;
   }
 
- private:
-  /// One frame: its box and the solid pixels within it.
+  /// One frame: its box and the solid pixels within it, from its top-left corner.
   struct Cut {
     double width, height;
     Box solid;
   };
+
+  /// The frames of a stored sequence, in order; none when it is not stored.
+  const std::vector<Cut>& frames(const std::string& name) { return cuts(name); }
+
+ private:
 
   const std::vector<Cut>& cuts(const std::string& requested) {
     auto known = cache_.find(requested);
@@ -246,6 +273,8 @@ struct Placed {
   int node = -1;  // the node it is bound to, or -1
   bool pickup = false;
   Box box;
+  Box first;  // what it shows as the level starts
+  std::string kind;
 };
 
 /// Whether a kind is a pickup: a golden sheep, or what a short job (at most 1.5 s) gathers
@@ -297,7 +326,12 @@ std::vector<Placed> placed(const game::LevelDocument& doc, Pictures& pictures) {
     const Value binding = get(entry, "binding");
     p.node = binding.isNumber() ? static_cast<int>(binding.intValue()) : -1;
     p.pickup = isPickup(get(kinds, kind.c_str()));
-    for (const Shown& s : picturesOf(entry)) p.box = p.box.joined(pictures.bounds(s).moved(p.x, p.y));
+    p.kind = kind;
+    for (const Shown& s : picturesOf(entry)) {
+      const Box b = pictures.bounds(s).moved(p.x, p.y);
+      p.box = p.box.joined(b);
+      if (s.first) p.first = p.first.joined(b);
+    }
     out.push_back(std::move(p));
   }
   return out;
@@ -308,7 +342,83 @@ struct Findings {
   std::vector<std::string> underInterface;  // a picture under the interface or off the map
   std::vector<std::string> overlapping;     // two pictures on one another
   std::vector<std::string> onRoads;         // a pickup on a road other than its own
+  std::vector<std::string> hintsOff;        // a hint's light or arrow off what it names
 };
+
+/// The arrow's other end lies this far inside the bubble, which stands `Hint::MARGIN` px off the
+/// point the hint shows.
+constexpr double kArrowInside = 25;
+
+/// Where a hint's arrow tip stands at the farthest from the point it shows as the arrow bobs, and
+/// towards which side: the arrow's frames as stored, placed as the hint places them.
+rt::Point arrowTip(const std::string& side, rt::Point at, Pictures& pictures) {
+  const std::map<std::string, std::string> arrows = {
+      {"top", "interface/arrowDown"}, {"bottom", "interface/arrowUp"}, {"left", "interface/arrowRight"}, {"right", "interface/arrowLeft"}};
+  double d = 0;
+  for (const Pictures::Cut& f : pictures.frames(arrows.at(side))) {
+    if (f.solid.empty()) continue;
+    const double reach = side == "top"      ? f.solid.bottom - kArrowInside
+                         : side == "bottom" ? f.height - kArrowInside - f.solid.top
+                         : side == "left"   ? f.solid.right - kArrowInside
+                                            : f.width - kArrowInside - f.solid.left;
+    d = std::max(d, game::mapItems::Hint::MARGIN - reach);
+  }
+  if (side == "top") return {at.x, at.y - d};
+  if (side == "bottom") return {at.x, at.y + d};
+  if (side == "left") return {at.x - d, at.y};
+  return {at.x + d, at.y};
+}
+
+bool holds(const Box& b, rt::Point p) { return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom; }
+
+/// Every hint's light (its target moved by its `hShift`) and arrow tip lie on what it names: the
+/// picture an item of the kind its text teaches shows as the level starts, or the panel it
+/// explains (the first task panel, the bonus panel, whose wool the golden sheep's hint counts).
+void checkHints(const game::LevelDocument& doc, const std::vector<Placed>& all, Pictures& pictures, Findings& out) {
+  // The panels at rest, centred 80 px down: the bonus panel's picture held 20 px from its left end
+  // at the stage's left edge, the first task panel's 80 px from its left end at the right edge.
+  const Box stage{0, 0, 1024, 768};
+  const Box bonus = pictures.bounds({"interface/bonusTaskPanel", Alignment::B(Horizontal::A(Value(20)), Vertical::VCenter())})
+                        .moved(0, 80)
+                        .cut(stage);
+  const Box task = pictures.bounds({"interface/taskPanel", Alignment::B(Horizontal::A(Value(80)), Vertical::VCenter())})
+                       .moved(1024, 80)
+                       .cut(stage);
+  const std::map<std::string, std::pair<const char*, Box>> panels = {{"teachTask", {"the first task panel", task}},
+                                                                     {"teachBonus", {"the bonus panel", bonus}},
+                                                                     {"teachSheep", {"the bonus panel", bonus}}};
+  for (const Value& entry : items(doc.items)) {
+    if (text(get(entry, "item")) != "hint") continue;
+    const std::string key = text(get(entry, "text")), uid = text(get(entry, "uid"));
+    const std::vector<Value> xy = items(get(entry, "target"));
+    if (xy.size() != 2) {
+      out.hintsOff.push_back(uid + " " + key + " shows no point of the stage");
+      continue;
+    }
+    const rt::Point at{xy[0].floatValue(), xy[1].floatValue()};
+    const std::vector<Value> shift = items(get(entry, "hShift"));
+    const rt::Point light = shift.size() == 2 ? rt::Point{at.x + shift[0].floatValue(), at.y + shift[1].floatValue()} : at;
+    const rt::Point tip = arrowTip(text(get(entry, "align")), at, pictures);
+    std::vector<std::pair<std::string, Box>> named;
+    if (auto p = panels.find(key); p != panels.end()) {
+      named.emplace_back(p->second.first, p->second.second);
+    } else if (key.rfind("teach", 0) == 0 && key.size() > 5) {
+      std::string kind = key.substr(5);
+      kind[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0])));
+      for (const Placed& item : all)
+        if (item.kind == kind) named.emplace_back(item.what + " " + item.first.str(), item.first);
+    }
+    if (named.empty()) {
+      out.hintsOff.push_back(uid + " " + key + " names nothing of the level");
+      continue;
+    }
+    auto n = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+    const bool on = std::any_of(named.begin(), named.end(), [&](const auto& b) { return holds(b.second, light) && holds(b.second, tip); });
+    if (!on)
+      out.hintsOff.push_back(uid + " " + key + ": its light at " + n(light.x) + "," + n(light.y) + " and arrow tip at " +
+                             n(tip.x) + "," + n(tip.y) + " are not both on " + named.front().first);
+  }
+}
 
 Findings check(const game::LevelDocument& doc, Pictures& pictures) {
   Findings out;
@@ -362,6 +472,7 @@ Findings check(const game::LevelDocument& doc, Pictures& pictures) {
                               std::to_string(b));
     }
   }
+  checkHints(doc, all, pictures, out);
   return out;
 }
 
@@ -404,6 +515,54 @@ TEST_F(Places, EveryPickupLiesBesideTheRoads) {
   int levels = 0;
   const std::string wrong = everyLevels(&Findings::onRoads, levels);
   EXPECT_TRUE(wrong.empty()) << "pickups on roads:" << wrong;
+}
+
+TEST_F(Places, EveryHintShinesAndPointsOnThePictureOfWhatItNames) {
+  int levels = 0;
+  const std::string wrong = everyLevels(&Findings::hintsOff, levels);
+  EXPECT_TRUE(wrong.empty()) << "hints beside what they name:" << wrong;
+}
+
+// The hint check on a small level: a hint near the foot of a pile of logs pointing down at it and
+// one on the bonus panel stand well; one shining on the grass above the ruin of an altar, one whose
+// light is on the pile but whose arrow reaches past its foot, and one naming a kind the level does
+// not have are found, each by its uid.
+TEST_F(Places, TheHintCheckFindsALightOrAnArrowBesideWhatTheHintNames) {
+  static Pictures pictures(root_);
+  const char* items = R"({"item": "camp", "fPos": [150, 400], "binding": 0},
+              {"item": "pile", "fPos": [400, 400], "binding": 1, "uid": "pile1"},
+              {"item": "altarHermes", "fPos": [650, 400], "binding": 2, "uid": "altarHermes1"})";
+  // What the pile and the ruined altar show as the level starts, to aim at and beside.
+  const game::LevelDocument bare = game::LevelDocument::parse(
+      std::string(R"({"graph": {"nodes": [{"index": 0, "pos": [150, 400]}, {"index": 1, "pos": [400, 400]}, {"index": 2, "pos": [650, 400]}],
+                   "edges": [[0, 1], [1, 2]]}, "items": [)") + items + R"(], "tasks": [], "properties": {}})",
+      "fixture");
+  const std::vector<Placed> all = placed(bare, pictures);
+  const Box pile = all[1].first, altar = all[2].first;
+  ASSERT_FALSE(pile.empty());
+  ASSERT_FALSE(altar.empty());
+  auto n = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  // Near its foot, with the bubble above: the arrow reaches up into the picture.
+  const std::string nearFoot = n((pile.left + pile.right) / 2) + ", " + n(pile.bottom - 2);
+  const std::string foot = n((pile.left + pile.right) / 2) + ", " + n(pile.bottom - 1);
+  const std::string aboveAltar = n((altar.left + altar.right) / 2) + ", " + n(altar.top - 50);
+  auto hint = [](const char* uid, const char* text, const std::string& at, const char* side) {
+    return std::string(R"(, {"item": "hint", "uid": ")") + uid + R"(", "text": ")" + text + R"(", "fPos": [)" + at +
+           R"(], "target": [)" + at + R"(], "align": ")" + side + R"("})";
+  };
+  const std::string level =
+      std::string(R"({"graph": {"nodes": [{"index": 0, "pos": [150, 400]}, {"index": 1, "pos": [400, 400]}, {"index": 2, "pos": [650, 400]}],
+                   "edges": [[0, 1], [1, 2]]}, "items": [)") +
+      items + hint("onThePile", "teachPile", nearFoot, "top") + hint("onThePanel", "teachBonus", "20, 85", "right") +
+      hint("aboveTheAltar", "teachAltarHermes", aboveAltar, "bottom") + hint("arrowPastTheFoot", "teachPile", foot, "bottom") +
+      hint("nothingOfTheLevel", "teachQuarry", nearFoot, "top") + R"(], "tasks": [], "properties": {}})";
+  const Findings found = check(game::LevelDocument::parse(level, "fixture"), pictures);
+  std::string lines;
+  for (const std::string& line : found.hintsOff) lines += line + "; ";
+  ASSERT_EQ(found.hintsOff.size(), 3u) << lines;
+  EXPECT_EQ(found.hintsOff[0].rfind("aboveTheAltar", 0), 0u) << lines;
+  EXPECT_EQ(found.hintsOff[1].rfind("arrowPastTheFoot", 0), 0u) << lines;
+  EXPECT_EQ(found.hintsOff[2].rfind("nothingOfTheLevel", 0), 0u) << lines;
 }
 
 // The check itself, on a small level with one fault of each kind beside pictures that stand well:

@@ -115,6 +115,8 @@ bool hovered(const std::string& cls) {
 /// and the text after it.
 struct Line {
   std::string where, kind, verb, rest;
+  /// The entry over its kind's record: its jobs, its picture.
+  Value config;
 };
 
 /// Every line the hover panel can show over the items of the generated levels, as the game makes
@@ -127,13 +129,14 @@ std::vector<Line> hoverLines() {
       const std::string kind = text(get(entry, "item")), cls = classOf(kind);
       if (!hovered(cls)) continue;
       const std::string where = level.name + " " + (get(entry, "uid").isString() ? text(get(entry, "uid")) : kind);
+      const Value config = Dynamo::m(get(kinds(), kind.c_str()), entry);
       if (cls == "Building" || cls == "Altar") {
         for (const char* job : {"repair", "upgrade", "extinguish", "boost"})
-          if (!get(get(kinds(), kind.c_str()), job).isNull()) out.push_back({where, kind, loc(job), loc(kind)});
+          if (!get(get(kinds(), kind.c_str()), job).isNull()) out.push_back({where, kind, loc(job), loc(kind), config});
         continue;
       }
       const Value hint = get(entry, "hint");
-      out.push_back({where, kind, "", loc(hint.isString() ? hint.str() : kind)});
+      out.push_back({where, kind, "", loc(hint.isString() ? hint.str() : kind), config});
     }
   }
   return out;
@@ -161,9 +164,99 @@ TEST(HoverPanel, EveryLineNamesItsItemAsAPlayerWouldSayIt) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+/// The words a player reads as a resource: each counter's own name, and what the counters'
+/// pictures show (planks read as wood, the white block as stone, the coin as coins).
+std::vector<std::pair<std::string, std::string>> resourceWords() {
+  std::vector<std::pair<std::string, std::string>> out;
+  rt::forEachItem(game::mapItems::GRules::resources(), [&](const Value& r) { out.emplace_back(loc(r.str()), r.str()); });
+  static const std::pair<const char*, const char*> kPictured[] = {
+      {"wood", "materials"},  {"timber", "materials"}, {"planks", "materials"}, {"logs", "materials"},
+      {"stone", "marble"},    {"coins", "gold"},       {"grain", "food"},       {"wheat", "food"},
+      {"glowing crystal", "magicCrystal"}};
+  for (const auto& [word, r] : kPictured) out.emplace_back(word, r);
+  return out;
+}
+
+/// What an item's jobs ask for and give: its own job's, each stage's, a building's or an altar's
+/// jobs' and its production.
+std::set<std::string> jobResources(const Value& config) {
+  std::set<std::string> out;
+  auto take = [&out](const Value& job) {
+    for (const char* k : {"demands", "emits", "production"}) {
+      const Value r = get(job, k);
+      if (r.isTree())
+        for (const auto& e : r.dict()->entries()) out.insert(e.key.str());
+    }
+  };
+  take(config);
+  if (get(config, "stages").isListLike()) rt::forEachItem(get(config, "stages"), take);
+  for (const char* job : {"repair", "upgrade", "boost", "extinguish"}) take(get(config, job));
+  return out;
+}
+
+/// The resources a line says its click asks for or gives that its item's jobs do not, in the words
+/// after its colon (before it the line names the item: "a stone bridge" is not a cost in stone).
+std::vector<std::string> resourcesNotInItsJob(const std::string& line, const Value& config) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return {};
+  const std::string does = line.substr(colon + 1);
+  const std::set<std::string> jobs = jobResources(config);
+  std::vector<std::string> out;
+  for (const auto& [word, r] : resourceWords())
+    if (says(does, word) && !jobs.count(r)) out.push_back("\"" + word + "\" (" + r + ")");
+  return out;
+}
+
+// What a line says a click takes or gives is what the item's job takes or gives, in the words a
+// player reads on the counters or sees in their pictures: "mend it with stone" over a cost in
+// wood sends the player looking for stone the job does not want.
+TEST(HoverPanel, WhatALineSaysAClickTakesOrGivesIsWhatItsJobTakesOrGives) {
+  struct Case {
+    const char* kind;
+    const char* line;
+    size_t wrong;
+  };
+  // The check itself: a resource after the colon that the job neither asks for nor gives is
+  // found; one it asks for or gives, or a word of the item's name, is not.
+  const Case cases[] = {{"holeStone", "Broken paving in the road: mend it with stone", 1},
+                        {"holeStone", "Broken paving in the road: mend it", 0},
+                        {"pine", "A tall pine: fell it for wood", 0},
+                        {"pine", "A tall pine: fell it for gold and marble", 2},
+                        {"bridgeStone", "A broken stone bridge: rebuild it", 0},
+                        {"bear", "A bear blocks the road: tempt it away with fish", 0},
+                        {"goldmine", "A gold mine: dig for gold and marble", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(resourcesNotInItsJob(c.line, get(kinds(), c.kind)).size(), c.wrong) << c.kind << ": \"" << c.line << "\"";
+
+  std::vector<std::string> faults;
+  std::set<std::string> seen;
+  for (const Line& l : hoverLines()) {
+    if (!seen.insert(l.kind + "|" + l.rest).second) continue;
+    for (const std::string& r : resourcesNotInItsJob(l.rest, l.config))
+      faults.push_back(l.where + ": \"" + l.rest + "\" names " + r + ", which its job neither asks for nor gives");
+  }
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// An item a level shows in a picture other than its kind's (a dead tree where the kind is a tall
+// pine) has a line of its own: the kind's line tells what the kind's own picture shows.
+TEST(HoverPanel, AnItemShownInAPictureOfItsOwnHasALineOfItsOwn) {
+  std::vector<std::string> faults;
+  int pictured = 0;
+  for (const Line& l : hoverLines()) {
+    const Value image = get(l.config, "image"), own = get(get(kinds(), l.kind.c_str()), "image");
+    if (!image.isString() || (own.isString() && own.str() == image.str())) continue;
+    ++pictured;
+    if (l.rest == loc(l.kind))
+      faults.push_back(l.where + " shows the picture " + image.str() + " under its kind's line \"" + l.rest + "\"");
+  }
+  EXPECT_GT(pictured, 0) << "no level shows an item in a picture of its own";
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 // ---- The bonus
 
-/// The first level's hints, in the order they show, each with what it points at.
+/// The first level's hints, in the order they show, each with where its light shines.
 struct Hint {
   std::string uid, text;
   double x = 0, y = 0;
@@ -191,6 +284,12 @@ std::vector<Hint> hintsOf(const Level& level) {
       h.x = at[0].floatValue();
       h.y = at[1].floatValue();
     }
+    // The light shines there, moved by the hint's shift.
+    const std::vector<Value> shift = items(get(entry, "hShift"));
+    if (shift.size() == 2) {
+      h.x += shift[0].floatValue();
+      h.y += shift[1].floatValue();
+    }
     h.shownBy = wires[h.uid + ".show"];
     out.push_back(h);
   }
@@ -204,12 +303,13 @@ Value firstOf(const Level& level, const std::string& kind) {
   return {};
 }
 
-/// Whether a hint points at an item: its target stands on the item's picture, above its feet.
+/// Whether a hint shows an item: its light shines about the item's feet, within a picture's reach
+/// (PlacesTest reads the pictures themselves).
 bool pointsAt(const Hint& h, const Value& entry) {
   const std::vector<Value> pos = items(get(entry, "fPos"));
   if (pos.size() != 2) return false;
   const double dx = h.x - pos[0].floatValue(), dy = pos[1].floatValue() - h.y;
-  return std::fabs(dx) < 2 && dy >= 0 && dy <= 90;
+  return std::fabs(dx) < 25 && dy >= -40 && dy <= 120;
 }
 
 // The golden sheep show themselves only while the goddess of love's blessing lasts: before it,
@@ -235,6 +335,11 @@ TEST(TheBonus, WhatAPlayerReadsBeforeTheBlessingLeadsToTheGoldenSheep) {
     atAltar |= pointsAt(h, altar) && says(words, "golden sheep") && (says(words, "goddess of love") || says(words, "her altar"));
   }
   EXPECT_TRUE(atPanel) << first.name << ": no hint at the bonus panel tells that the golden wool comes from golden sheep";
+  // The level ends with its last main task, the wool or no: the bonus panel's hint says so.
+  bool inTime = false;
+  for (const Hint& h : hintsOf(first))
+    inTime |= h.x < 100 && h.y < 150 && says(loc(h.text), "golden wool") && says(loc(h.text), "before the last task");
+  EXPECT_TRUE(inTime) << first.name << ": no hint at the bonus panel tells that the wool must be in before the last task";
   EXPECT_TRUE(atAltar) << first.name << ": no hint at the altar of love tells that her blessing shows the golden sheep";
 
   // The book opens before the first level on the page its first binding names.
@@ -250,6 +355,25 @@ TEST(TheBonus, WhatAPlayerReadsBeforeTheBlessingLeadsToTheGoldenSheep) {
       if (key.rfind("story", 0) == 0) told += loc(key) + " ";
     }
   EXPECT_TRUE(says(told, "golden sheep") && says(told, "goddess of love")) << "the first page: " << told;
+}
+
+// ---- Screens
+
+// The main menu and the pause menu ask the same exit question: the main menu's "yes" closes the
+// game, the pause menu's returns from the level to the map. The one sentence must hold for both,
+// so it tells neither place's outcome.
+TEST(Screens, TheExitQuestionHoldsWhereverItIsAsked) {
+  const std::string question = loc("exitConfirmation");
+  ASSERT_FALSE(question.empty());
+  struct Place {
+    const char* where;
+    std::vector<const char*> outcome;  // words that hold there only
+  };
+  const Place places[] = {{"the main menu", {"close", "closes", "quit", "the game"}},
+                          {"the pause menu", {"level", "map", "level picker", "returns"}}};
+  for (const Place& p : places)
+    for (const char* word : p.outcome)
+      EXPECT_FALSE(says(question, word)) << "\"" << question << "\" tells what only " << p.where << " does: " << word;
 }
 
 // ---- Results

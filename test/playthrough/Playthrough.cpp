@@ -10,6 +10,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
 #include "game/Package.h"
+#include "game/mapItems/Hint.h"
 #include "runtime/Array.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
@@ -251,7 +252,31 @@ bool Playthrough::click(const std::string& uid) {
   return true;
 }
 
+void Playthrough::moveTo(rt::Point at) {
+  // The stage's 1024 x 768 is letterboxed into the window the pointer moves over.
+  const rt::Point p = shell_->sprite()->localToGlobal(at);
+  program_->backend->injectPointerMove(p.x, p.y);
+  pointer_ = p;
+  step(2);
+}
+
+void Playthrough::press() {
+  program_->backend->injectPointerDown(pointer_.x, pointer_.y);
+  step(1);
+  program_->backend->injectPointerUp(pointer_.x, pointer_.y);
+  step(1);
+}
+
 bool Playthrough::hintShown() { return toBool(value("hintBlockScreen.visible")); }
+
+mapItems::Hint* Playthrough::showingHint() {
+  mapItems::Hint* found = nullptr;
+  rt::forEachItem(value("level.items"), [&found](const Value& item) {
+    auto* h = item.as<mapItems::Hint>();
+    if (h && h->alpha() > 0) found = h;
+  });
+  return found;
+}
 
 bool Playthrough::readHint() {
   if (!hintShown()) return false;

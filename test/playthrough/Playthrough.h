@@ -19,6 +19,10 @@
 #include "support/Headless.h"
 #include "support/TraceCapture.h"
 
+namespace orv::game::mapItems {
+class Hint;
+}
+
 namespace orv::game::playthrough {
 
 struct PlaythroughOptions {
@@ -68,8 +72,15 @@ class Playthrough {
   bool hover(const std::string& uid);
   /// `hover`, then a press and a release of the button there.
   bool click(const std::string& uid);
+  /// Moves the pointer to `at` on the 1024 x 768 stage (the window's letterboxed picture) and lets
+  /// the game see it there.
+  void moveTo(rt::Point at);
+  /// A press and a release of the button where the pointer is.
+  void press();
   /// Whether a tutorial hint is up: its overlay darkens the stage and takes every click.
   [[nodiscard]] static bool hintShown();
+  /// The level's hint that is showing (drawn at some strength), or null.
+  [[nodiscard]] static mapItems::Hint* showingHint();
   /// Clicks a hint away as a player does once it is read: a press and a release on its overlay,
   /// away from the hole over what the hint shows. Answers whether the overlay went.
   bool readHint();

@@ -26,16 +26,6 @@ namespace {
 using rt::Point;
 using rt::Value;
 
-/// The level's hint that is showing (drawn at some strength), or null.
-mapItems::Hint* showing() {
-  mapItems::Hint* found = nullptr;
-  rt::forEachItem(Playthrough::value("level.items"), [&found](const Value& item) {
-    auto* h = item.as<mapItems::Hint>();
-    if (h && h->alpha() > 0) found = h;
-  });
-  return found;
-}
-
 double timeLeft() { return rt::numericValue(Playthrough::value("level.level.time")); }
 
 uint32_t overlayAlpha(const mapItems::HintBlockScreen& screen, Point at) {
@@ -54,7 +44,7 @@ TEST(Tutorial, TheFirstLevelsHintsHoldTheGameShowTheirPlaceAndGoOnAClick) {
     SCOPED_TRACE("hint " + std::to_string(read + 1));
     // Settled: drifted in and faded in.
     game.seconds(0.6);
-    mapItems::Hint* hint = showing();
+    mapItems::Hint* hint = Playthrough::showingHint();
     ASSERT_NE(hint, nullptr) << "the overlay shows without a hint over it";
     const std::string key = toString(hint->lookup(ORV_SYM("uid")));
     const Value entry = Playthrough::value("level.level." + key);
@@ -95,8 +85,12 @@ TEST(Tutorial, TheFirstLevelsHintsHoldTheGameShowTheirPlaceAndGoOnAClick) {
     if (side == "right") expected.x += m;
     EXPECT_EQ(hint->pos(), expected) << side;
     EXPECT_FALSE(hint->lookup(ORV_SYM("arrow.alignment")).isNull()) << "the arrow has no place for " << side;
-    EXPECT_EQ(overlayAlpha(*screen, target), 0u) << "the hole is not over " << target.x << "," << target.y;
-    const Point far{target.x < 512 ? 1000.0 : 20.0, target.y < 384 ? 740.0 : 30.0};
+    Point light = target;
+    const Value given = Dynamo::get(described, ORV_SYM("hShift"));
+    const std::vector<Value> shift = given.isNull() ? std::vector<Value>{} : rt::itemsOf(given);
+    if (shift.size() == 2) light = light + Point{shift[0].floatValue(), shift[1].floatValue()};
+    EXPECT_EQ(overlayAlpha(*screen, light), 0u) << "the hole is not over " << light.x << "," << light.y;
+    const Point far{light.x < 512 ? 1000.0 : 20.0, light.y < 384 ? 740.0 : 30.0};
     EXPECT_EQ(overlayAlpha(*screen, far), 128u);
 
     // A click anywhere takes it away and lets the game run on.
@@ -112,7 +106,7 @@ TEST(Tutorial, TheFirstLevelsHintsHoldTheGameShowTheirPlaceAndGoOnAClick) {
   }
   // The road, the producers, the goal and its task panel, the bonus panel, the bonus's altar and farm.
   EXPECT_GE(read, 6);
-  EXPECT_EQ(showing(), nullptr);
+  EXPECT_EQ(Playthrough::showingHint(), nullptr);
   const double running = timeLeft();
   game.seconds(1);
   EXPECT_LT(timeLeft(), running);

@@ -46,48 +46,26 @@ std::string text(const Value& v) { return v.isString() ? v.str() : ""; }
 /// The solid pixels of every frame of a sequence, relative to the point its pivot puts at the
 /// item's position.
 Box sequenceBox(const std::string& name, const Value& pivot) {
-  // Each frame's box and solid pixels, once per sequence.
-  struct Cut {
-    double width, height;
-    Box solid;
-  };
-  static std::map<std::string, std::vector<Cut>> cache;
-  auto known = cache.find(name);
-  if (known == cache.end()) {
-    std::vector<Cut> cuts;
-    for (const Picture& p : sequencePictures(name)) {
-      const Sheets::Image sheet = Sheets::render(p);
-      auto solidIn = [&](int cell) {
-        const Sheets::Image::Area b = sheet.bounds(
-            {(cell % p.columns) * p.frameWidth, (cell / p.columns) * p.frameHeight, p.frameWidth, p.frameHeight}, kSolid);
-        if (b.width == 0) return Box{};
-        return Box{double(b.x), double(b.y), double(b.x + b.width), double(b.y + b.height)};
-      };
-      if (!p.atlas.empty()) {
-        for (const AtlasFrame& f : p.atlas)
-          cuts.push_back({f.boxWidth > 0 ? f.boxWidth : p.frameWidth, f.boxHeight > 0 ? f.boxHeight : p.frameHeight,
-                          solidIn(f.cell).moved(f.left, f.top)});
-      } else {
-        for (int k = 0; k < p.frames(); ++k)
-          cuts.push_back({static_cast<double>(p.frameWidth), static_cast<double>(p.frameHeight), solidIn(k)});
-      }
-    }
-    known = cache.emplace(name, std::move(cuts)).first;
-  }
   Box out;
-  for (const auto& c : known->second) {
+  for (const FrameBox& c : frameBoxes(name)) {
     const rt::Point at = display::Spatial::align(pivot, platform::Rectangle{0, 0, c.width, c.height});
     out = out.joined(c.solid.moved(-at.x, -at.y));
   }
   return out;
 }
 
-}  // namespace
+/// One picture an item shows, placed by its pivot, and whether it shows when the level starts.
+struct Shown {
+  std::string name;
+  Value pivot;
+  bool first = false;
+};
 
-Box footprint(const std::string& kind, const std::string& image, const std::string& orientation) {
-  static std::map<std::string, Box> cache;
-  const std::string key = kind + "|" + image + "|" + orientation;
-  if (auto known = cache.find(key); known != cache.end()) return known->second;
+/// The pictures an item of `kind` shows over its life, as the map items build them, marked by
+/// whether they show in the first `state`; `extra` gets what stands beside them (a merchant's
+/// plate), which shows only while he trades.
+std::vector<Shown> picturesOf(const std::string& kind, const std::string& state, const std::string& image,
+                              const std::string& orientation, Box& extra) {
   static const Value kinds = game::mapItems::GRules::get();
   const Value record = field(kinds, kind.c_str());
   const std::string cls = text(field(record, "instantiate"));
@@ -116,41 +94,45 @@ Box footprint(const std::string& kind, const std::string& image, const std::stri
     for (size_t i = 0; i < n; ++i) names.push_back(P + std::to_string(i));
     return names;
   };
-  std::vector<std::pair<std::string, Value>> shown;
-  auto show = [&](const std::vector<std::string>& names, const Value& p) {
-    for (const std::string& n : names) shown.emplace_back(n, p);
+  std::vector<Shown> shown;
+  auto show = [&](const std::vector<std::string>& names, const Value& p, bool first) {
+    for (const std::string& n : names) shown.push_back({n, p, first});
   };
-  Box extra;
+  // A building works and an altar stands once repaired; the level may place them so.
+  const bool standing = state == "working" || state == "idle";
   if (cls == "Camp") {
-    show({"animations/buildings/camp"}, pivot(clip));
+    show({"animations/buildings/camp"}, pivot(clip), true);
   } else if (cls == "Building") {
-    show({P + "Broken", P, P + "Boost", P + "Field"}, pivot(clip));
+    show({P + "Broken"}, pivot(clip), !standing);
+    show({P}, pivot(clip), standing);
+    show({P + "Boost", P + "Field"}, pivot(clip), false);
   } else if (cls == "Altar") {
-    show({P + "Broken"}, pivot(clip));
-    show(numbered(false), pivot(decor));
-    show({P + "std", P + "boost"}, pivot(decor));
+    show({P + "Broken"}, pivot(clip), !standing);
+    show(numbered(false), pivot(decor), standing);
+    show({P + "std"}, pivot(decor), standing);
+    show({P + "boost"}, pivot(decor), false);
   } else if (cls == "BigItem") {
-    std::vector<std::string> stages;
     const Value given = field(record, "stages");
     const size_t n = given.isNull() ? 0 : rt::itemsOf(given).size();
-    for (size_t i = 0; i < n; ++i) stages.push_back(P + "Broken" + std::to_string(i));
-    stages.push_back(P);
-    show(stages, pivot(clip));
+    for (size_t i = 0; i < n; ++i) show({P + "Broken" + std::to_string(i)}, pivot(clip), i == 0);
+    show({P}, pivot(clip), n == 0);
   } else if (cls == "Blockage") {
-    show({P}, pivot(clip));
+    show({P}, pivot(clip), true);
   } else if (cls == "Bonfire") {
-    show({P}, clip);
-    show({"fx/fire0"}, decor);
+    show({P}, clip, true);
+    show({"fx/fire0"}, decor, true);
   } else if (cls == "Bridge") {
-    show({P + orientation + "Broken", P + orientation}, clip);
+    show({P + orientation + "Broken"}, clip, true);
+    show({P + orientation}, clip, false);
   } else if (cls == "Guard" || cls == "RCBlockage") {
-    show(numbered(false), pivot(Alignment::B(Horizontal::HCenter(), Vertical::R(Value(0.7)))));
+    show(numbered(false), pivot(Alignment::B(Horizontal::HCenter(), Vertical::R(Value(0.7)))), true);
   } else if (cls == "GoldenSheep") {
-    show(numbered(true), pivot(decor));
-    show({P + "appear", P + "disappear"}, pivot(decor));
+    // Hidden until a blessing shows it.
+    show(numbered(true), pivot(decor), false);
+    show({P + "appear", P + "disappear"}, pivot(decor), false);
   } else if (cls == "Merchant") {
-    show(numbered(true), pivot(decor));
-    show({P + "trade"}, pivot(decor));
+    show(numbered(true), pivot(decor), true);
+    show({P + "trade"}, pivot(decor), false);
     const Value table = field(record, "table");
     if (table.isNull() || table.boolValue()) {
       const Value d = field(record, "tableDistance");
@@ -159,15 +141,59 @@ Box footprint(const std::string& kind, const std::string& image, const std::stri
     }
   } else if (cls == "Scenery") {
     if (Dynamo::hasField(record, rt::Sym("count"))) {
-      show(numbered(true), pivot(decor));
+      show(numbered(true), pivot(decor), true);
     } else if (Dynamo::hasField(record, rt::Sym("dice"))) {
-      show(numbered(false), pivot(decor));
+      show(numbered(false), pivot(decor), true);
     } else {
-      show({P}, pivot(clip));
+      show({P}, pivot(clip), true);
     }
   }
-  Box out = extra;
-  for (const auto& [name, p] : shown) out = out.joined(sequenceBox(name, p));
+  return shown;
+}
+
+}  // namespace
+
+const std::vector<FrameBox>& frameBoxes(const std::string& sequence) {
+  static std::map<std::string, std::vector<FrameBox>> cache;
+  auto known = cache.find(sequence);
+  if (known != cache.end()) return known->second;
+  std::vector<FrameBox> cuts;
+  for (const Picture& p : sequencePictures(sequence)) {
+    const Sheets::Image sheet = Sheets::render(p);
+    auto solidIn = [&](int cell) {
+      const Sheets::Image::Area b = sheet.bounds(
+          {(cell % p.columns) * p.frameWidth, (cell / p.columns) * p.frameHeight, p.frameWidth, p.frameHeight}, kSolid);
+      if (b.width == 0) return Box{};
+      return Box{double(b.x), double(b.y), double(b.x + b.width), double(b.y + b.height)};
+    };
+    if (!p.atlas.empty()) {
+      for (const AtlasFrame& f : p.atlas)
+        cuts.push_back({f.boxWidth > 0 ? f.boxWidth : p.frameWidth, f.boxHeight > 0 ? f.boxHeight : p.frameHeight,
+                        solidIn(f.cell).moved(f.left, f.top)});
+    } else {
+      for (int k = 0; k < p.frames(); ++k)
+        cuts.push_back({static_cast<double>(p.frameWidth), static_cast<double>(p.frameHeight), solidIn(k)});
+    }
+  }
+  return cache.emplace(sequence, std::move(cuts)).first->second;
+}
+
+Box footprint(const std::string& kind, const std::string& image, const std::string& orientation) {
+  static std::map<std::string, Box> cache;
+  const std::string key = kind + "|" + image + "|" + orientation;
+  if (auto known = cache.find(key); known != cache.end()) return known->second;
+  Box out;
+  for (const Shown& s : picturesOf(kind, "", image, orientation, out)) out = out.joined(sequenceBox(s.name, s.pivot));
+  return cache.emplace(key, out).first->second;
+}
+
+Box firstLook(const std::string& kind, const std::string& state, const std::string& image, const std::string& orientation) {
+  static std::map<std::string, Box> cache;
+  const std::string key = kind + "|" + state + "|" + image + "|" + orientation;
+  if (auto known = cache.find(key); known != cache.end()) return known->second;
+  Box beside, out;
+  for (const Shown& s : picturesOf(kind, state, image, orientation, beside))
+    if (s.first) out = out.joined(sequenceBox(s.name, s.pivot));
   return cache.emplace(key, out).first->second;
 }
 

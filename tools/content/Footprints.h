@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orv::tools::content {
 
@@ -23,5 +24,20 @@ struct Box {
 /// hint, a beacon, a scene, which draws at places of its own) covers nothing.
 [[nodiscard]] Box footprint(const std::string& kind, const std::string& image = "",
                             const std::string& orientation = "");
+
+/// The box that the solid pixels of what a map item shows when its level starts cover, relative to
+/// the item's position: its pictures in the first `state` its entry gives (empty: its class's
+/// first, a ruin), without the parts it shows only later or only at work (a standing figure, a
+/// boost, a field, a merchant's plate). Empty for an item hidden at the start (a golden sheep).
+[[nodiscard]] Box firstLook(const std::string& kind, const std::string& state = "", const std::string& image = "",
+                            const std::string& orientation = "");
+
+/// The box of the solid pixels of each frame of a stored sequence, relative to the frame's top-left
+/// corner, in the frames' order, with the frame's own size.
+struct FrameBox {
+  double width = 0, height = 0;
+  Box solid;
+};
+[[nodiscard]] const std::vector<FrameBox>& frameBoxes(const std::string& sequence);
 
 }  // namespace orv::tools::content

@@ -115,6 +115,9 @@ std::vector<LevelPlan> levelPlans() {
       p.playsBonus = row.showcase;
       p.slack = kSlack[e];
       p.mirror = (e + i) % 2 == 1;
+      // The first level's single blessing shows all the wool its bonus asks for: a new player who
+      // prays once and gathers what shows is not left one wool short.
+      if (e == 0 && i == 0) p.sheep = 5;
       out.push_back(std::move(p));
     }
   }

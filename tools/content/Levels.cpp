@@ -58,15 +58,18 @@ constexpr double kRoadClearance = 24;
 constexpr Box kSmallPicture{-20, -40, 20, 4};
 /// The hero who may pray, kiss and gather the golden wool.
 constexpr const char* kSeer = "Zevuz";
-/// The bonus: the wool the bonus panel asks for, and the golden sheep that carry it. The altar of
-/// the goddess of love shows half the sheep, rounded up, at each blessing.
+/// The bonus: the wool the bonus panel asks for. The altar of the goddess of love shows half the
+/// level's golden sheep, rounded up, at each blessing.
 constexpr int kWool = 3;
-constexpr int kSheep = 3;
-constexpr int kShownPerBlessing = (kSheep + 1) / 2;
 /// The bonus farm stands working at this level, so one boost pays for two blessings.
 constexpr int kFarmLevel = 2;
 
 using Resources = std::map<std::string, int>;
+
+int shownPerBlessing(const LevelPlan& plan) { return (plan.sheep + 1) / 2; }
+
+/// The blessings that show enough golden sheep for the wool.
+int blessingsFor(const LevelPlan& plan) { return (kWool + shownPerBlessing(plan) - 1) / shownPerBlessing(plan); }
 
 Value field(const Value& v, const char* key) { return Dynamo::get(v, Sym(key)); }
 
@@ -278,6 +281,17 @@ Box footprintOf(const std::string& kind, const std::vector<Key>& keys) {
     if (k.key == "orientation") orientation = k.text;
   }
   return footprint(kind, image, orientation);
+}
+
+/// The box what an item shows when its level starts covers around its position.
+Box firstLookOf(const std::string& kind, const std::vector<Key>& keys) {
+  std::string state, image, orientation;
+  for (const Key& k : keys) {
+    if (k.key == "state") state = k.text;
+    if (k.key == "image") image = k.text;
+    if (k.key == "orientation") orientation = k.text;
+  }
+  return firstLook(kind, state, image, orientation);
 }
 
 struct Click {
@@ -778,9 +792,9 @@ Supply supplyFor(const LevelPlan& plan) {
   };
   for (const std::string& k : plan.gates) account(jobsOf(k));
   for (const std::string& k : plan.goals) account(jobsOf(k));
-  // Two blessings of the goddess, each taking its food and gold.
+  // The blessings of the goddess, each taking its food and gold.
   const Job blessing = boostOf("altarAphrodite", 1);
-  for (int i = 0; i < (kWool + kShownPerBlessing - 1) / kShownPerBlessing; ++i)
+  for (int i = 0; i < blessingsFor(plan); ++i)
     for (const auto& [r, n] : blessing.demands) balance[r] -= n;
   // What the obstacles ask beyond what the obstacles before them leave must come from producers:
   // the goals behind them yield too late.
@@ -1071,7 +1085,7 @@ Plan solve(const LevelPlan& plan, const Built& b, bool withWool) {
     // The blessing shows sheep from the moment its job starts: each is clicked once the blessing
     // is surely under way and the one before is gathered, and must be gathered before it ends.
     double ready = done;
-    for (int k = 0; k < kShownPerBlessing && woolLeft > 0; ++k, --woolLeft) {
+    for (int k = 0; k < shownPerBlessing(plan) && woolLeft > 0; ++k, --woolLeft) {
       const double sheepAt = std::ceil((ready + kClickMargin) * 10) / 10;
       const double sheepStart = std::max(sheepAt, heroFree[kSeer]);
       const double sheepDone = sheepStart + sheepWalk + kJobOverhead + gather.duration;
@@ -1144,6 +1158,8 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     if (classOf(kind) == "Bridge") keys.push_back({"orientation", "Left"});
     const std::string image = imageFor(kind, plan.episode);
     if (!image.empty()) keys.push_back({"image", image});
+    // A picture of its own that the kind's line does not fit has a line of its own.
+    if (!image.empty() && !Texts::imageHint(image).empty()) keys.push_back({"hint", Texts::imageHint(image)});
     return keys;
   };
   for (size_t g = 0; g < plan.gates.size(); ++g) {
@@ -1195,15 +1211,18 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   const int beforeGates = std::max(0, free - 1);
   Placed* altar = place("altarAphrodite", Role::BonusAltar, 0, beforeGates);
   altar->keys.push_back({"state", "idle"});
-  const int blessings = (kWool + kShownPerBlessing - 1) / kShownPerBlessing;
-  for (int i = 0; i < blessings; ++i) altar->jobs.push_back(boostOf("altarAphrodite", 1));
+  for (int i = 0; i < blessingsFor(plan); ++i) altar->jobs.push_back(boostOf("altarAphrodite", 1));
+  // Where one blessing shows all the wool, the seer fetches every sheep while it lasts: they stand
+  // nearest the camp, before the farm.
+  const bool sheepFirst = shownPerBlessing(plan) >= kWool;
+  for (int i = 0; sheepFirst && i < plan.sheep; ++i) place("goldenSheep", Role::Sheep, 0, beforeGates);
   Placed* farm = place("grainFarm", Role::BonusFarm, 0, beforeGates);
   farm->keys.push_back({"state", "working"});
   farm->keys.push_back(Key::numeric("upgradeLevel", kFarmLevel));
   // No upgrade arrow over the farm: a click on it is always its boost.
   farm->keys.push_back(Key::numeric("maxUpgradeLevel", kFarmLevel));
   for (int i = 0; i < supply.farmBoosts; ++i) farm->jobs.push_back(boostOf("grainFarm", kFarmLevel));
-  for (int i = 0; i < kSheep; ++i) place("goldenSheep", Role::Sheep, 0, beforeGates);
+  for (int i = 0; !sheepFirst && i < plan.sheep; ++i) place("goldenSheep", Role::Sheep, 0, beforeGates);
   for (size_t i = 0; i < supply.producers.size(); ++i) {
     const std::string& kind = supply.producers[i];
     const int before = supply.before[i];
@@ -1241,13 +1260,45 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
 /// `kBubbleTallest` px. Nothing of it may leave the stage.
 constexpr double kHintMargin = 60, kBubbleWidth = 260, kBubbleTallest = 170, kStageEdge = 8;
 constexpr double kStageWidth = 1024, kStageHeight = 768;
-/// Where the panels the first level's hints show stand on the stage: the first task panel's icon
-/// at the right edge and the bonus panel's icon at the left edge, both 80 px down.
-constexpr Point kTaskPanel{990, 80};
-constexpr Point kBonusPanel{35, 80};
+/// What a panel the first level's hints show covers of the stage at rest, as the game places it:
+/// its picture centred 80 px down and held `heldX` px from its left end at `atX` (the rest of a
+/// task panel slides out only while it is hovered).
+Box panelBox(const std::string& picture, double atX, double heldX) {
+  Box out;
+  for (const FrameBox& f : frameBoxes(picture)) out = out.joined(f.solid.moved(atX - heldX, 80 - f.height / 2));
+  return {std::max(out.left, 0.0), out.top, std::min(out.right, kStageWidth), out.bottom};
+}
+/// The bonus panel at the stage's left edge, and the first task panel at its right edge.
+Box bonusPanel() { return panelBox("interface/bonusTaskPanel", 0, 20); }
+Box taskPanel() { return panelBox("interface/taskPanel", kStageWidth, 80); }
 /// The first hint comes this long after the start, each next one this long after the one before
 /// is clicked away; the blessing's hint this long after the blessing begins, once the sheep stand.
 constexpr double kFirstHintDelay = 0.6, kNextHintDelay = 0.3, kBlessingHintDelay = 1;
+
+/// The arrow a bubble on each side points with.
+const char* arrowOf(const std::string& side) {
+  if (side == "top") return "interface/arrowDown";
+  if (side == "bottom") return "interface/arrowUp";
+  if (side == "left") return "interface/arrowRight";
+  return "interface/arrowLeft";
+}
+
+/// How far from the point a hint shows its arrow's tip stands, towards the bubble, at the farthest
+/// the arrow bobs: the bubble stands `kHintMargin` px off the point, and the arrow's other end
+/// lies 25 px inside the bubble.
+double arrowTipOffset(const std::string& side) {
+  constexpr double kInside = 25;
+  double out = 0;
+  for (const FrameBox& f : frameBoxes(arrowOf(side))) {
+    if (f.solid.empty()) continue;
+    const double reach = side == "top"      ? f.solid.bottom - kInside
+                         : side == "bottom" ? f.height - kInside - f.solid.top
+                         : side == "left"   ? f.solid.right - kInside
+                                            : f.width - kInside - f.solid.left;
+    out = std::max(out, kHintMargin - reach);
+  }
+  return out;
+}
 
 /// The side of `at` a bubble fits on: under it, else above it, else beside it.
 std::string hintSide(Point at) {
@@ -1257,12 +1308,50 @@ std::string hintSide(Point at) {
   return "top";
 }
 
-/// A tutorial hint: the text under `text` shown beside `at`, with a hole of `size` over it.
-Placed hintAt(const std::string& uid, const std::string& text, Point at, const std::string& side, const std::string& size) {
+/// Where a hint shows an item whose first look covers `box` on the map: the point its bubble
+/// stands off, the side it stands on, and how far the light's centre lies from that point. The
+/// arrow's tip reaches a quarter of the way into the picture from the bubble's side, the light
+/// shines on the picture's middle.
+struct Aim {
+  Point target;
+  std::string side;
+  Point shift;
+};
+
+Aim aimAt(const Box& box) {
+  const Point middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  auto aim = [&](const std::string& side) {
+    const double d = arrowTipOffset(side);
+    Aim out{middle, side, {0, 0}};
+    // The tip stands `d` px from the point towards the bubble.
+    if (side == "top") {
+      out.target = {middle.x, box.top + (box.bottom - box.top) / 4 + d};
+    } else if (side == "bottom") {
+      out.target = {middle.x, box.bottom - (box.bottom - box.top) / 4 - d};
+    } else {
+      // A bubble beside the point stands centred on it: as far from the stage's top and bottom as
+      // the picture allows.
+      const double reach = kStageEdge + kBubbleTallest / 2;
+      const double y = std::clamp(std::clamp(middle.y, reach, kStageHeight - reach), box.top + 2, box.bottom - 2);
+      out.target = {side == "left" ? box.left + (box.right - box.left) / 4 + d : box.right - (box.right - box.left) / 4 - d, y};
+    }
+    out.target = {std::round(out.target.x), std::round(out.target.y)};
+    out.shift = {std::round(middle.x - out.target.x), std::round(middle.y - out.target.y)};
+    return out;
+  };
+  // The side the bubble fits on from where it would stand.
+  return aim(hintSide(aim(hintSide(middle)).target));
+}
+
+/// A tutorial hint: the text under `text` shown beside `at`, with a hole of `size` over it, moved
+/// by `shift` from `at`.
+Placed hintAt(const std::string& uid, const std::string& text, Point at, const std::string& side, const std::string& size,
+              Point shift = {0, 0}) {
   Placed h{"hint", at, -1, false, uid, Role::Decor, {}, {}};
   h.keys.push_back({"text", text});
   h.keys.push_back({"align", side});
   h.keys.push_back(Key::pair("target", at.x, at.y));
+  if (shift.x != 0 || shift.y != 0) h.keys.push_back(Key::pair("hShift", shift.x, shift.y));
   h.keys.push_back({"size", size});
   return h;
 }
@@ -1279,18 +1368,26 @@ void teach(Built& b, bool first, std::set<std::string>& taught) {
   auto uid = [&] { return "hint" + std::to_string(hints.size() + 1); };
   std::string blessingAltar;
   for (const Role role : kOrder) {
-    if (first && role == Role::BonusAltar) hints.push_back(hintAt(uid(), "teachBonus", kBonusPanel, "right", "small"));
+    if (first && role == Role::BonusAltar) {
+      const Aim panel = aimAt(bonusPanel());
+      hints.push_back(hintAt(uid(), "teachBonus", panel.target, panel.side, "small", panel.shift));
+    }
     for (const Placed& it : b.items) {
       if (it.role != role) continue;
       if (role == Role::BonusAltar) blessingAltar = it.uid;
       if (!Texts::teaches(it.kind) || taught.count(it.kind)) continue;
       taught.insert(it.kind);
-      // The picture's middle stands above the item's feet.
-      const Point at{it.pos.x, it.pos.y - (bigPicture(it.kind) ? 60 : 25)};
+      // On what the item shows as the level starts, by its picture rather than its feet.
+      const Box look = firstLookOf(it.kind, it.keys);
+      if (look.empty()) throw rt::Error(b.name + ": " + it.uid + " shows nothing for a hint to point at");
+      const Aim aim = aimAt(look.moved(it.pos.x, it.pos.y));
       const Value mark = field(kindRecord(it.kind), "groundMark");
-      hints.push_back(hintAt(uid(), Texts::teachingKey(it.kind), at, hintSide(at), mark.isString() ? mark.str() : "small"));
+      hints.push_back(hintAt(uid(), Texts::teachingKey(it.kind), aim.target, aim.side, mark.isString() ? mark.str() : "small", aim.shift));
     }
-    if (first && role == Role::Goal) hints.push_back(hintAt(uid(), "teachTask", kTaskPanel, "left", "small"));
+    if (first && role == Role::Goal) {
+      const Aim panel = aimAt(taskPanel());
+      hints.push_back(hintAt(uid(), "teachTask", panel.target, panel.side, "small", panel.shift));
+    }
   }
   for (size_t i = 0; i < hints.size(); ++i) {
     const double delay = i == 0 ? kFirstHintDelay : kNextHintDelay;
@@ -1301,7 +1398,9 @@ void teach(Built& b, bool first, std::set<std::string>& taught) {
   }
   if (!taught.count("goldenSheep") && !blessingAltar.empty()) {
     taught.insert("goldenSheep");
-    Placed sheep = hintAt(uid(), "teachSheep", kBonusPanel, "right", "small");
+    // The sheep stand shown wherever the blessing chose them: the hint shows the wool they bring.
+    const Aim panel = aimAt(bonusPanel());
+    Placed sheep = hintAt(uid(), "teachSheep", panel.target, panel.side, "small", panel.shift);
     sheep.keys.push_back(Key::numeric("delay", kBlessingHintDelay));
     b.wirings.emplace_back(sheep.uid + ".show", blessingAltar + ".boostStarted");
     hints.push_back(sheep);

@@ -10,9 +10,9 @@ namespace orv::tools::content {
 
 /// What a level is made of before it is laid out: its goals (its main tasks), the obstacles on the
 /// road from the camp to them, in order, and the kinds placed only to be seen. Every level also
-/// has its bonus: three golden sheep, shown by a standing altar of the goddess of love, and a
-/// working farm whose boost pays for her blessing. The layout, the producers that pay for the
-/// work and the winning clicks are derived from it.
+/// has its bonus: golden sheep (`sheep` of them), shown by a standing altar of the goddess of love,
+/// and a working farm whose boost pays for her blessing. The layout, the producers that pay for
+/// the work and the winning clicks are derived from it.
 struct LevelPlan {
   std::string name;
   int episode = 1;
@@ -32,6 +32,8 @@ struct LevelPlan {
   bool mirror = false;
   /// Its solution gathers the golden wool before the last main task; the others leave it.
   bool playsBonus = false;
+  /// Its golden sheep: each blessing of the goddess of love shows half of them, rounded up.
+  int sheep = 3;
 };
 
 /// The levels of the level table, in its order, before extras for the kinds no plan uses are

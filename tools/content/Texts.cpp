@@ -80,9 +80,9 @@ const Naming kNamings[] = {
     {"mana", "a mana crystal", "A mana crystal: pray at it for mana"},
     {"hole", "a hole in the road", "A hole in the road: fill it in"},
     {"holeWood", "broken planks", "Broken planks in the road: lay new ones"},
-    {"holeStone", "broken paving", "Broken paving in the road: mend it with stone"},
+    {"holeStone", "broken paving", "Broken paving in the road: mend it"},
     {"pile", "a pile of logs", "A pile of logs: clear it away for wood"},
-    {"bigStone", "a boulder", "A boulder: break it up for building stone"},
+    {"bigStone", "a boulder", "A boulder: break it up for building materials"},
     {"goldmine", "a gold mine", "A gold mine: dig for gold and marble"},
     {"oremine", "an ore mine", "An ore mine: dig for orichalcum"},
     {"magicCrystal", "a glowing crystal", "A glowing crystal: cut it for orichalcum"},
@@ -96,7 +96,7 @@ const Naming kNamings[] = {
     {"orichalcumVein", "a seam of orichalcum", "A seam of orichalcum: dig it out"},
     {"goldVein", "a seam of gold", "A seam of gold: dig it out"},
     {"guard", "a guard", "A guard blocks the road: send a hero to him"},
-    {"persianWarrior", "a Persian spearman", "A Persian spearman blocks the road: win him over with gold"},
+    {"persianWarrior", "a Persian swordsman", "A Persian swordsman blocks the road: win him over with gold"},
     {"elephant", "an elephant", "An elephant blocks the road: calm it with food"},
     {"centaur", "a centaur", "A centaur blocks the road: charm him with orichalcum"},
     {"hydra", "a hydra", "A hydra blocks the road: strike it with lightning"},
@@ -145,6 +145,13 @@ const Naming kNamings[] = {
     {"entrance", "the sealed gate", "The sealed gate: open it stage by stage"},
     {"goldenSheep", "a sheep of golden wool", "A sheep of golden wool: catch it for the bonus"},
     {"beacon", "a beacon", "Call the heroes here"},
+};
+
+/// The pictures a level shows a kind in that its own line does not fit, with their own lines.
+const std::pair<const char*, const char*> kImageLines[] = {
+    {"cedar", "A tall cedar: fell it for wood"},
+    {"pineSnow", "A snowy pine: fell it for wood"},
+    {"pineAsh", "A dead tree: fell it for wood"},
 };
 
 const Naming* namingOf(const std::string& kind) {
@@ -204,8 +211,9 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"ok", "OK"},
     {"cancel", "Cancel"},
     {"apply", "Apply"},
-    // The main menu asks it before the game closes and the pause menu before the level ends.
-    {"exitConfirmation", "Leave? A level returns to the map; the main menu closes the game."},
+    // The main menu asks it before the game closes and the pause menu before the level ends: one
+    // question that holds for both.
+    {"exitConfirmation", "Do you want to leave now?"},
     {"restartConfirmation", "Start this level again from the beginning?"},
     {"deleteConfirmation", "Delete player"},
     {"areYouSure", "Are you sure?"},
@@ -267,7 +275,7 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
 /// once the goddess's blessing shows them.
 const std::pair<const char*, const char*> kTutorial[] = {
     {"teachTask", "Your task: click this panel to read it. It counts what is done."},
-    {"teachBonus", "Golden wool wins a third star. It grows on the golden sheep: look for them!"},
+    {"teachBonus", "Golden sheep give golden wool for a third star. Gather it before the last task ends the level."},
     {"teachSheep", "The golden sheep are out! Click them before the blessing ends."},
 };
 
@@ -334,6 +342,7 @@ std::vector<std::pair<std::string, std::string>> Texts::localisation() {
   }
   for (const auto& e : kinds.dict()->entries())
     if (teaches(e.key.str())) out.emplace_back(teachingKey(e.key.str()), teaching(e.key.str(), e.value));
+  for (const auto& [image, line] : kImageLines) out.emplace_back(imageHint(image), line);
   for (const auto& [k, v] : kTutorial) out.emplace_back(k, v);
   for (const auto& [k, v] : Levels::taskTexts()) out.emplace_back(k, v);
   for (size_t i = 0; i < std::size(kStory); ++i) out.emplace_back(storyKey(i), kStory[i].text);
@@ -346,6 +355,11 @@ std::string Texts::entryHint(const std::string& kind) {
   const bool shared = std::any_of(resources.array()->items().begin(), resources.array()->items().end(),
                                   [&](const Value& r) { return r.str() == kind; });
   return shared ? "hover" + capitalized(kind) : std::string();
+}
+
+std::string Texts::imageHint(const std::string& image) {
+  const bool own = std::any_of(std::begin(kImageLines), std::end(kImageLines), [&](const auto& l) { return image == l.first; });
+  return own ? "hover" + capitalized(image) : std::string();
 }
 
 std::string Texts::teachingKey(const std::string& kind) { return "teach" + capitalized(kind); }

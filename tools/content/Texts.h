@@ -22,6 +22,10 @@ class Texts {
   /// counters show that name): the kind's level entries name it as their "hint". Empty for any
   /// other kind.
   [[nodiscard]] static std::string entryHint(const std::string& kind);
+  /// The key of the hover line of an item shown with `image` instead of its kind's own picture,
+  /// when that picture is not what the kind's line names (a dead tree for a pine): its level
+  /// entries name it as their "hint". Empty for any other image.
+  [[nodiscard]] static std::string imageHint(const std::string& image);
   /// The key of the hint that tells a new player what a click on a kind does, shown in the first
   /// level that brings the kind.
   [[nodiscard]] static std::string teachingKey(const std::string& kind);
