@@ -15,9 +15,12 @@
 #include "StoryArt.h"
 #include "Picture.h"
 #include "Screens.h"
+#include "WaterShape.h"
+#include "WaterTile.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
+#include "game/interfaces/menus/LevelPicker.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/mapItems/GRules.h"
 
@@ -184,7 +187,9 @@ Style styleFor(const std::string& name) {
     if (startsWith(last, "freshWater")) c = last == "freshWater2" ? 0x5FB0C0 : 0x4FA0D0;
     if (last == "mmWater") c = 0x2F7FBF;
     if (last == "globalDark") c = 0x1F3F6F;
-    return style(Look::Water, c, "", 148, 148, 16);
+    // Each seamless for the overlap its water item lays it with: the picker's own, else the default.
+    const double overlap = last == "globalDark" ? game::interfaces::LevelPicker::kWaterOverlap : WaterShape::kTileOverlap;
+    return painted(148, 148, 16, [c, overlap](cairo_t* cr, double w, double h, double t) { waterTile(cr, Color::hex(c), w, h, overlap, t); });
   }
 
   // ---- Map items
