@@ -15,6 +15,7 @@ namespace {
 using draw::ellipse;
 using draw::fillStroke;
 using draw::kOutline;
+using draw::kSkin;
 using draw::roundedRect;
 using draw::set;
 using draw::shadow;
@@ -89,7 +90,7 @@ void figure(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double shoulderY = hipY - 16 * s;
   auto arm = [&](double side, double dx, double dy) {
     line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 3.5 * s, kOutline);
-    line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 2 * s, Color::hex(0xE8B98A));
+    line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 2 * s, kSkin);
   };
   if (action == "build" || action == "hammer" || action == "axe" || action == "pick") {
     const double up = std::sin(t * kTau) * 0.9;
@@ -129,7 +130,7 @@ void figure(cairo_t* cr, const Art& a, double w, double h, double t) {
   // Head; the face turns with the direction.
   const double headY = hipY - 27 * s;
   ellipse(cr, cx, headY, 7.5 * s, 7.5 * s);
-  fillStroke(cr, Color::hex(0xE8B98A), 1.8 * s);
+  fillStroke(cr, kSkin, 1.8 * s);
   const Color hair = a.color.shade(-0.55);
   if (fy < -0.2) {
     ellipse(cr, cx, headY - 1 * s, 7 * s, 6.5 * s);
