@@ -1103,13 +1103,30 @@ void plate(cairo_t* cr, const Art& a, double w, double h) {
   cairo_fill(cr);
 }
 
+/// A pair of eyes side by side across the box. Open (variant 1): white, with a dark pupil looking
+/// ahead. Shut (variant 0): lids of the face's colour `a.color`, each with its lash line, a little
+/// larger than the open eyes, so that lids drawn in a box of the same size and place cover them.
 void eyes(cairo_t* cr, const Art& a, double w, double h) {
   for (int e = -1; e <= 1; e += 2) {
-    ellipse(cr, w / 2 + e * w * 0.25, h / 2, w * 0.2, h * 0.4);
-    fillStroke(cr, Color::hex(0xFFFFFF), 1);
-    ellipse(cr, w / 2 + e * w * 0.25, h / 2, w * 0.08, h * 0.2);
-    set(cr, a.color);
-    cairo_fill(cr);
+    const double x = w / 2 + e * w * 0.25, y = h / 2;
+    if (a.variant == 1) {
+      ellipse(cr, x, y, w * 0.16, h * 0.4);
+      set(cr, Color::hex(0xFFFFFF));
+      cairo_fill(cr);
+      ellipse(cr, x, y + h * 0.06, std::max(1.1, w * 0.065), h * 0.22);
+      set(cr, kOutline);
+      cairo_fill(cr);
+    } else {
+      ellipse(cr, x, y, w * 0.21, h * 0.5);
+      set(cr, a.color);
+      cairo_fill(cr);
+      cairo_move_to(cr, x - w * 0.15, y - h * 0.05);
+      cairo_curve_to(cr, x - w * 0.07, y + h * 0.3, x + w * 0.07, y + h * 0.3, x + w * 0.15, y - h * 0.05);
+      set(cr, kOutline);
+      cairo_set_line_width(cr, std::max(1.0, w * 0.05));
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_stroke(cr);
+    }
   }
 }
 
