@@ -31,6 +31,8 @@
 #include "game/shell/Main.h"
 #include "game/interfaces/menus/LevelPicker.h"
 #include "game/map/Map.h"
+#include "framework/resources/Frame.h"
+#include "framework/resources/Frames.h"
 #include "game/mapItems/GRules.h"
 #include "support/BuildFolder.h"
 
@@ -443,6 +445,77 @@ TEST_F(Content, ThePickersSeaIsSeeThroughOnlyOverItsWaterTiles) {
     }
   EXPECT_GT(seeThrough, 0) << "the water tiles never show through";
   EXPECT_EQ(bare, 0) << "pixels of the map's sea are see-through where no water tile lies under them";
+}
+
+// A water item lays its tiles `size - 2·overlap` apart across and down, each over the one before,
+// each playing from a random frame of its own. No seam shows only where the picture repeats with
+// that step both ways and its bands along the edges, where neighbours lie over one another, are the
+// same in every frame: each tile's edge bands match the opposite ones, in any two of its frames, so
+// the wave lines run on across a seam and the shade does not step there.
+TEST_F(Content, EveryWaterTilesOppositeEdgesMatch) {
+  // Each sheet with the overlap it is laid with: the levels' sets and the main menu's keep the
+  // water item's default of 10 px, the picker has its own.
+  std::map<std::string, int> overlaps = {{"mmWater", 10}, {"globalDark", game::interfaces::LevelPicker::kWaterOverlap}};
+  const Value levels = game::AnimationLayouts::water();
+  for (const auto& entry : levels.dict()->entries())
+    for (const Value& set : entry.value.array()->items()) {
+      const Value type = get(set, "type"), overlap = get(set, "overlap");
+      overlaps.emplace(type.isString() ? type.str() : "seaWater", overlap.isNull() ? 10 : static_cast<int>(overlap.intValue()));
+    }
+  ASSERT_EQ(overlaps.size(), 5u) << "the sea, two fresh waters, the menu's lake and the picker's sea";
+  const Value table = game::AnimationLayouts::get();
+  for (const auto& [type, overlap] : overlaps) {
+    SCOPED_TRACE(type);
+    // Every frame of the sheet as the sprite-sheet library cuts it, from each of its part files.
+    const std::string name = "animations/custom/water/" + type;
+    const Value record = table.dict()->get(rt::Sym(name));
+    const int parts = record.isNull() || get(record, "parts").isNull() ? 1 : static_cast<int>(get(record, "parts").intValue());
+    struct Cut {
+      rt::Ref<platform::BitmapData> sheet;
+      int left, top;
+    };
+    std::vector<Cut> frames;
+    int w = 0, h = 0;
+    for (int i = 0; i < parts; ++i) {
+      const std::string file = parts > 1 ? name + "Part" + std::to_string(i) : name;
+      const auto sheet = platform::BitmapData::load(path("webp/" + file + ".webp"));
+      const Value cut = resources::Frames::makeFrames(descriptorFor(table, file, false), sheet);
+      for (const Value& f : cut.array()->items()) {
+        const auto& frame = *f.as<resources::Frame>();
+        ASSERT_EQ(frame.trimWidth, frame.width) << "a water tile is stored whole";
+        w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
+        frames.push_back({sheet, static_cast<int>(frame.atlasLeft), static_cast<int>(frame.atlasTop)});
+      }
+    }
+    ASSERT_GE(frames.size(), 2u);
+    const int band = 2 * overlap, stepX = w - band, stepY = h - band;
+    // Each frame's bands against the opposite ones of the first frame: so every frame's bands are
+    // the same, and each the same as the opposite one.
+    const Cut& first = frames.front();
+    int worst = 0, atFrame = 0, atX = 0, atY = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      const Cut& f = frames[k];
+      auto compare = [&](int x, int y, int fx, int fy) {
+        const uint32_t a = f.sheet->getPixel32(f.left + x, f.top + y), b = first.sheet->getPixel32(first.left + fx, first.top + fy);
+        for (int shift : {0, 8, 16, 24}) {
+          const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+          if (d > worst) worst = d, atFrame = static_cast<int>(k), atX = x, atY = y;
+        }
+      };
+      for (int y = 0; y < h; ++y)
+        for (int j = 0; j < band; ++j) {
+          compare(j, y, j + stepX, y);
+          compare(j + stepX, y, j, y);
+        }
+      for (int x = 0; x < w; ++x)
+        for (int j = 0; j < band; ++j) {
+          compare(x, j, x, j + stepY);
+          compare(x, j + stepY, x, j);
+        }
+    }
+    EXPECT_LE(worst, 3) << "frame " << atFrame << " differs by " << worst << " at (" << atX << ", " << atY
+                        << ") from the opposite edge of the first frame";
+  }
 }
 
 // A drawn shape that reaches a picture's edge is cut flat there when the picture is shown.

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "framework/Dynamo.h"
+#include "framework/resources/Frame.h"
+#include "framework/resources/Frames.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/level/LevelDocument.h"
 #include "game/level/LevelTable.h"
@@ -541,6 +543,117 @@ TEST_F(PictureNames, NoPictureALevelShowsIsALabelledPlaceholderBox) {
       boxes += "\n  " + requested + " (" + from + "): \"" + picture.art.label + "\"";
   }
   EXPECT_TRUE(boxes.empty()) << "pictures of the levels drawn as labelled boxes:" << boxes;
+}
+
+/// A frame's silhouette: its solid pixels (alpha from 128) in its frame box with their colours, and
+/// their bounds.
+struct Silhouette {
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;  ///< 0 where not solid
+  int left = 0, top = 0, right = 0, bottom = 0;  ///< right and bottom past the last solid pixel
+  int count = 0;
+  [[nodiscard]] uint32_t at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? pixels[size_t(y * w + x)] : 0; }
+};
+
+/// Every frame of a sequence as the frames library cuts it, from the layout table's record or the
+/// descriptor beside the image, each part file of a sequence in parts.
+std::vector<Silhouette> silhouettes(const std::string& root, const std::string& requested) {
+  static const Value layouts = game::AnimationLayouts::get();
+  static const Value proxies = game::AnimationLayouts::frameProxies();
+  const Value alias = get(proxies, requested.c_str());
+  const std::string name = alias.isString() ? alias.str() : requested;
+  const Value record = layouts.dict()->get(rt::Sym(name));
+  const int parts = record.isNull() || get(record, "parts").isNull() ? 1 : static_cast<int>(get(record, "parts").intValue());
+  std::vector<Silhouette> out;
+  for (int i = 0; i < parts; ++i) {
+    const std::string file = parts > 1 ? name + "Part" + std::to_string(i) : name;
+    const std::string image = root + "/webp/" + file + ".webp";
+    if (!Files::exists(image)) continue;
+    const Value own = layouts.dict()->get(rt::Sym(file));
+    const bool fromTable = !own.isNull() && get(own, "parts").isNull() &&
+                           !(get(own, "loadDescription").isBool() && get(own, "loadDescription").boolValue());
+    const std::string descriptor = root + "/webp/" + file + ".json";
+    const Value d = fromTable ? own : Files::exists(descriptor) ? Json::parseFile(descriptor) : Value();
+    const auto bitmap = platform::BitmapData::load(image);
+    for (const Value& f : items(resources::Frames::makeFrames(d, bitmap))) {
+      const resources::Frame& frame = *f.as<resources::Frame>();
+      Silhouette s;
+      s.w = static_cast<int>(frame.width), s.h = static_cast<int>(frame.height);
+      s.pixels.assign(size_t(s.w) * size_t(s.h), 0);
+      s.left = s.w, s.top = s.h;
+      for (int y = 0; y < static_cast<int>(frame.trimHeight); ++y)
+        for (int x = 0; x < static_cast<int>(frame.trimWidth); ++x) {
+          const uint32_t p = bitmap->getPixel32(static_cast<int>(frame.atlasLeft) + x, static_cast<int>(frame.atlasTop) + y);
+          if ((p >> 24) < 128) continue;
+          const int bx = static_cast<int>(frame.trimLeft) + x, by = static_cast<int>(frame.trimTop) + y;
+          s.pixels[size_t(by * s.w + bx)] = p;
+          ++s.count;
+          s.left = std::min(s.left, bx), s.top = std::min(s.top, by);
+          s.right = std::max(s.right, bx + 1), s.bottom = std::max(s.bottom, by + 1);
+        }
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
+}
+
+/// How much two frames look alike: what their silhouettes laid centre on centre share (the pixels
+/// solid in both over those solid in either, 0 to 1), or 0 when the colours where they meet lie
+/// apart.
+double alike(const Silhouette& a, const Silhouette& b) {
+  if (a.count == 0 || b.count == 0) return 0;
+  const int dx = (b.left + b.right - a.left - a.right) / 2, dy = (b.top + b.bottom - a.top - a.bottom) / 2;
+  int both = 0;
+  double apart = 0;
+  for (int y = a.top; y < a.bottom; ++y)
+    for (int x = a.left; x < a.right; ++x) {
+      const uint32_t p = a.at(x, y), q = b.at(x + dx, y + dy);
+      if (!p || !q) continue;
+      ++both;
+      int most = 0;
+      for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+      apart += most;
+    }
+  if (both == 0 || apart / both > 40) return 0;
+  return static_cast<double>(both) / (a.count + b.count - both);
+}
+
+// What only decorates a map must not look like something a player picks up: fish jumping in a lake
+// are no "Fresh fish" to click. Every frame of each decoration the levels show is laid centre on
+// centre over every frame of each pickup they show: where their colours agree, their silhouettes
+// share less than half of what they cover together.
+TEST_F(PictureNames, NoDecorationLooksLikeSomethingToPickUp) {
+  static const Value kinds = game::mapItems::GRules::get();
+  // A pickup: a golden sheep, or what a short job gathers without asking anything.
+  auto pickup = [](const Value& kind) {
+    if (text(get(kind, "instantiate")) == "GoldenSheep") return true;
+    const Value duration = get(kind, "duration");
+    return !get(kind, "emits").isNull() && get(kind, "demands").isNull() && duration.isNumber() && duration.floatValue() <= 1.5;
+  };
+  Wanted decorations, pickups;
+  for (const game::LevelTable::Level& l : game::LevelTable::levels())
+    for (const Value& entry : items(game::LevelDocument::read(root_, l.name).items)) {
+      const Value kind = get(kinds, text(get(entry, "item")).c_str());
+      if (text(get(kind, "instantiate")) == "Scenery") entryNames(decorations, entry, l.name);
+      else if (pickup(kind)) entryNames(pickups, entry, l.name);
+    }
+  ASSERT_TRUE(decorations.count("animations/scenery/jumpingFish1")) << "no level shows fish in its water: the check sees nothing";
+  ASSERT_TRUE(pickups.count("animations/boosts/fish")) << "no level has fish to pick up: the check sees nothing";
+  std::map<std::string, std::vector<Silhouette>> pickupFrames;
+  for (const auto& [name, from] : pickups) pickupFrames[name] = silhouettes(root_, name);
+  std::string seen;
+  for (const auto& [name, from] : decorations) {
+    const std::vector<Silhouette> frames = silhouettes(root_, name);
+    EXPECT_FALSE(frames.empty()) << name;
+    for (const auto& [other, otherFrames] : pickupFrames) {
+      double most = 0;
+      for (const Silhouette& a : frames)
+        for (const Silhouette& b : otherFrames) most = std::max(most, alike(a, b));
+      if (most >= 0.5)
+        seen += "\n  " + name + " (" + from + ") and " + other + " share " + std::to_string(std::lround(most * 100)) + " %";
+    }
+  }
+  EXPECT_TRUE(seen.empty()) << "decorations that look like pickups:" << seen;
 }
 
 /// Whether a line drawn into a picture shows an internal name or placeholder letters: a word

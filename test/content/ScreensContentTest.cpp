@@ -823,11 +823,14 @@ TEST(TitleScreen, TheWaterfallFallsIntoAPool) {
   EXPECT_GE(widest, fall.w + 8) << "no pool wider than the fall where the water lands";
 }
 
-TEST(TitleScreen, TheBlinkingEyesOpenOnTheFaces) {
-  // The foreground picture lies at the stage's top left; each figure's eyes are one small frame
-  // placed by its offset in a stage-sized box. Under the eyes lies the face: skin (or the sheep's
-  // dark face) and the figure's own drawn eyes and outline; not hair, clothes or the grass beside
-  // a head.
+TEST(TitleScreen, EveryFigureLooksOutAndBlinksOnItsFace) {
+  // The foreground picture lies at the stage's top left and shows each figure with its eyes open;
+  // each figure's blink is one small frame of lids, placed by its offset in a stage-sized box over
+  // them. Under the lids lie the open eyes (their whites and pupils) and the face around them: skin
+  // (or the sheep's dark face) and its outline; not hair, clothes or the grass beside a head. The
+  // lids are shut, of the face's colour, and leave no white of the eyes showing around them. And
+  // the face goes on around the lids, level with the eyes and below them: a pair on an arm, a
+  // sleeve or the edge of a head has something else beside it.
   const Frame front = frame("mainMenu/front");
   const std::map<std::string, uint32_t> faces = {{"sheep", 0x4A3A2A}};
   constexpr uint32_t kSkin = 0xE8B98A, kOutline = 0x2B1D12;
@@ -836,16 +839,18 @@ TEST(TitleScreen, TheBlinkingEyesOpenOnTheFaces) {
       if (std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF)) > 24) return false;
     return true;
   };
-  // A face's colour, its outline's, or a blend of the two where they meet.
-  auto ofFace = [&](uint32_t p, uint32_t face) {
-    for (int k = 0; k <= 10; ++k) {
-      uint32_t mix = 0;
-      for (int shift : {0, 8, 16})
-        mix |=
-            static_cast<uint32_t>((int((face >> shift) & 0xFF) * (10 - k) + int((kOutline >> shift) & 0xFF) * k) / 10)
-            << shift;
-      if (near(p, mix)) return true;
-    }
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  auto white = [](uint32_t p) { return ((p >> 16) & 0xFF) > 215 && ((p >> 8) & 0xFF) > 215 && (p & 0xFF) > 215; };
+  // One of the colours, or a blend of two of them where they meet.
+  auto blendOf = [&](uint32_t p, std::initializer_list<uint32_t> colours) {
+    for (uint32_t a : colours)
+      for (uint32_t b : colours)
+        for (int k = 0; k <= 10; ++k) {
+          uint32_t mix = 0;
+          for (int shift : {0, 8, 16})
+            mix |= static_cast<uint32_t>((int((a >> shift) & 0xFF) * (10 - k) + int((b >> shift) & 0xFF) * k) / 10) << shift;
+          if (near(p, mix)) return true;
+        }
     return false;
   };
   int figures = 0;
@@ -858,22 +863,52 @@ TEST(TitleScreen, TheBlinkingEyesOpenOnTheFaces) {
     auto number = [&](const char* object, const char* field) {
       return static_cast<int>(at.dict()->get(rt::Sym(object)).dict()->get(rt::Sym(field)).intValue());
     };
-    const auto eyes = BitmapData::load(path("webp/mainMenu/eyes/" + key + ".webp"));
+    const auto lids = BitmapData::load(path("webp/mainMenu/eyes/" + key + ".webp"));
     const uint32_t face = faces.count(key) ? faces.at(key) : kSkin;
-    int solid = 0, skin = 0, onFace = 0;
-    for (int y = 0; y < number("frame", "h"); ++y)
-      for (int x = 0; x < number("frame", "w"); ++x) {
-        if (alpha(*eyes, number("frame", "x") + x, number("frame", "y") + y) < 128) continue;
+    const int w = number("frame", "w"), h = number("frame", "h");
+    const int left = number("spriteSourceSize", "x"), top = number("spriteSourceSize", "y");
+    // The lids on the stage: solid where they hide what lies under them.
+    auto lid = [&](int x, int y) {
+      const int u = x - left, v = y - top;
+      return u >= 0 && v >= 0 && u < w && v < h && alpha(*lids, number("frame", "x") + u, number("frame", "y") + v) >= 128;
+    };
+    auto shown = [&](int x, int y) { return front.a(x, y) == 255; };
+    int solid = 0, onFace = 0, pupils = 0, whiteLids = 0;
+    int whites[2] = {0, 0};
+    for (int y = top; y < top + h; ++y)
+      for (int x = left; x < left + w; ++x) {
+        if (!lid(x, y)) continue;
         ++solid;
-        const int sx = number("spriteSourceSize", "x") + x, sy = number("spriteSourceSize", "y") + y;
-        if (front.a(sx, sy) < 255) continue;
-        const uint32_t p = front.rgb(sx, sy);
-        skin += near(p, face) ? 1 : 0;
-        onFace += ofFace(p, face) ? 1 : 0;
+        whiteLids += white(lids->getPixel(number("frame", "x") + x - left, number("frame", "y") + y - top)) ? 1 : 0;
+        if (!shown(x, y)) continue;
+        const uint32_t p = front.rgb(x, y);
+        whites[2 * (x - left) < w ? 0 : 1] += white(p) ? 1 : 0;
+        pupils += near(p, kOutline) ? 1 : 0;
+        onFace += blendOf(p, {face, kOutline, kWhite}) ? 1 : 0;
       }
     ASSERT_GT(solid, 10);
-    EXPECT_GE(skin * 2, solid) << "only " << skin << " of the eyes' " << solid << " pixels lie on skin";
-    EXPECT_GE(onFace * 100, solid * 85) << onFace << " of the eyes' " << solid << " pixels lie on the face";
+    EXPECT_GE(std::min(whites[0], whites[1]), 3) << "the picture shows no open eye under a lid: whites " << whites[0]
+                                                  << " and " << whites[1];
+    EXPECT_GE(pupils, 2) << "the open eyes have no pupils";
+    EXPECT_EQ(whiteLids, 0) << "the blink shows white: eyes, not lids";
+    EXPECT_GE(onFace * 100, solid * 95) << onFace << " of the lids' " << solid << " pixels lie on the face and its eyes";
+    // No white of the open eyes beside the lids; and around them the face, from the eyes' middle
+    // down (the hair may begin above it).
+    int uncovered = 0, around = 0, aroundOnFace = 0;
+    for (int y = top - 3; y < top + h + 3; ++y)
+      for (int x = left - 3; x < left + w + 3; ++x) {
+        if (lid(x, y) || !shown(x, y)) continue;
+        uncovered += white(front.rgb(x, y)) ? 1 : 0;
+        bool beside = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) beside = beside || lid(x + dx, y + dy);
+        if (!beside || 2 * (y - top) < h) continue;
+        ++around;
+        aroundOnFace += near(front.rgb(x, y), face) ? 1 : 0;
+      }
+    EXPECT_EQ(uncovered, 0) << "white of the open eyes shows beside the shut lids";
+    EXPECT_GE(aroundOnFace * 100, around * 95) << "only " << aroundOnFace << " of the " << around
+                                               << " pixels around the lids are the face";
   }
   EXPECT_EQ(figures, 11);
 }

@@ -15,6 +15,7 @@ namespace {
 using draw::ellipse;
 using draw::fillStroke;
 using draw::kOutline;
+using draw::kSkin;
 using draw::roundedRect;
 using draw::set;
 using draw::shadow;
@@ -89,7 +90,7 @@ void figure(cairo_t* cr, const Art& a, double w, double h, double t) {
   const double shoulderY = hipY - 16 * s;
   auto arm = [&](double side, double dx, double dy) {
     line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 3.5 * s, kOutline);
-    line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 2 * s, Color::hex(0xE8B98A));
+    line(cr, cx + side * 8 * s, shoulderY, cx + side * 8 * s + dx, shoulderY + dy, 2 * s, kSkin);
   };
   if (action == "build" || action == "hammer" || action == "axe" || action == "pick") {
     const double up = std::sin(t * kTau) * 0.9;
@@ -129,7 +130,7 @@ void figure(cairo_t* cr, const Art& a, double w, double h, double t) {
   // Head; the face turns with the direction.
   const double headY = hipY - 27 * s;
   ellipse(cr, cx, headY, 7.5 * s, 7.5 * s);
-  fillStroke(cr, Color::hex(0xE8B98A), 1.8 * s);
+  fillStroke(cr, kSkin, 1.8 * s);
   const Color hair = a.color.shade(-0.55);
   if (fy < -0.2) {
     ellipse(cr, cx, headY - 1 * s, 7 * s, 6.5 * s);
@@ -1102,13 +1103,30 @@ void plate(cairo_t* cr, const Art& a, double w, double h) {
   cairo_fill(cr);
 }
 
+/// A pair of eyes side by side across the box. Open (variant 1): white, with a dark pupil looking
+/// ahead. Shut (variant 0): lids of the face's colour `a.color`, each with its lash line, a little
+/// larger than the open eyes, so that lids drawn in a box of the same size and place cover them.
 void eyes(cairo_t* cr, const Art& a, double w, double h) {
   for (int e = -1; e <= 1; e += 2) {
-    ellipse(cr, w / 2 + e * w * 0.25, h / 2, w * 0.2, h * 0.4);
-    fillStroke(cr, Color::hex(0xFFFFFF), 1);
-    ellipse(cr, w / 2 + e * w * 0.25, h / 2, w * 0.08, h * 0.2);
-    set(cr, a.color);
-    cairo_fill(cr);
+    const double x = w / 2 + e * w * 0.25, y = h / 2;
+    if (a.variant == 1) {
+      ellipse(cr, x, y, w * 0.16, h * 0.4);
+      set(cr, Color::hex(0xFFFFFF));
+      cairo_fill(cr);
+      ellipse(cr, x, y + h * 0.06, std::max(1.1, w * 0.065), h * 0.22);
+      set(cr, kOutline);
+      cairo_fill(cr);
+    } else {
+      ellipse(cr, x, y, w * 0.21, h * 0.5);
+      set(cr, a.color);
+      cairo_fill(cr);
+      cairo_move_to(cr, x - w * 0.15, y - h * 0.05);
+      cairo_curve_to(cr, x - w * 0.07, y + h * 0.3, x + w * 0.07, y + h * 0.3, x + w * 0.15, y - h * 0.05);
+      set(cr, kOutline);
+      cairo_set_line_width(cr, std::max(1.0, w * 0.05));
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_stroke(cr);
+    }
   }
 }
 

@@ -63,7 +63,7 @@ enum class Look {
   Knob,
   Check,
   Plate,
-  Eyes,
+  Eyes,       ///< a pair of eyes: variant 0 shut (colour: the face), 1 open
   Mask,
   Roof,       ///< a tiled roof seen from the front
   Grille,     ///< iron bars in a frame; variant 1 raised

@@ -15,9 +15,12 @@
 #include "StoryArt.h"
 #include "Picture.h"
 #include "Screens.h"
+#include "WaterShape.h"
+#include "WaterTile.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
+#include "game/interfaces/menus/LevelPicker.h"
 #include "game/shell/AnimationLayouts.h"
 #include "game/mapItems/GRules.h"
 
@@ -184,7 +187,9 @@ Style styleFor(const std::string& name) {
     if (startsWith(last, "freshWater")) c = last == "freshWater2" ? 0x5FB0C0 : 0x4FA0D0;
     if (last == "mmWater") c = 0x2F7FBF;
     if (last == "globalDark") c = 0x1F3F6F;
-    return style(Look::Water, c, "", 148, 148, 16);
+    // Each seamless for the overlap its water item lays it with: the picker's own, else the default.
+    const double overlap = last == "globalDark" ? game::interfaces::LevelPicker::kWaterOverlap : WaterShape::kTileOverlap;
+    return painted(148, 148, 16, [c, overlap](cairo_t* cr, double w, double h, double t) { waterTile(cr, Color::hex(c), w, h, overlap, t); });
   }
 
   // ---- Map items
@@ -334,7 +339,11 @@ Style styleFor(const std::string& name) {
     if (contains(name, "/signs/")) return style(Look::Sign, 0xB07A3A, "", 48, 64, 4);
     if (contains(name, "/waterfall/")) return style(Look::Water, 0x5FA8D8, "", 96, 128, 4);
     if (kind == "waterShine") return style(Look::Sparkles, 0xFFFFFF, "", 64, 32, 8);
-    if (kind == "jumpingFish") return style(Look::Icon, 0x4FA3D9, "fish", 48, 48, 8);
+    // Rings where a fish turns (its common sight), and a fish leaping now and then.
+    if (kind == "jumpingFish") {
+      const bool leaping = last != "jumpingFish0";
+      return painted(64, 48, leaping ? 12 : 24, [leaping](cairo_t* cr, double w, double h, double t) { itemArt::waterFish(cr, leaping, w, h, t); });
+    }
     if (kind == "fishingPlaceMark") return style(Look::Ring, 0x4FA3D9, "", 64, 32, 8);
     if (kind == "candle") return style(Look::Fire, 0xF59A1E, "", 24, 40, 8);
     if (kind == "sparks") return style(Look::Sparkles, 0xFF9A2A, "", 48, 48, 8);

@@ -34,6 +34,8 @@ namespace draw {
 
 /// The outline colour of every map picture.
 inline const Color kOutline = Color::hex(0x2B1D12);
+/// The skin of every person drawn.
+inline const Color kSkin = Color::hex(0xE8B98A);
 
 void set(cairo_t* cr, const Color& c);
 /// Fills the current path with `fill` and strokes it with the outline, keeping nothing.

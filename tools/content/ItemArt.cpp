@@ -14,6 +14,7 @@ namespace {
 using draw::ellipse;
 using draw::fillStroke;
 using draw::kOutline;
+using draw::kSkin;
 using draw::roundedRect;
 using draw::set;
 using draw::shadow;
@@ -53,7 +54,6 @@ void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> point
   cairo_close_path(cr);
 }
 
-const Color kSkin = Color::hex(0xE8B98A);
 const Color kBronze = Color::hex(0xC8902A);
 const Color kStone = Color::hex(0xE6E0D2);
 const Color kWood = Color::hex(0x8B5A2B);
@@ -822,6 +822,64 @@ void herbs(cairo_t* cr, bool picked, double cx, double ground, double s, double 
 void creature(cairo_t* cr, std::string_view kind, const Color& color, double w, double h, double t) {
   cairo_save(cr);
   creatureBody(cr, kind, color, w, h, t);
+  cairo_restore(cr);
+}
+
+void waterFish(cairo_t* cr, bool leaping, double w, double h, double t) {
+  const double s = std::min(w / 64, h / 48);
+  const double surface = h * 0.8, cx = w / 2;
+  // A ring on the water spreading from (x, surface) and fading as it goes; `u` from 0 to 1.
+  auto ring = [&](double x, double u) {
+    if (u <= 0 || u >= 1) return;
+    const double r = (3 + 22 * u) * s;
+    ellipse(cr, x, surface, r, r * 0.32);
+    set(cr, Color::hex(0xFFFFFF, 0.85 * (1 - u)));
+    cairo_set_line_width(cr, 1.8 * s * (1 - 0.4 * u));
+    cairo_stroke(cr);
+  };
+  // Drops thrown up from (x, surface), rising and falling back; `u` from 0 to 1.
+  auto splash = [&](double x, double u) {
+    if (u <= 0 || u >= 1) return;
+    for (int i = 0; i < 5; ++i) {
+      const double spread = (i - 2) * 3.2 * s * u;
+      const double lift = (9 + 3 * (i % 2)) * s * std::sin(kPi * u);
+      dot(cr, x + spread, surface - lift, 1.4 * s, Color::hex(0xDDEFFA, 0.95));
+    }
+  };
+  if (!leaping) {
+    // A fin that dips under, two rings one after the other, then still water until the fish
+    // turns again.
+    if (t < 0.2) {
+      const double fin = 6 * s * (1 - t / 0.2);
+      polygon(cr, {{cx - 4 * s, surface}, {cx + 1 * s, surface - fin}, {cx + 4 * s, surface}});
+      fillStroke(cr, Color::hex(0x6A8094), 1.1 * s);
+    }
+    ring(cx, (t + 0.05) / 0.45);
+    ring(cx, (t - 0.2) / 0.45);
+    return;
+  }
+  const double from = cx - 20 * s, to = cx + 20 * s;
+  ring(from, t / 0.6);
+  splash(from, t / 0.3);
+  ring(to, (t - 0.55) / 0.45);
+  splash(to, (t - 0.6) / 0.3);
+  // The fish along its arc, turned along its path, seen only above the water.
+  const double u = std::clamp((t - 0.05) / 0.7, 0.0, 1.0);
+  const double x = from + (to - from) * u, y = surface + 3 * s - 26 * s * std::sin(kPi * u);
+  const double angle = std::atan2(-26 * s * kPi * std::cos(kPi * u), to - from);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, w, surface);
+  cairo_clip(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, angle);
+  polygon(cr, {{-6 * s, 0}, {-12 * s, -4 * s}, {-11 * s, 0}, {-12 * s, 4 * s}});
+  fillStroke(cr, Color::hex(0x6A8094), 1.1 * s);
+  ellipse(cr, 0, 0, 8 * s, 3.2 * s);
+  fillStroke(cr, Color::hex(0xC4D0D8), 1.1 * s);
+  ellipse(cr, 0, -1.3 * s, 6.5 * s, 1.5 * s);
+  set(cr, Color::hex(0x6A8094));
+  cairo_fill(cr);
+  dot(cr, 5 * s, -0.6 * s, 0.9 * s, kOutline);
   cairo_restore(cr);
 }
 

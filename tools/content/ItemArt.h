@@ -33,6 +33,11 @@ void bridge(cairo_t* cr, const Color& wood, bool broken, double w, double h);
 /// `felled` leaves its stump and a log.
 void tree(cairo_t* cr, std::string_view kind, bool felled, double w, double h, double t);
 
+/// The life on a level's water, which nobody picks up, unlike the fish the heroes collect: rings
+/// spreading where a fish turned under the surface, or (`leaping`) a small silver fish jumping out
+/// and back with a splash at each end. The water line lies at 80 % of the height.
+void waterFish(cairo_t* cr, bool leaping, double w, double h, double t);
+
 /// The sign of a god: "altarZeus" a bolt, "altarAphrodite" a heart, "altarHermes" a winged
 /// sandal; anything else a flame. Drawn round (cx, cy) within radius r.
 void godSign(cairo_t* cr, std::string_view god, double cx, double cy, double r);

@@ -13,10 +13,11 @@ namespace {
 
 constexpr double kFrontTop = 0;  // the foreground picture is 1024 × 600, centred at (512, 300)
 
-/// The figure drawn for a key, as art and the size of its box.
+/// The figure drawn for a key, as art, the size of its box and the colour of its face.
 struct FigureArt {
   Art art;
   double w, h;
+  Color face = draw::kSkin;
 };
 
 FigureArt figureArt(const std::string& key) {
@@ -27,31 +28,46 @@ FigureArt figureArt(const std::string& key) {
   if (key == "hades") return {Art{Look::Figure, Color::hex(0x3A2A4A), "stay", 5}, 110, 146};
   if (key == "poseidon") return {Art{Look::Figure, Color::hex(0x2A7AB0), "stay", 5}, 110, 146};
   if (key == "cyclops") return {Art{Look::Creature, Color::hex(0x8AAA6A), "", 1}, 140, 140};
-  if (key == "sheep") return {Art{Look::Sheep, Color::hex(0xF2F0EA), ""}, 90, 80};
+  if (key == "sheep") return {Art{Look::Sheep, Color::hex(0xF2F0EA), ""}, 90, 80, Color::hex(0x4A3A2A)};
   return {Art{Look::Creature, Color::hex(0x4A3030), "", 0}, 120, 120};
 }
 
 /// Where each figure stands (its box's bottom centre), the middle of its eyes relative to that
-/// point and how wide they are: on the upper half of its face, just under the hair, as wide as the
-/// face leaves room for.
+/// point and the box the pair fills: on its face below the hair, over the figure's own small eyes
+/// where it draws them, the pair and its lids inside the face with room to spare.
 struct Placement {
   const char* key;
   double x, ground;
   double eyeDx, eyeDy;
-  double eyeWidth;
+  double eyeWidth, eyeHeight;
 };
 
 // Two groups on the near shore either side of the button column, the cyclops behind it. A hero's
-// face (96 × 128) is the lower half of a head of radius 15 whose middle stands 100 px above the
-// ground, a god's (110 × 146) of radius 17, 114 px up; the people of the creature pictures (120 ×
-// 120, 140 × 140) have heads of radius 11 and 13, 89 and 104 px up; the sheep's dark face looks
-// right, 25 px aside and 45 px up.
+// head (96 × 128) of radius 15 stands 100 px above the ground, its hair down to the middle and its
+// own eyes 3 px below that; a god's (110 × 146) of radius 17 stands 114 px up, its eyes 3.4 px
+// below the middle. The people of the creature pictures (120 × 120, 140 × 140) have heads of
+// radius 11 and 13, 89 and 104 px up, their hair down to the middle and their eyes under it; the
+// sheep's dark face looks right, 25 px aside and 45 px up.
 const Placement kPlacements[] = {
-    {"deradi", 70, 455, 0, -95, 20},     {"vadez", 160, 462, 0, -95, 20},     {"cerberus1", 255, 440, 0, -85, 16},
-    {"cerberus2", 285, 420, 0, -85, 16}, {"cerberus3", 315, 440, 0, -85, 16}, {"cyclops", 520, 392, 0, -99, 18},
-    {"hades", 700, 450, 0, -107, 22},    {"zevuz", 790, 458, 0, -95, 20},     {"poseidon", 880, 452, 0, -107, 22},
-    {"dirivo", 966, 462, 0, -95, 20},    {"sheep", 390, 462, 25, -47, 11},
+    {"deradi", 70, 455, 0, -96, 20, 6},        {"vadez", 160, 462, 0, -96, 20, 6},
+    {"cerberus1", 255, 440, 0, -86, 12, 6},    {"cerberus2", 285, 420, 0, -86, 12, 6},
+    {"cerberus3", 315, 440, 0, -86, 12, 6},    {"cyclops", 520, 392, 0, -99, 16, 6},
+    {"hades", 700, 450, 0, -110, 22, 8},       {"zevuz", 790, 458, 0, -96, 20, 6},
+    {"poseidon", 880, 452, 0, -110, 22, 8},    {"dirivo", 966, 462, 0, -96, 20, 6},
+    {"sheep", 390, 462, 25.5, -45, 11, 6},
 };
+
+/// The box a figure's pair of eyes fills on the stage, in whole pixels: the eyes painted open on
+/// the foreground picture and the blink's lids over them share it.
+struct EyesBox {
+  double left, top;
+  int w, h;
+};
+
+EyesBox eyesBox(const MenuFigure& f) {
+  const int w = static_cast<int>(std::lround(f.eyesWidth)), h = static_cast<int>(std::lround(f.eyesHeight));
+  return {std::round(f.eyesX - w / 2.0), std::round(f.eyesY - h / 2.0), w, h};
+}
 
 void drawFront(cairo_t* cr, double w, double h) {
   menuArt::frontScenery(cr, w, h);
@@ -59,11 +75,22 @@ void drawFront(cairo_t* cr, double w, double h) {
     const FigureArt f = figureArt(p.key);
     draw::shadow(cr, p.x, p.ground - kFrontTop - 2, f.w * 0.4, 7);
   }
-  for (const Placement& p : kPlacements) {
+  // From the back to the front, so that no figure's arm reaches over the face of one behind it,
+  // each with its eyes open.
+  std::vector<size_t> order(std::size(kPlacements));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return kPlacements[a].ground < kPlacements[b].ground; });
+  for (size_t i : order) {
+    const Placement& p = kPlacements[i];
     const FigureArt f = figureArt(p.key);
     cairo_save(cr);
     cairo_translate(cr, p.x - f.w / 2, p.ground - kFrontTop - f.h);
     paintArt(cr, f.art, f.w, f.h, 0);
+    cairo_restore(cr);
+    const EyesBox e = eyesBox(menuFigures()[i]);
+    cairo_save(cr);
+    cairo_translate(cr, e.left, e.top - kFrontTop);
+    paintArt(cr, Art{Look::Eyes, draw::kOutline, "", 1}, e.w, e.h, 0);
     cairo_restore(cr);
   }
 }
@@ -86,7 +113,7 @@ Picture screen(const std::string& name, int w, int h, std::function<void(cairo_t
 const std::vector<MenuFigure>& menuFigures() {
   static const std::vector<MenuFigure> figures = [] {
     std::vector<MenuFigure> out;
-    for (const Placement& p : kPlacements) out.push_back({p.key, p.x + p.eyeDx, p.ground + p.eyeDy, p.eyeWidth});
+    for (const Placement& p : kPlacements) out.push_back({p.key, p.x + p.eyeDx, p.ground + p.eyeDy, p.eyeWidth, p.eyeHeight});
     return out;
   }();
   return figures;
@@ -134,18 +161,19 @@ void addScreens(std::vector<Picture>& out) {
   out.push_back(screen("mainMenu/back", 1024, 768, menuArt::land));
   out.push_back(screen("mainMenu/front", 1024, 600, drawFront));
   out.push_back(screen("globalMap/back", 1024, 768, drawPickerMap));
-  // Eyes: one small drawn cell each, placed by its atlas offset within a stage-sized frame box.
+  // The blinks: each figure's lids in one small drawn cell, placed by its atlas offset within a
+  // stage-sized frame box over the eyes painted open.
   for (const MenuFigure& f : menuFigures()) {
+    const EyesBox e = eyesBox(f);
     Picture p;
     p.name = "mainMenu/eyes/" + f.key;
     p.file = "webp/" + p.name + ".webp";
     p.descriptor = "webp/" + p.name + ".json";
     p.group = "main menu";
-    p.frameWidth = static_cast<int>(std::lround(f.eyesWidth));
-    p.frameHeight = static_cast<int>(std::lround(f.eyesWidth * 0.4));
-    p.cells.push_back(Cell{Art{Look::Eyes, Color::hex(f.key == "hades" ? 0xE04020 : 0x2B1D12)}, 0});
-    p.atlas.push_back(
-        AtlasFrame{0, std::round(f.eyesX - p.frameWidth / 2.0), std::round(f.eyesY - p.frameHeight / 2.0), 1024, 768});
+    p.frameWidth = e.w;
+    p.frameHeight = e.h;
+    p.cells.push_back(Cell{Art{Look::Eyes, figureArt(f.key).face, "", 0}, 0});
+    p.atlas.push_back(AtlasFrame{0, e.left, e.top, 1024, 768});
     out.push_back(std::move(p));
   }
 }

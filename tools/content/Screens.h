@@ -8,12 +8,14 @@
 namespace orv::tools::content {
 
 /// A figure of the main menu's foreground picture whose eyes blink: its key (the eyes' sheet is
-/// "mainMenu/eyes/" + key), where its eyes are on the 1024 × 768 stage and how wide they are.
+/// "mainMenu/eyes/" + key), where the middle of its eyes is on the 1024 × 768 stage and the box the
+/// pair fills.
 struct MenuFigure {
   std::string key;
   double eyesX;
   double eyesY;
   double eyesWidth;
+  double eyesHeight;
 };
 
 /// The eleven figures in the menu's child order. The second and sixth keys are ours to name.

@@ -41,13 +41,13 @@ void Eyes::construct(const Value& params) {
 Eyes::~Eyes() {
   // Released without a drop: the routine and the timer would outlive the eyes otherwise.
   dropPending(wait_);
-  dropPending(closing_);
+  dropPending(reopening_);
 }
 
 void Eyes::drop() {
-  // No closing write: a dropped clip announces nothing more.
+  // No hiding write: a dropped clip announces nothing more.
   dropPending(wait_);
-  dropPending(closing_);
+  dropPending(reopening_);
   Clip::drop();
 }
 
@@ -61,7 +61,7 @@ void Eyes::blinkControl(const Value& shown) {
 
 void Eyes::cancel() {
   dropPending(wait_);
-  dropPending(closing_);
+  dropPending(reopening_);
   if (visible_) call(ORV_SYM("visible"), Value(false));
 }
 
@@ -70,20 +70,20 @@ void Eyes::startCycle() {
   cancel();
   const double seconds = kShortestWait + kWaitSpread * Maths::random();
   ++pending;
-  wait_ = Realtime::delayed(rt::whileAlive(this, [](Eyes& e, const Value&) { e.open(); }), seconds);
+  wait_ = Realtime::delayed(rt::whileAlive(this, [](Eyes& e, const Value&) { e.shut(); }), seconds);
 }
 
-void Eyes::open() {
+void Eyes::shut() {
   if (wait_ && !wait_->dropped()) --pending;
   wait_ = nullptr;
   call(ORV_SYM("visible"), Value(true));
   ++pending;
-  closing_ = closures::Call::delayed(rt::whileAlive(this, [](Eyes& e, const Value&) { e.close(); }), Value(kOpenSeconds));
+  reopening_ = closures::Call::delayed(rt::whileAlive(this, [](Eyes& e, const Value&) { e.reopen(); }), Value(kBlinkSeconds));
 }
 
-void Eyes::close() {
+void Eyes::reopen() {
   --pending;
-  closing_ = nullptr;
+  reopening_ = nullptr;
   call(ORV_SYM("visible"), Value(false));
   startCycle();
 }

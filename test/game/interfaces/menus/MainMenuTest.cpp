@@ -199,7 +199,7 @@ TEST_F(MainMenuTest, EachEyeRunsOneBlinkCycleHoweverOftenTheMenuIsShown) {
   m->call(Sym("visible"), Value(true));
   EXPECT_EQ(Eyes::pendingTimers(), 11) << "one wait per eye";
 
-  // Over a minute every eye blinks on its own: open at most 0.15 s, then closed at least 1 s.
+  // Over a minute every pair blinks on its own: shut at most 0.15 s, then open at least 1 s.
   std::map<Eyes*, std::vector<std::pair<double, bool>>> changes;
   std::vector<closures::HookRef> listening;
   for (Eyes* e : childrenOf<Eyes>(*m)) {
@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, EachEyeRunsOneBlinkCycleHoweverOftenTheMenuIsShown) {
     for (size_t i = 1; i < list.size(); ++i) {
       const double gap = list[i].first - list[i - 1].first;
       if (list[i - 1].second) {
-        EXPECT_LE(gap, Eyes::kOpenSeconds + 1.0 / 60) << "open too long";
+        EXPECT_LE(gap, Eyes::kBlinkSeconds + 1.0 / 60) << "shut too long";
       } else {
         EXPECT_GE(gap, 1.0 - 1.0 / 60) << "blinked again too soon";
       }
@@ -225,22 +225,22 @@ TEST_F(MainMenuTest, EachEyeRunsOneBlinkCycleHoweverOftenTheMenuIsShown) {
   for (auto& hook : listening) hook->drop();
 }
 
-TEST_F(MainMenuTest, HidingWhileAnEyeIsOpenClosesIt) {
+TEST_F(MainMenuTest, HidingTheMenuDuringABlinkEndsIt) {
   auto m = menu();
-  Eyes* open = nullptr;
-  for (int i = 0; i < 60 * 12 && !open; ++i) {
+  Eyes* shut = nullptr;
+  for (int i = 0; i < 60 * 12 && !shut; ++i) {
     program->frames(1);
     for (Eyes* e : childrenOf<Eyes>(*m))
-      if (e->visible()) open = e;
+      if (e->visible()) shut = e;
   }
-  ASSERT_NE(open, nullptr);
+  ASSERT_NE(shut, nullptr);
   m->call(Sym("visible"), Value(false));
-  EXPECT_FALSE(open->visible());
+  EXPECT_FALSE(shut->visible());
   EXPECT_EQ(Eyes::pendingTimers(), 0);
   program->advance(20);
   for (Eyes* e : childrenOf<Eyes>(*m)) EXPECT_FALSE(e->visible());
   m->call(Sym("visible"), Value(true));
-  EXPECT_FALSE(open->visible()) << "shown again, the eye is closed";
+  EXPECT_FALSE(shut->visible()) << "shown again, the eyes are open";
   EXPECT_EQ(Eyes::pendingTimers(), 11);
 }
 
