@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -201,17 +200,7 @@ TEST(WindowBackend, TheWindowAndTheSoundAreNamedAfterThePackage) {
 }  // namespace
 }  // namespace orv::platform
 
-// Two library habits would read as leaks at exit. SDL's X11 start-up opens a D-Bus connection whose
-// library keeps its memory until dbus_shutdown(), which SDL 2.26 never calls. Mesa's software GL
-// driver keeps blocks that only its own globals point to, and is unloaded when the window closes;
-// keeping it loaded lets the leak checker see those pointers.
+// SDL's X11 start-up opens a D-Bus connection whose library keeps its memory until dbus_shutdown(),
+// which SDL 2.26 never calls: that would read as a leak at exit. (The window back end keeps Mesa's
+// driver loaded itself, for the same reason.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
-namespace {
-[[maybe_unused]] const bool mesaKeptLoaded = [] {
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"}) {
-    if (dlopen(path, RTLD_LAZY | RTLD_NODELETE)) return true;
-  }
-  return false;
-}();
-}  // namespace
