@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""Runs each benchmark of the benchmark programs once, at its smallest and at its largest setting, and
-fails when a program crashes or a benchmark reports an error, so that a broken benchmark, or a setting
-that outgrows what the game accepts, is found by the test command and not by the next one who measures.
-Nothing is measured here: the sanitized build's figures mean nothing.
+"""Runs every benchmark of the benchmark programs once, at each of its settings, and fails when a program
+crashes or a benchmark reports an error, so that a broken benchmark, or a setting that outgrows what the
+game accepts, is found by the test command and not by the next one who measures. Nothing is measured
+here: the sanitized build's figures mean nothing.
 
   scripts/bench-once.py BENCH_DIR [JOBS]
   scripts/bench-once.py --self-test      check the runner on a stand-in benchmark program
 
-Each program lists its benchmarks; of a family (the name before the first "/") the instances with the
-smallest and the largest arguments run, for one iteration: ORV_BENCH_ONCE tells the programs to take the
-least of what a benchmark fixes for itself (bench/support/RunOnce.h). JOBS programs run at a time
-(default 2). The window benchmarks need a display.
+Each program lists its benchmarks, and each listed instance runs for one iteration: ORV_BENCH_ONCE tells
+the programs to take the least of what a benchmark fixes for itself (bench/support/RunOnce.h). Every
+setting costs little more than the smallest and the largest of each family (on two cores, 88 s against
+72 s). JOBS programs run at a time (default 2). The window benchmarks need a display.
 """
 
 import concurrent.futures
@@ -29,21 +29,6 @@ TIMEOUT_SECONDS = 900
 LONGEST = ["bench_window", "bench_game", "bench_paths", "bench_screens"]
 
 
-def ends_of_each_family(names):
-    """The instances of each family with the smallest and the largest arguments, in the program's order."""
-    smallest, largest = {}, {}
-    for name in names:
-        family, *parts = name.split("/")
-        # "16", or "iterations:5" and "manual_time", which are the same for every instance of a family.
-        args = tuple(int(p) for p in parts if re.fullmatch(r"-?\d+", p))
-        if family not in smallest or args < smallest[family][0]:
-            smallest[family] = (args, name)
-        if family not in largest or args > largest[family][0]:
-            largest[family] = (args, name)
-    chosen = {name for _, name in smallest.values()} | {name for _, name in largest.values()}
-    return [name for name in names if name in chosen]
-
-
 def tail(text, lines=40):
     return "\n".join(text.splitlines()[-lines:])
 
@@ -59,7 +44,7 @@ def run(program):
         return program, time.monotonic() - start, 0, "listing its benchmarks took over a minute"
     if listed.returncode != 0:
         return program, 0, 0, f"listing its benchmarks failed (exit {listed.returncode}):\n{tail(listed.stderr)}"
-    names = ends_of_each_family(listed.stdout.split())
+    names = listed.stdout.split()
     pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "report.json")
@@ -123,10 +108,11 @@ def self_test():
         log = os.path.join(folder, "ran")
         # (what, the family's settings, the one broken, the runs expected, whether it fails)
         cases = [
-            ("all well", "12 25 50 100", "", "BM_Plain BM_Crowd/12 BM_Crowd/100", False),
-            ("the largest broken", "12 25 50 100", "BM_Crowd/100", "BM_Plain BM_Crowd/12 BM_Crowd/100", True),
-            ("the smallest broken", "12 25 50 100", "BM_Crowd/12", "BM_Plain BM_Crowd/12 BM_Crowd/100", True),
-            ("listed largest first", "100 12", "BM_Crowd/100", "BM_Plain BM_Crowd/100 BM_Crowd/12", True),
+            ("all well", "12 25 50 100", "", "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", False),
+            ("the largest broken", "12 25 50 100", "BM_Crowd/100",
+             "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", True),
+            ("one between broken", "12 25 50 100", "BM_Crowd/25",
+             "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", True),
             ("one setting", "7", "", "BM_Plain BM_Crowd/7", False),
         ]
         saved = dict(os.environ)

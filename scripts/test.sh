@@ -55,10 +55,9 @@ grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | sed -E 's/^.*Test +#[0-9]+: 
 [ "$status" -eq 0 ] || exit "$status"
 
 stage "benchmarks, each once"
-# Each benchmark once at its smallest and at its largest setting from the same build, so that one that
-# crashes or reports an error, or a setting that outgrows what the game accepts, fails here rather than
-# in the next measurement (scripts/bench.sh measures, from a Release build). The window benchmarks need
-# the display.
+# Each benchmark once at every setting from the same build, so that one that crashes or reports an
+# error, or a setting that outgrows what the game accepts, fails here rather than in the next
+# measurement (scripts/bench.sh measures, from a Release build). The window benchmarks need the display.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_display python3 scripts/bench-once.py build-asan/bench "$jobs"
 
