@@ -241,14 +241,11 @@ void BM_LevelLoadBusiest(benchmark::State& state) {
   if (!haveContent(state)) return;
   bench::Program program;
   bench::LevelBench level(kBusiest);
-  if (!level.load(program)) {
-    state.SkipWithError("the level never finished building");
-    return;
-  }
+  if (!level.load(state, program)) return;
   int frames = 0;
   for (auto _ : state) {
     const int before = static_cast<int>(program.clock.now() * 60 + 0.5);
-    if (!level.load(program)) state.SkipWithError("the level never finished building");
+    if (!level.load(state, program)) break;
     frames += static_cast<int>(program.clock.now() * 60 + 0.5) - before;
   }
   state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);

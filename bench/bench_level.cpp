@@ -29,7 +29,9 @@
 #include "runtime/Dict.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
+#include "runtime/Reflect.h"
 #include "platform/io/Files.h"
+#include "platform/io/Json.h"
 #include "support/BenchFolder.h"
 #include "support/BenchProgram.h"
 #include "support/LevelBench.h"
@@ -44,6 +46,7 @@ using rt::Sym;
 using rt::Value;
 using bench::contentRoot;
 using bench::LevelBench;
+using Doc = game::LevelDocument;
 
 constexpr const char* kLevel = "levelO0";
 
@@ -57,14 +60,12 @@ void BM_LevelLoad(benchmark::State& state) {
   if (!haveContent(state)) return;
   bench::Program program;
   LevelBench bench(kLevel);
-  if (!bench.load(program)) {  // the first build also fills the picture cache, as a restart finds it
-    state.SkipWithError("the level never finished building");
-    return;
-  }
+  // The first build also fills the picture cache, as a restart finds it.
+  if (!bench.load(state, program)) return;
   int frames = 0;
   for (auto _ : state) {
     const int before = static_cast<int>(program.clock.now() * 60 + 0.5);
-    if (!bench.load(program)) state.SkipWithError("the level never finished building");
+    if (!bench.load(state, program)) break;
     frames += static_cast<int>(program.clock.now() * 60 + 0.5) - before;
   }
   state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
@@ -89,13 +90,18 @@ struct OwnLevels {
   std::string root;
 };
 
-/// The first level with `n` more trees of scenery bound to no node.
+/// The first level with more trees of scenery bound to no node: `state.range(0)` percent of the
+/// room its items leave below the most a level may hold, so that every setting loads whatever
+/// the first level holds. Counters: the trees added and the items the level then holds.
 void BM_LevelLoadScenery(benchmark::State& state) {
   if (!haveContent(state)) return;
-  const int n = static_cast<int>(state.range(0));
   OwnLevels own("scenery");
   const std::string root = own.root;
   std::string level = platform::Files::readText(contentRoot() + "maps/" + kLevel + ".json");
+  size_t held = 0;
+  rt::forEachItem(Dynamo::get(platform::Json::parse(level, kLevel), ORV_SYM("items")), [&held](const Value&) { ++held; });
+  const size_t room = held < Doc::kMaxItems ? Doc::kMaxItems - held : 0;
+  const int n = static_cast<int>(room * static_cast<size_t>(state.range(0)) / 100);
   std::string trees;
   for (int i = 0; i < n; ++i) {
     trees += R"({"item": "sceneryTree", "fPos": [)" + std::to_string(i % 1000) + ", " + std::to_string(100 + i / 20) + "]},";
@@ -110,17 +116,17 @@ void BM_LevelLoadScenery(benchmark::State& state) {
   own.write(kLevel, level);
   bench::Program program;
   LevelBench bench(kLevel, root);
-  if (!bench.load(program, 100000)) {  // fills the picture cache, as a restart finds it
-    state.SkipWithError("the level never finished building");
-    return;
-  }
+  // Fills the picture cache, as a restart finds it.
+  if (!bench.load(state, program, 100000)) return;
   for (auto _ : state) {
-    if (!bench.load(program, 100000)) state.SkipWithError("the level never finished building");
+    if (!bench.load(state, program, 100000)) break;
   }
   state.SetComplexityN(n);
+  state.counters["trees"] = n;
+  state.counters["items"] = static_cast<double>(held) + n;
 }
-// 128 more make 136 items, near the most a level may hold.
-BENCHMARK(BM_LevelLoadScenery)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Complexity();
+// From an eighth of the room to all of it; the complexity is fitted on the trees added.
+BENCHMARK(BM_LevelLoadScenery)->Arg(12)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// The text of a level file made by hand: a camp on node 0, then nodes, edges, items, goals and
 /// level-wide wirings.
@@ -183,7 +189,6 @@ std::string jsonList(const std::vector<int>& nodes) {
   return "[" + out + "]";
 }
 
-using Doc = game::LevelDocument;
 
 /// Level files of the shapes that once loaded for minutes or ran out of memory, each as large as
 /// the level check lets it be (`accepted`) or one step past that.
@@ -279,7 +284,7 @@ void BM_LevelLoadShape(benchmark::State& state) {
   bench::Program program;
   LevelBench bench(shape, own.root);
   for (auto _ : state) {
-    if (!bench.load(program, 100000)) state.SkipWithError("the level never finished building");
+    if (!bench.load(state, program, 100000)) break;
   }
   size_t paths = 0;
   for (const Ref<Entity>& item : bench.level().items) {
@@ -325,10 +330,7 @@ void BM_LevelFrame(benchmark::State& state) {
   using A = game::WorkerAction;
   bench::Program program;
   LevelBench bench(kLevel);
-  if (!bench.load(program)) {
-    state.SkipWithError("the level never finished building");
-    return;
-  }
+  if (!bench.load(state, program)) return;
   game::Level& level = bench.level();
   game::Map* map = level.map.get();
   const Value lastNode = map->nodes.array()->get(map->nodes.array()->size() - 1);

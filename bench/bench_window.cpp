@@ -5,7 +5,8 @@
 //
 //   - the new-player dialog of a first start, where nothing moves;
 //   - the main menu;
-//   - the level picker at rest: its water, figures and marks move by themselves;
+//   - the level picker at rest: its water, figures and marks move by themselves, for a new player
+//     (one mark) and for a player who has reached all 40 levels (every mark, the figures' big glows);
 //   - the busiest level in play, the solution's clicks of its first 20 s played (as bench_game does).
 //
 // Counters: the frames the loop ran and the frames it drew per second, the main thread's CPU per
@@ -34,8 +35,10 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
+#include "framework/containers/Collection.h"
 #include "framework/display/Element.h"
 #include "framework/program/Program.h"
+#include "game/interfaces/menus/LevelMark.h"
 #include "game/shell/MainCPP.h"
 #include "game/Package.h"
 #include "platform/display/Backend.h"
@@ -44,6 +47,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/time/Timer.h"
+#include "runtime/Array.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -188,7 +192,27 @@ bool ready(benchmark::State& state) {
   return true;
 }
 
-enum class Screen { NewPlayer, MainMenu, LevelPicker, BusiestLevel };
+/// The level marks the picker shows.
+int marksShown() {
+  int shown = 0;
+  auto* items = Context::lookup(ORV_SYM("levelPicker.mapItems.children")).as<containers::Collection>();
+  if (!items) return 0;
+  rt::forEachItem(items->list(), [&shown](const Value& item) {
+    auto* e = item.as<Entity>();
+    if (e && dynamic_cast<interfaces::LevelMark*>(e) && rt::toBool(e->lookup(ORV_SYM("visible")))) ++shown;
+  });
+  return shown;
+}
+
+enum class Screen { NewPlayer, MainMenu, LevelPicker, LevelPickerAllOpen, BusiestLevel };
+
+/// The progress of a player who has won the first 39 levels, with every result from one star to
+/// four, and may play the last: every mark of the picker shows.
+Value allButTheLastWon() {
+  auto progress = rt::Array::make();
+  for (int i = 0; i < 40; ++i) progress->push(Value(i < 39 ? 1 + i % 4 : 0));
+  return Value(progress);
+}
 
 void runScreen(benchmark::State& state, Screen screen) {
   if (!ready(state)) return;
@@ -204,7 +228,8 @@ void runScreen(benchmark::State& state, Screen screen) {
     }
     bool up = game->waitHidden(0) && controllerState() == "addProfile";
     if (up && screen != Screen::NewPlayer) up = game->addPlayer();
-    if (up && screen == Screen::LevelPicker) {
+    if (up && screen == Screen::LevelPickerAllOpen) game->report("currentProfile.normalModeProgress", allButTheLastWon());
+    if (up && (screen == Screen::LevelPicker || screen == Screen::LevelPickerAllOpen)) {
       game->report("mainMenu.playBtn.click", Value(true));
       up = game->waitState("levelPicker");
     }
@@ -226,6 +251,7 @@ void runScreen(benchmark::State& state, Screen screen) {
     game->frames(60);
     game->measure(state, measureSeconds());
     if (screen == Screen::BusiestLevel) state.counters["missed_clicks"] = missed;
+    if (screen == Screen::LevelPicker || screen == Screen::LevelPickerAllOpen) state.counters["marks_shown"] = marksShown();
   }
   rt::setTraceSink(std::move(quiet));
 }
@@ -233,11 +259,13 @@ void runScreen(benchmark::State& state, Screen screen) {
 void BM_WindowNewPlayerDialog(benchmark::State& state) { runScreen(state, Screen::NewPlayer); }
 void BM_WindowMainMenu(benchmark::State& state) { runScreen(state, Screen::MainMenu); }
 void BM_WindowLevelPicker(benchmark::State& state) { runScreen(state, Screen::LevelPicker); }
+void BM_WindowLevelPickerAllOpen(benchmark::State& state) { runScreen(state, Screen::LevelPickerAllOpen); }
 void BM_WindowBusiestLevel(benchmark::State& state) { runScreen(state, Screen::BusiestLevel); }
 
 BENCHMARK(BM_WindowNewPlayerDialog)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowMainMenu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowLevelPicker)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowLevelPickerAllOpen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowBusiestLevel)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs each benchmark of the benchmark programs once, at its smallest setting, and fails when a program
-crashes or a benchmark reports an error, so that a broken benchmark is found by the test command and not
-by the next one who measures. Nothing is measured here: the sanitized build's figures mean nothing.
+"""Runs every benchmark of the benchmark programs once, at each of its settings, and fails when a program
+crashes or a benchmark reports an error, so that a broken benchmark, or a setting that outgrows what the
+game accepts, is found by the test command and not by the next one who measures. Nothing is measured
+here: the sanitized build's figures mean nothing.
 
   scripts/bench-once.py BENCH_DIR [JOBS]
+  scripts/bench-once.py --self-test      check the runner on a stand-in benchmark program
 
-Each program lists its benchmarks; of a family (the name before the first "/") only the instance with the
-smallest arguments runs, for one iteration: ORV_BENCH_ONCE tells the programs to take the least of what a
-benchmark fixes for itself (bench/support/RunOnce.h). JOBS programs run at a time (default 2). The window
-benchmarks need a display.
+Each program lists its benchmarks, and each listed instance runs for one iteration: ORV_BENCH_ONCE tells
+the programs to take the least of what a benchmark fixes for itself (bench/support/RunOnce.h). Every
+setting costs little more than the smallest and the largest of each family (on two cores, 88 s against
+72 s). JOBS programs run at a time (default 2). The window benchmarks need a display.
 """
 
 import concurrent.futures
@@ -27,18 +29,6 @@ TIMEOUT_SECONDS = 900
 LONGEST = ["bench_window", "bench_game", "bench_paths", "bench_screens"]
 
 
-def smallest_of_each_family(names):
-    """The instance of each family with the smallest arguments, in the program's order."""
-    chosen = {}
-    for name in names:
-        family, *parts = name.split("/")
-        # "16", or "iterations:5" and "manual_time", which are the same for every instance of a family.
-        args = tuple(int(p) for p in parts if re.fullmatch(r"-?\d+", p))
-        if family not in chosen or args < chosen[family][0]:
-            chosen[family] = (args, name)
-    return [name for _, name in chosen.values()]
-
-
 def tail(text, lines=40):
     return "\n".join(text.splitlines()[-lines:])
 
@@ -54,7 +44,7 @@ def run(program):
         return program, time.monotonic() - start, 0, "listing its benchmarks took over a minute"
     if listed.returncode != 0:
         return program, 0, 0, f"listing its benchmarks failed (exit {listed.returncode}):\n{tail(listed.stderr)}"
-    names = smallest_of_each_family(listed.stdout.split())
+    names = listed.stdout.split()
     pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "report.json")
@@ -84,7 +74,72 @@ def run(program):
     return program, seconds, len(ran), None
 
 
+# A stand-in benchmark program for the self-test: it lists FAMILY/N for the settings in its environment,
+# and reports an error for the one named broken.
+STAND_IN = """import json, os, sys
+names = ["BM_Plain"] + ["BM_Crowd/%s" % n for n in os.environ["STAND_IN_SETTINGS"].split()]
+if "--benchmark_list_tests" in sys.argv:
+    print("\\n".join(names))
+    sys.exit(0)
+import re
+wanted = re.compile(next(a for a in sys.argv if a.startswith("--benchmark_filter=")).split("=", 1)[1])
+out = next(a for a in sys.argv if a.startswith("--benchmark_out=")).split("=", 1)[1]
+ran = []
+for n in names:
+    if wanted.search(n):
+        run = {"name": n, "run_type": "iteration"}
+        if n == os.environ.get("STAND_IN_BROKEN"):
+            run.update(error_occurred=True, error_message="levelO0: items: 155 entries; at most 150 are allowed")
+        ran.append(run)
+with open(out, "w") as f:
+    json.dump({"benchmarks": ran}, f)
+with open(os.environ["STAND_IN_LOG"], "a") as f:
+    f.write(" ".join(r["name"] for r in ran) + "\\n")
+"""
+
+
+def self_test():
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        program = os.path.join(folder, "bench_standin")
+        with open(program, "w", encoding="utf-8") as f:
+            f.write("#!" + sys.executable + "\n" + STAND_IN)
+        os.chmod(program, 0o755)
+        log = os.path.join(folder, "ran")
+        # (what, the family's settings, the one broken, the runs expected, whether it fails)
+        cases = [
+            ("all well", "12 25 50 100", "", "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", False),
+            ("the largest broken", "12 25 50 100", "BM_Crowd/100",
+             "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", True),
+            ("one between broken", "12 25 50 100", "BM_Crowd/25",
+             "BM_Plain BM_Crowd/12 BM_Crowd/25 BM_Crowd/50 BM_Crowd/100", True),
+            ("one setting", "7", "", "BM_Plain BM_Crowd/7", False),
+        ]
+        saved = dict(os.environ)
+        for what, settings, broken, expected, fails in cases:
+            os.environ.update(STAND_IN_SETTINGS=settings, STAND_IN_BROKEN=broken, STAND_IN_LOG=log)
+            if os.path.exists(log):
+                os.remove(log)
+            failure = run(program)[3]
+            with open(log, encoding="utf-8") as f:
+                ran = f.read().strip()
+            if ran != expected:
+                failures.append(f"{what}: ran {ran!r}, expected {expected!r}")
+            if bool(failure) != fails or (fails and broken not in failure):
+                failures.append(f"{what}: {'failed' if failure else 'passed'} ({failure}), expected to "
+                                f"{'fail naming ' + broken if fails else 'pass'}")
+        os.environ.clear()
+        os.environ.update(saved)
+    for f in failures:
+        print("self-test FAILED:", f)
+    if not failures:
+        print(f"self-test: {len(cases)} cases pass")
+    return 1 if failures else 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     if len(sys.argv) not in (2, 3):
         print(__doc__.strip())
         return 2

@@ -27,9 +27,11 @@ run_display() {
 
 stage "include check"
 # Includes follow the layer order and never close a cycle between folders; checked before building
-# so that a wrong include fails in seconds.
+# so that a wrong include fails in seconds. The benchmark runner's own check runs here too, for the
+# same reason.
 python3 scripts/check-includes.py --self-test
 python3 scripts/check-includes.py
+python3 scripts/bench-once.py --self-test
 
 stage "build"
 # One build serves every test and the fuzz targets: clang under AddressSanitizer, LeakSanitizer and
@@ -53,9 +55,9 @@ grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | sed -E 's/^.*Test +#[0-9]+: 
 [ "$status" -eq 0 ] || exit "$status"
 
 stage "benchmarks, each once"
-# Each benchmark once at its smallest setting from the same build, so that one that crashes or reports
-# an error fails here rather than in the next measurement (scripts/bench.sh measures, from a Release
-# build). The window benchmarks need the display.
+# Each benchmark once at every setting from the same build, so that one that crashes or reports an
+# error, or a setting that outgrows what the game accepts, fails here rather than in the next
+# measurement (scripts/bench.sh measures, from a Release build). The window benchmarks need the display.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_display python3 scripts/bench-once.py build-asan/bench "$jobs"
 

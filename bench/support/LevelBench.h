@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "runtime/Dict.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/BenchProgram.h"
@@ -86,6 +89,18 @@ class LevelBench {
     for (int i = 0; i < frames; ++i) {
       program.frame();
       if (rt::toBool(Context::lookup(ORV_SYM("paused")))) return true;
+    }
+    return false;
+  }
+
+  /// As `load`, but a level that is refused or never finishes building ends `state` with the
+  /// reason (the refusal's own text) instead of the program.
+  bool load(benchmark::State& state, bench::Program& program, int frames = 600) {
+    try {
+      if (load(program, frames)) return true;
+      state.SkipWithError("the level never finished building");
+    } catch (const rt::Error& e) {
+      state.SkipWithError(e.what());
     }
     return false;
   }

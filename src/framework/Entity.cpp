@@ -492,7 +492,7 @@ void Entity::refuseReadOnly(Sym key) {
 }
 
 bool Entity::writesQuietly(Sym key) const {
-  if (hub_.get() || isPath(key)) return false;
+  if (hub_.get() || isPath(key) || leftOut(key)) return false;
   if (guards_ && guards_->find(key)) return false;
   if (traits_ && traits_->size() > 0) return false;
   return !events_ || !events_->hasListeners(key);

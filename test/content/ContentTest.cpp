@@ -518,6 +518,108 @@ TEST_F(Content, EveryWaterTilesOppositeEdgesMatch) {
   }
 }
 
+// The figures and glows breathe at the pace their layout asks: each frame of every part shows a
+// stored picture of its own, never the one of the frame before it again.
+TEST_F(Content, ThePickersFiguresShowAPictureInEveryFrame) {
+  auto stored = [](const Value& frame) {
+    const Value at = get(frame, "frame");
+    return std::to_string(get(at, "x").intValue()) + "," + std::to_string(get(at, "y").intValue()) + " " +
+           std::to_string(get(at, "w").intValue()) + "x" + std::to_string(get(at, "h").intValue());
+  };
+  int parts = 0;
+  for (const char* figure : {"atlantMana", "atlantManaBig", "hyperAtlant", "greekAtlant", "persianAtlant"})
+    for (int anim = 0; anim < 3; ++anim)
+      for (int part = 0;; ++part) {
+        const std::string base = "webp/animations/heavy/atlants/" + std::string(figure) + std::to_string(anim) + "Part" + std::to_string(part);
+        if (!Files::exists(path(base + ".json"))) break;
+        ++parts;
+        const Value frames = get(json(base + ".json"), "frames");
+        ASSERT_TRUE(frames.isArray()) << base;
+        ASSERT_GE(frames.array()->size(), 2u) << base;
+        for (size_t k = 1; k < frames.array()->size(); ++k)
+          EXPECT_NE(stored(frames.array()->get(k)), stored(frames.array()->get(k - 1)))
+              << base << ": frame " << k << " shows the picture of the frame before it";
+      }
+  EXPECT_EQ(parts, 5 * 3 * 20) << "twenty parts to each of the figures' and glows' three animations";
+}
+
+/// One frame of a sequence stored in parts of two frames, placed in its full box: the box's size
+/// and its pixels (0 where the stored picture leaves it clear).
+struct BoxedFrame {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+
+/// Frame `k` of `sequence` (a path below "webp/"), each part file read once into `parts`.
+BoxedFrame partFrame(const std::string& root, const std::string& sequence, int k,
+                     std::map<std::string, std::pair<Value, rt::Ref<platform::BitmapData>>>& parts) {
+  const std::string base = root + "/webp/" + sequence + "Part" + std::to_string(k / 2);
+  auto found = parts.find(base);
+  if (found == parts.end())
+    found = parts.emplace(base, std::make_pair(Json::parseFile(base + ".json"), platform::BitmapData::load(base + ".webp"))).first;
+  const auto& [descriptor, image] = found->second;
+  const Value frame = get(descriptor, "frames").array()->get(static_cast<size_t>(k % 2));
+  const Value at = get(frame, "frame"), trim = get(frame, "spriteSourceSize"), box = get(frame, "sourceSize");
+  BoxedFrame out;
+  out.w = get(box, "w").intValue(), out.h = get(box, "h").intValue();
+  out.px.assign(static_cast<size_t>(out.w) * static_cast<size_t>(out.h), 0);
+  const std::vector<uint32_t>& src = image->pixels();
+  const int left = get(at, "x").intValue(), top = get(at, "y").intValue();
+  const int dx = get(trim, "x").intValue(), dy = get(trim, "y").intValue();
+  for (int y = 0; y < get(at, "h").intValue(); ++y)
+    for (int x = 0; x < get(at, "w").intValue(); ++x)
+      out.px[static_cast<size_t>(y + dy) * static_cast<size_t>(out.w) + static_cast<size_t>(x + dx)] =
+          src[static_cast<size_t>(y + top) * static_cast<size_t>(image->width()) + static_cast<size_t>(x + left)];
+  return out;
+}
+
+// The glows read around their figures all through every animation: laid over the map's back
+// picture where the picker shows them, each frame brightens a good part of the ground its figure
+// leaves open, never far less than the glow's brightest frame of any animation does. Every other
+// part is looked at (both its frames), which spans each breath at a tenth of its length.
+TEST_F(Content, ThePickersGlowsShowAroundTheirFiguresInEveryFrame) {
+  const auto back = platform::BitmapData::load(path("webp/globalMap/back.webp"));
+  const std::vector<uint32_t>& map = back->pixels();
+  auto luma = [](uint32_t c) { return 0.3 * ((c >> 16) & 0xFF) + 0.59 * ((c >> 8) & 0xFF) + 0.11 * (c & 0xFF); };
+  constexpr int kFrames = 40;
+  std::map<std::string, std::pair<Value, rt::Ref<platform::BitmapData>>> parts;
+  for (const auto& figure : game::interfaces::LevelPicker::figures()) {
+    for (const char* glow : {"atlantMana", "atlantManaBig"}) {
+      SCOPED_TRACE(std::string(figure.name) + " " + glow);
+      // Ground pixels lit, by animation and frame.
+      int least = -1, most = 0;
+      std::string dimmest;
+      for (int anim = 0; anim < 3; ++anim) {
+        const std::string statue = "animations/heavy/atlants/" + std::string(figure.name) + "Atlant" + std::to_string(anim);
+        for (int k = 0; k < kFrames; k += (k % 2 == 0) ? 1 : 3) {
+          const BoxedFrame g = partFrame(root_, "animations/heavy/atlants/" + std::string(glow) + std::to_string(anim), k, parts);
+          const BoxedFrame s = partFrame(root_, statue, k, parts);
+          int lit = 0;
+          for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) {
+              const uint32_t p = g.px[static_cast<size_t>(y) * g.w + x];
+              if ((p >> 24) < 16) continue;  // too faint to light anything by 8
+              // Both clips are centred on the figure's place.
+              const int mx = figure.x - g.w / 2 + x, my = figure.y - g.h / 2 + y;
+              const int sx = x - (g.w - s.w) / 2, sy = y - (g.h - s.h) / 2;
+              if (mx < 0 || my < 0 || mx >= back->width() || my >= back->height()) continue;
+              if (sx >= 0 && sy >= 0 && sx < s.w && sy < s.h && (s.px[static_cast<size_t>(sy) * s.w + sx] >> 24) >= 128) continue;
+              const uint32_t b = map[static_cast<size_t>(my) * back->width() + mx];
+              if ((p >> 24) / 255.0 * (luma(p) - luma(b)) >= 8) ++lit;
+            }
+          most = std::max(most, lit);
+          if (least < 0 || lit < least) {
+            least = lit;
+            dimmest = "anim" + std::to_string(anim) + " frame " + std::to_string(k);
+          }
+        }
+      }
+      EXPECT_GE(least, 2 * most / 5) << "the glow all but goes out in " << dimmest << ": " << least << " pixels lit, "
+                                     << most << " at its brightest";
+    }
+  }
+}
+
 // A drawn shape that reaches a picture's edge is cut flat there when the picture is shown.
 TEST_F(Content, TheMainMenusCloudsStayInsideTheirPictures) {
   for (const char* cloud : {"cloud1", "cloud2", "cloud3"}) {

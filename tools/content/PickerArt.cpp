@@ -750,8 +750,12 @@ void titan(cairo_t* cr, double w, double h, double t, const FigureLook& look, in
 void manaGlow(cairo_t* cr, double w, double h, double t, bool big, int anim) {
   // Round the figure's body, which stands below the picture's centre.
   const double cx = w / 2, cy = h / 2 + kFigureFeet - 48;
-  const Color tint = anim == 2 ? Color::hex(0xC08AFF) : Color::hex(0x6ADFFF);
-  const double pulse = 0.8 + 0.2 * std::sin(2 * kPi * t) + (anim == 1 ? 0.15 * std::sin(kPi * t) : 0);
+  // The glow lights the ground round the figure in every frame: pale enough to brighten sand as
+  // well as grass, and breathing more in strength than in size, so that it never shrinks behind the
+  // body it stands round.
+  const Color tint = anim == 2 ? Color::hex(0xF2E2FF) : Color::hex(0xBDF4FF);
+  const double breath = std::sin(2 * kPi * t) + (anim == 1 ? 0.5 * std::sin(kPi * t) : 0);
+  const double pulse = 0.93 + 0.07 * breath, strength = 0.66 + 0.08 * breath;
   const double rx = (big ? 96 : 56) * pulse, ry = (big ? 104 : 66) * pulse;
   if (big) {
     cairo_save(cr);
@@ -777,7 +781,7 @@ void manaGlow(cairo_t* cr, double w, double h, double t, bool big, int anim) {
   cairo_scale(cr, rx, ry);
   cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
   if (big) cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.9, 0.55, 0.6);
-  cairo_pattern_add_color_stop_rgba(g, big ? 0.4 : 0, tint.r, tint.g, tint.b, big ? 0.45 : 0.5);
+  cairo_pattern_add_color_stop_rgba(g, big ? 0.4 : 0, tint.r, tint.g, tint.b, big ? 0.8 * strength : strength);
   cairo_pattern_add_color_stop_rgba(g, 1, tint.r, tint.g, tint.b, 0);
   cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
   cairo_set_source(cr, g);
@@ -921,12 +925,8 @@ void addPickerArt(std::vector<Picture>& pictures) {
         p.painter = [look, anim](cairo_t* cr, double w, double h, double t) { titan(cr, w, h, t, look, anim); };
       }
       // The picker decodes a part of each statue and glow every few frames, so a part holds only
-      // what it needs: one picture, the part's first, trimmed to what shows, held for each of the
-      // part's frames. The statues breathe slowly enough for half the pictures.
+      // what shows: each of its pictures trimmed to its visible box.
       p.trim = true;
-      p.hold = p.frames();
-      p.columns = p.rows = 1;
-      p.count = 0;
     }
   }
 }

@@ -440,6 +440,12 @@ void Element::updateGlobalPos(const Value&) {
   if (display_) {
     if (const DisplayObject* p = display_->parent()) g = Root::toRoot(p->localToGlobal(pos_));
   }
+  // A moving subtree updates every element below it each frame (a bobbing badge and its stars):
+  // one that nobody hears or checks just stores its place.
+  if (writesQuietly(ORV_SYM("globalPos"))) {
+    globalPos_ = g;
+    return;
+  }
   call(ORV_SYM("globalPos"), Value(g));
 }
 

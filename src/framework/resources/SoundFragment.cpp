@@ -138,6 +138,8 @@ void SoundFragment::construct(const Ref<platform::Sound>& sound, const Ref<Entit
   const double period = numberOr(params, "period", 0);
   complete = Dynamo::get(params, ORV_SYM("complete"));
   set_volume(numberOr(params, "volume", 1));
+  // Made now, with the fragment: a sound faded out in play then makes nothing.
+  if (!fade_) makeFade();
 
   // Overlapping plays are fragments of their own; a single delayed start is counted down by the
   // fragment's own frame step, so it builds no routine.
@@ -285,17 +287,20 @@ void SoundFragment::forceFadeOut(const Value& duration) {
   stopListening();
   fading_ = true;
   const double seconds = duration.isNumber() ? duration.floatValue() : kDefaultFade;
-  if (!fade_) {
-    auto step = rt::make<Fade>(*this);
-    fade_ = FrameRoutine::make(Value(step));
-    step->routine = fade_.get();
-  }
+  if (!fade_) makeFade();
   // A fade that was running stops and starts over from the volume it reached.
   fade_->drop();
   static_cast<Fade*>(fade_->function().object())->restart(volume_, seconds);
   fade_->rewind();
   completeHook_ = fade_;
   // A fragment paused before the fade fades out while silent and ends all the same.
+}
+
+void SoundFragment::makeFade() {
+  auto step = rt::make<Fade>(*this);
+  fade_ = FrameRoutine::make(Value(step));
+  step->routine = fade_.get();
+  fade_->drop();
 }
 
 double SoundFragment::set_volume(double v) {

@@ -67,6 +67,8 @@ class SoundFragment : public MultiRoutine {
   void childEnded();
   /// Takes the owner's volume as the master volume.
   void followVolume(const Value& v);
+  /// Makes the fade's routine, dropped until a fade runs it.
+  void makeFade();
 
   Ref<platform::Sound> sound_;
   Ref<platform::SoundChannel> channel_;
@@ -87,8 +89,8 @@ class SoundFragment : public MultiRoutine {
   int delayedLoops_ = 0;
   /// The running fade (null when none).
   closures::HookRef completeHook_;
-  /// The routine of the last fade, run again by the next one; its step holds this fragment by a
-  /// plain pointer, as the fragment drops the routine whenever it drops.
+  /// The routine of every fade, made with the fragment and run again by each fade; its step holds
+  /// this fragment by a plain pointer, as the fragment drops the routine whenever it drops.
   Ref<FrameRoutine> fade_;
   /// The listener for the end of the channel it plays on (0 when none), and that channel.
   platform::ListenerId endListener_ = 0;

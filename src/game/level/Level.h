@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Entity.h"
+#include "framework/FrameRoutine.h"
 #include "framework/closures/IHook.h"
 #include "game/mapItems/ItemLevel.h"
 #include "game/mapItems/MapItem.h"
@@ -206,6 +207,12 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void addToCounters(const Value& resources, bool collected);
   /// The record of the last emission shown, for the next one when the overlay kept none.
   Value emission_;
+  /// What a production cycle runs on, made at the first: its end, its parameters for the cycle's
+  /// length, and two routines that take turns, as the cycle that ends is still in its last step
+  /// when it starts the next.
+  Value productionCycleEnd_;
+  Value productionCycleParams_;
+  Ref<FrameRoutine> productionCycleRoutines_[2];
   // -- LevelMusic.cpp
   friend class LevelTestAccess;  // tests drive the music handlers when nothing subscribed them
 

@@ -70,6 +70,8 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
     fields->set(ORV_SYM("resources"), resources);
     fields->set(ORV_SYM("sound"), Value(toBool(sound)));
     if (MapOverlay* o = overlay()) o->showEmission(emission);
+    // Kept by nobody, it lets go of the amounts, which their maker may then fill again.
+    if (emission.dict()->refCount() == 2) fields->set(ORV_SYM("resources"), Value());
   }
   call(ORV_SYM("resourcesUpdated"), Value());
 }
@@ -116,18 +118,25 @@ void Level::massProductionCycle(const Value&) {
   Entity* values = level.get();
   if (productionCycleHook || !values) return;
   Ref<Level> self(this);
-  Weak<Level> weak(this);
-  Value end = Value(rt::fn([weak](Value) {
-    Ref<Level> l(weak.get());
-    if (!l) return;
-    l->call(ORV_SYM("doEmit"), Value());
-    resources::Sounds::play(ORV_SYM("gameSounds"), Value("productionCycle"));
-    dropHook(l->productionCycleHook);
-    l->massProductionCycle(Value());
-  }));
+  if (productionCycleEnd_.isNull()) {
+    Weak<Level> weak(this);
+    productionCycleEnd_ = Value(rt::fn([weak, sound = Value("productionCycle")](Value) {
+      Ref<Level> l(weak.get());
+      if (!l) return;
+      l->call(ORV_SYM("doEmit"), Value());
+      resources::Sounds::play(ORV_SYM("gameSounds"), sound);
+      dropHook(l->productionCycleHook);
+      l->massProductionCycle(Value());
+    }));
+  }
   const Value length = Context::lookup(ORV_SYM("emitCycle"));
-  productionCycleHook = Realtime::tween(*values, ORV_SYM("emitCycleProgress"),
-                                        Tween::FromTo(Value(0), Value(1), rt::record({{"duration", length}, {"complete", end}})));
+  if (productionCycleParams_.isNull() || !rt::dynEquals(Dynamo::get(productionCycleParams_, ORV_SYM("duration")), length))
+    productionCycleParams_ = rt::record({{"duration", length}, {"complete", productionCycleEnd_}});
+  const Value args[] = {Value(0), Value(1), productionCycleParams_};
+  Ref<FrameRoutine>& routine =
+      Realtime::rewinds(productionCycleRoutines_[0]) ? productionCycleRoutines_[0] : productionCycleRoutines_[1];
+  routine = Realtime::tween(*values, ORV_SYM("emitCycleProgress"), Tween::Case::FromTo, args, routine);
+  productionCycleHook = routine;
 }
 
 void Level::altarEffect(const Value& name) {

@@ -16,6 +16,7 @@
 #include "game/mapItems/MapItem.h"
 #include "game/mapItems/UpgradeBtn.h"
 #include "runtime/Array.h"
+#include "runtime/Dict.h"
 #include "runtime/Reflect.h"
 
 namespace orv::game::mapItems {
@@ -243,7 +244,18 @@ void Building::describeJob(const Value& name) {
 void Building::produce() {
   if (!isWorking()) return;
   Ref<Building> self(this);
-  if (ItemLevel* level = ItemLevel::current()) level->addResources(scaled(production, upgradeLevel), lookup(ORV_SYM("pos")), Value());
+  ItemLevel* level = ItemLevel::current();
+  if (!level) return;
+  if (produced_.isNull() || produced_.dict()->refCount() != 1) {
+    produced_ = scaled(production, upgradeLevel);
+  } else {
+    rt::Dict& amounts = *produced_.dict();
+    amounts.clearKeepingRoom();
+    Dynamo::iterate(production, [&](rt::Sym r, const Value& amount) {
+      amounts.set(r, Value(rt::numericValue(amount) * upgradeLevel));
+    });
+  }
+  level->addResources(produced_, lookup(ORV_SYM("pos")), Value());
 }
 
 void Building::showAlphas(double broken, double normal) {

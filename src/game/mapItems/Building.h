@@ -60,6 +60,8 @@ class Building : public display::Element {
   Value jobs_;
   /// The controller's state as last announced.
   Value controllerState_;
+  /// What the last cycle produced, filled again for the next while nobody kept it.
+  Value produced_;
 };
 
 }  // namespace orv::game::mapItems

@@ -518,7 +518,6 @@ namespace {
 // Opaque areas are found on a grid of cells this many pixels square, each opaque when all its pixels
 // are: a tenth of the work of a pixel grid, and only the ragged edges are lost.
 constexpr int kCell = 4;
-constexpr int kMaxOpaqueAreas = 8;
 // Smaller areas hide too little to be worth subtracting.
 constexpr int kMinOpaqueCells = 16;
 
@@ -552,15 +551,15 @@ std::array<int, 4> largestRectangle(int cols, int rows, Open open, std::vector<i
 
 }  // namespace
 
-const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
-  if (opaqueAreasVersion_ == version_) return opaqueAreas_;
+std::span<const Rectangle> BitmapData::opaqueAreas() const {
+  if (opaqueAreasVersion_ == version_) return {opaqueAreas_, opaqueAreaCount_};
   opaqueAreasVersion_ = version_;
-  opaqueAreas_.clear();
+  opaqueAreaCount_ = 0;
   visibleBounds_ = rect();
-  if (disposed_ || pixels_.empty()) return opaqueAreas_;
+  if (disposed_ || pixels_.empty()) return {};
   if (opaque()) {
-    opaqueAreas_.push_back(rect());
-    return opaqueAreas_;
+    opaqueAreas_[opaqueAreaCount_++] = rect();
+    return {opaqueAreas_, opaqueAreaCount_};
   }
   int left = width_, top = height_, right = 0, bottom = 0;
   for (int y = 0; y < height_; ++y) {
@@ -578,7 +577,7 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
   visibleBounds_ = right > left ? Rectangle{double(left), double(top), double(right - left), double(bottom - top)}
                                 : Rectangle{};
   const int cols = width_ / kCell, rows = height_ / kCell;
-  if (cols * rows < kMinOpaqueCells) return opaqueAreas_;
+  if (cols * rows < kMinOpaqueCells) return {};
   // 1: every pixel of the cell is opaque; 2: it is, and an area found already holds it.
   // Kept for their room: a picture drawn into every frame (a bar, a counter) is measured again each
   // time.
@@ -601,7 +600,7 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
   }
   auto cell = [&](int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; };
   thread_local std::vector<int> heights, stack;
-  for (int n = 0; n < kMaxOpaqueAreas; ++n) {
+  while (opaqueAreaCount_ < kMaxOpaqueAreas) {
     // The largest rectangle of what no area holds yet, then grown over what they hold: areas may
     // overlap, and a larger one hides more.
     const std::array<int, 4> found =
@@ -627,9 +626,9 @@ const std::vector<Rectangle>& BitmapData::opaqueAreas() const {
     for (int cy = y; cy < y + h; ++cy) {
       for (int cx = x; cx < x + w; ++cx) cells[size_t(cy) * size_t(cols) + size_t(cx)] = 2;
     }
-    opaqueAreas_.push_back({double(x * kCell), double(y * kCell), double(w * kCell), double(h * kCell)});
+    opaqueAreas_[opaqueAreaCount_++] = {double(x * kCell), double(y * kCell), double(w * kCell), double(h * kCell)};
   }
-  return opaqueAreas_;
+  return {opaqueAreas_, opaqueAreaCount_};
 }
 
 Rectangle BitmapData::visibleBounds() const {

@@ -119,8 +119,9 @@ class BitmapData : public rt::Object {
   [[nodiscard]] bool opaque() const;
   /// A few rectangles (picture pixels) of fully opaque pixels, the largest first: what the picture
   /// hides of anything below it wherever it is drawn as it is. Found once per version, before the
-  /// memory copy can go; empty for a disposed picture or one with nothing large and opaque.
-  [[nodiscard]] const std::vector<Rectangle>& opaqueAreas() const;
+  /// memory copy can go; empty for a disposed picture or one with nothing large and opaque. Kept
+  /// in the picture itself, so a picture first drawn in a steady frame makes nothing.
+  [[nodiscard]] std::span<const Rectangle> opaqueAreas() const;
   /// The rectangle (picture pixels) holding every pixel that is not fully transparent: a copy of the
   /// picture changes nothing outside it. Found with `opaqueAreas`; the whole picture once its memory
   /// copy is gone without it.
@@ -173,7 +174,9 @@ class BitmapData : public rt::Object {
   mutable uint64_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;
   mutable uint64_t opaqueAreasVersion_ = 0;
-  mutable std::vector<Rectangle> opaqueAreas_;
+  static constexpr size_t kMaxOpaqueAreas = 8;
+  mutable Rectangle opaqueAreas_[kMaxOpaqueAreas];
+  mutable size_t opaqueAreaCount_ = 0;
   mutable Rectangle visibleBounds_;
   /// Looks at every square not looked at yet: the memory copy is about to go.
   void findTiles() const;

@@ -102,7 +102,8 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   // A picture without a large opaque area hides nothing worth cutting out.
   if (!note(d.h, m.transformRect(shown)) || !screen_ || image.opaqueAreas().empty()) return;
   if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
-    covers_.push_back({draws_.size() - 1, &image, source, *placed, currentClip()});
+    const Rectangle clip = currentClip();
+    covers_.push_back({draws_.size() - 1, &image, source, *placed, clip, placed->intersection(clip)});
     calls_.back().cover = static_cast<uint32_t>(covers_.size() - 1);
   }
 }
@@ -226,7 +227,7 @@ void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) 
                              [](size_t now, const Cover& c) { return now < c.draw; });
   }
   for (; cover != covers_.end(); ++cover) {
-    const Rectangle reach = cover->placed.intersection(cover->clip);
+    const Rectangle& reach = cover->reach;
     if (!reach.intersects(change.area)) continue;
     const size_t was = kept_[cover->draw];
     if (was == kNone || (change.before != kNone && was <= change.before)) continue;
@@ -247,7 +248,7 @@ void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) 
 
 bool DamageCanvas::hidden(const Rectangle& area) {
   for (const Cover& cover : covers_) {
-    if (!cover.placed.intersection(cover.clip).containsRect(area)) continue;
+    if (!cover.reach.containsRect(area)) continue;
     hiddenBy(cover, area);
     for (const Rectangle& hole : hidden_) {
       if (hole.containsRect(area)) return true;
@@ -262,7 +263,7 @@ void DamageCanvas::hiddenBy(const Cover& cover, const Rectangle& within) {
   const Rectangle& to = cover.placed;
   // Screens give covers as unscaled copies: picture pixels map one to one.
   if (src.isEmpty() || to.width != src.width || to.height != src.height) return;
-  const Rectangle bounds = to.intersection(cover.clip).intersection(within);
+  const Rectangle bounds = cover.reach.intersection(within);
   if (bounds.isEmpty()) return;
   const double dx = to.x - src.x, dy = to.y - src.y;
   for (const Rectangle& opaque : cover.image->opaqueAreas()) {
@@ -301,14 +302,16 @@ void DamageCanvas::mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas) {
   thread_local std::vector<Rectangle> united, snapped;
   unite(areas, united);
   // Too many pieces cost more in calls than they save in pixels: their edges go out to a coarser
-  // grid, where neighbours meet and join, until few enough are left.
+  // grid, where neighbours meet and join, until few enough are left. The union's own pieces are
+  // snapped, not the areas it was made of: they cover the same snapped union, from far fewer
+  // rectangles when many areas overlap (a twinkling star is an area of both frames).
   for (double grid = kFirstGrid; united.size() > maxAreas; grid *= 2) {
     if (grid >= std::max(bounds.width, bounds.height)) {
       areas.assign(1, bounds);
       return;
     }
     snapped.clear();
-    for (const Rectangle& r : areas) {
+    for (const Rectangle& r : united) {
       const double left = std::floor(r.x / grid) * grid, top = std::floor(r.y / grid) * grid;
       snapped.push_back(Rectangle{left, top, std::ceil(r.right() / grid) * grid - left,
                                   std::ceil(r.bottom() / grid) * grid - top}

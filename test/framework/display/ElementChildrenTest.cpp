@@ -491,6 +491,16 @@ TEST_F(ElementChildrenTest, MovingAParentUpdatesEveryDescendantsGlobalPosUnderAS
   EXPECT_EQ(sibling->globalPos(), (Point{42, 65}));
   EXPECT_EQ(updates, 1);
 
+  // An element whose member list leaves globalPos out takes a write of it as an event only, as any
+  // write of a left-out member, also where nobody hears it.
+  auto members = rt::Array::make();
+  for (rt::Sym m : sibling->classInfo()->memberNames())
+    if (m != rt::Sym("globalPos")) members->push(Value(m));
+  sibling->call("_instanceFields", Value(members));
+  top->call("pos", Value(Point{30, 60}));
+  EXPECT_EQ(sibling->globalPos(), (Point{42, 65})) << "the field stays";
+  EXPECT_EQ(mid->globalPos(), (Point{35, 65}));
+
   // Without a root the stage coordinates are used; off the display list it is (0, 0).
   ui::Layer::setRootContainer(nullptr);
   top->call("pos", Value(Point{0, 0}));

@@ -170,6 +170,28 @@ TEST_F(LevelTest, EachProductionCycleEmitsOnceAndPlaysItsSound) {
   }
 }
 
+// Each cycle reads the length as it starts: a change reaches the next cycle, not the one running.
+TEST_F(LevelTest, ANewCycleLengthTakesEffectAtTheNextCycle) {
+  Context::define(ORV_SYM("emitCycle"), Value(12));
+  auto emits = count("doEmit");
+  level->massProductionCycle(Value());
+  program->advance(11.9);
+  Context::define(ORV_SYM("emitCycle"), Value(6));
+  program->advance(0.2);
+  EXPECT_EQ(*emits, 1) << "the running cycle keeps its 12 s";
+  program->advance(5.8);
+  EXPECT_EQ(*emits, 1);
+  program->advance(0.2);
+  EXPECT_EQ(*emits, 2) << "the next one lasts 6 s";
+  Context::define(ORV_SYM("emitCycle"), Value(12));
+  program->advance(6);
+  EXPECT_EQ(*emits, 3) << "the cycle that started on 6 s ends on 6 s";
+  program->advance(11.8);
+  EXPECT_EQ(*emits, 3);
+  program->advance(0.4);
+  EXPECT_EQ(*emits, 4) << "then 12 s again";
+}
+
 TEST_F(LevelTest, APauseHoldsTheCycleWhereItStood) {
   auto emits = count("doEmit");
   level->massProductionCycle(Value());

@@ -151,6 +151,19 @@ TEST_F(BuildingTest, ProductionIsTimesTheUpgradeLevelAndPausesDuringJobs) {
   EXPECT_TRUE(reports.empty()) << "only repairs are reported";
 }
 
+// A building hands out the same amounts record again only while nobody kept the last one.
+TEST_F(BuildingTest, AnAmountsRecordSomeoneKeptIsNotWrittenAgain) {
+  auto b = building(rt::record({{"state", "working"}, {"production", rt::record({{"food", 2}})}}));
+  level->keepResources = true;
+  emitCycle();
+  b->upgradeLevel = 3;
+  emitCycle();
+  ASSERT_EQ(level->kept.size(), 2u);
+  EXPECT_EQ(text(level->kept[0]), "food=2") << "the first cycle's amounts, as they were handed out";
+  EXPECT_EQ(text(level->kept[1]), "food=6");
+  EXPECT_EQ(level->log.back(), "addResources food=6");
+}
+
 TEST_F(BuildingTest, ABoostYieldsAtOnceWhenItEnds) {
   auto b = building(
       rt::record({{"state", "working"}, {"upgradeLevel", 2}, {"production", rt::record({{"food", 1}})}}));

@@ -53,6 +53,7 @@ class StandInLevel : public Entity, public mapItems::ItemLevel {
     std::string line = "addResources";
     Dynamo::iterate(resources, [&](rt::Sym k, const Value& v) { line += " " + k.str() + "=" + toString(v); });
     log.push_back(line + (toBool(sound) ? " with sound" : ""));
+    if (keepResources) kept.push_back(resources);
   }
   void showExtraEffects(const Value& names, const Value&) override {
     log.push_back("showExtraEffects " + toString(names));
@@ -75,6 +76,10 @@ class StandInLevel : public Entity, public mapItems::ItemLevel {
   bool refusePick = false;
   bool refuseJob = false;
   std::vector<std::string> log;
+  /// With `keepResources`, every resource record handed to `addResources`, as an overlay that
+  /// shows it later holds it.
+  bool keepResources = false;
+  std::vector<Value> kept;
   std::vector<Ref<Job>> jobs;
 };
 

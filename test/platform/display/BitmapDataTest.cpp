@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ TEST(BitmapData, OpaqueAreasHoldOnlyOpaquePixelsAndMostOfThem) {
   }
   land->fillRect({30, 25, 40, 18}, 0x00000000);
   land->setPixel32(90, 60, 0xFE336622);
-  const std::vector<Rectangle>& areas = land->opaqueAreas();
+  const std::span<const Rectangle> areas = land->opaqueAreas();
   ASSERT_FALSE(areas.empty());
   int held = 0, opaque = 0;
   for (int y = 0; y < land->height(); ++y) {
