@@ -14,6 +14,7 @@ without is an error too.
 
   scripts/check-includes.py [SRC_DIR]     check (default: src/ next to this script)
   scripts/check-includes.py --self-test   check the checker on small trees
+  scripts/check-includes.py --help        this text
 """
 
 import collections
@@ -343,9 +344,20 @@ def self_test():
 
 
 def main():
-    if sys.argv[1:] == ["--self-test"]:
+    args = sys.argv[1:]
+    if args == ["--self-test"]:
         return 1 if self_test() else 0
-    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    if args in (["-h"], ["--help"]):
+        print(__doc__)
+        return 0
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        print(f"check-includes: unknown arguments {' '.join(args)}; see --help", file=sys.stderr)
+        return 2
+    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    # An empty or missing tree would pass every include and report every exception as stale.
+    if not os.path.isdir(src):
+        print(f"check-includes: {src}: not a folder", file=sys.stderr)
+        return 2
     errors = check(src)
     for e in errors:
         print(e)
