@@ -112,7 +112,9 @@ void Heartbeat::stop() {
     timer_ = nullptr;
   }
   try {
-    Files::remove(file_);
+    // Only a heartbeat that a beat could have written goes: a FIFO, socket or device in its place
+    // (or where its link leads) refused every beat and is not the game's to remove.
+    if (Files::regularFileSize(file_) >= 0) Files::remove(file_);
   } catch (const rt::Error& e) {
     ORV_TRACE("HEARTBEAT >> " + e.text());
   }

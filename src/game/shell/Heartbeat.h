@@ -38,8 +38,8 @@ class Heartbeat {
   /// Releases the lock; the file stays (see `stop`).
   ~Heartbeat();
 
-  /// A normal close: stops the rewrites, removes the heartbeat so an immediate restart is not taken
-  /// for a second instance, and releases the lock.
+  /// A normal close: stops the rewrites, removes the heartbeat (a regular file, or a link to one) so
+  /// an immediate restart is not taken for a second instance, and releases the lock.
   void stop();
   /// Writes the current time now (also run by the timer).
   void beat();

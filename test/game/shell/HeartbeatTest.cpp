@@ -279,7 +279,13 @@ TEST_F(HeartbeatTest, AHeartbeatThatIsNoRegularFileIsLeftAsItIs) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
     EXPECT_EQ(player.entries(), (std::vector<std::string>{"elsewhere", "ts.txt", "ts.txt.lock"}));
     EXPECT_EQ(platform::test::TempFolder::entriesOf(player / "elsewhere"), elsewhere);
+
+    // Closing takes away a heartbeat it wrote, not what refused every beat.
     h->stop();
+    struct stat closed {};
+    ASSERT_EQ(::lstat(thing.c_str(), &closed), 0) << "removed on close";
+    EXPECT_EQ(closed.st_ino, before.st_ino) << "replaced on close";
+    EXPECT_EQ(player.entries(), (std::vector<std::string>{"elsewhere", "ts.txt", "ts.txt.lock"}));
   }
 }
 
