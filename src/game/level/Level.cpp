@@ -145,6 +145,7 @@ void Level::construct(const Value& params) {
   on(ORV_SYM("context.levelStart"), rt::whileAlive(this, [](Level& l, const Value& v) { l.onLevelStartMusic(v); }));
   on(ORV_SYM("context.paused"), rt::whileAlive(this, [](Level& l, const Value& v) { l.onPausedMusic(v); }));
   on(ORV_SYM("nextMusic"), rt::whileAlive(this, [](Level& l, const Value&) { l.onNextMusic(); }));
+  on(ORV_SYM("context.playMenuMusic"), rt::whileAlive(this, [](Level& l, const Value& v) { l.onMenuMusic(v); }));
   on(ORV_SYM("level.bonusTimeExpired"), rt::whileAlive(this, [](Level& l, const Value& v) {
        if (toBool(v)) l.onBonusTimeExpired();
      }));

@@ -152,6 +152,7 @@ class Level : public Entity, public mapItems::ItemLevel, public WorkerLevel {
   void onLevelStartMusic(const Value& index);         // LevelMusic.cpp
   void onPausedMusic(const Value& paused);            // LevelMusic.cpp
   void onNextMusic();                                 // LevelMusic.cpp
+  void onMenuMusic(const Value& on);                  // LevelMusic.cpp
   void onBonusTimeExpired();                          // LevelTimer.cpp
 
   /// A value of the level's values entity (null when unset or before the first build).

@@ -68,6 +68,13 @@ void Level::onPausedMusic(const Value& paused) {
     resources::Sounds::play(ORV_SYM("gameSounds"), rt::record({{"name", Value(ambient_)}, {"count", 1000}}));
 }
 
+void Level::onMenuMusic(const Value& on) {
+  // A tutorial pause keeps the track going, and leaving the level from its menu during one keeps
+  // that pause: once the menus take the screen, the level's music ends, or it would go on track
+  // after track under the menu music.
+  if (toBool(on)) resources::Sounds::fadeOutAll(ORV_SYM("music"));
+}
+
 void Level::onNextMusic() {
   Ref<Level> self(this);
   resources::Sounds::dropAll(ORV_SYM("music"));

@@ -27,11 +27,12 @@ namespace orv::game {
 class LevelTestAccess {
  public:
   static void subscribeMusic(Level& l) {
-    // The constructor subscribes these three together; "nextMusic" on the level tells whether it did.
+    // The constructor subscribes these four together; "nextMusic" on the level tells whether it did.
     if (l.events() && l.events()->hasListeners(ORV_SYM("nextMusic"))) return;
     l.on(ORV_SYM("context.levelStart"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onLevelStartMusic(v); }));
     l.on(ORV_SYM("context.paused"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onPausedMusic(v); }));
     l.on(ORV_SYM("nextMusic"), rt::whileAlive(&l, [](Level& x, const Value&) { x.onNextMusic(); }));
+    l.on(ORV_SYM("context.playMenuMusic"), rt::whileAlive(&l, [](Level& x, const Value& v) { x.onMenuMusic(v); }));
   }
   /// Builds a level from a document in hand, as `reset` does once the file is read.
   static void build(Level& l, const std::string& name, const Value& canvas, const Value& document) {

@@ -166,5 +166,29 @@ TEST_F(MusicTest, PausesFadeTheMusicUnlessATutorialPausedTheGame) {
   EXPECT_EQ(music->names.size(), 2u);
 }
 
+// A tutorial holds the level with its music on; leaving the level from its menu then hands the
+// screen to the menus, whose own music must not play over the level's tracks.
+TEST_F(MusicTest, TheMenusSilenceATrackThatATutorialPauseKeptPlaying) {
+  start(0);
+  pause(true);
+  pause(false);
+  values->call(ORV_SYM("tutorialPause"), Value(true));
+  pause(true);
+  ASSERT_EQ(playing(music), 1u);
+
+  Context::call(ORV_SYM("playMenuMusic"), Value(true));
+  program->advance(0.6);
+  EXPECT_EQ(playing(music), 0u);
+  const size_t played = music->names.size();
+  program->advance(4.3 * 3);
+  EXPECT_EQ(music->names.size(), played) << "no track follows while the menus show";
+  EXPECT_EQ(playing(music), 0u);
+
+  // The menu music ending (a level back on screen) starts nothing by itself.
+  Context::call(ORV_SYM("playMenuMusic"), Value(false));
+  program->advance(0.2);
+  EXPECT_EQ(music->names.size(), played);
+}
+
 }  // namespace
 }  // namespace orv::game::test
