@@ -43,11 +43,14 @@ const char* const kJobs[] = {"repair", "upgrade", "extinguish", "boost"};
 Value clip(const Value& description) { return Value(Entity::create<display::Clip>(description)); }
 
 /// Each amount of a resource record times `factor`, as Floats.
+/// Sets in `out` each resource's amount times `factor`.
+void scaleInto(rt::Dict& out, const Value& resources, double factor) {
+  Dynamo::iterate(resources, [&](rt::Sym r, const Value& amount) { out.set(r, Value(rt::numericValue(amount) * factor)); });
+}
+
 Value scaled(const Value& resources, double factor) {
   Value out = rt::record({});
-  Dynamo::iterate(resources, [&](rt::Sym r, const Value& amount) {
-    Dynamo::set(out, r, Value(rt::numericValue(amount) * factor));
-  });
+  scaleInto(*out.dict(), resources, factor);
   return out;
 }
 
@@ -249,11 +252,8 @@ void Building::produce() {
   if (produced_.isNull() || produced_.dict()->refCount() != 1) {
     produced_ = scaled(production, upgradeLevel);
   } else {
-    rt::Dict& amounts = *produced_.dict();
-    amounts.clearKeepingRoom();
-    Dynamo::iterate(production, [&](rt::Sym r, const Value& amount) {
-      amounts.set(r, Value(rt::numericValue(amount) * upgradeLevel));
-    });
+    produced_.dict()->clearKeepingRoom();
+    scaleInto(*produced_.dict(), production, upgradeLevel);
   }
   level->addResources(produced_, lookup(ORV_SYM("pos")), Value());
 }

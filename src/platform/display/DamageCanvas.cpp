@@ -102,8 +102,7 @@ void DamageCanvas::drawImage(const BitmapData& image, const Rectangle& source, c
   // A picture without a large opaque area hides nothing worth cutting out.
   if (!note(d.h, m.transformRect(shown)) || !screen_ || image.opaqueAreas().empty()) return;
   if (std::optional<Rectangle> placed = screen_->coverPlacement(image, source, m, ct)) {
-    const Rectangle clip = currentClip();
-    covers_.push_back({draws_.size() - 1, &image, source, *placed, clip, placed->intersection(clip)});
+    covers_.push_back({draws_.size() - 1, &image, source, *placed, placed->intersection(currentClip())});
     calls_.back().cover = static_cast<uint32_t>(covers_.size() - 1);
   }
 }

@@ -84,7 +84,6 @@ class DamageCanvas : public Canvas {
     const BitmapData* image;
     Rectangle source;
     Rectangle placed;  // the source rectangle on the device
-    Rectangle clip;
     Rectangle reach;  // what of `placed` the clip lets show: every change of the frame is held against it
   };
   /// An area that changed, with the call that made it in each frame (`kNone` for the frame without it).
