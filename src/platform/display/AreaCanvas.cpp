@@ -21,8 +21,12 @@ void AreaCanvas::eachArea(const Rectangle& deviceArea, Draw draw) {
                        std::isfinite(deviceArea.width) && std::isfinite(deviceArea.height);
   const Rectangle reach{deviceArea.x - kMargin, deviceArea.y - kMargin, deviceArea.width + 2 * kMargin,
                         deviceArea.height + 2 * kMargin};
-  for (const Rectangle& area : areas_) {
+  for (size_t i = 0; i < areas_.size(); ++i) {
+    const Rectangle& area = areas_[i];
+    // Ordered by their tops: the rest lie below the call.
+    if (bounded && area.y >= reach.bottom()) break;
     if (bounded && !reach.intersects(area)) continue;
+    if (firstShown_ && call_ < (*firstShown_)[i]) continue;
     target_.pushClip(area, Matrix{});
     draw();
     target_.popClip();

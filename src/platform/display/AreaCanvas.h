@@ -12,8 +12,16 @@ namespace orv::platform {
 /// in two would be drawn twice), so drawing area by area and call by call give the same picture.
 class AreaCanvas : public Canvas {
  public:
-  /// Draws onto `target` within `areas` (device pixels), which must outlive the canvas.
+  /// Draws onto `target` within `areas` (device pixels, ordered by their top edges, as
+  /// `DamageCanvas::mergeAreas` gives them), which must outlive the canvas.
   AreaCanvas(Canvas& target, const std::vector<Rectangle>& areas) : target_(target), areas_(areas) {}
+  /// The same, leaving out of each area the calls before its entry of `firstShown` (numbered as
+  /// `atCall` tells them): what a later opaque picture hides there whole.
+  AreaCanvas(Canvas& target, const std::vector<Rectangle>& areas, const std::vector<size_t>& firstShown)
+      : target_(target), areas_(areas), firstShown_(&firstShown) {}
+
+  /// The number of the call made next, for `firstShown`.
+  void atCall(size_t call) { call_ = call; }
 
   void begin(int width, int height) override { target_.begin(width, height); }
   void drawImage(const BitmapData& image, const Rectangle& source, const Matrix& m, const ColorTransform& ct,
@@ -34,6 +42,8 @@ class AreaCanvas : public Canvas {
 
   Canvas& target_;
   const std::vector<Rectangle>& areas_;
+  const std::vector<size_t>* firstShown_ = nullptr;
+  size_t call_ = 0;
 };
 
 }  // namespace orv::platform

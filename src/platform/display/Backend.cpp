@@ -85,7 +85,7 @@ namespace {
 
 // Areas are drawn in one walk over the display list, each call clipped to each area it reaches,
 // and each goes to the window apart: beyond this many, their edges move out to a coarser grid.
-constexpr size_t kMaxAreas = 32;
+constexpr size_t kMaxAreas = 64;
 // Changed areas above this share of the screen are drawn as one frame.
 constexpr double kMostOfTheScreen = 0.6;
 
@@ -126,18 +126,21 @@ void Backend::drawStage(const Point& size) {
     if (!covered) SDL_RenderClear(r);
     damage_.replay(*canvas_);
   } else {
+    // Within an area that opaque pictures hide whole (the land of a map over its water), what is
+    // drawn before them is left out, the stage colour too.
+    damage_.firstShown(areas_, firstShown_);
     if (!covered) {
-      // Clearing ignores the clip; a filled rectangle does not. An area some opaque picture hides
-      // whole (a tile of the water under a map) needs no colour below it.
+      // Clearing ignores the clip; a filled rectangle does not.
       SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-      for (const Rectangle& area : areas_) {
-        if (damage_.hidden(area)) continue;
+      for (size_t i = 0; i < areas_.size(); ++i) {
+        if (firstShown_[i] > 0) continue;
+        const Rectangle& area = areas_[i];
         SDL_Rect fill{int(area.x), int(area.y), int(area.width), int(area.height)};
         SDL_RenderFillRect(r, &fill);
       }
     }
     // The frame's calls once for all the areas: each is drawn in the areas it reaches.
-    AreaCanvas inAreas(*canvas_, areas_);
+    AreaCanvas inAreas(*canvas_, areas_, firstShown_);
     damage_.replay(inAreas);
   }
   // Grown by doubling: a frame with a draw or two more than any before (one more rising icon) would

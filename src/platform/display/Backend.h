@@ -157,6 +157,8 @@ class Backend : public StageHost {
   uint32_t shownColor_ = 0;
   Point shownSize_;
   std::vector<Rectangle> areas_;
+  // For each area, the first call that shows there (`DamageCanvas::firstShown`).
+  std::vector<size_t> firstShown_;
 };
 
 }  // namespace orv::platform

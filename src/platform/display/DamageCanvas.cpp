@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/AreaCanvas.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayChanges.h"
 #include "platform/display/Fingerprint.h"
@@ -159,7 +160,18 @@ bool DamageCanvas::reuse(size_t begin, size_t end) {
 }
 
 void DamageCanvas::replay(Canvas& target) const {
-  for (const Call& c : calls_) {
+  replayCalls(target, [](size_t) {});
+}
+
+void DamageCanvas::replay(AreaCanvas& target) const {
+  replayCalls(target, [&target](size_t call) { target.atCall(call); });
+}
+
+template <typename Told>
+void DamageCanvas::replayCalls(Canvas& target, Told told) const {
+  for (size_t i = 0; i < calls_.size(); ++i) {
+    const Call& c = calls_[i];
+    told(i);
     switch (c.kind) {
       case Call::Kind::Image:
         target.drawImage(*c.image, c.rect, c.m, c.ct, c.smooth);
@@ -245,12 +257,37 @@ void DamageCanvas::uncovered(const Change& change, std::vector<Rectangle>& out) 
   out.insert(out.end(), pieces_.begin(), pieces_.end());
 }
 
-bool DamageCanvas::hidden(const Rectangle& area) {
-  for (const Cover& cover : covers_) {
-    if (!cover.reach.containsRect(area)) continue;
-    hiddenBy(cover, area);
+void DamageCanvas::firstShown(const std::vector<Rectangle>& areas, std::vector<size_t>& out) {
+  out.assign(areas.size(), 0);
+  if (covers_.empty()) return;
+  // The call of each cover, as covers know their draw only.
+  coverCalls_.resize(covers_.size());
+  for (size_t i = 0; i < calls_.size(); ++i) {
+    if (calls_[i].cover != kNoIndex) coverCalls_[calls_[i].cover] = i;
+  }
+  for (size_t a = 0; a < areas.size(); ++a) {
+    // The latest cover that hides the area alone, or with the covers drawn after it.
+    for (size_t c = covers_.size(); c-- > 0;) {
+      if (!covers_[c].reach.intersects(areas[a])) continue;
+      if (hiddenFrom(c, areas[a])) {
+        out[a] = coverCalls_[c];
+        break;
+      }
+    }
+  }
+}
+
+bool DamageCanvas::hiddenFrom(size_t from, const Rectangle& area) {
+  pieces_.assign(1, area);
+  for (size_t c = from; c < covers_.size(); ++c) {
+    if (!covers_[c].reach.intersects(area)) continue;
+    hiddenBy(covers_[c], area);
     for (const Rectangle& hole : hidden_) {
-      if (hole.containsRect(area)) return true;
+      cut_.clear();
+      for (const Rectangle& piece : pieces_) subtract(piece, hole, cut_);
+      if (cut_.size() > kMaxPieces) return false;
+      pieces_.swap(cut_);
+      if (pieces_.empty()) return true;
     }
   }
   return false;

@@ -9,6 +9,8 @@
 
 namespace orv::platform {
 
+class AreaCanvas;
+
 /// A canvas that draws nothing and notes each drawing call instead: where on the device it can touch
 /// and what it draws there. Comparing the notes of two frames tells which areas of the screen differ
 /// between them, so a screen that keeps its last frame needs only those areas drawn again. It also
@@ -42,6 +44,9 @@ class DamageCanvas : public Canvas {
   /// Makes on `target` every call made on this canvas since `begin`, in order. The pictures and
   /// drawings they name must not have changed or gone since.
   void replay(Canvas& target) const;
+  /// The same within `target`'s areas, each call told to the canvas before it is made, so an area
+  /// leaves out what is hidden there (`firstShown`).
+  void replay(AreaCanvas& target) const;
 
   /// How many calls were made since `begin`; calls made between two counts form a range.
   [[nodiscard]] size_t callCount() const { return calls_.size(); }
@@ -64,17 +69,22 @@ class DamageCanvas : public Canvas {
   /// opaque pixels (see `Canvas::coverPlacement`). At most `maxAreas` rectangles apart from each other
   /// (`mergeAreas`); an empty answer means both frames show the same.
   void changedAreas(const std::vector<Draw>& before, size_t maxAreas, std::vector<Rectangle>& out);
-  /// Whether a call noted since `begin` hides every pixel of `area` under opaque pixels of its own,
-  /// whatever was drawn there before it.
-  [[nodiscard]] bool hidden(const Rectangle& area);
+  /// For each of `areas`, the first of the calls made since `begin` that can show there: the last
+  /// one from which on opaque pixels hide every pixel of the area, whatever was drawn there before
+  /// it, or 0 when none does. Calls before it need not be drawn there.
+  void firstShown(const std::vector<Rectangle>& areas, std::vector<size_t>& out);
   /// Makes `areas` at most `maxAreas` rectangles apart from each other that cover every pixel they
   /// covered: their union, cut into bands, with the edges moved out to a coarser grid while there
-  /// are more. Costs about n log n for n areas.
+  /// are more, ordered by their top edges. Costs about n log n for n areas.
   static void mergeAreas(size_t maxAreas, std::vector<Rectangle>& areas);
-  /// The union of `in` as rectangles apart from each other, in bands from the top.
+  /// The union of `in` as rectangles apart from each other, in bands from the top, ordered by their
+  /// top edges.
   static void unite(const std::vector<Rectangle>& in, std::vector<Rectangle>& out);
 
  private:
+  /// Makes every call on `target`, telling `told` the index of each first.
+  template <typename Told>
+  void replayCalls(Canvas& target, Told told) const;
   /// Notes a call; answers whether it can show.
   bool note(uint64_t digest, const Rectangle& deviceArea);
 
@@ -93,6 +103,8 @@ class DamageCanvas : public Canvas {
     size_t before;
   };
   static constexpr size_t kNone = SIZE_MAX;
+  /// Whether the covers from `from` on, in drawing order, hide every pixel of `area`.
+  bool hiddenFrom(size_t from, const Rectangle& area);
   /// Appends what of `change` no later cover hides to `out`.
   void uncovered(const Change& change, std::vector<Rectangle>& out);
   /// The device rectangles `cover` hides within `within`, kept in `hidden_`.
@@ -132,6 +144,7 @@ class DamageCanvas : public Canvas {
   std::vector<Rectangle> pieces_;
   std::vector<Rectangle> cut_;
   std::vector<Rectangle> hidden_;
+  std::vector<size_t> coverCalls_;
   // The frame kept by `keepLast`.
   std::vector<Call> lastCalls_;
   std::vector<Draw> lastDraws_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "platform/display/Point.h"
 
 namespace orv::platform {
@@ -26,7 +28,10 @@ struct Rectangle {
   }
   [[nodiscard]] bool containsPoint(Point p) const { return contains(p.x, p.y); }
   [[nodiscard]] bool containsRect(const Rectangle& r) const;
-  [[nodiscard]] bool intersects(const Rectangle& r) const { return !intersection(r).isEmpty(); }
+  /// Whether the common area is not empty; what `intersection` answers, without making it.
+  [[nodiscard]] bool intersects(const Rectangle& r) const {
+    return std::min(right(), r.right()) > std::max(x, r.x) && std::min(bottom(), r.bottom()) > std::max(y, r.y);
+  }
   /// The common area, or an empty rectangle at (0, 0).
   [[nodiscard]] Rectangle intersection(const Rectangle& r) const;
   /// The smallest rectangle holding both; an empty operand does not count.

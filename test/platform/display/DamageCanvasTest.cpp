@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/display/AreaCanvas.h"
 #include "platform/display/BitmapData.h"
 
 namespace orv::platform {
@@ -235,6 +237,82 @@ TEST_F(DamageFrames, WhatEachOpaqueSquareOfAPictureHidesIsNoChange) {
   EXPECT_LE(drawn, 200.0 * 100 - 9 * 32 * 32) << "what the opaque squares hide is left out";
 }
 
+// Within an area that opaque pixels drawn later hide whole, what is drawn before them is left out
+// there: only in that area, and only when every pixel of it is hidden, by one call or by several.
+TEST_F(DamageFrames, AnAreaLeavesOutWhatIsDrawnUnderOpaquePixelsHidingItWhole) {
+  CopyScreen screen;
+  canvas.setScreen(&screen);
+  // 60 × 40 at (100, 20), with a see-through hole at (140, 32) to (152, 44); a second wall beside it.
+  auto wall = rt::make<BitmapData>(60, 40, true, 0xFF804020);
+  wall->fillRect({40, 12, 12, 12}, 0x00000000);
+  auto side = rt::make<BitmapData>(30, 40, false, 0xFF208040);
+  struct Case {
+    const char* name;
+    double wallAlpha;
+    bool sideWall;  // drawn after the wall, at (160, 20)
+    Rectangle area;
+    size_t first;  // the first call drawn there
+  };
+  // Calls: 0 the tile under, 1 the wall, 2 the side wall when there is one, then the tile over.
+  const Case cases[] = {
+      {"inside the wall", 1, false, {105, 25, 10, 10}, 1},
+      {"across the wall's rows of squares", 1, false, {102, 22, 30, 8}, 1},
+      {"over its hole", 1, false, {141, 33, 5, 5}, 0},
+      {"around its hole", 1, false, {136, 28, 20, 20}, 0},
+      {"across its edge", 1, false, {95, 25, 10, 10}, 0},
+      {"under it faded", 0.5, false, {105, 25, 10, 10}, 0},
+      {"under both walls", 1, true, {150, 53, 20, 5}, 1},
+      {"under the side wall alone", 1, true, {165, 25, 10, 10}, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    canvas.begin(200, 100);
+    tile(canvas, 105, 25);
+    ColorTransform faded;
+    faded.alphaMultiplier = k.wallAlpha;
+    canvas.drawImage(*wall, wall->rect(), Matrix::translation(100, 20), faded, false);
+    if (k.sideWall) canvas.drawImage(*side, side->rect(), Matrix::translation(160, 20), {}, false);
+    tile(canvas, 110, 30);
+    const std::vector<Rectangle> areas = {k.area, {0, 80, 20, 20}};
+    std::vector<size_t> first;
+    canvas.firstShown(areas, first);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], k.first);
+    EXPECT_EQ(first[1], 0u) << "an area nothing hides";
+  }
+}
+
+// Replayed within areas, a call hidden in one area is drawn in the others it reaches.
+TEST_F(DamageFrames, AReplayInAreasDrawsAHiddenCallOnlyWhereItShows) {
+  CopyScreen screen;
+  canvas.setScreen(&screen);
+  auto wall = rt::make<BitmapData>(60, 40, false, 0xFF804020);
+  canvas.begin(200, 100);
+  auto under = rt::make<BitmapData>(100, 10, false, 0xFF0000FF);
+  canvas.drawImage(*under, under->rect(), Matrix::translation(50, 25), {}, false);
+  canvas.drawImage(*wall, wall->rect(), Matrix::translation(100, 20), {}, false);
+  // The areas, ordered by their tops: one under the wall, one beside it.
+  const std::vector<Rectangle> areas = {{105, 24, 10, 10}, {60, 26, 10, 5}};
+  std::vector<size_t> first;
+  canvas.firstShown(areas, first);
+  // A screen that notes each picture drawn and the clip it was drawn in.
+  class Noting : public CopyScreen {
+   public:
+    void drawImage(const BitmapData& image, const Rectangle&, const Matrix&, const ColorTransform&, bool) override {
+      drawn.push_back({&image, clips.back()});
+    }
+    void pushClip(const Rectangle& r, const Matrix&) override { clips.push_back(r); }
+    void popClip() override { clips.pop_back(); }
+    std::vector<Rectangle> clips{{0, 0, 200, 100}};
+    std::vector<std::pair<const BitmapData*, Rectangle>> drawn;
+  } noting;
+  AreaCanvas inAreas(noting, areas, first);
+  canvas.replay(inAreas);
+  const std::vector<std::pair<const BitmapData*, Rectangle>> expected = {
+      {under.get(), areas[1]}, {wall.get(), areas[0]}};
+  EXPECT_EQ(noting.drawn, expected);
+}
+
 TEST(DamageAreas, MergingKeepsSmallAreasApartAndJoinsOverlapsExactly) {
   // Forty small areas apart: each is drawn alone, as large as it is.
   std::vector<Rectangle> apart;
@@ -261,10 +339,12 @@ TEST(DamageAreas, MergingKeepsEveryAreaCoveredAndOverlapsApart) {
   std::vector<Rectangle> input;
   for (int i = 0; i < 9; ++i) input.push_back({double(i * 20), double((i * 37) % 80), 8, 8});
   input.push_back({3, 3, 30, 30});  // overlaps the first
-  for (size_t maxAreas : {size_t(1), size_t(3), size_t(4)}) {
+  for (size_t maxAreas : {size_t(1), size_t(3), size_t(4), size_t(64)}) {
     std::vector<Rectangle> areas = input;
     DamageCanvas::mergeAreas(maxAreas, areas);
     EXPECT_LE(areas.size(), maxAreas);
+    // Drawing in areas stops at the first that starts below a call.
+    for (size_t i = 1; i < areas.size(); ++i) EXPECT_LE(areas[i - 1].y, areas[i].y) << "areas out of order";
     for (const Rectangle& r : input) EXPECT_TRUE(covered(areas, r)) << maxAreas << " areas";
     for (size_t i = 0; i < areas.size(); ++i) {
       for (size_t j = i + 1; j < areas.size(); ++j) {

@@ -6,6 +6,7 @@
 #include <SDL_render.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,33 @@ std::string differences(const std::vector<uint32_t>& seen, const std::vector<uin
   return std::to_string(wrong) + where;
 }
 
+/// The progress of a profile that has won the first 39 levels, with every result from one star to
+/// four: every mark shows, most of them on land over the water.
+Value allButTheLastWon() {
+  auto progress = rt::Array::make();
+  for (int i = 0; i < 40; ++i) progress->push(Value(i < 39 ? 1 + i % 4 : 0));
+  return Value(progress);
+}
+
+struct Profile {
+  const char* name;
+  int nextLevel;
+  Value (*progress)();
+  // Whether a frame where the water steps is drawn in part: with every mark moving too, its changes
+  // reach most of the screen, which is drawn whole.
+  bool waterInPart;
+};
+
+void PrintTo(const Profile& p, std::ostream* os) { *os << p.name; }
+
+class PickerFrames : public PickerTest, public ::testing::WithParamInterface<Profile> {};
+
 // The water under the map steps every third frame, the figures every fourth, the badges move a
 // pixel now and then: each frame is drawn only where it changed, and shows what a whole frame of
 // the same moment shows.
-TEST_F(PickerTest, EachFrameDrawnWhereItChangedShowsWhatAWholeFrameShows) {
+TEST_P(PickerFrames, EachFrameDrawnWhereItChangedShowsWhatAWholeFrameShows) {
   Maths::seed(4);
-  Context::call(Sym("currentProfile"), Value(makeProfile(4, fourLevelsIn())));
+  Context::call(Sym("currentProfile"), Value(makeProfile(GetParam().nextLevel, GetParam().progress())));
   build();
   program->loop.setDrawing(true);
   program->advance(0.5);
@@ -103,8 +125,18 @@ TEST_F(PickerTest, EachFrameDrawnWhereItChangedShowsWhatAWholeFrameShows) {
     ASSERT_EQ(differences(seen, wholeFrame(backend)), "") << "frame " << n;
   }
   EXPECT_GT(inPart, 12) << "most frames are drawn in part";
-  EXPECT_GT(waterInPart, 0) << "the water's steps are drawn where it shows, not as whole frames";
+  if (GetParam().waterInPart) {
+    EXPECT_GT(waterInPart, 0) << "the water's steps are drawn where it shows, not as whole frames";
+  }
 }
+
+const Profile kProfiles[] = {
+    {"FourLevelsIn", 4, fourLevelsIn, true},
+    {"EveryLevelOpen", 39, allButTheLastWon, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, PickerFrames, ::testing::ValuesIn(kProfiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv::game::interfaces::test
