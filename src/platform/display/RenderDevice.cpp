@@ -16,7 +16,8 @@ std::vector<uint64_t>& liveSerials() {
 }
 }  // namespace
 
-RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer), serial_(nextSerial++) {
+RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer), serial_(nextSerial++), surface_(surface) {
   liveSerials().push_back(serial_);
   SDL_RendererInfo info;
   software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -25,6 +26,12 @@ RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer), serial
 RenderDevice::~RenderDevice() {
   std::erase(liveSerials(), serial_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+SDL_Surface* RenderDevice::drawnSurface() const {
+  if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) return SDL_GetWindowSurface(window);
+  return surface_;
 }
 
 bool RenderDevice::alive(uint64_t serial) {

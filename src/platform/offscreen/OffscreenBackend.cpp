@@ -31,7 +31,7 @@ void OffscreenBackend::makeSurface(int width, int height) {
   }
   SDL_Surface* old = surface_;
   surface_ = surface;
-  auto device = std::make_unique<RenderDevice>(renderer);
+  auto device = std::make_unique<RenderDevice>(renderer, surface);
   auto canvas = std::make_unique<SdlCanvas>(*device, width, height);
   attachDevice(std::move(device), std::move(canvas));
   if (old) SDL_FreeSurface(old);

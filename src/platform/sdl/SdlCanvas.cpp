@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
@@ -142,6 +143,8 @@ void SdlCanvas::drawImage(const BitmapData& image, const Rectangle& source, cons
         to = {place->x + float(shown.x - source.x), place->y + float(shown.y - source.y), float(shown.width),
               float(shown.height)};
         from = {int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
+        const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+        if (software_ && plain && copyDirect(pic, tex, shown, to.x, to.y)) return;
         if (software_ && !pic.opaque() &&
             copyByTiles(pic, tex, shown, place->x - source.x, place->y - source.y, colour.a == 255)) {
           return;
@@ -235,7 +238,129 @@ inline void mix4(const uint32_t* a, const uint32_t* b, const Channels4& weights,
   std::memcpy(out, &mixed, sizeof mixed);
 }
 
+using Words4 = uint32_t __attribute__((vector_size(16)));
+
+/// A picture pixel over a device pixel as SDL's software renderer blends it (its MMX blitter, the
+/// one it takes for these pixel formats), to the bit: a clear pixel leaves the device pixel, an
+/// opaque one replaces it, any other gives each colour channel (s·a >> 8) + (d·(255 − a) >> 8) and
+/// the alpha channel (255·a >> 8) + (d·(255 − a) >> 8). So a frame shows the same whichever of the
+/// two drew a picture.
+inline uint32_t blend(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const uint32_t keep = 255 - a;
+  uint32_t out = (((255 * a) >> 8) + (((d >> 24) * keep) >> 8)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((s >> shift) & 255) * a >> 8) + (((d >> shift) & 255) * keep >> 8)) << shift;
+  }
+  return out;
+}
+
+/// `blend` for four pixels at a time.
+inline void blend4(const uint32_t* src, uint32_t* dst) {
+  Words4 s, d;
+  std::memcpy(&s, src, sizeof s);
+  std::memcpy(&d, dst, sizeof d);
+  const Words4 alpha = s >> 24;
+  // The picture's weight: its alpha on the colour channels, 255 on the alpha channel.
+  const auto weight = (Pixels4)(alpha * 0x00010101u | 0xFF000000u);
+  const auto keep = (Pixels4)((255 - alpha) * 0x01010101u);
+  const Channels4 sum = ((__builtin_convertvector((Pixels4)s, Channels4) * __builtin_convertvector(weight, Channels4)) >> 8) +
+                        ((__builtin_convertvector((Pixels4)d, Channels4) * __builtin_convertvector(keep, Channels4)) >> 8);
+  const auto mixed = (Words4)__builtin_convertvector(sum, Pixels4);
+  const auto clear = (Words4)(alpha == 0), opaque = (Words4)(alpha == 255);
+  const Words4 out = (mixed & ~(clear | opaque)) | (d & clear) | (s & opaque);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+/// Blends a row of `count` picture pixels over as many device pixels.
+void blendRow(const uint32_t* src, uint32_t* dst, int count) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4) blend4(src + x, dst + x);
+  for (; x < count; ++x) dst[x] = blend(src[x], dst[x]);
+}
+
 }  // namespace
+
+bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, float toX, float toY) {
+  SDL_Surface* surface = device_.drawnSurface();
+  if (!surface || !surface->pixels || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0x00FF0000 ||
+      surface->format->Gmask != 0x0000FF00 || surface->format->Bmask != 0x000000FF) {
+    return false;
+  }
+  // Where SDL's copy would put it: its corner truncated, cut by the clip and the surface.
+  const int x0 = int(toX), y0 = int(toY);
+  SDL_Rect clip{0, 0, surface->w, surface->h};
+  if (!clips_.empty()) {
+    const Rectangle& c = clips_.back();
+    clip = {int(c.x), int(c.y), int(c.width), int(c.height)};
+  }
+  const SDL_Rect to{x0, y0, int(shown.width), int(shown.height)};
+  const SDL_Rect bounds{0, 0, surface->w, surface->h};
+  SDL_Rect clipped, cut;
+  if (!SDL_IntersectRect(&to, &clip, &clipped) || !SDL_IntersectRect(&clipped, &bounds, &cut)) return true;
+  // The picture's pixels: its memory copy, or once that is gone, the software texture's own.
+  const uint32_t* pixels = pic.pixels().data();
+  size_t pitch = size_t(pic.width());
+  const bool fromTexture = pic.pixels().empty();
+  if (fromTexture) {
+    void* at = nullptr;
+    int bytes = 0;
+    if (SDL_LockTexture(tex, nullptr, &at, &bytes) != 0) return false;
+    pixels = static_cast<const uint32_t*>(at);
+    pitch = size_t(bytes) / 4;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    if (fromTexture) SDL_UnlockTexture(tex);
+    return false;
+  }
+  // What the renderer still holds to draw goes below.
+  SDL_RenderFlush(device_.renderer());
+  const int px0 = int(shown.x) + (cut.x - x0), py0 = int(shown.y) + (cut.y - y0);
+  auto* target = static_cast<uint8_t*>(surface->pixels);
+  auto row = [&](int y) {
+    return std::pair{pixels + size_t(py0 + y) * pitch + size_t(px0),
+                     reinterpret_cast<uint32_t*>(target + size_t(cut.y + y) * size_t(surface->pitch)) + cut.x};
+  };
+  if (pic.opaque()) {
+    for (int y = 0; y < cut.h; ++y) {
+      auto [from, into] = row(y);
+      std::memcpy(into, from, size_t(cut.w) * 4);
+    }
+  } else {
+    // Square by square along each row (see `BitmapData::tile`): clear runs are left out, opaque ones
+    // copied, the rest blended.
+    constexpr int kSide = BitmapData::kTileSide;
+    using Tile = BitmapData::Tile;
+    for (int y = 0; y < cut.h;) {
+      const int squareRow = (py0 + y) / kSide;
+      const int bandEnd = std::min(cut.h, (squareRow + 1) * kSide - py0);
+      for (int x = 0; x < cut.w;) {
+        const Tile kind = pic.tile((px0 + x) / kSide, squareRow);
+        int end = std::min(cut.w, ((px0 + x) / kSide + 1) * kSide - px0);
+        while (end < cut.w && pic.tile((px0 + end) / kSide, squareRow) == kind) {
+          end = std::min(cut.w, end + kSide);
+        }
+        if (kind != Tile::Transparent) {
+          for (int by = y; by < bandEnd; ++by) {
+            auto [from, into] = row(by);
+            if (kind == Tile::Opaque) {
+              std::memcpy(into + x, from + x, size_t(end - x) * 4);
+            } else {
+              blendRow(from + x, into + x, end - x);
+            }
+          }
+        }
+        x = end;
+      }
+      y = bandEnd;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (fromTexture) SDL_UnlockTexture(tex);
+  return true;
+}
 
 void SdlCanvas::copyScaled(const BitmapData& pic, SDL_Texture* tex, const Rectangle& source, const Rectangle& placed,
                            bool smooth) {

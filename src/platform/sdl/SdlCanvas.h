@@ -78,6 +78,11 @@ class SdlCanvas : public Canvas {
   /// nothing, when too little of it shows within the clip for that to pay.
   bool copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, double dx, double dy,
                    bool fullAlpha);
+  /// Copies the `shown` rectangle of a picture, upright and unscaled at full strength with its corner
+  /// at `toX`, `toY`, straight into the pixels the software renderer draws on, as its own copy would
+  /// (`blend` in SdlCanvas.cpp): SDL blends a pixel at a time, this four. Answers false, copying
+  /// nothing, where it cannot reach those pixels (a texture as the target).
+  bool copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectangle& shown, float toX, float toY);
   /// Copies the `source` rectangle of a picture, upright and scaled into the whole-pixel rectangle
   /// `placed`, on the software renderer: the part within the clip is scaled into a scratch texture
   /// and copied unscaled with `tex`'s blending and colour. SDL's own scaled copy starts its sampling

@@ -403,8 +403,10 @@ TEST(ColourRectangles, ShowTheirColourOverExactlyTheirPixels) {
 }
 
 // A picture that is not opaque throughout is copied square by square: clear squares left out, opaque
-// ones copied without blending. Every pixel must come out as one blended copy of the whole picture
-// makes it, over a background with something to show through.
+// ones copied without blending, and at full strength straight into the surface the renderer draws
+// on. Every pixel must come out as one blended copy of the whole picture by SDL makes it, over a
+// background with something to show through, on a surface with an alpha channel and on one without
+// (as a window's).
 TEST(SquareCopies, DrawWhatOneBlendedCopyDraws) {
   static constexpr int kW = 200, kH = 150;  // squares of 32: the last column 8 wide, the last row 22 high
   auto picture = [] {
@@ -444,61 +446,66 @@ TEST(SquareCopies, DrawWhatOneBlendedCopyDraws) {
       {"memory copy gone", {0, 0, kW, kH}, {13, 7}, {}, Rectangle{0, 0, 120, 90}, true},
   };
   constexpr int kSurfaceW = 240, kSurfaceH = 180;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto pic = picture();
-    // Each surface gets a background of stripes, the picture over it.
-    auto draw = [&](const std::function<void(SDL_Renderer*, RenderDevice&)>& paint) {
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSurfaceW, kSurfaceH, 32, SDL_PIXELFORMAT_ARGB8888);
-      auto device = std::make_unique<RenderDevice>(SDL_CreateSoftwareRenderer(surface));
-      SDL_Renderer* r = device->renderer();
-      for (int y = 0; y < kSurfaceH; ++y) {
-        SDL_SetRenderDrawColor(r, Uint8(y), Uint8(255 - y), Uint8(y * 7), 255);
-        SDL_RenderDrawLine(r, 0, y, kSurfaceW - 1, y);
+  for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(SDL_GetPixelFormatName(format));
+      auto pic = picture();
+      // Each surface gets a background of stripes, the picture over it.
+      auto draw = [&](const std::function<void(SDL_Renderer*, RenderDevice&)>& paint) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSurfaceW, kSurfaceH, 32, format);
+        auto device = std::make_unique<RenderDevice>(SDL_CreateSoftwareRenderer(surface), surface);
+        SDL_Renderer* r = device->renderer();
+        for (int y = 0; y < kSurfaceH; ++y) {
+          SDL_SetRenderDrawColor(r, Uint8(y), Uint8(255 - y), Uint8(y * 7), 255);
+          SDL_RenderDrawLine(r, 0, y, kSurfaceW - 1, y);
+        }
+        paint(r, *device);
+        SDL_RenderFlush(r);
+        std::vector<uint32_t> px(size_t(kSurfaceW) * kSurfaceH);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kSurfaceW * 4);
+        device.reset();
+        SDL_FreeSurface(surface);
+        return px;
+      };
+      auto c8 = [](double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+      const std::vector<uint32_t> expected = draw([&](SDL_Renderer* r, RenderDevice&) {
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+        SDL_UpdateTexture(t, nullptr, pic->pixels().data(), kW * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c8(c.ct.redMultiplier), c8(c.ct.greenMultiplier), c8(c.ct.blueMultiplier));
+        SDL_SetTextureAlphaMod(t, c8(c.ct.alphaMultiplier));
+        if (c.clip) {
+          SDL_Rect clip{int(c.clip->x), int(c.clip->y), int(c.clip->width), int(c.clip->height)};
+          SDL_RenderSetClipRect(r, &clip);
+        }
+        SDL_Rect from{int(c.source.x), int(c.source.y), int(c.source.width), int(c.source.height)};
+        SDL_Rect to{int(c.at.x), int(c.at.y), from.w, from.h};
+        SDL_RenderCopy(r, t, &from, &to);
+      });
+      const std::vector<uint32_t> got = draw([&](SDL_Renderer*, RenderDevice& device) {
+        SdlCanvas canvas(device, kSurfaceW, kSurfaceH);
+        canvas.begin(kSurfaceW, kSurfaceH);
+        if (c.clip) canvas.pushClip(*c.clip, Matrix{});
+        if (c.dumped) {
+          // Drawn once elsewhere first, so the memory copy can go; what is drawn next comes from the texture.
+          static_cast<void>(pic->texture(device, false));
+          pic->dumpBits();
+          ASSERT_TRUE(pic->pixels().empty());
+        }
+        canvas.drawImage(*pic, c.source, Matrix::translation(c.at.x, c.at.y), c.ct, false);
+      });
+      // A window's surface has no alpha to compare.
+      const uint32_t compared = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFF : 0xFFFFFF;
+      int wrong = 0;
+      for (size_t i = 0; i < got.size(); ++i) {
+        if ((got[i] & compared) != (expected[i] & compared) && ++wrong <= 3) {
+          ADD_FAILURE() << "at (" << i % kSurfaceW << ", " << i / kSurfaceW << ") " << hex(got[i]) << ", expected "
+                        << hex(expected[i]);
+        }
       }
-      paint(r, *device);
-      SDL_RenderFlush(r);
-      std::vector<uint32_t> px(size_t(kSurfaceW) * kSurfaceH);
-      SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kSurfaceW * 4);
-      device.reset();
-      SDL_FreeSurface(surface);
-      return px;
-    };
-    auto c8 = [](double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    const std::vector<uint32_t> expected = draw([&](SDL_Renderer* r, RenderDevice&) {
-      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
-      SDL_UpdateTexture(t, nullptr, pic->pixels().data(), kW * 4);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureColorMod(t, c8(c.ct.redMultiplier), c8(c.ct.greenMultiplier), c8(c.ct.blueMultiplier));
-      SDL_SetTextureAlphaMod(t, c8(c.ct.alphaMultiplier));
-      if (c.clip) {
-        SDL_Rect clip{int(c.clip->x), int(c.clip->y), int(c.clip->width), int(c.clip->height)};
-        SDL_RenderSetClipRect(r, &clip);
-      }
-      SDL_Rect from{int(c.source.x), int(c.source.y), int(c.source.width), int(c.source.height)};
-      SDL_Rect to{int(c.at.x), int(c.at.y), from.w, from.h};
-      SDL_RenderCopy(r, t, &from, &to);
-    });
-    const std::vector<uint32_t> got = draw([&](SDL_Renderer*, RenderDevice& device) {
-      SdlCanvas canvas(device, kSurfaceW, kSurfaceH);
-      canvas.begin(kSurfaceW, kSurfaceH);
-      if (c.clip) canvas.pushClip(*c.clip, Matrix{});
-      if (c.dumped) {
-        // Drawn once elsewhere first, so the memory copy can go; what is drawn next comes from the texture.
-        static_cast<void>(pic->texture(device, false));
-        pic->dumpBits();
-        ASSERT_TRUE(pic->pixels().empty());
-      }
-      canvas.drawImage(*pic, c.source, Matrix::translation(c.at.x, c.at.y), c.ct, false);
-    });
-    int wrong = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-      if ((got[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF) && ++wrong <= 3) {
-        ADD_FAILURE() << "at (" << i % kSurfaceW << ", " << i / kSurfaceW << ") " << hex(got[i]) << ", expected "
-                      << hex(expected[i]);
-      }
+      EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
   }
 }
 
