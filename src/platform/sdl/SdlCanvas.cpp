@@ -323,8 +323,17 @@ bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectan
     return std::pair{pixels + size_t(py0 + y) * pitch + size_t(px0),
                      reinterpret_cast<uint32_t*>(target + size_t(cut.y + y) * size_t(surface->pitch)) + cut.x};
   };
+  // Each row lies a page or more further on, where the processor does not look ahead by itself.
+  auto prefetchRow = [&](int y, int x, int end) {
+    auto [from, into] = row(y);
+    for (int at = x; at < end; at += 16) {
+      __builtin_prefetch(from + at);
+      __builtin_prefetch(into + at, 1);
+    }
+  };
   if (pic.opaque()) {
     for (int y = 0; y < cut.h; ++y) {
+      if (y + 1 < cut.h) prefetchRow(y + 1, 0, cut.w);
       auto [from, into] = row(y);
       std::memcpy(into, from, size_t(cut.w) * 4);
     }
@@ -344,6 +353,7 @@ bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectan
         }
         if (kind != Tile::Transparent) {
           for (int by = y; by < bandEnd; ++by) {
+            if (by + 1 < bandEnd) prefetchRow(by + 1, x, end);
             auto [from, into] = row(by);
             if (kind == Tile::Opaque) {
               std::memcpy(into + x, from + x, size_t(end - x) * 4);
