@@ -238,6 +238,41 @@ inline void mix4(const uint32_t* a, const uint32_t* b, const Channels4& weights,
   std::memcpy(out, &mixed, sizeof mixed);
 }
 
+/// A picture's pixels to read: its memory copy, or once that is gone, the software texture's own,
+/// locked until `release` or the end.
+class PicturePixels {
+ public:
+  PicturePixels(const BitmapData& pic, SDL_Texture* tex) : pixels_(pic.pixels().data()), pitch_(size_t(pic.width())) {
+    if (!pic.pixels().empty()) return;
+    void* at = nullptr;
+    int bytes = 0;
+    if (SDL_LockTexture(tex, nullptr, &at, &bytes) != 0) {
+      pixels_ = nullptr;
+      return;
+    }
+    locked_ = tex;
+    pixels_ = static_cast<const uint32_t*>(at);
+    pitch_ = size_t(bytes) / 4;
+  }
+  ~PicturePixels() { release(); }
+  PicturePixels(const PicturePixels&) = delete;
+  PicturePixels& operator=(const PicturePixels&) = delete;
+
+  void release() {
+    if (locked_) SDL_UnlockTexture(locked_);
+    locked_ = nullptr;
+  }
+  /// Null when the texture could not be read.
+  [[nodiscard]] const uint32_t* data() const { return pixels_; }
+  /// Pixels from one row to the next.
+  [[nodiscard]] size_t pitch() const { return pitch_; }
+
+ private:
+  const uint32_t* pixels_;
+  size_t pitch_;
+  SDL_Texture* locked_ = nullptr;
+};
+
 using Words4 = uint32_t __attribute__((vector_size(16)));
 
 /// A picture pixel over a device pixel as SDL's software renderer blends it (its MMX blitter, the
@@ -300,21 +335,10 @@ bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectan
   const SDL_Rect bounds{0, 0, surface->w, surface->h};
   SDL_Rect clipped, cut;
   if (!SDL_IntersectRect(&to, &clip, &clipped) || !SDL_IntersectRect(&clipped, &bounds, &cut)) return true;
-  // The picture's pixels: its memory copy, or once that is gone, the software texture's own.
-  const uint32_t* pixels = pic.pixels().data();
-  size_t pitch = size_t(pic.width());
-  const bool fromTexture = pic.pixels().empty();
-  if (fromTexture) {
-    void* at = nullptr;
-    int bytes = 0;
-    if (SDL_LockTexture(tex, nullptr, &at, &bytes) != 0) return false;
-    pixels = static_cast<const uint32_t*>(at);
-    pitch = size_t(bytes) / 4;
-  }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    if (fromTexture) SDL_UnlockTexture(tex);
-    return false;
-  }
+  const PicturePixels picturePixels(pic, tex);
+  if (!picturePixels.data() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return false;
+  const uint32_t* pixels = picturePixels.data();
+  const size_t pitch = picturePixels.pitch();
   // What the renderer still holds to draw goes below.
   SDL_RenderFlush(device_.renderer());
   const int px0 = int(shown.x) + (cut.x - x0), py0 = int(shown.y) + (cut.y - y0);
@@ -368,7 +392,6 @@ bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectan
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (fromTexture) SDL_UnlockTexture(tex);
   return true;
 }
 
@@ -419,24 +442,14 @@ void SdlCanvas::copyScaled(const BitmapData& pic, SDL_Texture* tex, const Rectan
     columnAt_[size_t(x)] = c.at;
     if (smooth) std::fill_n(columnWeights_.begin() + std::ptrdiff_t(x) * 4, 4, uint16_t(c.weight));
   }
-  // The picture's pixels: its memory copy, or once that is gone, the software texture's own.
-  const uint32_t* pixels = pic.pixels().data();
-  size_t pitch = size_t(pic.width());
-  const bool fromTexture = pic.pixels().empty();
-  if (fromTexture) {
-    void* at = nullptr;
-    int bytes = 0;
-    if (SDL_LockTexture(tex, nullptr, &at, &bytes) != 0) return;
-    pixels = static_cast<const uint32_t*>(at);
-    pitch = size_t(bytes) / 4;
-  }
+  PicturePixels picturePixels(pic, tex);
+  if (!picturePixels.data()) return;
+  const uint32_t* pixels = picturePixels.data();
+  const size_t pitch = picturePixels.pitch();
   void* out = nullptr;
   int outBytes = 0;
   const SDL_Rect part{0, 0, w, h};
-  if (SDL_LockTexture(scratch_, &part, &out, &outBytes) != 0) {
-    if (fromTexture) SDL_UnlockTexture(tex);
-    return;
-  }
+  if (SDL_LockTexture(scratch_, &part, &out, &outBytes) != 0) return;
   // Smoothed, the columns the part reads are mixed into a row of their own, from the first on, with
   // room past the last, so that every device pixel can mix with the next one, if by nothing: no
   // branch where they are mixed.
@@ -491,7 +504,7 @@ void SdlCanvas::copyScaled(const BitmapData& pic, SDL_Texture* tex, const Rectan
     previousRow = s;
   }
   SDL_UnlockTexture(scratch_);
-  if (fromTexture) SDL_UnlockTexture(tex);
+  picturePixels.release();
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   Uint8 red = 255, green = 255, blue = 255, alpha = 255;
   SDL_GetTextureBlendMode(tex, &blend);
