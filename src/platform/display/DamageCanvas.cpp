@@ -266,31 +266,31 @@ void DamageCanvas::firstShown(const std::vector<Rectangle>& areas, std::vector<s
     if (calls_[i].cover != kNoIndex) coverCalls_[calls_[i].cover] = i;
   }
   for (size_t a = 0; a < areas.size(); ++a) {
-    // The latest cover that hides the area alone, or with the covers drawn after it.
-    for (size_t c = covers_.size(); c-- > 0;) {
-      if (!covers_[c].reach.intersects(areas[a])) continue;
-      if (hiddenFrom(c, areas[a])) {
-        out[a] = coverCalls_[c];
-        break;
-      }
+    // The covers from the last one back, each cutting what it hides out of what the later ones left:
+    // the first to leave nothing is where the area's drawing starts.
+    const Rectangle& area = areas[a];
+    pieces_.assign(1, area);
+    for (size_t c = covers_.size(); c-- > 0 && !pieces_.empty();) {
+      if (!covers_[c].reach.intersects(area) || !cutHidden(covers_[c], area)) continue;
+      if (pieces_.empty()) out[a] = coverCalls_[c];
     }
   }
 }
 
-bool DamageCanvas::hiddenFrom(size_t from, const Rectangle& area) {
-  pieces_.assign(1, area);
-  for (size_t c = from; c < covers_.size(); ++c) {
-    if (!covers_[c].reach.intersects(area)) continue;
-    hiddenBy(covers_[c], area);
-    for (const Rectangle& hole : hidden_) {
-      cut_.clear();
-      for (const Rectangle& piece : pieces_) subtract(piece, hole, cut_);
-      if (cut_.size() > kMaxPieces) return false;
-      pieces_.swap(cut_);
-      if (pieces_.empty()) return true;
+bool DamageCanvas::cutHidden(const Cover& cover, const Rectangle& area) {
+  hiddenBy(cover, area);
+  for (const Rectangle& hole : hidden_) {
+    cut_.clear();
+    for (const Rectangle& piece : pieces_) subtract(piece, hole, cut_);
+    if (cut_.size() > kMaxPieces) {
+      // Too finely cut to follow: the area counts as showing what is below.
+      pieces_.assign(1, area);
+      return false;
     }
+    pieces_.swap(cut_);
+    if (pieces_.empty()) break;
   }
-  return false;
+  return true;
 }
 
 void DamageCanvas::hiddenBy(const Cover& cover, const Rectangle& within) {

@@ -103,8 +103,9 @@ class DamageCanvas : public Canvas {
     size_t before;
   };
   static constexpr size_t kNone = SIZE_MAX;
-  /// Whether the covers from `from` on, in drawing order, hide every pixel of `area`.
-  bool hiddenFrom(size_t from, const Rectangle& area);
+  /// Cuts what `cover` hides of `area` out of `pieces_`; answers false, keeping the whole area there,
+  /// when that cuts it into too many pieces.
+  bool cutHidden(const Cover& cover, const Rectangle& area);
   /// Appends what of `change` no later cover hides to `out`.
   void uncovered(const Change& change, std::vector<Rectangle>& out);
   /// The device rectangles `cover` hides within `within`, kept in `hidden_`.
