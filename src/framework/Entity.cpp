@@ -491,11 +491,28 @@ void Entity::refuseReadOnly(Sym key) {
   throw rt::Error("Read-only member " + key.str());
 }
 
-bool Entity::writesQuietly(Sym key) const {
+bool Entity::writesQuietly(Sym key, const Value& value) const {
   if (hub_.get() || isPath(key) || leftOut(key)) return false;
+  return unheardByOwnOrTraits(key, value);
+}
+
+bool Entity::passesQuietly(Sym key, const Value& value) const {
+  if (isPath(key) || !strict_) return false;
+  // A member of its own would take the value.
+  if (classInfo()->member(key) && !leftOut(key)) return false;
+  return unheardByOwnOrTraits(key, value);
+}
+
+bool Entity::unheardByOwnOrTraits(Sym key, const Value& value) const {
   if (guards_ && guards_->find(key)) return false;
-  if (traits_ && traits_->size() > 0) return false;
-  return !events_ || !events_->hasListeners(key);
+  if (events_ && events_->hasListeners(key)) return false;
+  bool quiet = true;
+  if (traits_) {
+    traits_->forEachItem([&](const Value& item) {
+      if (const auto* trait = item.as<Entity>()) quiet = quiet && trait->passesQuietly(key, value);
+    });
+  }
+  return quiet;
 }
 
 void Entity::commitSingleKey(Sym key, const Value& value) {

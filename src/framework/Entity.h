@@ -86,9 +86,13 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// Stores one value, emits its event and passes it to the traits; no guard runs. A member that
   /// would need storing and has no setter throws "Read-only member <key>" and emits nothing.
   virtual void commitSingleKey(Sym key, const Value& value);
-  /// True when a write of `key` would only store it: no hub routes it, no guard or trait checks it
-  /// and nobody listens to it, so a caller that writes it every frame may call the setter itself.
-  [[nodiscard]] bool writesQuietly(Sym key) const;
+  /// True when a write of `key` with `value` would only store it: no hub routes it, no guard checks
+  /// it, nobody listens to it and no trait would refuse, change, keep or announce it, so a caller
+  /// that writes it every frame may call the setter itself.
+  [[nodiscard]] bool writesQuietly(Sym key, const Value& value) const;
+  /// Whether this entity, as a trait, lets a write of `key` with `value` pass untouched and keeps
+  /// and announces nothing of it. A trait class that answers writes its own way says no.
+  [[nodiscard]] virtual bool passesQuietly(Sym key, const Value& value) const;
   /// Commits every key of a map without guards, in `_applyOrder` first.
   virtual void commit(const Value& changes);
   virtual void emit(Sym name, const Value& data);
@@ -176,6 +180,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
  private:
   /// Whether a key its class lists is left out of the members written to "_instanceFields".
   [[nodiscard]] bool leftOut(Sym key) const;
+  /// No guard or listener of its own and no trait takes note of a write of `key` with `value`.
+  [[nodiscard]] bool unheardByOwnOrTraits(Sym key, const Value& value) const;
   /// Throws "Read-only member <key>", the error a write by name gets.
   [[noreturn]] static void refuseReadOnly(Sym key);
 

@@ -71,6 +71,8 @@ void Events::setListeners(const Value& byName) {
   });
   // A list an emit is walking stays with that emit; the next emit of its name walks the new one.
   lists_ = std::move(lists);
+  named_ = 0;
+  for (const auto& entry : lists_) named_ |= bitOf(entry.first);
 }
 
 void Events::ListenerList::compact() {
@@ -81,6 +83,7 @@ void Events::ListenerList::compact() {
 
 closures::HookRef Events::on(Sym name, const Value& listener, bool once) {
   auto& list = lists_[name.data()];
+  named_ |= bitOf(name.data());
   if (!list) {
     list = rt::make<ListenerList>();
     eventNames()[name.data()] = name;
@@ -97,6 +100,7 @@ closures::HookRef Events::on(Sym name, const Value& listener, bool once) {
 }
 
 int Events::emit(Sym name, const Value& data) {
+  if (!mayListen(name)) return 0;
   auto it = lists_.find(name.data());
   if (it == lists_.end()) return 0;
   Ref<ListenerList> list = it->second;  // survives a drop of the registry during the walk
@@ -137,11 +141,13 @@ int Events::emit(Sym name, const Value& data) {
 void Events::drop() {
   auto lists = std::move(lists_);
   lists_.clear();
+  named_ = 0;
   for (auto& [name, list] : lists)
     for (auto& w : list->items) w->drop();
 }
 
 bool Events::hasListeners(Sym name) const {
+  if (!mayListen(name)) return false;
   auto it = lists_.find(name.data());
   if (it == lists_.end()) return false;
   return std::any_of(it->second->items.begin(), it->second->items.end(),

@@ -22,6 +22,8 @@ class Machine : public Entity {
   void construct(const Value& params) override;
   Value applySingleKey(Sym key, const Value& value) override;
   void commitSingleKey(Sym key, const Value& value) override;
+  /// Commits its own way: never quiet.
+  [[nodiscard]] bool passesQuietly(Sym, const Value&) const override { return false; }
   void emit(Sym name, const Value& data) override;
   HookRef reachSegments(Segments segments, const ReachFn& fn, bool immediate) override;
   HookRef on(Sym key, const Value& handler, bool once = false) override;

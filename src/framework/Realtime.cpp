@@ -392,6 +392,10 @@ void Realtime::dropAll() {
   RTAction::letGoOfIdle();
 }
 
+bool Realtime::passesQuietly(Sym key, const Value& value) const {
+  return !Tween::is(value) && Entity::passesQuietly(key, value);
+}
+
 Value Realtime::applySingleKey(Sym key, const Value& value) {
   if (!Tween::is(value)) return Entity::applySingleKey(key, value);
   // The owner commits nothing of a tweened key; one verdict says so for every tween.

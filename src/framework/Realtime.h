@@ -33,6 +33,7 @@ class Realtime : public Entity {
   /// A `Tween` starts an animation (or, under "tween", expands) and answers `Invalid`("tweened");
   /// any other value passes on to `Entity`.
   Value applySingleKey(Sym key, const Value& value) override;
+  [[nodiscard]] bool passesQuietly(Sym key, const Value& value) const override;
 
   [[nodiscard]] bool paused() const { return paused_; }
   /// Key name to the routine that animates it; null before the first animation and after a drop.

@@ -133,5 +133,29 @@ TEST(Events, TheListenersAreReadableByNameAsAMapOfLists) {
   EXPECT_TRUE(rt::getField(self, "_listeners").isNull());
 }
 
+TEST(Events, EveryNameOfARegistryWrittenWholeIsHeardAndADropSilencesThemUntilListenedToAgain) {
+  // Many names, so that any two share whatever the registry keeps to pass over unheard names fast.
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("name" + std::to_string(i));
+  auto source = rt::make<Events>();
+  int heard = 0;
+  for (size_t i = 0; i < names.size(); i += 2) source->on(Sym(names[i]), Value(fn([&heard](Value) { ++heard; })));
+  auto copy = rt::make<Events>();
+  rt::setField(Value(copy), "_listeners", rt::getField(Value(source), "_listeners"));
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const bool listened = i % 2 == 0;
+    EXPECT_EQ(copy->hasListeners(Sym(names[i])), listened);
+    EXPECT_EQ(copy->emit(Sym(names[i]), Value()), listened ? 1 : 0);
+  }
+  EXPECT_EQ(heard, 100);
+  copy->drop();
+  EXPECT_EQ(copy->emit(Sym(names[0]), Value()), 0);
+  EXPECT_FALSE(copy->hasListeners(Sym(names[0])));
+  copy->on(Sym(names[1]), Value(fn([&heard](Value) { ++heard; })));
+  EXPECT_EQ(copy->emit(Sym(names[1]), Value()), 1);
+  EXPECT_EQ(heard, 101);
+}
+
 }  // namespace
 }  // namespace orv

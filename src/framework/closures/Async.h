@@ -19,6 +19,8 @@ class Async : public Entity {
   /// Queues a job and answers its hook (dropping it before the job runs makes the job do nothing).
   HookRef addJob(const Value& job);
   void commitSingleKey(Sym key, const Value& value) override;
+  /// Commits its own way: never quiet.
+  [[nodiscard]] bool passesQuietly(Sym, const Value&) const override { return false; }
   void drop() override;
 
   [[nodiscard]] int toDo() const { return toDo_; }

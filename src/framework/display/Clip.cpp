@@ -481,8 +481,9 @@ void Clip::startLap(int length) {
 void Clip::stepFrame(int index) {
   // Every looping clip steps every frame: without anyone to check or hear the write, the setter
   // alone does all the write would.
-  if (writesQuietly(ORV_SYM("frameKey"))) set_frameKey(Value(index));
-  else call(ORV_SYM("frameKey"), Value(index));
+  const Value written(index);
+  if (writesQuietly(ORV_SYM("frameKey"), written)) set_frameKey(written);
+  else call(ORV_SYM("frameKey"), written);
 }
 
 Value Clip::set_visible(const Value& v) {

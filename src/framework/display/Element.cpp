@@ -442,11 +442,12 @@ void Element::updateGlobalPos(const Value&) {
   }
   // A moving subtree updates every element below it each frame (a bobbing badge and its stars):
   // one that nobody hears or checks just stores its place.
-  if (writesQuietly(ORV_SYM("globalPos"))) {
+  const Value written(g);
+  if (writesQuietly(ORV_SYM("globalPos"), written)) {
     globalPos_ = g;
     return;
   }
-  call(ORV_SYM("globalPos"), Value(g));
+  call(ORV_SYM("globalPos"), written);
 }
 
 void Element::forceGlobalPos(const Value& g) {

@@ -29,6 +29,8 @@ class Model : public Entity {
   Value apply(const Value& data) override;
   /// Commits {key: value} (an empty record for a null key).
   void commitSingleKey(Sym key, const Value& value) override;
+  /// Commits its own way: never quiet.
+  [[nodiscard]] bool passesQuietly(Sym, const Value&) const override { return false; }
   /// The write path of every change (see the class comment).
   void commit(const Value& record) override;
 

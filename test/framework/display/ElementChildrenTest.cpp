@@ -9,9 +9,12 @@
 #include "framework/Context.h"
 #include "DisplayFixture.h"
 #include "framework/Dynamo.h"
+#include "framework/GResult.h"
+#include "framework/Realtime.h"
 #include "framework/containers/CUpdate.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Element.h"
+#include "framework/display/Spatial.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "runtime/Array.h"
@@ -508,6 +511,57 @@ TEST_F(ElementChildrenTest, MovingAParentUpdatesEveryDescendantsGlobalPosUnderAS
   root->removeChild(top->display());
   top->call("pos", Value(Point{1, 1}));
   EXPECT_EQ(top->globalPos(), (Point{0, 0}));
+}
+
+TEST_F(ElementChildrenTest, AMovedParentsChildWithTraitsGetsItsGlobalPosAsAFullWriteWouldGiveIt) {
+  // A child nobody hears stores its place without the write's machinery; one whose trait (or the
+  // trait's own trait) checks or hears globalPos must still see every write pass through it.
+  int heard = 0;
+  auto hears = [&heard] {
+    return record({{"on", record({{"globalPos", Value(rt::fn([&heard](Value) { ++heard; }))}})}});
+  };
+  const Value pinned = Value(rt::fn([](Value) { return GResult::Constrained(Value(Point{7, 7}), "pinned"); }));
+  struct Case {
+    const char* name;
+    std::function<Value()> trait;
+    Point expected;  // after the parent moves to (40, 60)
+    int heard;
+  } cases[] = {
+      {"a tween trait", [] { return Value(Entity::create<Realtime>()); }, {41, 62}, 0},
+      {"a plain trait", [] { return Value(Entity::create<Entity>()); }, {41, 62}, 0},
+      {"a trait that hears it", [&] { return Value(Entity::create<Entity>(hears())); }, {41, 62}, 1},
+      {"a trait's trait that hears it",
+       [&] { return Value(Entity::create<Entity>(record({{"traits", array({Value(Entity::create<Entity>(hears()))})}}))); },
+       {41, 62},
+       1},
+      {"a trait that pins it",
+       [&] { return Value(Entity::create<Entity>(record({{"guards", record({{"globalPos", pinned}})}}))); },
+       {7, 7},
+       0},
+      {"a trait that keeps every key", [] { return Value(Entity::create<Entity>(record({{"strict", false}}))); }, {41, 62}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard = 0;
+    auto root = rt::make<platform::Sprite>();
+    program->stage().addChild(root.get());
+    ui::Layer::setRootContainer(root);
+    auto parent = element(record({{"pos", Value(Point{10, 20})}}));
+    Value trait = c.trait();
+    auto child = element(record({{"name", "child"}, {"pos", Value(Point{1, 2})}, {"traits", array({trait})}}));
+    parent->call("children", array({Value(child)}));
+    root->addChild(parent->displayRef());
+    heard = 0;
+    parent->call("pos", Value(Point{40, 60}));
+    EXPECT_EQ(child->globalPos(), c.expected);
+    EXPECT_EQ(heard, c.heard);
+    if (auto* keeper = trait.as<Entity>(); keeper && !keeper->strict()) {
+      EXPECT_EQ(Spatial::toPoint(keeper->lookupSingleKey(Sym("globalPos"))), std::optional<Point>(Point{41, 62}))
+          << "a trait that keeps what it is given is given the place";
+    }
+    ui::Layer::setRootContainer(nullptr);
+    program->stage().removeChild(root.get());
+  }
 }
 
 TEST_F(ElementChildrenTest, ForceGlobalPosPlacesThePivotOnARootPoint) {
