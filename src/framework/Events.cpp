@@ -72,7 +72,7 @@ void Events::setListeners(const Value& byName) {
   // A list an emit is walking stays with that emit; the next emit of its name walks the new one.
   lists_ = std::move(lists);
   named_ = 0;
-  for (const auto& entry : lists_) named_ |= bitOf(entry.first);
+  for (const auto& entry : lists_) named_ |= Sym::filterBitOf(entry.first);
 }
 
 void Events::ListenerList::compact() {
@@ -83,7 +83,7 @@ void Events::ListenerList::compact() {
 
 closures::HookRef Events::on(Sym name, const Value& listener, bool once) {
   auto& list = lists_[name.data()];
-  named_ |= bitOf(name.data());
+  named_ |= name.filterBit();
   if (!list) {
     list = rt::make<ListenerList>();
     eventNames()[name.data()] = name;

@@ -55,13 +55,9 @@ class Events : public rt::Object, public IEvents {
     size_t compactAt = 8;  // registrations dropped without an emit are swept when the list doubles
     void compact();
   };
-  /// One bit per name hash of every event that has had a list since the last `drop`: most emits
-  /// and checks are of names nobody listens to, and this answers them without the map.
-  [[nodiscard]] static uint64_t bitOf(const rt::SymData* name) {
-    auto p = reinterpret_cast<uintptr_t>(name);
-    return uint64_t{1} << ((p ^ (p >> 6) ^ (p >> 12)) & 63);
-  }
-  [[nodiscard]] bool mayListen(Sym name) const { return (named_ & bitOf(name.data())) != 0; }
+  /// The filter bits of every event that has had a list since the last `drop`: most emits and
+  /// checks are of names nobody listens to, and this answers them without the map.
+  [[nodiscard]] bool mayListen(Sym name) const { return (named_ & name.filterBit()) != 0; }
   std::unordered_map<const rt::SymData*, Ref<ListenerList>> lists_;
   uint64_t named_ = 0;
 };

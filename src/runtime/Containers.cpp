@@ -127,6 +127,7 @@ std::string List::textForm() const { return toString(Value(const_cast<List*>(thi
 // ---- Dict
 
 int Dict::indexOf(Sym key) const {
+  if (!(keyBits_ & key.filterBit())) return -1;
   if (index_) {
     auto it = index_->find(key.data());
     return it == index_->end() ? -1 : static_cast<int>(it->second);
@@ -148,6 +149,7 @@ void Dict::set(Sym key, Value v) {
     return;
   }
   entries_.push_back({key, std::move(v)});
+  keyBits_ |= key.filterBit();
   if (index_) {
     index_->emplace(key.data(), static_cast<uint32_t>(entries_.size() - 1));
   } else if (entries_.size() >= kIndexFrom) {
@@ -161,6 +163,7 @@ bool Dict::remove(Sym key) {
   // Keep the removed value alive until the entry is gone: its destructor may reach this map.
   Value removed = std::move(entries_[static_cast<size_t>(i)].value);
   entries_.erase(entries_.begin() + i);
+  if (entries_.empty()) keyBits_ = 0;
   if (entries_.size() < kIndexFrom) {
     index_.reset();
   } else {
@@ -173,6 +176,7 @@ void Dict::clear() {
   std::vector<Entry> old;
   old.swap(entries_);
   index_.reset();
+  keyBits_ = 0;
 }
 
 void Dict::clearKeepingRoom() {

@@ -57,6 +57,8 @@ class Dict final : public Object {
   static constexpr size_t kIndexFrom = 9;
   std::vector<Entry> entries_;
   mutable std::unique_ptr<std::unordered_map<const SymData*, uint32_t>> index_;
+  // The filter bits of the keys set since the map was last empty (see `Sym::filterBit`).
+  uint64_t keyBits_ = 0;
 };
 
 }  // namespace orv::rt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ class Sym {
   [[nodiscard]] const std::vector<Sym>& segments() const;
 
   [[nodiscard]] const SymData* data() const { return d_; }
+  /// One of 64 bits picked by the key's address: a set of keys kept as the union of their bits
+  /// answers "surely not here" for most other keys without looking anything up.
+  [[nodiscard]] uint64_t filterBit() const { return filterBitOf(d_); }
+  [[nodiscard]] static uint64_t filterBitOf(const SymData* d) {
+    const auto p = reinterpret_cast<uintptr_t>(d);
+    return uint64_t{1} << ((p ^ (p >> 6) ^ (p >> 12)) & 63);
+  }
   friend bool operator==(Sym a, Sym b) { return a.d_ == b.d_; }
   friend bool operator<(Sym a, Sym b) { return a.str() < b.str(); }
 

@@ -164,6 +164,31 @@ TEST(Dict, KeepsInsertionOrderAndTellsNullFromAbsent) {
   EXPECT_FALSE(d->remove(Sym("k0")));
 }
 
+TEST(Dict, FindsEveryKeyItHoldsAndNoneItDoesNotThroughRemovalsAndClearing) {
+  // More keys than a map's quick "not here" answer has room to tell apart: each must still be found.
+  std::vector<Sym> keys;
+  for (int i = 0; i < 300; ++i) keys.emplace_back("key" + std::to_string(i));
+  auto held = [](const Ref<Dict>& d, const std::vector<Sym>& all, auto&& expected) {
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(d->exists(all[i]), expected(i)) << all[i].str();
+  };
+  for (size_t size : {1u, 5u, 150u}) {
+    SCOPED_TRACE(size);
+    auto d = Dict::makeHash();
+    for (size_t i = 0; i < size; ++i) d->set(keys[i], Value(int(i)));
+    held(d, keys, [&](size_t i) { return i < size; });
+    for (size_t i = 0; i < size; i += 2) d->remove(keys[i]);
+    held(d, keys, [&](size_t i) { return i < size && i % 2 == 1; });
+    d->clearKeepingRoom();
+    held(d, keys, [](size_t) { return false; });
+    d->set(keys[size], Value(1));
+    held(d, keys, [&](size_t i) { return i == size; });
+    d->clear();
+    held(d, keys, [](size_t) { return false; });
+    d->set(keys[0], Value(1));
+    held(d, keys, [](size_t i) { return i == 0; });
+  }
+}
+
 TEST(Function, MissingArgumentsArriveAsNullAndExtrasAreIgnored) {
   Value seen;
   Value f = fn([&](Value a, Value b) { seen = array({a, b}); });
