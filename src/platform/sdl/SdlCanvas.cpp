@@ -68,6 +68,31 @@ bool upright(const Matrix& m) {
   return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::isfinite(m.a) && std::isfinite(m.d) &&
          std::isfinite(m.tx) && std::isfinite(m.ty);
 }
+
+/// Calls `f(left, right, top, bottom, kind)` for each run of 32-pixel squares of one kind (see
+/// `BitmapData::tile`) along each row of squares of `pic` within [x0, x1) x [y0, y1), in picture
+/// pixels; clear runs are left out. Faded (`fullAlpha` false), an opaque square lets what is below
+/// show through, as a partly clear one does.
+template <class F>
+void forEachTileRun(const BitmapData& pic, int x0, int x1, int y0, int y1, bool fullAlpha, F&& f) {
+  constexpr int kSide = BitmapData::kTileSide;
+  using Tile = BitmapData::Tile;
+  for (int row = y0 / kSide; row * kSide < y1; ++row) {
+    const int top = std::max(y0, row * kSide), bottom = std::min(y1, (row + 1) * kSide);
+    int start = x0;
+    Tile run = Tile::Transparent;
+    for (int col = x0 / kSide; col * kSide < x1; ++col) {
+      Tile kind = pic.tile(col, row);
+      if (kind == Tile::Opaque && !fullAlpha) kind = Tile::Mixed;
+      if (kind == run) continue;
+      const int left = std::max(x0, col * kSide);
+      if (run != Tile::Transparent) f(start, left, top, bottom, run);
+      start = left;
+      run = kind;
+    }
+    if (run != Tile::Transparent) f(start, x1, top, bottom, run);
+  }
+}
 }  // namespace
 
 SdlCanvas::SdlCanvas(RenderDevice& device, int width, int height)
@@ -192,23 +217,8 @@ bool SdlCanvas::copyByTiles(const BitmapData& pic, SDL_Texture* tex, const Recta
     SDL_FRect to{float(left + dx), float(top + dy), float(right - left), float(bottom - top)};
     SDL_RenderCopyF(r, tex, &from, &to);
   };
-  // Each row of squares as runs of one kind: clear squares are skipped, opaque ones copied.
-  for (int row = y0 / kSide; row * kSide < y1; ++row) {
-    const int top = std::max(y0, row * kSide), bottom = std::min(y1, (row + 1) * kSide);
-    int start = x0;
-    Tile run = Tile::Transparent;
-    for (int col = x0 / kSide; col * kSide < x1; ++col) {
-      Tile kind = pic.tile(col, row);
-      // A faded opaque square still lets what is below show through.
-      if (kind == Tile::Opaque && !fullAlpha) kind = Tile::Mixed;
-      if (kind == run) continue;
-      const int left = std::max(x0, col * kSide);
-      if (run != Tile::Transparent) copy(start, left, top, bottom, run);
-      start = left;
-      run = kind;
-    }
-    if (run != Tile::Transparent) copy(start, x1, top, bottom, run);
-  }
+  // Clear squares are skipped, opaque ones copied without blending.
+  forEachTileRun(pic, x0, x1, y0, y1, fullAlpha, copy);
   return true;
 }
 
@@ -362,34 +372,20 @@ bool SdlCanvas::copyDirect(const BitmapData& pic, SDL_Texture* tex, const Rectan
       std::memcpy(into, from, size_t(cut.w) * 4);
     }
   } else {
-    // Square by square along each row (see `BitmapData::tile`): clear runs are left out, opaque ones
-    // copied, the rest blended.
-    constexpr int kSide = BitmapData::kTileSide;
-    using Tile = BitmapData::Tile;
-    for (int y = 0; y < cut.h;) {
-      const int squareRow = (py0 + y) / kSide;
-      const int bandEnd = std::min(cut.h, (squareRow + 1) * kSide - py0);
-      for (int x = 0; x < cut.w;) {
-        const Tile kind = pic.tile((px0 + x) / kSide, squareRow);
-        int end = std::min(cut.w, ((px0 + x) / kSide + 1) * kSide - px0);
-        while (end < cut.w && pic.tile((px0 + end) / kSide, squareRow) == kind) {
-          end = std::min(cut.w, end + kSide);
-        }
-        if (kind != Tile::Transparent) {
-          for (int by = y; by < bandEnd; ++by) {
-            if (by + 1 < bandEnd) prefetchRow(by + 1, x, end);
-            auto [from, into] = row(by);
-            if (kind == Tile::Opaque) {
-              std::memcpy(into + x, from + x, size_t(end - x) * 4);
-            } else {
-              blendRow(from + x, into + x, end - x);
-            }
-          }
-        }
-        x = end;
-      }
-      y = bandEnd;
-    }
+    // Square by square along each row: clear runs are left out, opaque ones copied, the rest blended.
+    forEachTileRun(pic, px0, px0 + cut.w, py0, py0 + cut.h, true,
+                   [&](int left, int right, int top, int bottom, BitmapData::Tile kind) {
+                     const int x = left - px0, end = right - px0;
+                     for (int y = top - py0; y < bottom - py0; ++y) {
+                       if (y + 1 < bottom - py0) prefetchRow(y + 1, x, end);
+                       auto [from, into] = row(y);
+                       if (kind == BitmapData::Tile::Opaque) {
+                         std::memcpy(into + x, from + x, size_t(end - x) * 4);
+                       } else {
+                         blendRow(from + x, into + x, end - x);
+                       }
+                     }
+                   });
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return true;
