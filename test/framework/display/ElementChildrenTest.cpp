@@ -559,6 +559,8 @@ TEST_F(ElementChildrenTest, AMovedParentsChildWithTraitsGetsItsGlobalPosAsAFullW
       EXPECT_EQ(Spatial::toPoint(keeper->lookupSingleKey(Sym("globalPos"))), std::optional<Point>(Point{41, 62}))
           << "a trait that keeps what it is given is given the place";
     }
+    // Dropped, as the game drops every element it is done with (a trait of a trait is not freed before).
+    parent->drop();
     ui::Layer::setRootContainer(nullptr);
     program->stage().removeChild(root.get());
   }
