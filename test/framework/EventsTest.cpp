@@ -73,6 +73,16 @@ TEST(Events, WalkSemantics) {
        },
        {"A"},
        {}},
+      {"a listener that drops the registry and listens again is heard by the next emit",
+       [](Fixture& f) {
+         f.add("A", [&f] {
+           if (f.hooks.count("N")) return;
+           f.events->drop();
+           f.add("N");
+         });
+       },
+       {"A"},
+       {"N"}},
       {"a once listener emitting its own event runs once",
        [](Fixture& f) { f.add("A", [&f] { f.events->emit("e", Value()); }, true); },
        {"A"},

@@ -566,6 +566,28 @@ TEST_F(ElementChildrenTest, AMovedParentsChildWithTraitsGetsItsGlobalPosAsAFullW
   }
 }
 
+TEST_F(ElementChildrenTest, AChildDroppingItselfWhenItsParentMovesLeavesTheOthersFollowing) {
+  auto parent = element(record({{"pos", Value(Point{10, 20})}}));
+  auto leaving = element(record({{"name", "leaving"}}));
+  auto staying = element(record({{"name", "staying"}, {"pos", Value(Point{1, 2})}}));
+  parent->call("children", array({Value(leaving), Value(staying)}));
+  program->stage().addChild(parent->displayRef());
+  Weak<Element> weak(leaving.get());
+  leaving->on("globalPos", Value(rt::fn([weak](Value) {
+                if (Element* e = weak.get()) e->drop();
+              })));
+  leaving = nullptr;
+  parent->call("pos", Value(Point{40, 60}));
+  ASSERT_TRUE(weak.get() == nullptr || weak.get()->isDropped());
+  EXPECT_EQ(staying->globalPos(), (Point{41, 62}));
+  parent->call("pos", Value(Point{50, 60}));
+  EXPECT_EQ(staying->globalPos(), (Point{51, 62}));
+  ASSERT_EQ(parent->children()->size(), 1u);
+  parent->drop();
+  program->stage().removeChild(parent->display());
+  EXPECT_EQ(weak.get(), nullptr) << "freed with its parent";
+}
+
 TEST_F(ElementChildrenTest, ForceGlobalPosPlacesThePivotOnARootPoint) {
   auto root = rt::make<platform::Sprite>();
   root->setScaleX(2);
