@@ -275,6 +275,7 @@ struct Placed {
   Box box;
   Box first;  // what it shows as the level starts
   std::string kind;
+  double reach = 0;  // how far from its foot its button takes clicks; 0: it takes none
 };
 
 /// Whether a kind is a pickup: a golden sheep, or what a short job (at most 1.5 s) gathers
@@ -284,6 +285,15 @@ bool isPickup(const Value& kind) {
   const Value duration = get(kind, "duration");
   return !get(kind, "emits").isNull() && get(kind, "demands").isNull() && duration.isNumber() &&
          duration.floatValue() <= 1.5;
+}
+
+/// How far from its foot an item of a kind takes clicks besides its opaque pixels, or 0 for what
+/// takes none (the camp, scenery, hints). Map items reach 50 px; a big item its own, when further.
+double reachOf(const Value& kind) {
+  const std::string cls = text(get(kind, "instantiate"));
+  if (cls.empty() || cls == "Camp" || cls == "Scenery" || cls == "Hint") return 0;
+  const Value own = get(kind, "trapRadius");
+  return std::max(50.0, own.isNumber() ? own.floatValue() : 0.0);
 }
 
 /// Half the width of a road as the ground draws it, without its rim.
@@ -326,6 +336,7 @@ std::vector<Placed> placed(const game::LevelDocument& doc, Pictures& pictures) {
     const Value binding = get(entry, "binding");
     p.node = binding.isNumber() ? static_cast<int>(binding.intValue()) : -1;
     p.pickup = isPickup(get(kinds, kind.c_str()));
+    p.reach = reachOf(get(kinds, kind.c_str()));
     p.kind = kind;
     for (const Shown& s : picturesOf(entry)) {
       const Box b = pictures.bounds(s).moved(p.x, p.y);
@@ -343,6 +354,7 @@ struct Findings {
   std::vector<std::string> overlapping;     // two pictures on one another
   std::vector<std::string> onRoads;         // a pickup on a road other than its own
   std::vector<std::string> hintsOff;        // a hint's light or arrow off what it names
+  std::vector<std::string> clicksTaken;     // a foot within the reach of another item's button
 };
 
 /// The arrow's other end lies this far inside the bubble, which stands `Hint::MARGIN` px off the
@@ -472,6 +484,16 @@ Findings check(const game::LevelDocument& doc, Pictures& pictures) {
                               std::to_string(b));
     }
   }
+  // Whichever is drawn on top, a click on the foot of either orders that one.
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const Placed &a = all[i], &b = all[j];
+      if (a.reach <= 0 || b.reach <= 0) continue;
+      const double apart = std::hypot(a.x - b.x, a.y - b.y);
+      if (apart < std::max(a.reach, b.reach))
+        out.clicksTaken.push_back(a.what + " and " + b.what + " stand " + std::to_string(std::lround(apart)) +
+                                  " px apart");
+    }
   checkHints(doc, all, pictures, out);
   return out;
 }
@@ -515,6 +537,12 @@ TEST_F(Places, EveryPickupLiesBesideTheRoads) {
   int levels = 0;
   const std::string wrong = everyLevels(&Findings::onRoads, levels);
   EXPECT_TRUE(wrong.empty()) << "pickups on roads:" << wrong;
+}
+
+TEST_F(Places, EveryItemAClickOrdersTakesTheClicksOnItsFoot) {
+  int levels = 0;
+  const std::string wrong = everyLevels(&Findings::clicksTaken, levels);
+  EXPECT_TRUE(wrong.empty()) << "items within the reach of another's button:" << wrong;
 }
 
 TEST_F(Places, EveryHintShinesAndPointsOnThePictureOfWhatItNames) {
@@ -578,7 +606,10 @@ TEST_F(Places, TheCheckFindsEachFaultByThePicturesNotTheFeet) {
               {"item": "grainFarm", "fPos": [350, 280], "binding": 3, "uid": "farm"},
               {"item": "pile", "fPos": [420, 330], "binding": 3, "uid": "underTheFarm"},
               {"item": "fish", "fPos": [450, 410], "binding": 5, "uid": "onTheRoad"},
-              {"item": "goldenSheep", "fPos": [700, 500], "binding": 5, "uid": "sheep"}],
+              {"item": "goldenSheep", "fPos": [700, 500], "binding": 5, "uid": "sheep"},
+              {"item": "gold", "fPos": [150, 600], "uid": "coin"},
+              {"item": "gold", "fPos": [192, 600], "uid": "nearCoin"},
+              {"item": "gold", "fPos": [250, 600], "uid": "farCoin"}],
     "tasks": [{"task": "collect", "item": "goldenWool", "count": 1}],
     "properties": {}
   })";
@@ -598,6 +629,11 @@ TEST_F(Places, TheCheckFindsEachFaultByThePicturesNotTheFeet) {
   EXPECT_NE(found.overlapping[0].find("underTheFarm"), std::string::npos);
   ASSERT_EQ(found.onRoads.size(), 1u) << lines(found.onRoads);
   EXPECT_NE(found.onRoads[0].find("onTheRoad"), std::string::npos);
+  // Two coins 42 px apart take each other's clicks; 58 px apart, each keeps its own. The camp and
+  // the tree take none.
+  ASSERT_EQ(found.clicksTaken.size(), 1u) << lines(found.clicksTaken);
+  EXPECT_NE(found.clicksTaken[0].find("coin"), std::string::npos);
+  EXPECT_NE(found.clicksTaken[0].find("nearCoin"), std::string::npos);
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ constexpr double kMapWidth = 1024;
 constexpr double kMapHeight = 768;
 /// The least room between two pictures, and between a picture and the interface or the map's edge.
 constexpr double kGap = 3;
+/// How far apart the feet of two items a click orders stand at least: a map item's button also
+/// takes the clicks within 50 px of its foot, so a nearer neighbour drawn over it would take the
+/// clicks meant for it.
+constexpr double kButtonsApart = 56;
 /// Half the width of a road on the ground, with its rim.
 constexpr double kRoadHalf = 17;
 /// How far a pickup's picture stands aside from its node, clear of the roads that meet there.
@@ -496,6 +500,15 @@ class Layout {
             {kMapWidth - 100, 0, kMapWidth, 50.0 + 60 * panels}};
   }
 
+  /// Whether an item standing at `at` keeps its foot far enough from every button placed so far.
+  [[nodiscard]] bool clearOfButtons(Point at) const {
+    return std::none_of(buttons_.begin(), buttons_.end(),
+                        [&](const Point& b) { return std::hypot(b.x - at.x, b.y - at.y) < kButtonsApart; });
+  }
+
+  /// Records the foot of an item that a click orders.
+  void button(Point at) { buttons_.push_back(at); }
+
   /// Records a picture placed on the map; a pickup's is kept off the roads from then on.
   void place(const Box& box, bool pickup = false) {
     boxes_.push_back(box);
@@ -544,7 +557,7 @@ class Layout {
     if (i == crossing_.index || taken_.count({i, k})) return false;
     const Point p = spotPos(i, k);
     if (p.x < 40 || p.x > kMapWidth - 40 || p.y < 40 || p.y > kMapHeight - 30) return false;
-    if (!open(footprint.moved(at.x, at.y))) return false;
+    if (!open(footprint.moved(at.x, at.y)) || !clearOfButtons(at)) return false;
     // The node, and the item that stands by it with its trodden patch.
     if (!dry(p, 20) || !itemDry(at)) return false;
     // The chain from the trunk node out to the spot: no step of it may stand in the water.
@@ -579,6 +592,7 @@ class Layout {
         for (const Point& at : standings(i, k, footprint, pickup)) {
           if (!usableAt(i, k, at, footprint, pickup)) continue;
           place(footprint.moved(at.x, at.y), pickup);
+          button(at);
           return {claim(i, k), at};
         }
       }
@@ -618,8 +632,9 @@ class Layout {
             if (!newRoad(static_cast<int>(n), q)) continue;
             for (const Point& at : standings(q, q.x >= a.x ? 1 : -1, footprint, pickup)) {
               const Box box = footprint.moved(at.x, at.y);
-              if (!open(box) || !itemDry(at) || (pickup && !offRoadsBy(box, -1))) continue;
+              if (!open(box) || !clearOfButtons(at) || !itemDry(at) || (pickup && !offRoadsBy(box, -1))) continue;
               place(box, pickup);
+              button(at);
               lastTrunk_ = i;
               return {node(q, static_cast<int>(n)), at};
             }
@@ -766,6 +781,7 @@ class Layout {
   /// The pictures placed so far, and those of the pickups among them.
   std::vector<Box> boxes_;
   std::vector<Box> pickups_;
+  std::vector<Point> buttons_;
 };
 
 /// What a level needs beyond its goals and obstacles: the producers that pay for the work and the
@@ -1170,6 +1186,7 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     if (classOf(kind) != "Bridge") p.y -= 20;
     items.push_back({kind, p, node, true, uidOf(kind), Role::Gate, keysOf(kind), jobsOf(kind)});
     stands(items.back());
+    layout.button(p);
   }
   const int last = layout.trunkCount() - 1;
   // Small pickups stand two to a spot, side by side by one node.
@@ -1179,19 +1196,24 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     int trunk = -1;
     double side = 1;  // the side of its node the first stands on
     Box box;
+    Point at{0, 0};  // the first's foot
   } open;
   auto place = [&](const std::string& kind, Role role, int from, int to) {
     const bool pickup = small.count(kind) > 0;
     const std::vector<Key> keys = keysOf(kind);
     const Box footprint = footprintOf(kind, keys);
     if (pickup && open.node >= 0 && open.trunk >= std::min(from, to) && open.trunk <= std::max(from, to)) {
-      // Beside the first, further from the road.
+      // Beside the first, further from the road, and far enough that each takes its own clicks.
       const bool right = open.side > 0;
-      const Point p{right ? open.box.right + kGap + 1 - footprint.left : open.box.left - kGap - 1 - footprint.right,
+      const double besideX =
+          right ? open.box.right + kGap + 1 - footprint.left : open.box.left - kGap - 1 - footprint.right;
+      const double apartX = right ? open.at.x + kButtonsApart : open.at.x - kButtonsApart;
+      const Point p{right ? std::max(besideX, apartX) : std::min(besideX, apartX),
                     (open.box.top + open.box.bottom) / 2 - (footprint.top + footprint.bottom) / 2};
       const Box box = footprint.moved(p.x, p.y);
-      if (layout.itemDry(p) && layout.open(box) && layout.offRoadsBy(box, open.node)) {
+      if (layout.itemDry(p) && layout.open(box) && layout.clearOfButtons(p) && layout.offRoadsBy(box, open.node)) {
         layout.place(box, true);
+        layout.button(p);
         items.push_back({kind, p, open.node, false, uidOf(kind), role, keys, {}});
         open = {};
         return &items.back();
@@ -1203,7 +1225,7 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
     items.push_back({kind, spot.at, spot.node, false, uidOf(kind), role, keys, {}});
     const Point n = layout.pos(spot.node);
     open = pickup ? Open{spot.node, layout.lastTrunk(), spot.at.x >= n.x ? 1.0 : -1.0,
-                         footprint.moved(spot.at.x, spot.at.y)}
+                         footprint.moved(spot.at.x, spot.at.y), spot.at}
                   : Open{};
     return &items.back();
   };
@@ -1243,7 +1265,9 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
       Layout::Spot spot = layout.take(1, last, footprint, bigPicture(kind));
       if (spot.node < 0) spot = layout.branch(1, last, footprint, false);
       if (spot.node < 0) {
-        items.push_back({kind, layout.freePosition(footprint), -1, false, uidOf(kind), Role::Extra, keys, {}});
+        const Point at = layout.freePosition(footprint);
+        layout.button(at);
+        items.push_back({kind, at, -1, false, uidOf(kind), Role::Extra, keys, {}});
       } else {
         items.push_back({kind, spot.at, spot.node, false, uidOf(kind), Role::Extra, keys, {}});
       }
