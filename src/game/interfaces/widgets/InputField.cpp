@@ -21,6 +21,7 @@
 #include "platform/display/Stage.h"
 #include "runtime/Array.h"
 #include "runtime/Function.h"
+#include "runtime/IntHash.h"
 #include "runtime/Reflect.h"
 #include "runtime/Utf8.h"
 
@@ -128,6 +129,10 @@ bool InputField::acceptsCodePoint(int code) {
   if (code < 32 || (code >= 0x7F && code < 0xA0)) return false;  // C0, DEL and C1 controls
   if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
   if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) return false;
+  // The fonts draw through the code page: a character it has no place for would show as nothing,
+  // and two names that differ only by it would look the same.
+  const Value codePage = Context::lookup(ORV_SYM("cpMapping"));
+  if (const rt::IntHash* table = codePage.intHash(); table && !table->exists(code)) return false;
   return !isRefused(display::bitmapfont::encodeUtf8(code));
 }
 

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
 #include "game/interfaces/FormFixture.h"
 #include "game/interfaces/widgets/InputField.h"
+#include "runtime/IntHash.h"
 
 namespace orv::game::interfaces {
 namespace {
@@ -101,6 +103,25 @@ TEST_F(InputFieldTest, KeysEditTheTextAroundTheCaret) {
     EXPECT_EQ(f->cursorPos, tc.wantCaret);
     f->drop();
   }
+}
+
+// With a code page loaded, a character it has no place for is refused: the fonts draw through it,
+// so the name would show without it. Without one, every letter is taken.
+TEST_F(InputFieldTest, ALetterTheCodePageCannotShowIsRefused) {
+  auto page = rt::IntHash::make();
+  for (int code = 32; code < 127; ++code) page->set(code, Value(code));
+  page->set(0x416, Value(0xC6));  // Cyrillic Zhe
+  Context::call(ORV_SYM("cpMapping"), Value(page));
+  auto f = field("", 0);
+  for (const char* typed : {"A", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xD0\x96", "-"}) type(typed);
+  EXPECT_EQ(f->currentText(), "A\xD0\x96-");
+  EXPECT_EQ(f->cursorPos, 3);
+  f->drop();
+  Context::call(ORV_SYM("cpMapping"), Value());
+  auto free = field("", 0);
+  type("\xC3\xA9");
+  EXPECT_EQ(free->currentText(), "\xC3\xA9") << "no code page, no limit";
+  free->drop();
 }
 
 TEST_F(InputFieldTest, TheDrawnLinesSplitAtTheCaret) {
