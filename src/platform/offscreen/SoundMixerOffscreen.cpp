@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
+#include <vector>
 
 #include "platform/time/Clock.h"
 #include "platform/io/Files.h"
+#include "platform/media/OggMemory.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -22,8 +25,18 @@ SoundMixerOffscreen::~SoundMixerOffscreen() { shutdown(); }
 
 double SoundMixerOffscreen::oggLengthMs(const std::string& path) {
   if (!Files::exists(path)) throw rt::Error("Can't load sound " + path + ": no such file");
+  // Read as every other file is: a FIFO or a device in its place is refused, not waited on.
+  std::vector<uint8_t> file;
+  try {
+    file = Files::readBytes(path);
+  } catch (const rt::Error& e) {
+    throw rt::Error("Can't load sound " + path + ": " + e.text());
+  }
+  OggMemorySource source{file.data(), file.size(), 0};
   OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) throw rt::Error("Can't load sound " + path + ": not an OGG Vorbis file");
+  if (ov_open_callbacks(&source, &vf, nullptr, 0, kOggMemoryCallbacks) != 0) {
+    throw rt::Error("Can't load sound " + path + ": not an OGG Vorbis file");
+  }
   struct Close {
     OggVorbis_File& vf;
     ~Close() { ov_clear(&vf); }

@@ -18,6 +18,7 @@
 
 #include "platform/io/Files.h"
 #include "platform/io/System.h"
+#include "platform/media/OggMemory.h"
 #include "runtime/Error.h"
 
 namespace orv::platform {
@@ -41,40 +42,12 @@ struct SdlSound {
   std::vector<uint8_t> file;
 };
 
-/// An OGG file in memory, read by libvorbisfile.
-struct MemorySource {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
-};
-
-size_t readMemory(void* ptr, size_t size, size_t count, void* source) {
-  auto* m = static_cast<MemorySource*>(source);
-  if (size == 0) return 0;
-  const size_t n = std::min(count, (m->size - m->pos) / size);
-  std::memcpy(ptr, m->data + m->pos, n * size);
-  m->pos += n * size;
-  return n;
-}
-
-int seekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto* m = static_cast<MemorySource*>(source);
-  const auto base = static_cast<ogg_int64_t>(whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0);
-  const ogg_int64_t to = base + offset;
-  if (to < 0 || to > static_cast<ogg_int64_t>(m->size)) return -1;
-  m->pos = static_cast<size_t>(to);
-  return 0;
-}
-
-long tellMemory(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
-
-constexpr ov_callbacks kMemoryCallbacks = {readMemory, seekMemory, nullptr, tellMemory};
 
 /// One playback of a streamed sound: its own decoder, so any number may play one file at once.
 /// Opened on the main thread; read only by the audio thread while its channel plays; freed on the
 /// main thread after the channel has been halted (which ends the effect).
 struct VorbisStream {
-  MemorySource source;
+  OggMemorySource source;
   OggVorbis_File file{};
   bool open = false;
   SDL_AudioStream* converter = nullptr;
@@ -225,9 +198,9 @@ rt::Ref<Sound> SoundMixerSdl::load(const std::string& path) {
     throw rt::Error("Can't load sound " + path + ": " + e.text());
   }
   // Long OGG files (music) stay compressed and are decoded while they play.
-  MemorySource source{sound->file.data(), sound->file.size(), 0};
+  OggMemorySource source{sound->file.data(), sound->file.size(), 0};
   OggVorbis_File vf;
-  if (ov_open_callbacks(&source, &vf, nullptr, 0, kMemoryCallbacks) == 0) {
+  if (ov_open_callbacks(&source, &vf, nullptr, 0, kOggMemoryCallbacks) == 0) {
     const vorbis_info* info = ov_info(&vf, -1);
     const ogg_int64_t frames = ov_pcm_total(&vf, -1);
     const double lengthMs = info && info->rate > 0 && frames >= 0 ? static_cast<double>(frames) * 1000.0 / info->rate : -1;
@@ -262,7 +235,7 @@ bool SoundMixerSdl::startStream(SoundChannel& channel, int slot) {
   auto* sound = static_cast<SdlSound*>(soundData(*channel.sound()));
   auto stream = std::make_unique<VorbisStream>();
   stream->source = {sound->file.data(), sound->file.size(), 0};
-  if (ov_open_callbacks(&stream->source, &stream->file, nullptr, 0, kMemoryCallbacks) != 0) return false;
+  if (ov_open_callbacks(&stream->source, &stream->file, nullptr, 0, kOggMemoryCallbacks) != 0) return false;
   stream->open = true;
   const vorbis_info* info = ov_info(&stream->file, -1);
   if (!info) return false;

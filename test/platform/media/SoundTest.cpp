@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -340,13 +342,25 @@ TEST_F(SoundTest, ReplacingTheMixerStopsItsChannels) {
 }
 
 TEST_F(SoundTest, LoadErrorsNameTheFile) {
-  const std::string missing = path("missing.ogg");
-  EXPECT_EQ(orv::test::errorOf([&] { (void)Sound::fromFile(missing); }),
-            "Can't load sound " + missing + ": no such file");
-  const std::string text = path("not-ogg.ogg");
-  Files::writeText(text, "this is no sound");
-  EXPECT_EQ(orv::test::errorOf([&] { (void)Sound::fromFile(text); }),
-            "Can't load sound " + text + ": not an OGG Vorbis file");
+  // A FIFO in a sound's place is refused at once: opened for reading, it would wait for a writer.
+  const struct Case {
+    const char* name;
+    void (*make)(const std::string& at);
+    const char* reason;
+  } cases[] = {
+      {"missing.ogg", [](const std::string&) {}, "no such file"},
+      {"not-ogg.ogg", [](const std::string& at) { Files::writeText(at, "this is no sound"); }, "not an OGG Vorbis file"},
+      {"fifo.ogg", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder.ogg", [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = path(c.name);
+    c.make(at);
+    const std::string error = orv::test::errorOf([&] { (void)Sound::fromFile(at); });
+    EXPECT_EQ(error.rfind("Can't load sound " + at + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
 }
 
 }  // namespace
