@@ -33,6 +33,9 @@ std::string kindName(const Value& v) {
   return "a " + toString(v);
 }
 
+/// A level's best result: 0 not won, 1 to 4 won (the fourth star is the bonus).
+constexpr int kBestResult = 4;
+
 bool isWholeNumber(const Value& v) {
   if (v.isInt()) return true;
   return v.isFloat() && std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) == v.floatValue();
@@ -83,7 +86,12 @@ Value defaultName(int id) {
   return Value(name.size() <= static_cast<size_t>(Profile::kMaxNameChars) ? name : std::string("Player"));
 }
 
-std::string mustBeNumber(const std::string& k, const Value& v) { return v.isNumber() ? "" : wrong(k, v, "a number"); }
+/// A volume: the sliders go from 0 (silent) to 1 (full), and the store holds what they set.
+std::string mustBeVolume(const std::string& k, const Value& v) {
+  if (!v.isNumber()) return wrong(k, v, "a number");
+  const double x = v.floatValue();
+  return x >= 0 && x <= 1 ? "" : k + " is " + toString(v) + " where a number from 0 to 1 belongs";
+}
 std::string mustBeBool(const std::string& k, const Value& v) { return v.isBool() ? "" : wrong(k, v, "a Bool"); }
 std::string mustBeMode(const std::string& k, const Value& v) {
   if (!v.isString()) return wrong(k, v, "a String");
@@ -99,8 +107,8 @@ const std::vector<Field>& profileFields() {
       {"noTimeLimitModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},
       {"normalModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},
       {"expertModeProgress", mustBeList, [](int) { return noLevelWon(); }, "no level won"},
-      {"soundVolume", mustBeNumber, [](int) { return Value(1); }, nullptr},
-      {"musicVolume", mustBeNumber, [](int) { return Value(1); }, nullptr},
+      {"soundVolume", mustBeVolume, [](int) { return Value(1); }, nullptr},
+      {"musicVolume", mustBeVolume, [](int) { return Value(1); }, nullptr},
       {"fullScreen", mustBeBool, [](int) { return Value(false); }, nullptr},
       {"gameplayMode", mustBeMode, [](int) { return Value("normalMode"); }, nullptr},
   };
@@ -122,8 +130,16 @@ void mendProfile(rt::Dict& record, int id, const std::function<void(const std::s
     std::vector<Value> items = rt::itemsOf(record.get(key));
     bool changed = false;
     for (size_t i = 0; i < items.size(); ++i) {
-      if (isWholeNumber(items[i])) continue;
-      mended(wrong(std::string(f.key) + "[" + std::to_string(i) + "]", items[i], "an Int") + "; set to 0");
+      const std::string at = std::string(f.key) + "[" + std::to_string(i) + "]";
+      if (!isWholeNumber(items[i])) {
+        mended(wrong(at, items[i], "an Int") + "; set to 0");
+      } else if (const double result = items[i].floatValue(); result < 0 || result > kBestResult) {
+        // Scores and stars are counted from it: no level yields more than the best result.
+        mended(at + " is " + toString(items[i]) + " where a result from 0 to " + std::to_string(kBestResult) +
+               " belongs; set to 0");
+      } else {
+        continue;
+      }
       items[i] = Value(0);
       changed = true;
     }

@@ -16,7 +16,7 @@ namespace orv::game {
 ///
 /// Within the records of "profile" and "config", one wrong field costs no more than itself (`repair`):
 /// `name` a text of at most `Profile::kMaxNameChars` characters, `gameplayMode` one of the gameplay modes, the three progress arrays lists of whole
-/// numbers, the volumes numbers, `fullScreen` a Bool, `currentProfile` a "mvscore.ModelRef" to a
+/// numbers from 0 to 4 (a level's best result), the volumes numbers from 0 to 1, `fullScreen` a Bool, `currentProfile` a "mvscore.ModelRef" to a
 /// profile (or null) and `scores` a map of numbers. A profile record holds all eight of its fields
 /// (the file stores records whole); keys a record does not declare are left alone.
 class StoreCheck {
@@ -28,7 +28,7 @@ class StoreCheck {
   /// Sets every wrong or missing field of the store's records (which `problem` passed) to its
   /// default, in place, and answers one text per field mended, naming the entry, the record, what
   /// was wrong and what it holds now ("entry 2: profile 1: fullScreen is null where a Bool belongs;
-  /// set to false"). A wrong entry of a progress array becomes 0; the rest of the array stays.
+  /// set to false"). A wrong entry of a progress array becomes 0, a wrong volume 1; the rest stays.
   static std::vector<std::string> repair(const rt::Value& store);
 };
 
