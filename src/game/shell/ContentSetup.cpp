@@ -9,6 +9,7 @@
 #include "game/shell/SoundSetup.h"
 #include "runtime/Error.h"
 #include "runtime/Function.h"
+#include "runtime/Trace.h"
 
 namespace orv::game {
 
@@ -56,8 +57,15 @@ void defineTexts(const std::string& path, Reading reading) {
 }
 
 void defineSounds(const std::string& path, Reading reading) {
-  // A missing sound is not worth stopping the game for: the sound stays absent.
-  const Value quiet = rt::record({{"ioError", Value(rt::fn([](Value) {}))}});
+  // A missing or damaged sound is not worth stopping the game for: the sound stays absent. A damaged
+  // one is traced, naming the file, so that it can be put right.
+  const Value quiet = rt::record({{"ioError", Value(rt::fn([path](Value report) {
+                                     const Value error = Dynamo::get(report, ORV_SYM("error"));
+                                     if (error.isNull()) return;
+                                     ORV_TRACE("Damaged sound of the game's content: " + path +
+                                               toString(Dynamo::get(report, ORV_SYM("fileName"))) + ": " +
+                                               toString(error));
+                                   }))}});
   auto loader = [&](const std::string& folder) {
     return resources::Resources::make(
         loaderParams(rt::record({{"urlPrefix", folder}, {"defaultExtension", "ogg"}, {"on", quiet}}), reading));

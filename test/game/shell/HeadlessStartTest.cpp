@@ -95,6 +95,26 @@ TEST(HeadlessStart, DamagedGameContentEndsTheStartWithAnErrorNamingTheFile) {
   }
 }
 
+TEST(HeadlessStart, ADamagedSoundIsTracedAndTheStartGoesOnWithoutIt) {
+  ASSERT_TRUE(fs::is_directory(contentRoot()));
+  platform::test::TempFolder copy, profiles;
+  fs::copy(contentRoot(), copy.path(), fs::copy_options::recursive);
+  const std::string root = copy.path() + "/";
+  platform::Files::writeText(root + "sound/buttonClick.ogg", "this is no sound");
+  orv::test::TraceCapture trace;
+  std::ostringstream errors;
+  EXPECT_EQ(runHeadlessStart({.contentPath = root, .profileFolder = profiles.path()}, errors), 0);
+  EXPECT_EQ(errors.str(), "");
+  int damaged = 0;
+  for (const std::string& line : trace.lines) {
+    if (line.find("Damaged sound of the game's content: ") == std::string::npos) continue;
+    ++damaged;
+    EXPECT_NE(line.find(root + "sound/buttonClick"), std::string::npos) << line;
+    EXPECT_NE(line.find("not an OGG Vorbis file"), std::string::npos) << line;
+  }
+  EXPECT_EQ(damaged, 1);
+}
+
 TEST(HeadlessStart, AStartThatDoesNotFinishInTimeFails) {
   platform::test::TempFolder profiles;
   orv::test::TraceCapture quiet;
