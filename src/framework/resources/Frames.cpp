@@ -713,9 +713,17 @@ Value Frames::makeFrames(const Value& d, const Ref<BitmapData>& image) {
       Value at = framesObject(e, "frame", in);
       // The corner is the one place a lone frame can lie without saying so; among several, a frame
       // that does not say where it lies would show another's pixels.
-      if (size > 1 && Dynamo::get(at, ORV_SYM("x")).isNull() && Dynamo::get(at, ORV_SYM("y")).isNull()) {
-        throw rt::Error("A sprite-sheet descriptor's " + what +
-                        " has no \"frame\" position; every frame of a sheet of several needs one");
+      if (size > 1) {
+        const bool noX = Dynamo::get(at, ORV_SYM("x")).isNull(), noY = Dynamo::get(at, ORV_SYM("y")).isNull();
+        if (noX && noY) {
+          throw rt::Error("A sprite-sheet descriptor's " + what +
+                          " has no \"frame\" position; every frame of a sheet of several needs one");
+        }
+        // Half a position puts the frame in another's row or column.
+        if (noX || noY) {
+          throw rt::Error("A sprite-sheet descriptor's " + what + " \"frame\" has no \"" + (noX ? "x" : "y") +
+                          "\"; every frame of a sheet of several needs both \"x\" and \"y\"");
+        }
       }
       Value trim = framesObject(e, "spriteSourceSize", in);
       Value box = framesObject(e, "sourceSize", in);
