@@ -762,7 +762,7 @@ struct WireArgs {
       if (!record || !owner.fits(*record)) record = rt::Dict::makeRecord();
     }
     ~Loan() {
-      if (record->refCount() != 1) return;  // the reaction kept it
+      if (!record->heldOnlyBy(1)) return;  // the reaction kept it, strongly or weakly
       for (Sym n : owner.names) record->set(n, Value());
       owner.spare = std::move(record);
     }

@@ -264,7 +264,7 @@ class EntryValues {
     }
   }
   ~EntryValues() {
-    if (map_->refCount() != 1 || spares().size() >= kKept) return;
+    if (!map_->heldOnlyBy(1) || spares().size() >= kKept) return;
     map_->clearKeepingRoom();
     spares().push_back(std::move(map_));
   }

@@ -248,12 +248,12 @@ class Script final : public rt::Function {
   /// A kept tween that only its node holds: no animation runs it and no completion of it is
   /// held by anyone else.
   static bool unused(const Node::Kept& k) {
-    if (k.tween.object()->refCount() != 1) return false;
+    if (!k.tween.object()->heldOnlyBy(1)) return false;
     const Value& params = k.tween.enumValue()->args().back();
-    if (params.object()->refCount() != 1) return false;
+    if (!params.object()->heldOnlyBy(1)) return false;
     const Value* complete = params.dict()->find(ORV_SYM("complete"));
     // The node's own reference and the record's.
-    return complete && complete->same(k.complete) && k.complete.object()->refCount() == 2;
+    return complete && complete->same(k.complete) && k.complete.object()->heldOnlyBy(2);
   }
 
   /// Whether a kept tween is the one `withRest` would build from the step's tween as it is now:

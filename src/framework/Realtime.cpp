@@ -450,8 +450,11 @@ Value Realtime::applySingleKey(Sym key, const Value& value) {
 }
 
 bool Realtime::heldOnce(const FrameRoutine& r) {
-  // A step under way holds its routine too.
-  return static_cast<int64_t>(r.refCount()) - r.stepping() == 1;
+  // A step under way holds its routine too, and its own animation holds it weakly; anyone else's
+  // weak hold would see it run another animation.
+  auto* a = dynamic_cast<Animation*>(r.function().object());
+  const uint32_t own = a && a->routine.get() == &r ? 1 : 0;
+  return static_cast<int64_t>(r.refCount()) - r.stepping() == 1 && r.weakCount() == own;
 }
 
 void Realtime::putAside(Ref<FrameRoutine> r) {

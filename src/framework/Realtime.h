@@ -103,7 +103,8 @@ class Realtime : public Entity {
   Value expand(const Value& tween);
   void pauseAll(bool paused);
   void dropAll();
-  /// Whether this trait alone holds the routine (its list or its spares, and any step of it under way).
+  /// Whether this trait alone holds the routine (its list or its spares, and any step of it under
+  /// way), with no weak holder but the routine's own animation.
   [[nodiscard]] static bool heldOnce(const FrameRoutine& r);
   /// Keeps a routine that left the list, finished, for the next animation of any key, while a
   /// place is free and no one else holds it.

@@ -46,7 +46,15 @@ class Object {
   void release() const {
     if (--refs_ == 0) destroy();
   }
+  /// Strong references only: a weak one (`Weak`, a member that keeps its value weakly, a handler
+  /// bound to the object) reaches the object without being counted here. See `heldOnlyBy`.
   [[nodiscard]] uint32_t refCount() const { return refs_; }
+  /// How many weak references still read this object.
+  [[nodiscard]] uint32_t weakCount() const;
+  /// Whether `strong` strong references are all that reach this object, with no weak one besides:
+  /// then what holds those references alone sees it, and may change it or fill it again for a new
+  /// use. `heldOnlyBy(1)` is the usual test of an object kept for reuse by one owner.
+  [[nodiscard]] bool heldOnlyBy(uint32_t strong) const { return refs_ == strong && weakCount() == 0; }
   /// True while the destructor runs.
   [[nodiscard]] bool dying() const { return refs_ >= kDying; }
 
@@ -78,6 +86,8 @@ struct WeakCell {
   Object* obj;
   uint32_t weakRefs;
 };
+
+inline uint32_t Object::weakCount() const { return weak_ ? weak_->weakRefs : 0; }
 
 /// Strong, intrusive pointer.
 template <class T>

@@ -7,7 +7,7 @@
 namespace orv::rt {
 
 /// An object of type T to fill again, from `slots` (kept by one owner for this): the first slot
-/// that holds a T nothing else holds, emptied with its `clearKeepingRoom()` where it has one, else
+/// that holds a T nothing else holds, strongly or weakly, emptied with its `clearKeepingRoom()` where it has one, else
 /// its `clear()`; else the first empty slot, given
 /// a new one from `make`; else (every one is held elsewhere) the first slot, given a new one. So an
 /// owner that hands out the same kind of list again and again makes none while its last ones were
@@ -19,7 +19,7 @@ template <class T, class Make>
 T& reuseLone(std::span<Value> slots, Make&& make) {
   Value* empty = nullptr;
   for (Value& slot : slots) {
-    if (auto* kept = slot.as<T>(); kept && kept->refCount() == 1) {
+    if (auto* kept = slot.as<T>(); kept && kept->heldOnlyBy(1)) {
       if constexpr (requires { kept->clearKeepingRoom(); }) {
         kept->clearKeepingRoom();
       } else {

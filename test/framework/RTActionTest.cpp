@@ -334,14 +334,15 @@ TEST_F(RTActionTest, AKeptTweenCarriesNothingOfItsLastRun) {
 
 TEST_F(RTActionTest, AStepsTweenIsBuiltOnlyForItsFirstRun) {
   owner->call("x", 0);
-  // The records the legs run with, as the easing function receives them, watched weakly: a
-  // record of the lap before two legs ago that is the same and still alive was not built again.
-  std::vector<Weak<rt::Object>> records;
+  // The records the legs run with, as the easing function receives them, watched by address: a
+  // reference of the test's own, strong or weak, would keep a record from being handed out again.
+  // (The sanitizers' build, which runs the tests, gives a freed address to nothing new for long.)
+  std::vector<const rt::Object*> records;
   std::vector<bool> sameAsTwoLegsAgo;
   Value easing = Value(fn([&](double t, double b, double c, double d, Value p) {
-    if (records.empty() || records.back().get() != p.object()) {
-      sameAsTwoLegsAgo.push_back(records.size() >= 2 && records[records.size() - 2].get() == p.object());
-      records.emplace_back(p.object());
+    if (records.empty() || records.back() != p.object()) {
+      sameAsTwoLegsAgo.push_back(records.size() >= 2 && records[records.size() - 2] == p.object());
+      records.push_back(p.object());
     }
     return b + c * t / d;
   }));

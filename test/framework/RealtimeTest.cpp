@@ -496,6 +496,14 @@ TEST_F(RealtimeTest, AKeysFinishedRoutineIsReusedWithNothingOfItsLastAnimation) 
   EXPECT_EQ(x(), 7);
   EXPECT_TRUE(kept.as<FrameRoutine>()->dropped());
 
+  // The same when it is kept weakly, as by a member that keeps its value weakly.
+  const Weak<FrameRoutine> keptWeakly(trait->tweens()->get("x").as<FrameRoutine>());
+  owner->call("x", Tween::To(8, params({{"duration", 0.1}})));
+  EXPECT_NE(trait->tweens()->get("x").as<FrameRoutine>(), keptWeakly.get());
+  if (FrameRoutine* r = keptWeakly.get()) EXPECT_TRUE(r->dropped());
+  program->advance(0.2);
+  EXPECT_EQ(x(), 8);
+
   // Reused while the owner is paused, the routine starts paused.
   owner->call("paused", true);
   owner->call("x", Tween::To(20, params({{"duration", 0.1}})));
@@ -520,14 +528,14 @@ TEST_F(RealtimeTest, ATweenStartedFromItsOwnKeysCompletionRunsOnceWithItsOwnValu
                                           {"period", 1.0 / 30},
                                           {"easing", "easeInQuad"},
                                           {"complete", second}})));
-  // Watched weakly: a reference of the test's own would make the routine someone else's.
-  Weak<FrameRoutine> first(trait->tweens()->get("x").as<FrameRoutine>());
+  // Watched by address: a reference of the test's own, strong or weak, would make the routine
+  // someone else's.
+  FrameRoutine* first = trait->tweens()->get("x").as<FrameRoutine>();
   program->advance(0.2);
   ASSERT_EQ(events, std::vector<std::string>{"first complete"});
   // Only the list and the step under way held it, so the completion's tween runs on it.
-  ASSERT_TRUE(first.lock());
-  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), first.get());
-  EXPECT_FALSE(first.get()->dropped());
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), first);
+  EXPECT_FALSE(first->dropped());
 
   program->advance(0.5);
   // Stepped once a frame from the first leg's end, down a straight line to its own target.
@@ -538,7 +546,8 @@ TEST_F(RealtimeTest, ATweenStartedFromItsOwnKeysCompletionRunsOnceWithItsOwnValu
     EXPECT_NEAR(xs[i].value.floatValue() - xs[i - 1].value.floatValue(), -90.0 / 15, 1e-6) << i;
   EXPECT_EQ(xs.back().value.floatValue(), 10);
   EXPECT_EQ(events, (std::vector<std::string>{"first complete", "second complete"}));
-  EXPECT_TRUE(first.lock()->dropped());
+  EXPECT_EQ(trait->tweens()->get("x").as<FrameRoutine>(), first);
+  EXPECT_TRUE(first->dropped());
 }
 
 // What a finished animation carried, one field at a time; the key that next runs on its routine
@@ -567,7 +576,8 @@ TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLas
     owner->call("a", Tween::To(10, params({{"duration", 0.1}, {row.field, row.value}})));
     program->advance(0.5);
     ASSERT_EQ(owner->lookup("a").floatValue(), 10);
-    Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+    // By address: a reference of the test's own, strong or weak, would keep it from being taken.
+    const FrameRoutine* finished = trait->tweens()->get("a").as<FrameRoutine>();
     // Another key's start takes the finished routine off the list and puts it aside; a value
     // written at once leaves it there.
     owner->call("c", Tween::Now(1));
@@ -578,8 +588,7 @@ TEST_F(RealtimeTest, ARoutinePutAsideRunsAnotherKeysAnimationWithNothingOfItsLas
     auto& bs = watch("b");
     const double t0 = now();
     owner->call("b", Tween::To(20, params({{"duration", 0.2}})));
-    ASSERT_TRUE(finished.get());
-    EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+    EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished);
     program->advance(0.5);
     // The start on the first frame, then one write a frame, each a twelfth of the way, and no old
     // action.
@@ -640,18 +649,19 @@ TEST_F(RealtimeTest, AFinishedAnimationStillListedCarriesAnotherKeysNextOne) {
   owner->apply(rt::record({{"a", 0}, {"b", 0}}));
   owner->call("a", Tween::To(10, params({{"duration", 0.1}, {"easing", "easeInQuad"}, {"complete", note("a done")}})));
   program->advance(0.5);
-  Weak<FrameRoutine> finished(trait->tweens()->get("a").as<FrameRoutine>());
+  // Not a weak reference: one would keep it from being taken. Nothing is made or freed below, so
+  // the address stays this routine's.
+  const FrameRoutine* finished = trait->tweens()->get("a").as<FrameRoutine>();
   auto& bs = watch("b");
   const Value tween = Tween::To(12, params({{"duration", 0.2}}));
   const int64_t live = rt::Object::liveCount();
   owner->call("b", tween);
   EXPECT_EQ(rt::Object::liveCount(), live);
   EXPECT_FALSE(trait->tweens()->exists("a"));
-  ASSERT_TRUE(finished.get());
-  EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished.get());
+  EXPECT_EQ(trait->tweens()->get("b").as<FrameRoutine>(), finished);
   // A running one is never taken: another key alongside gets its own.
   owner->call("c", Tween::To(1, params({{"duration", 0.1}})));
-  EXPECT_NE(trait->tweens()->get("c").as<FrameRoutine>(), finished.get());
+  EXPECT_NE(trait->tweens()->get("c").as<FrameRoutine>(), finished);
   program->advance(0.5);
   // One write a frame, a twelfth of the way each, and nothing of the first animation.
   ASSERT_EQ(bs.size(), 12u);

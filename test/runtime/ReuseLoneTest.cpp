@@ -76,6 +76,27 @@ TEST(ReuseLone, OneSlotAnswersTheSameListWhileItIsLetGoOf) {
   EXPECT_TRUE(slot.same(Value(&fresh)));
 }
 
+TEST(ReuseLone, AListHeldWeaklyIsNeverEmptiedUnderItsHolder) {
+  // A member that keeps its value weakly reaches the list without counting: the list is not filled
+  // again while it reads it. Passed over for an empty slot it stays as it was; replaced in its only
+  // slot it goes, and the holder reads it gone.
+  for (const size_t slotsUsed : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(slotsUsed == 1 ? "one slot" : "two slots");
+    std::array<Value, 2> slots;
+    slots[0] = listOf({Value(1), Value("kept")});
+    Weak<Array> holder(slots[0].array());
+    Array& got = reuseLone<Array>(std::span<Value>(slots.data(), slotsUsed), [] { return Array::make(); });
+    EXPECT_NE(&got, holder.get());
+    if (slotsUsed == 1) {
+      EXPECT_EQ(holder.get(), nullptr);
+    } else {
+      ASSERT_NE(holder.get(), nullptr);
+      EXPECT_EQ(holder.get()->items().size(), 2u) << "the weakly held list was emptied";
+      EXPECT_EQ(slots[1].array(), &got);
+    }
+  }
+}
+
 TEST(ReuseLone, ASlotHoldingAnotherKindIsReplaced) {
   Value slot("text");
   Array& got = reuseLone<Array>(slot, [] { return Array::make(); });

@@ -136,7 +136,7 @@ Ref<DeferredRequest> Lock::request(const Value& fn) {
   }
   // Held by nobody else and done, the last request waits again with the new function: whoever
   // kept an earlier one goes on seeing it dropped.
-  if (spare_ && spare_->refCount() == 1 && spare_->dropped()) {
+  if (spare_ && spare_->heldOnlyBy(1) && spare_->dropped()) {
     spare_->closure = fn;
   } else {
     spare_ = rt::make<LockRequest>(rt::Weak<Lock>(this), fn);

@@ -87,9 +87,9 @@ int Requests::update(const Value& arg) {
   Ref<rt::List> waiting;
   // What appeared while the conditions were asked, to wait after the requests still waiting.
   std::vector<Value> added;
-  if (current->refCount() == 1) {
-    // Nobody else holds the list, so no condition can reach it: the waiting requests stay in it, in
-    // order, and the update makes nothing.
+  if (current->heldOnlyBy(1)) {
+    // Nobody else holds the list, strongly or weakly, so no condition can reach it: the waiting
+    // requests stay in it, in order, and the update makes nothing.
     rt::List::Items& items = current->items();
     size_t kept = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -101,8 +101,8 @@ int Requests::update(const Value& arg) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     waiting = std::move(current);
   } else {
-    // Someone who read or wrote the list by name holds it, and a condition may change it while it
-    // is walked: the requests are asked as they stood when the update began, and the list stays
+    // Someone who read or wrote the list by name holds it (a member that keeps it weakly too), and
+    // a condition may change it while it is walked: the requests are asked as they stood when the update began, and the list stays
     // its holder's, as the update found it but for what the holder did.
     const std::vector<Value> asked(current->items().begin(), current->items().end());
     waiting = rt::List::make();

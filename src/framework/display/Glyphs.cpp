@@ -69,7 +69,9 @@ struct GlyphBox {
   uint64_t expected;
 
   /// The bitmap for glyph `i`, at place `i` of the box: the kept one when nobody else holds it (one
-  /// in the box is held by the box too), else a new one.
+  /// in the box is held by the box too), else a new one. Only the strong count matters: the glyphs
+  /// are no values anyone reaches by name, and the stage's weak hold on the one under the pointer
+  /// asks only which object is there, which a glyph filled again still answers rightly.
   platform::Bitmap& take(size_t i) {
     if (i < shown) {
       if (placed[i]->refCount() == 2) return *placed[i];

@@ -63,7 +63,7 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
   addToCounters(resources, true);
   if (!pos.isNull()) {
     // One record, filled again for each emission while the overlay kept none of them.
-    if (emission_.isNull() || emission_.dict()->refCount() != 1) emission_ = Value(rt::Dict::makeRecord());
+    if (emission_.isNull() || !emission_.dict()->heldOnlyBy(1)) emission_ = Value(rt::Dict::makeRecord());
     const Value emission = emission_;
     rt::Dict* fields = emission.dict();
     fields->set(ORV_SYM("pos"), pos);
@@ -71,7 +71,7 @@ void Level::addResources(const Value& resources, const Value& pos, const Value& 
     fields->set(ORV_SYM("sound"), Value(toBool(sound)));
     if (MapOverlay* o = overlay()) o->showEmission(emission);
     // Kept by nobody, it lets go of the amounts, which their maker may then fill again.
-    if (emission.dict()->refCount() == 2) fields->set(ORV_SYM("resources"), Value());
+    if (emission.dict()->heldOnlyBy(2)) fields->set(ORV_SYM("resources"), Value());
   }
   call(ORV_SYM("resourcesUpdated"), Value());
 }

@@ -110,7 +110,7 @@ void Level::dispatchJobs(const Value& busy) {
       taker->order(orders);
     }
     // Not holding the job's item and callbacks until the next dispatch.
-    if (auto* kept = dispatchOrders_.as<rt::Array>(); kept && kept->refCount() == 1) kept->items().clear();
+    if (auto* kept = dispatchOrders_.as<rt::Array>(); kept && kept->heldOnlyBy(1)) kept->items().clear();
     const Value onStart = job->params.onStart;
     if (onStart.isFunction()) onStart();
     return;

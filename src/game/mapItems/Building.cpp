@@ -249,7 +249,7 @@ void Building::produce() {
   Ref<Building> self(this);
   ItemLevel* level = ItemLevel::current();
   if (!level) return;
-  if (produced_.isNull() || produced_.dict()->refCount() != 1) {
+  if (produced_.isNull() || !produced_.dict()->heldOnlyBy(1)) {
     produced_ = scaled(production, upgradeLevel);
   } else {
     produced_.dict()->clearKeepingRoom();

@@ -360,7 +360,7 @@ Value MapItem::progressTween(double seconds) {
   prepareHandlers();
   rt::EnumValue* tween = progressTween_.enumValue();
   rt::Dict* params = tween ? tween->arg(2).dict() : nullptr;
-  if (!params || tween->refCount() != 1 || params->refCount() != 1) {
+  if (!params || !tween->heldOnlyBy(1) || !params->heldOnlyBy(1)) {
     progressTween_ = Tween::FromTo(Value(0), Value(1),
                                    rt::record({{"duration", seconds},
                                                {"start", rt::record({{"state", "busy"}})},
@@ -427,7 +427,7 @@ Value MapItem::returnOrders(const Value& mode) {
   if (!mode.isNull() && !returnTarget.isNull()) target = Context::lookup(Sym("level.level." + toString(returnTarget)));
   // The orders are made again only when the mode or the place changed, or somebody kept them.
   auto* kept = returnOrders_.as<rt::Array>();
-  if (kept && kept->refCount() == 1 && returnMode_.same(mode) && returnPlace_.same(target)) return returnOrders_;
+  if (kept && kept->heldOnlyBy(1) && returnMode_.same(mode) && returnPlace_.same(target)) return returnOrders_;
   returnMode_ = mode;
   returnPlace_ = target;
   if (mode.isNull()) {

@@ -422,7 +422,7 @@ void Worker::play(const Value& mode, const Value& facing, const Value& duration,
     d = Value("5");
   }
   // One record, filled again for each pose while nothing kept the last one.
-  if (poseKeys_.isNull() || poseKeys_.dict()->refCount() != 1) poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
+  if (poseKeys_.isNull() || !poseKeys_.dict()->heldOnlyBy(1)) poseKeys_ = rt::record({{"mode", Value()}, {"direction", Value()}});
   {
     const Value keys = poseKeys_;
     keys.dict()->set(ORV_SYM("mode"), mode);
@@ -487,7 +487,7 @@ Ref<FrameRoutine> Worker::walkTween(Point to, const Ref<Walk>& walk) {
   const Value rate(walkSpeed_ * speedBoost());
   // The leg's parameters are written over the last leg's when nothing else holds them (a leg cut
   // short keeps its own until its routine is reused).
-  if (!walkParams_.isNull() && walkParams_.dict()->refCount() == 1) {
+  if (!walkParams_.isNull() && walkParams_.dict()->heldOnlyBy(1)) {
     walkParams_.dict()->set(ORV_SYM("rate"), rate);
     walkParams_.dict()->set(ORV_SYM("complete"), Value(walk));
   } else {
@@ -558,8 +558,15 @@ void Worker::interact(const Ref<Walk>& walk) {
   // An item's job controller takes the hero as it is; any other target hears the request alone.
   if (WorkSite* site = WorkSite::of(walk->target)) site->arrive(*this, Value(request));
   else Dynamo::call(walk->target, ORV_SYM("interact"), Value(request));
-  // Not holding the worker while the request waits to be handed out again (its slot and this hold it).
-  if (request->refCount() == 2) request->set(ORV_SYM("worker"), Value());
+  // Not holding the worker while the request waits to be handed out again (its slot and this hold
+  // it). One an item keeps weakly is let go of as it is: it would keep the worker, and the item
+  // reads it gone.
+  if (request->heldOnlyBy(2)) {
+    request->set(ORV_SYM("worker"), Value());
+  } else if (request->refCount() == 2) {
+    for (Value& kept : interactions_)
+      if (kept.object() == request.get()) kept = Value();
+  }
   // The walk is over: it holds nothing of it while it waits to be filled again.
   const Ref<Orders> orders = std::move(walk->orders);
   walk->clear();

@@ -10,6 +10,7 @@
 
 #include "framework/closures/Pin.h"
 #include "framework/closures/ProxyHook.h"
+#include "framework/containers/Pool.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/Errors.h"
@@ -90,6 +91,15 @@ TEST(Lock, ARequestIsFilledAgainOnlyWhenNobodyElseHoldsIt) {
   lock->drop();
   EXPECT_TRUE(kept->dropped());
 
+  // The same when it is kept weakly, as by a member that keeps its value weakly.
+  lock->add();
+  const rt::Weak<DeferredRequest> keptWeakly(lock->request(note("c2")).get());
+  lock->drop();
+  lock->add();
+  EXPECT_NE(lock->request(note("c3")).get(), keptWeakly.get());
+  if (DeferredRequest* r = keptWeakly.get()) EXPECT_TRUE(r->dropped());
+  lock->drop();
+
   // A withdrawn request never runs; its record waits again once the lock has let go of it.
   lock->add();
   Ref<DeferredRequest> withdrawn = lock->request(note("d"));
@@ -118,7 +128,7 @@ TEST(Lock, ARequestIsFilledAgainOnlyWhenNobodyElseHoldsIt) {
   lock->dropRequests();
   lock->request(note("j"));
   EXPECT_EQ(lock->drop(), 1);
-  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "e", "f", "g", "h", "j"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "c2", "c3", "e", "f", "g", "h", "j"}));
 }
 
 TEST(Requests, ConditionAnswersAndOrder) {
@@ -226,17 +236,24 @@ TEST(Requests, ADroppedRequestIsHeldUntilTheNextUpdateDiscardsIt) {
 }
 
 // A condition changes the queue's list while an update walks it: the list someone read or wrote by
-// name, or the queue itself through its members. The update asks every request that waited when it
-// began, once, in order; the ready ones run with their answers; those still waiting stay queued,
-// and a request put in meanwhile joins them after, each once.
+// name (keeping it strongly, or in a member that keeps its value weakly), or the queue itself
+// through its members. The update asks every request that waited when it began, once, in order;
+// the ready ones run with their answers; those still waiting stay queued, and a request put in
+// meanwhile joins them after, each once and unasked.
 TEST(Requests, AnUpdateSurvivesAConditionThatChangesTheListItWalks) {
+  enum class Holder { Nobody, Strongly, Weakly };
   struct Walk {
     Requests& queue;
-    rt::List* held;  // the list as someone read it by name; null when nobody did
+    rt::List* held;    // the list as someone read it by name and kept it
+    Value weakHolder;  // a pool item whose "pool" keeps the list weakly, written by name
     // "a" to "d" as queued, held by the queue alone: a request taken out of its list may go.
     std::map<std::string, rt::Weak<DeferredRequest>> queued;
     Value extra;  // "e", made but never queued
     [[nodiscard]] Value request(const char* name) { return Value(queued[name].get()); }
+    // The list as its holder reaches it now.
+    [[nodiscard]] rt::List& list() const {
+      return weakHolder.isNull() ? *held : *rt::getField(weakHolder, rt::Sym("pool")).as<rt::List>();
+    }
   };
   auto listOf = [](std::initializer_list<Value> items) {
     auto l = rt::List::make();
@@ -248,24 +265,29 @@ TEST(Requests, AnUpdateSurvivesAConditionThatChangesTheListItWalks) {
     std::function<void(Walk&)> change;
     bool onTheHeldList;
     const char* waiting;  // the items queued after the update, in order
+    bool atEveryAsk = false;  // the change is made at every ask, not only at "b"'s
   } cases[] = {
-      {"cleared", [](Walk& w) { w.held->clear(); }, true, "b d"},
-      {"shrunk", [](Walk& w) { w.held->items().pop_back(); }, true, "b d"},
-      {"shrunk at the front", [](Walk& w) { w.held->pop(); }, true, "b d"},
-      {"grown", [](Walk& w) { w.held->add(w.extra); }, true, "b d e"},
+      {"cleared", [](Walk& w) { w.list().clear(); }, true, "b d"},
+      {"cleared at every ask", [](Walk& w) { w.list().clear(); }, true, "b d", true},
+      {"shrunk", [](Walk& w) { w.list().items().pop_back(); }, true, "b d"},
+      {"shrunk at the front", [](Walk& w) { w.list().pop(); }, true, "b d"},
+      {"grown", [](Walk& w) { w.list().add(w.extra); }, true, "b d e"},
+      {"grown by a new request at every ask",
+       [](Walk& w) { w.list().add(Value(rt::make<DeferredRequest>(Value("f"), Value(fn([](Value) {}))))); }, true,
+       "b d f f f f", true},
       {"grown by what is no request",
        [](Walk& w) {
-         for (int i = 0; i < 100; ++i) w.held->push(Value(i));
-         w.held->add(w.extra);
+         for (int i = 0; i < 100; ++i) w.list().push(Value(i));
+         w.list().add(w.extra);
        },
        true, "b d e"},
       {"refilled",
        [](Walk& w) {
-         w.held->clear();
-         w.held->add(w.extra);
+         w.list().clear();
+         w.list().add(w.extra);
        },
        true, "b d e"},
-      {"put back by name", [](Walk& w) { w.queue.setQueue(Ref<rt::List>(w.held)); }, true, "b d"},
+      {"put back by name", [](Walk& w) { w.queue.setQueue(Ref<rt::List>(&w.list())); }, true, "b d"},
       {"replaced by name", [&](Walk& w) { w.queue.setQueue(listOf({w.extra})); }, false, "b d e"},
       {"given the waiting ones again by name",
        [&](Walk& w) { w.queue.setQueue(listOf({w.request("b"), w.request("d"), w.extra})); }, false, "b d e"},
@@ -273,15 +295,19 @@ TEST(Requests, AnUpdateSurvivesAConditionThatChangesTheListItWalks) {
        [](Walk& w) { w.queue.request(w.queued["d"].lock()); }, false, "b d"},
   };
   for (const auto& c : cases) {
-    for (const bool held : {true, false}) {
-      if (c.onTheHeldList && !held) continue;
-      SCOPED_TRACE(std::string(c.what) + (held ? ", the list held" : ", the list held by nobody"));
+    for (const Holder holder : {Holder::Nobody, Holder::Strongly, Holder::Weakly}) {
+      if (c.onTheHeldList && holder == Holder::Nobody) continue;
+      SCOPED_TRACE(std::string(c.what) + (holder == Holder::Strongly ? ", the list held"
+                                          : holder == Holder::Weakly ? ", the list held weakly"
+                                                                     : ", the list held by nobody"));
       auto q = rt::make<Requests>(Value());
-      Walk walk{*q, nullptr, {}, Value(rt::make<DeferredRequest>(Value("e"), Value(fn([](Value) {}))))};
+      Walk walk{*q, nullptr, Value(), {}, Value(rt::make<DeferredRequest>(Value("e"), Value(fn([](Value) {}))))};
+      std::map<std::string, int> asked;
       q->setCondition(Value(fn([&](Value item, Value arg) -> Value {
         if (arg.isNull()) return Value();  // everything waits when it is requested
         const std::string name = toString(item);
-        if (name == "b") c.change(walk);
+        ++asked[name];
+        if (name == "b" || c.atEveryAsk) c.change(walk);
         if (name == "a") return true;
         if (name == "c") return 7;
         return Value();
@@ -291,10 +317,15 @@ TEST(Requests, AnUpdateSurvivesAConditionThatChangesTheListItWalks) {
         walk.queued[item] =
             q->request(item, Value(fn([&ran, item](Value v) { ran.push_back(std::string(item) + "=" + toString(v)); })));
       }
-      Ref<rt::List> list = held ? q->queue() : nullptr;
+      Ref<rt::List> list = holder == Holder::Strongly ? q->queue() : nullptr;
       walk.held = list.get();
+      if (holder == Holder::Weakly) {
+        walk.weakHolder = Value(rt::make<containers::FastPoolItem>(Value(), 0));
+        rt::setField(walk.weakHolder, rt::Sym("pool"), Value(q->queue()));
+      }
       EXPECT_EQ(q->update(1), 2);
       EXPECT_EQ(ran, (std::vector<std::string>{"a=a", "c=7"}));
+      EXPECT_EQ(asked, (std::map<std::string, int>{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}));
       std::string waiting;
       for (const Ref<DeferredRequest>& r : q->queued())
         if (r && !r->dropped()) waiting += (waiting.empty() ? "" : " ") + toString(r->item);

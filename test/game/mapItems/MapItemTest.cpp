@@ -312,7 +312,9 @@ TEST_F(JobControllerTest, EachWorkEndsWithItsOwnHeroJobAmountsAndReturn) {
 // The progress tween is set again for the next work only while nobody kept it: one kept by a
 // guard of the item keeps its duration, and each work lasts its own.
 TEST_F(JobControllerTest, AProgressTweenSomeoneKeptKeepsItsDuration) {
-  std::vector<rt::Weak<rt::EnumValue>> tweens;  // weakly, as a kept tween would not be filled again
+  // By address: a reference of the test's own, strong or weak, would keep a tween from being
+  // filled again.
+  std::vector<const rt::EnumValue*> tweens;
   bool keepNext = false;
   Value kept;
   Value guard = rt::fn([&](Value tween) {
@@ -348,16 +350,15 @@ TEST_F(JobControllerTest, AProgressTweenSomeoneKeptKeepsItsDuration) {
   work(2);
   work(1);
   ASSERT_EQ(tweens.size(), 2u);
-  ASSERT_TRUE(tweens[0].get());
-  EXPECT_EQ(tweens[1].get(), tweens[0].get()) << "nobody kept it";
+  EXPECT_EQ(tweens[1], tweens[0]) << "nobody kept it";
   keepNext = true;
   work(3);
   keepNext = false;
   work(0.5);
   ASSERT_EQ(tweens.size(), 4u);
-  EXPECT_EQ(tweens[2].get(), tweens[0].get());
-  EXPECT_EQ(tweens[2].get(), kept.enumValue());
-  EXPECT_NE(tweens[3].get(), tweens[2].get()) << "the guard kept it";
+  EXPECT_EQ(tweens[2], tweens[0]);
+  EXPECT_EQ(tweens[2], kept.enumValue());
+  EXPECT_NE(tweens[3], tweens[2]) << "the guard kept it";
   EXPECT_EQ(durationOf(kept), 3);
 }
 

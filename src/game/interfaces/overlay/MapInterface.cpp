@@ -137,7 +137,7 @@ void MapInterface::showEmission(const Value& params) {
 void MapInterface::playCollected(double delay) {
   // One request filled again for every sound while the player keeps nothing of it; emptied first,
   // so nothing a player wrote into the last one reaches the next. One the player holds stays its own.
-  if (collectedSound_.isNull() || collectedSound_.dict()->refCount() != 1) {
+  if (collectedSound_.isNull() || !collectedSound_.dict()->heldOnlyBy(1)) {
     if (collectedName_.isNull()) collectedName_ = Value("resourceCollected");
     collectedSound_ = Value(rt::Dict::makeRecord());
   }
