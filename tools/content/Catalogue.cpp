@@ -183,13 +183,10 @@ Style styleFor(const std::string& name) {
 
   // ---- Water sheets
   if (startsWith(name, "animations/custom/water/")) {
-    uint32_t c = 0x2F6FAF;
-    if (startsWith(last, "freshWater")) c = last == "freshWater2" ? 0x5FB0C0 : 0x4FA0D0;
-    if (last == "mmWater") c = 0x2F7FBF;
-    if (last == "globalDark") c = 0x1F3F6F;
+    const Color c = waterColor(last);
     // Each seamless for the overlap its water item lays it with: the picker's own, else the default.
     const double overlap = last == "globalDark" ? game::interfaces::LevelPicker::kWaterOverlap : WaterShape::kTileOverlap;
-    return painted(148, 148, 16, [c, overlap](cairo_t* cr, double w, double h, double t) { waterTile(cr, Color::hex(c), w, h, overlap, t); });
+    return painted(148, 148, 16, [c, overlap](cairo_t* cr, double w, double h, double t) { waterTile(cr, c, w, h, overlap, t); });
   }
 
   // ---- Map items

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Levels.h"
+#include "WaterTile.h"
 #include "platform/io/Json.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -170,9 +174,133 @@ void soil(cairo_t* cr, const GroundPlan& p, const Theme& th, Dice& dice) {
   }
 }
 
+/// Two tile sets of different waters blend over this many pixels on either side of where they
+/// meet; within `kWholeVeil` of the join the ground's veil hides the tiles' straight edge entirely.
+constexpr double kBlend = 56, kWholeVeil = 3;
+
+/// The squared distance of every pixel of a `w` × `h` grid to the nearest pixel where `target`
+/// holds, exactly (two passes of the lower envelope of parabolas); huge where none does.
+std::vector<double> squaredDistances(const std::vector<bool>& target, int w, int h) {
+  // Far enough for any grid, near enough that sums with it keep the squares' precision.
+  constexpr double kFar = 1e10;
+  constexpr double kEnd = std::numeric_limits<double>::infinity();
+  std::vector<double> out(target.size());
+  for (size_t i = 0; i < target.size(); ++i) out[i] = target[i] ? 0 : kFar;
+  const int n = std::max(w, h);
+  std::vector<double> f(static_cast<size_t>(n)), d(static_cast<size_t>(n)), z(static_cast<size_t>(n) + 1);
+  std::vector<int> v(static_cast<size_t>(n));
+  auto pass = [&](int length) {
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kEnd;
+    z[1] = kEnd;
+    auto meet = [&](int q, int r) {
+      return ((f[static_cast<size_t>(q)] + double(q) * q) - (f[static_cast<size_t>(r)] + double(r) * r)) / (2.0 * q - 2.0 * r);
+    };
+    for (int q = 1; q < length; ++q) {
+      double at = meet(q, v[static_cast<size_t>(k)]);
+      while (at <= z[static_cast<size_t>(k)]) at = meet(q, v[static_cast<size_t>(--k)]);
+      ++k;
+      v[static_cast<size_t>(k)] = q;
+      z[static_cast<size_t>(k)] = at;
+      z[static_cast<size_t>(k) + 1] = kEnd;
+    }
+    k = 0;
+    for (int q = 0; q < length; ++q) {
+      while (z[static_cast<size_t>(k) + 1] < q) ++k;
+      const int r = v[static_cast<size_t>(k)];
+      d[static_cast<size_t>(q)] = double(q - r) * (q - r) + f[static_cast<size_t>(r)];
+    }
+  };
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) f[static_cast<size_t>(y)] = out[static_cast<size_t>(y) * w + x];
+    pass(h);
+    for (int y = 0; y < h; ++y) out[static_cast<size_t>(y) * w + x] = std::min(d[static_cast<size_t>(y)], kFar);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) f[static_cast<size_t>(x)] = out[static_cast<size_t>(y) * w + x];
+    pass(w);
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = std::min(d[static_cast<size_t>(x)], kFar);
+  }
+  return out;
+}
+
+uint32_t premultiplied(const Color& c, double alpha) {
+  const auto a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+  return (a << 24) | (static_cast<uint32_t>(std::lround(c.r * a)) << 16) | (static_cast<uint32_t>(std::lround(c.g * a)) << 8) |
+         static_cast<uint32_t>(std::lround(c.b * a));
+}
+
+/// `top` over `under`, both premultiplied.
+uint32_t over(uint32_t top, uint32_t under) {
+  const uint32_t keep = 255 - (top >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t t = (top >> shift) & 0xFF, u = (under >> shift) & 0xFF;
+    out |= std::min<uint32_t>(255, t + (u * keep + 127) / 255) << shift;
+  }
+  return out;
+}
+
+/// What the ground itself shows on its water, pixel by pixel, premultiplied: nothing where the
+/// tiles show as the water item draws them; a veil near the join of two tile sets of different
+/// waters, in the colour halfway between them, whole on the join and clearing away from it, so
+/// that one water runs into the other rather than stepping at a tile's straight edge.
+class WaterCover {
+ public:
+  WaterCover(const WaterShape& shape, int w, int h) : w_(w) {
+    const std::vector<std::string>& types = shape.types();
+    std::vector<Color> colors;
+    for (const std::string& t : types) colors.push_back(waterColor(t));
+    auto same = [&](int a, int b) {
+      const Color &x = colors[static_cast<size_t>(a)], &y = colors[static_cast<size_t>(b)];
+      return x.r == y.r && x.g == y.g && x.b == y.b;
+    };
+    top_.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) top_[static_cast<size_t>(y) * w + x] = shape.topSet(x + 0.5, y + 0.5);
+    // Only sets whose water differs from another's that the level shows need a veil.
+    std::vector<int> shown;
+    for (int set : top_)
+      if (set != WaterShape::kNoSet && std::find(shown.begin(), shown.end(), set) == shown.end()) shown.push_back(set);
+    std::vector<std::vector<double>> nearest(types.size());
+    for (int a : shown)
+      for (int b : shown)
+        if (!same(a, b) && nearest[static_cast<size_t>(b)].empty()) {
+          std::vector<bool> mask(top_.size());
+          for (size_t i = 0; i < top_.size(); ++i) mask[i] = top_[i] == b;
+          nearest[static_cast<size_t>(b)] = squaredDistances(mask, w, h);
+        }
+    veil_.assign(top_.size(), 0);
+    for (size_t i = 0; i < top_.size(); ++i) {
+      const int own = top_[i];
+      if (own == WaterShape::kNoSet) continue;
+      double best = kBlend * kBlend;
+      int other = WaterShape::kNoSet;
+      for (int b : shown)
+        if (!same(own, b) && nearest[static_cast<size_t>(b)][i] < best) {
+          best = nearest[static_cast<size_t>(b)][i];
+          other = b;
+        }
+      if (other == WaterShape::kNoSet) continue;
+      const double u = std::clamp((std::sqrt(best) - kWholeVeil) / (kBlend - kWholeVeil), 0.0, 1.0);
+      const double alpha = 1 - u * u * (3 - 2 * u);
+      veil_[i] = premultiplied(colors[static_cast<size_t>(own)].mix(colors[static_cast<size_t>(other)], 0.5), alpha);
+    }
+  }
+
+  [[nodiscard]] uint32_t at(int x, int y) const { return veil_[static_cast<size_t>(y) * w_ + x]; }
+
+ private:
+  int w_;
+  std::vector<int> top_;
+  std::vector<uint32_t> veil_;
+};
+
 /// Cuts the water out of the ground: see-through where the shape is wet, with a thin foam inside
-/// the shoreline, a dark wet line on it and a band of wet soil along it. Works on the pixels of an
-/// image surface; on any other target (a recording of what is drawn) it leaves the ground whole.
+/// the shoreline, a dark wet line on it and a band of wet soil along it; the ground's own cover of
+/// the water (`WaterCover`) lies under the foam. Works on the pixels of an image surface; on any
+/// other target (a recording of what is drawn) it leaves the ground whole.
 void water(cairo_t* cr, const GroundPlan& p, const Theme& th) {
   if (p.shape.empty()) return;
   cairo_surface_t* target = cairo_get_target(cr);
@@ -186,6 +314,7 @@ void water(cairo_t* cr, const GroundPlan& p, const Theme& th) {
     x0 = std::min(x0, t.x), y0 = std::min(y0, t.y);
     x1 = std::max(x1, t.x + t.size), y1 = std::max(y1, t.y + t.size);
   }
+  const WaterCover cover(p.shape, w, h);
   constexpr double kBand = 14;
   const Color wetLine = th.shore.shade(-0.3);
   auto blend = [](uint32_t px, const Color& c, double k) {
@@ -210,16 +339,14 @@ void water(cairo_t* cr, const GroundPlan& p, const Theme& th) {
         if (d > -3) px = blend(px, wetLine, (3 + d) / 3 * 0.8);
       }
       if (d > -0.5 && d < 4.5) {
-        // Foam over the water's edge: the tiles show through it.
+        // Foam over the water's edge: the water shows through it.
         const double land = std::clamp(0.5 - d, 0.0, 1.0);
         const double foam = 0.35 * std::clamp((4.5 - d) / 4, 0.0, 1.0);
         const double alpha = land + (1 - land) * foam;
         const Color c = land > 0 ? wetLine.mix(Color::hex(0xEAF6FF), 1 - land) : Color::hex(0xEAF6FF);
-        const auto a = static_cast<uint32_t>(std::lround(alpha * 255));
-        px = (a << 24) | (static_cast<uint32_t>(std::lround(c.r * a)) << 16) | (static_cast<uint32_t>(std::lround(c.g * a)) << 8) |
-             static_cast<uint32_t>(std::lround(c.b * a));
+        px = over(premultiplied(c, alpha), cover.at(x, y));
       } else if (d >= 4.5) {
-        px = 0;
+        px = cover.at(x, y);
       }
     }
   }

@@ -66,7 +66,8 @@ class Noise {
 
 }  // namespace
 
-WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed) : tiles_(std::move(tiles)) {
+WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed, std::vector<std::string> types)
+    : tiles_(std::move(tiles)), types_(std::move(types)) {
   if (tiles_.empty()) return;
   columns_ = static_cast<int>((kWidth + 2 * kMargin) / kStep) + 1;
   rows_ = static_cast<int>((kHeight + 2 * kMargin) / kStep) + 1;
@@ -132,9 +133,14 @@ WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed) : til
 
 WaterShape WaterShape::ofLevel(const std::string& level) {
   std::vector<Square> tiles;
+  std::vector<std::string> types;
   const Value sets = entry(game::AnimationLayouts::water(), level.c_str());
   if (sets.isArray()) {
     for (const Value& set : sets.array()->items()) {
+      const int index = static_cast<int>(types.size());
+      // The water item's default sheet where the set names none.
+      const Value type = entry(set, "type");
+      types.push_back(type.isString() ? type.str() : "seaWater");
       const Value shift = entry(set, "shift");
       const double sx = shift.isPoint() ? shift.pointValue().x : 0, sy = shift.isPoint() ? shift.pointValue().y : 0;
       const Value list = entry(set, "list");
@@ -142,16 +148,17 @@ WaterShape WaterShape::ofLevel(const std::string& level) {
       for (const Value& cell : list.array()->items()) {
         const double c = cell.array()->get(0).floatValue(), r = cell.array()->get(1).floatValue();
         tiles.push_back({c * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sx,
-                         r * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sy, kTileSize});
+                         r * (kTileSize - 2 * kTileOverlap) - kTileOverlap + sy, kTileSize, index});
       }
     }
   }
-  return WaterShape(std::move(tiles), level);
+  return WaterShape(std::move(tiles), level, std::move(types));
 }
 
-bool WaterShape::onTile(double x, double y) const {
-  return std::any_of(tiles_.begin(), tiles_.end(),
-                     [&](const Square& t) { return x >= t.x && x <= t.x + t.size && y >= t.y && y <= t.y + t.size; });
+int WaterShape::topSet(double x, double y) const {
+  for (auto t = tiles_.rbegin(); t != tiles_.rend(); ++t)
+    if (x >= t->x && x <= t->x + t->size && y >= t->y && y <= t->y + t->size) return t->set;
+  return kNoSet;
 }
 
 double WaterShape::field(double x, double y) const {

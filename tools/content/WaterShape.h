@@ -11,10 +11,14 @@ namespace orv::tools::content {
 /// and nothing but a tile ever shows through.
 class WaterShape {
  public:
-  /// One water tile on the map: its square's top-left corner and side, in map pixels.
+  /// One water tile on the map: its square's top-left corner and side, in map pixels, and the
+  /// index of its tile set in the level's list (which sheet it plays, and before which tiles the
+  /// water item draws it).
   struct Square {
     double x = 0, y = 0, size = 0;
+    int set = 0;
   };
+  static constexpr int kNoSet = -1;
 
   /// The map's size; the shape is sampled on a grid over it.
   static constexpr double kWidth = 1024, kHeight = 768;
@@ -25,13 +29,19 @@ class WaterShape {
   /// No water at all.
   WaterShape() = default;
   /// The shape inside `tiles`; `seed` makes the shore's wavering the same for the same level.
-  WaterShape(std::vector<Square> tiles, const std::string& seed);
+  /// `types` names the sheet of each tile set.
+  WaterShape(std::vector<Square> tiles, const std::string& seed, std::vector<std::string> types = {});
 
   /// The shape of a level's water, from the game's table of water tiles.
   [[nodiscard]] static WaterShape ofLevel(const std::string& level);
 
   [[nodiscard]] bool empty() const { return tiles_.empty(); }
+  /// The water item's tiles, in the order it draws them.
   [[nodiscard]] const std::vector<Square>& tiles() const { return tiles_; }
+  /// The sheet each tile set plays ("seaWater", "freshWater", ...), by set.
+  [[nodiscard]] const std::vector<std::string>& types() const { return types_; }
+  /// The set of the tile the water item draws on top at (x, y), or `kNoSet` where no tile lies.
+  [[nodiscard]] int topSet(double x, double y) const;
 
   /// How deep into the water (x, y) lies, roughly in pixels: positive on the water, negative on
   /// land (the distance to the shore near it), 0 on the shoreline. Far from water it is a large
@@ -41,13 +51,14 @@ class WaterShape {
   /// Whether the disc of `radius` around (x, y) holds no water.
   [[nodiscard]] bool dryAround(double x, double y, double radius) const;
   /// Whether (x, y) lies on one of the tile squares.
-  [[nodiscard]] bool onTile(double x, double y) const;
+  [[nodiscard]] bool onTile(double x, double y) const { return topSet(x, y) != kNoSet; }
 
  private:
   /// The blurred tile cover minus the shore's threshold, on the grid.
   [[nodiscard]] double field(double x, double y) const;
 
   std::vector<Square> tiles_;
+  std::vector<std::string> types_;
   int columns_ = 0, rows_ = 0;
   std::vector<float> field_;
 };

@@ -26,6 +26,14 @@ double scatter(int i, int salt) { return std::fmod(std::fabs(std::sin(i * 12.989
 
 }  // namespace
 
+Color waterColor(std::string_view sheet) {
+  if (sheet == "freshWater") return Color::hex(0x4FA0D0);
+  if (sheet == "freshWater2") return Color::hex(0x5FB0C0);
+  if (sheet == "mmWater") return Color::hex(0x2F7FBF);
+  if (sheet == "globalDark") return Color::hex(0x1F3F6F);
+  return Color::hex(0x2F6FAF);
+}
+
 void waterTile(cairo_t* cr, const Color& color, double w, double h, double overlap, double t) {
   const double stepX = w - 2 * overlap, stepY = h - 2 * overlap;
   const double band = 2 * overlap, ramp = std::min(w, h) * 0.16;

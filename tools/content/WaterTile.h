@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <string_view>
+
 #include "Draw.h"
 
 namespace orv::tools::content {
@@ -13,5 +15,9 @@ namespace orv::tools::content {
 /// another, are the same in every frame: the crests move only inside them, easing to rest before
 /// an edge. `t` is the frame's phase, 0 up to but not including 1.
 void waterTile(cairo_t* cr, const Color& color, double w, double h, double overlap, double t);
+
+/// The colour of the water of a tile sheet, by the sheet's name ("seaWater", "freshWater", ...):
+/// what its tiles show between their crests.
+[[nodiscard]] Color waterColor(std::string_view sheet);
 
 }  // namespace orv::tools::content
