@@ -62,6 +62,14 @@ const Value& kinds() {
 
 std::string entryClass(const Value& entry) { return text(get(get(kinds(), text(get(entry, "item")).c_str()), "instantiate")); }
 
+/// The water of a level as its ground shows it, with the pool its scene's figures may lie on.
+tools::content::WaterShape waterOf(const game::LevelDocument& doc, const std::string& level) {
+  std::string scene;
+  for (const Value& entry : items(doc.items))
+    if (entryClass(entry) == "Custom") scene = text(get(entry, "image"));
+  return tools::content::WaterShape::ofLevel(level, scene);
+}
+
 using Resources = std::map<std::string, double>;
 
 Resources resources(const Value& record) {
@@ -364,7 +372,7 @@ TEST_F(Levels, TogetherTheyShowEveryKindClassHeroSceneWaterAndBirds) {
     levels.insert(level.name);
     for (const std::string& h : heroesOf(doc)) heroesUsed.insert(h);
     // The water as the ground shows it.
-    const tools::content::WaterShape shape = tools::content::WaterShape::ofLevel(level.name);
+    const tools::content::WaterShape shape = waterOf(doc, level.name);
     auto at = [](const Value& entry) {
       const Value pos = get(entry, "fPos");
       return std::make_pair(pos.array()->get(0).floatValue(), pos.array()->get(1).floatValue());
@@ -482,7 +490,7 @@ TEST_F(Levels, RoadsLeadToItemsAndBridgesCrossWater) {
   for (const auto& level : game::LevelTable::levels()) {
     const std::string name = level.name;
     const game::LevelDocument doc = game::LevelDocument::read(root_, name);
-    const tools::content::WaterShape shape = tools::content::WaterShape::ofLevel(name);
+    const tools::content::WaterShape shape = waterOf(doc, name);
     std::map<int, std::pair<double, double>> pos;
     for (const Value& n : items(get(doc.graph, "nodes")))
       pos[get(n, "index").intValue()] = {get(n, "pos").array()->get(0).floatValue(), get(n, "pos").array()->get(1).floatValue()};

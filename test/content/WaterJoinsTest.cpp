@@ -19,6 +19,7 @@
 #include "framework/Dynamo.h"
 #include "framework/resources/Frame.h"
 #include "framework/resources/Frames.h"
+#include "game/level/LevelDocument.h"
 #include "game/level/LevelTable.h"
 #include "game/shell/AnimationLayouts.h"
 #include "platform/display/BitmapData.h"
@@ -144,6 +145,13 @@ Map drawn(const std::string& root, const std::string& level, const Value& sets) 
   return m;
 }
 
+/// The scene the level's custom item plays, which may bring water of its own; empty for none.
+std::string sceneOf(const game::LevelDocument& doc) {
+  for (const Value& entry : items(doc.items))
+    if (text(get(entry, "item")) == "custom") return text(get(entry, "image"));
+  return "";
+}
+
 /// Every join of two tile sets on a level's open water, with the middle of its colour steps from
 /// one pixel to the next across the join, and the same within the sets.
 struct Join {
@@ -158,7 +166,8 @@ std::vector<Join> joinsOf(const std::string& root, const std::string& level) {
   const Value sets = get(game::AnimationLayouts::water(), level.c_str());
   if (items(sets).size() < 2) return {};
   const Map m = drawn(root, level, sets);
-  const tools::content::WaterShape shape = tools::content::WaterShape::ofLevel(level);
+  const tools::content::WaterShape shape =
+      tools::content::WaterShape::ofLevel(level, sceneOf(game::LevelDocument::read(root, level)));
   const int w = m.shown.width, h = m.shown.height;
   std::vector<bool> open(m.set.size());
   for (int y = 0; y < h; ++y)

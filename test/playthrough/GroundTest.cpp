@@ -1,12 +1,14 @@
 // A generated level shown by the whole game: its ground picture lies under the items, so the road
-// the workers walk is on screen where the level's graph has it.
+// the workers walk is on screen where the level's graph has it, and a scene's ships lie on water.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -91,6 +93,55 @@ TEST(Ground, TheLevelShowsItsGroundUnderItsItems) {
   }
   ASSERT_GT(samples, 10);
   EXPECT_GE(onRoad * 10, samples * 8) << onRoad << " of " << samples << " road points lie on the drawn road";
+}
+
+// The fourth level's burning ships lie on the sea: under the picture of every ship, where the game
+// puts it, the level's ground shows water, not land.
+TEST(Ground, TheBurningShipsLieOnWater) {
+  const std::string level = "levelO3";
+  Playthrough game;
+  game.enterLevel(level, "normalMode");
+  const std::string file = contentRoot() + "/webp/maps/" + level + ".webp";
+  const auto ground = platform::Webp::decodeARGB(platform::Files::readBytes(file), file);
+  auto* back = Context::lookup(ORV_SYM("back")).as<display::Element>();
+  ASSERT_NE(back, nullptr);
+  const std::vector<Value> shown = back->stackingOrder();
+  ASSERT_EQ(shown.size(), 1u);
+  const platform::Rectangle map = shown.front().as<display::Element>()->globalBounds();
+  ASSERT_GT(map.width, 0);
+  auto* item = Context::lookup(ORV_SYM("level.level.burningShips")).as<display::Element>();
+  ASSERT_NE(item, nullptr) << "the level has no burning ships";
+  const std::vector<Value> scene = item->stackingOrder();
+  ASSERT_EQ(scene.size(), 1u);
+  // A child element by its name.
+  auto child = [](const display::Element* parent, const std::string& name) -> display::Element* {
+    for (const Value& c : parent->stackingOrder()) {
+      auto* e = c.as<display::Element>();
+      if (e && rt::toString(e->name()) == name) return e;
+    }
+    return nullptr;
+  };
+  for (const char* ship : {"ship0", "ship1", "ship2"}) {
+    const display::Element* whole = child(scene.front().as<display::Element>(), ship);
+    ASSERT_NE(whole, nullptr) << ship;
+    const display::Element* picture = child(whole, "ship");
+    ASSERT_NE(picture, nullptr) << ship;
+    // The ship's picture in the ground's pixels.
+    const platform::Rectangle at = picture->globalBounds();
+    const double k = ground->width() / map.width;
+    int points = 0, wet = 0;
+    for (int y = static_cast<int>((at.y - map.y) * k); y < static_cast<int>((at.y + at.height - map.y) * k); ++y)
+      for (int x = static_cast<int>((at.x - map.x) * k); x < static_cast<int>((at.x + at.width - map.x) * k); ++x) {
+        if (x < 0 || y < 0 || x >= ground->width() || y >= ground->height()) continue;
+        ++points;
+        // Water is blue: more blue than green or red (grass is green, the shore and roads sandy).
+        const uint32_t p = ground->getPixel(x, y);
+        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255), b = static_cast<int>(p & 255);
+        wet += b > g && b > r ? 1 : 0;
+      }
+    ASSERT_GT(points, 5000) << ship << " shows no picture on the map";
+    EXPECT_GE(wet * 100, points * 98) << ship << ": " << points - wet << " of " << points << " pixels under it are land";
+  }
 }
 
 }  // namespace

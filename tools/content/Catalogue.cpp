@@ -370,7 +370,16 @@ Style styleFor(const std::string& name) {
       s.art.broken = last != "ship0";
       return s;
     }
-    if (startsWith(last, "warriors")) return creatureStyle("persianWarrior");
+    if (startsWith(last, "warriors")) {
+      // The scene puts the middle of each crew's picture 100 px below its ship's position; the
+      // crew stands on the deck of the ship's picture, 5.5 px below that position.
+      constexpr int kWidth = 200, kHeight = 320;
+      constexpr double kBelow = 100, kDeck = 96 * 0.62 - 6 - 96 / 2.0;
+      const int pose = last == "warriors1" ? 1 : last == "warriors2" ? 2 : last == "warriors3" ? 3 : 0;
+      return painted(kWidth, kHeight, pose == 2 ? 12 : 8, [pose](cairo_t* cr, double w, double h, double t) {
+        itemArt::shipCrew(cr, pose, h / 2 - kBelow + kDeck, w, h, t);
+      });
+    }
     if (last == "destructionDust") return style(Look::Dust, 0xB8A890, "", 128, 128, 4);
     if (last == "column") return style(Look::Temple, 0xD0C8B0, "column", 96, 160, 1, 1);
     if (startsWith(last, "ram")) return style(Look::Logs, 0x6A4A2A, "ram", 96, 64, 4);

@@ -187,6 +187,21 @@ Box footprint(const std::string& kind, const std::string& image, const std::stri
   return cache.emplace(key, out).first->second;
 }
 
+std::vector<Box> sceneFigures(const std::string& scene) {
+  if (scene != "burningShips") return {};
+  // The ships at the places the scene gives them, each with its crews (at rest and jumping)
+  // 100 px below; every picture by its middle.
+  static constexpr double kShips[][2] = {{155, 470}, {315, 570}, {555, 620}};
+  const std::string P = "animations/custom/burningShips/";
+  const Value middle = Alignment::Center();
+  Box ship;
+  for (const char* s : {"ship0", "ship1"}) ship = ship.joined(sequenceBox(P + s, middle));
+  for (const char* s : {"warriors0", "warriors1", "warriors2", "warriors3"}) ship = ship.joined(sequenceBox(P + s, middle).moved(0, 100));
+  std::vector<Box> out;
+  for (const auto& [x, y] : kShips) out.push_back(ship.moved(x, y));
+  return out;
+}
+
 Box firstLook(const std::string& kind, const std::string& state, const std::string& image, const std::string& orientation) {
   static std::map<std::string, Box> cache;
   const std::string key = kind + "|" + state + "|" + image + "|" + orientation;

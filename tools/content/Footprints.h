@@ -32,6 +32,11 @@ struct Box {
 [[nodiscard]] Box firstLook(const std::string& kind, const std::string& state = "", const std::string& image = "",
                             const std::string& orientation = "");
 
+/// The boxes on the map that the solid pixels of a scene's own figures cover over its life, one
+/// for each figure (a burning ship with its crew), where the game's scene puts them; none for a
+/// scene whose figures stand by items of the level.
+[[nodiscard]] std::vector<Box> sceneFigures(const std::string& scene);
+
 /// The box of the solid pixels of each frame of a stored sequence, relative to the frame's top-left
 /// corner, in the frames' order, with the frame's own size.
 struct FrameBox {

@@ -242,10 +242,41 @@ uint32_t over(uint32_t top, uint32_t under) {
   return out;
 }
 
+/// The sea a pool shows: a still frame of the sea tiles' water, without their passing glints,
+/// repeating with the tiles' step so that it reads as the same water.
+class StillSea {
+ public:
+  StillSea() : size_(static_cast<int>(WaterShape::kTileSize)) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_, size_);
+    cairo_t* cr = cairo_create(surface);
+    waterTile(cr, waterColor("seaWater"), size_, size_, WaterShape::kTileOverlap, 0, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    pixels_.resize(static_cast<size_t>(size_) * size_);
+    for (int y = 0; y < size_; ++y)
+      for (int x = 0; x < size_; ++x)
+        pixels_[static_cast<size_t>(y) * size_ + x] = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x];
+    cairo_surface_destroy(surface);
+  }
+  /// The pixel at (x, y) of the map, where a tile of the grid from (-overlap, -overlap) would show it.
+  [[nodiscard]] uint32_t at(int x, int y) const {
+    const int step = size_ - 2 * static_cast<int>(WaterShape::kTileOverlap), o = static_cast<int>(WaterShape::kTileOverlap);
+    auto inside = [&](int v) { return ((v % step) + step) % step + o; };
+    return pixels_[static_cast<size_t>(inside(y)) * size_ + inside(x)];
+  }
+
+ private:
+  int size_;
+  std::vector<uint32_t> pixels_;
+};
+
 /// What the ground itself shows on its water, pixel by pixel, premultiplied: nothing where the
 /// tiles show as the water item draws them; a veil near the join of two tile sets of different
 /// waters, in the colour halfway between them, whole on the join and clearing away from it, so
-/// that one water runs into the other rather than stepping at a tile's straight edge.
+/// that one water runs into the other rather than stepping at a tile's straight edge; and still
+/// sea on a pool, where no tile lies.
 class WaterCover {
  public:
   WaterCover(const WaterShape& shape, int w, int h) : w_(w) {
@@ -289,7 +320,12 @@ class WaterCover {
     }
   }
 
-  [[nodiscard]] uint32_t at(int x, int y) const { return veil_[static_cast<size_t>(y) * w_ + x]; }
+  [[nodiscard]] uint32_t at(int x, int y) const {
+    const size_t i = static_cast<size_t>(y) * w_ + x;
+    if (top_[i] != WaterShape::kNoSet) return veil_[i];
+    static const StillSea sea;
+    return sea.at(x, y);
+  }
 
  private:
   int w_;
@@ -310,10 +346,11 @@ void water(cairo_t* cr, const GroundPlan& p, const Theme& th) {
   const int stride = cairo_image_surface_get_stride(target);
   const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const WaterShape::Square& t : p.shape.tiles()) {
-    x0 = std::min(x0, t.x), y0 = std::min(y0, t.y);
-    x1 = std::max(x1, t.x + t.size), y1 = std::max(y1, t.y + t.size);
-  }
+  for (const std::vector<WaterShape::Square>* squares : {&p.shape.tiles(), &p.shape.pools()})
+    for (const WaterShape::Square& t : *squares) {
+      x0 = std::min(x0, t.x), y0 = std::min(y0, t.y);
+      x1 = std::max(x1, t.x + t.size), y1 = std::max(y1, t.y + t.size);
+    }
   const WaterCover cover(p.shape, w, h);
   constexpr double kBand = 14;
   const Color wetLine = th.shore.shade(-0.3);
@@ -610,8 +647,12 @@ GroundPlan groundPlan(const std::string& level, int episode, const std::string& 
   }
   const Value kinds = game::mapItems::GRules::get();
   const Value items = field(doc, "items");
+  std::string scene;
   if (items.isArray()) {
     for (const Value& it : items.array()->items()) {
+      // A scene whose figures lie on water of their own brings its pool.
+      if (field(it, "item").isString() && field(it, "item").str() == "custom" && field(it, "image").isString())
+        scene = field(it, "image").str();
       Value pos = field(it, "fPos");
       if (pos.isNull()) pos = field(it, "pos");
       if (!pos.isArray() || pos.array()->size() < 2) continue;
@@ -627,7 +668,7 @@ GroundPlan groundPlan(const std::string& level, int episode, const std::string& 
       p.items.push_back(std::move(s));
     }
   }
-  p.shape = WaterShape::ofLevel(level);
+  p.shape = WaterShape::ofLevel(level, scene);
   for (const WaterShape::Square& t : p.shape.tiles()) p.water.push_back({t.x, t.y, t.size});
   return p;
 }

@@ -825,6 +825,53 @@ void creature(cairo_t* cr, std::string_view kind, const Color& color, double w, 
   cairo_restore(cr);
 }
 
+void shipCrew(cairo_t* cr, int pose, double deck, double w, double /*h*/, double t) {
+  // Each warrior a small copy of the map's Persian warrior: its 80 px picture stands on y 70.
+  constexpr double kScale = 0.42, kPicture = 80, kFeet = 70;
+  const Color red = Color::hex(0xB03A3A);
+  const double cx = w / 2;
+  // Where each stands on deck, clear of the mast.
+  const double onDeck[] = {-34, -14, 36};
+  // The water beside the hull, and where each comes up in it.
+  const double waterline = deck + 28;
+  const double surfaced[] = {-62, -84, 66};
+  auto warrior = [&](double x, double feet, double phase, double lift) {
+    cairo_save(cr);
+    cairo_translate(cr, x - kPicture / 2 * kScale, feet - lift - kFeet * kScale);
+    cairo_scale(cr, kScale, kScale);
+    creatureBody(cr, "persianWarrior", red, kPicture, kPicture, phase);
+    cairo_restore(cr);
+  };
+  auto swimmer = [&](double x, double bob, double rings) {
+    for (int k = 0; k < 2; ++k) {
+      const double u = std::fmod(rings + k * 0.5, 1.0);
+      ellipse(cr, x, waterline + 2, 6 + 10 * u, (6 + 10 * u) * 0.3);
+      set(cr, Color::hex(0xFFFFFF, 0.8 * (1 - u)));
+      cairo_set_line_width(cr, 1.4);
+      cairo_stroke(cr);
+    }
+    head(cr, x, waterline - 2 + bob, 4.2, kSkin);
+    dot(cr, x, waterline - 5.5 + bob, 3.2, Color::hex(0xF4EEDD));
+  };
+  for (int i = 0; i < 3; ++i) {
+    const double x0 = cx + onDeck[i], phase = std::fmod(t + i * 0.3, 1.0);
+    if (pose == 0 || pose == 1) {
+      // The leader (the first) shakes his blade and hops as he shouts.
+      warrior(x0, deck, phase, pose == 1 && i == 0 ? 4 * std::fabs(std::sin(kTau * t)) : 0);
+    } else if (pose == 2) {
+      // One after the other: a leap up and out over the rail, a fall into the water.
+      const double u = std::clamp(t * 1.5 - i * 0.25, 0.0, 1.0), x1 = cx + surfaced[i];
+      if (u < 0.85) {
+        warrior(x0 + (x1 - x0) * u, deck + (waterline - deck) * u, phase, 30 * std::sin(kPi * std::min(1.0, u / 0.85)));
+      } else {
+        swimmer(x1, 2 * (1 - (u - 0.85) / 0.15), (u - 0.85) / 0.15 * 0.5);
+      }
+    } else {
+      swimmer(cx + surfaced[i], 1.5 * std::sin(kTau * (t + i * 0.3)), std::fmod(t + i * 0.3, 1.0));
+    }
+  }
+}
+
 void waterFish(cairo_t* cr, bool leaping, double w, double h, double t) {
   const double s = std::min(w / 64, h / 48);
   const double surface = h * 0.8, cx = w / 2;

@@ -38,6 +38,12 @@ void tree(cairo_t* cr, std::string_view kind, bool felled, double w, double h, d
 /// and back with a splash at each end. The water line lies at 80 % of the height.
 void waterFish(cairo_t* cr, bool leaping, double w, double h, double t);
 
+/// The crew of a burning ship, for a picture laid over the ship's so that its middle is the
+/// ship's and its height `deck` the ship's deck: `pose` 0 three warriors idling on deck, 1 the
+/// same with their leader brandishing his blade, 2 the three leaping overboard into the water
+/// beside the hull, 3 their heads bobbing in it.
+void shipCrew(cairo_t* cr, int pose, double deck, double w, double h, double t);
+
 /// The sign of a god: "altarZeus" a bolt, "altarAphrodite" a heart, "altarHermes" a winged
 /// sandal; anything else a flame. Drawn round (cx, cy) within radius r.
 void godSign(cairo_t* cr, std::string_view god, double cx, double cy, double r);

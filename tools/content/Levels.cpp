@@ -1157,6 +1157,8 @@ Built layOut(const LevelPlan& plan, const Layout& road, const Supply& supply, in
   b.heroes = plan.heroes;
   b.playsBonus = plan.playsBonus;
   std::vector<Placed>& items = b.items;
+  // A scene's own figures stand where the game puts them: nothing else may stand on them.
+  for (const Box& figure : sceneFigures(plan.scene)) layout.place(figure);
   const int campNode = layout.trunk(0);
   items.push_back({"camp", layout.pos(campNode), campNode, false, "", Role::Camp, {}, {}});
   auto stands = [&](const Placed& it) {
@@ -1436,7 +1438,7 @@ Built build(const LevelPlan& plan, size_t index, std::set<std::string>& taught) 
   // Each level is laid out twice (once to see which kinds the plans use); its water is made once.
   static std::map<std::string, WaterShape> waters;
   auto known = waters.find(plan.name);
-  if (known == waters.end()) known = waters.emplace(plan.name, WaterShape::ofLevel(plan.name)).first;
+  if (known == waters.end()) known = waters.emplace(plan.name, WaterShape::ofLevel(plan.name, plan.scene)).first;
   const WaterShape& water = known->second;
   const Supply supply = supplyFor(plan);
   const WaterShape* wet = water.empty() ? nullptr : &water;

@@ -66,9 +66,11 @@ class Noise {
 
 }  // namespace
 
-WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed, std::vector<std::string> types)
-    : tiles_(std::move(tiles)), types_(std::move(types)) {
-  if (tiles_.empty()) return;
+WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed, std::vector<std::string> types,
+                       std::vector<Square> pools)
+    : tiles_(std::move(tiles)), types_(std::move(types)), pools_(std::move(pools)) {
+  for (Square& p : pools_) p.set = kNoSet;
+  if (empty()) return;
   columns_ = static_cast<int>((kWidth + 2 * kMargin) / kStep) + 1;
   rows_ = static_cast<int>((kHeight + 2 * kMargin) / kStep) + 1;
   const auto cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
@@ -76,7 +78,7 @@ WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed, std::
   std::vector<float> cover(cells, 0.0F);
   for (int r = 0; r < rows_; ++r)
     for (int c = 0; c < columns_; ++c)
-      cover[static_cast<size_t>(r) * columns_ + c] = onTile(c * kStep - kMargin, r * kStep - kMargin) ? 1.0F : 0.0F;
+      cover[static_cast<size_t>(r) * columns_ + c] = covered(c * kStep - kMargin, r * kStep - kMargin) ? 1.0F : 0.0F;
   const int reach = static_cast<int>(std::ceil(3 * kBlur / kStep));
   std::vector<double> kernel(static_cast<size_t>(2 * reach + 1));
   double sum = 0;
@@ -124,14 +126,15 @@ WaterShape::WaterShape(std::vector<Square> tiles, const std::string& seed, std::
       double f = sample(x + dx, y + dy) - (kShore + kWaver * waver);
       // Never nearer a tile's edge than kInside: past it the ground would show what lies under it.
       bool inside = false;
-      for (const Square& t : tiles_)
-        inside |= x >= t.x + kInside && x <= t.x + t.size - kInside && y >= t.y + kInside && y <= t.y + t.size - kInside;
+      for (const std::vector<Square>* squares : {&tiles_, &pools_})
+        for (const Square& t : *squares)
+          inside |= x >= t.x + kInside && x <= t.x + t.size - kInside && y >= t.y + kInside && y <= t.y + t.size - kInside;
       if (!inside) f = std::min(f, -0.02);
       field_[static_cast<size_t>(r) * columns_ + c] = static_cast<float>(f);
     }
 }
 
-WaterShape WaterShape::ofLevel(const std::string& level) {
+WaterShape WaterShape::ofLevel(const std::string& level, const std::string& scene) {
   std::vector<Square> tiles;
   std::vector<std::string> types;
   const Value sets = entry(game::AnimationLayouts::water(), level.c_str());
@@ -152,13 +155,32 @@ WaterShape WaterShape::ofLevel(const std::string& level) {
       }
     }
   }
-  return WaterShape(std::move(tiles), level, std::move(types));
+  return WaterShape(std::move(tiles), level, std::move(types), poolOf(scene));
+}
+
+std::vector<WaterShape::Square> WaterShape::poolOf(const std::string& scene) {
+  if (scene != "burningShips") return {};
+  // The sea the burning ships lie on, in the lower left of the map, on the tiles' grid: their
+  // pictures, crews and all, lie well inside its shore, apart from the level's own water above.
+  static constexpr int kCells[][2] = {{0, 3}, {1, 3}, {2, 3}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4},
+                                      {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+  std::vector<Square> out;
+  for (const auto& [c, r] : kCells)
+    out.push_back({c * (kTileSize - 2 * kTileOverlap) - kTileOverlap, r * (kTileSize - 2 * kTileOverlap) - kTileOverlap,
+                   kTileSize, kNoSet});
+  return out;
 }
 
 int WaterShape::topSet(double x, double y) const {
   for (auto t = tiles_.rbegin(); t != tiles_.rend(); ++t)
     if (x >= t->x && x <= t->x + t->size && y >= t->y && y <= t->y + t->size) return t->set;
   return kNoSet;
+}
+
+bool WaterShape::covered(double x, double y) const {
+  return onTile(x, y) || std::any_of(pools_.begin(), pools_.end(), [&](const Square& t) {
+           return x >= t.x && x <= t.x + t.size && y >= t.y && y <= t.y + t.size;
+         });
 }
 
 double WaterShape::field(double x, double y) const {

@@ -34,7 +34,7 @@ Color waterColor(std::string_view sheet) {
   return Color::hex(0x2F6FAF);
 }
 
-void waterTile(cairo_t* cr, const Color& color, double w, double h, double overlap, double t) {
+void waterTile(cairo_t* cr, const Color& color, double w, double h, double overlap, double t, bool glints) {
   const double stepX = w - 2 * overlap, stepY = h - 2 * overlap;
   const double band = 2 * overlap, ramp = std::min(w, h) * 0.16;
   auto motion = [&](double x, double y) { return calm(x, w, band, ramp) * calm(y, h, band, ramp); };
@@ -76,7 +76,7 @@ void waterTile(cairo_t* cr, const Color& color, double w, double h, double overl
   // Glints that flare and fade in the tile's middle, where the motion is whole: a four-pointed
   // sparkle each.
   constexpr int kGlints = 3;
-  for (int g = 0; g < kGlints; ++g) {
+  for (int g = 0; glints && g < kGlints; ++g) {
     const double x = band + ramp + (w - 2 * (band + ramp)) * scatter(g, 5);
     const double y = band + ramp + (h - 2 * (band + ramp)) * (g + 0.5) / kGlints;
     const double flare = std::pow(std::max(0.0, std::sin(kTau * (t + g / double(kGlints)))), 3) * motion(x, y);
