@@ -1020,17 +1020,37 @@ void sign(cairo_t* cr, const Art& a, double w, double h, double t) {
   fillStroke(cr, a.color, 2);
 }
 
+/// A flurry over the results dialog, looped for as long as it stays open. Each piece is the same
+/// piece from one frame to the next: it fades in, drifts down a short way, swaying, spinning and
+/// turning over (its width swings as its flat side turns away), fades out and comes again at the top
+/// of its path. Every motion makes whole turns in the sequence, so the last frame leads into the
+/// first; the drift stays short, so a loop that starts again a few frames in skips little.
 void confetti(cairo_t* cr, const Art& a, double w, double h, double t) {
   const Color colors[] = {Color::hex(0xE84A5F), Color::hex(0xF5C542), Color::hex(0x3FA7D6), Color::hex(0x59CD90),
                           Color::hex(0xB56AE0)};
-  for (int i = 0; i < 24; ++i) {
-    const double x = w * scatter(i, 61) + std::sin(t * kTau + i) * 6;
-    const double y = std::fmod(scatter(i, 62) + t, 1.0) * h;
+  constexpr int kPieces = 24;
+  // A piece is 8 x 4: it stays clear of the frame's edges, where it would be cut.
+  const double sway = w * 0.035, drift = h * 0.3, edge = 5;
+  for (int i = 0; i < kPieces; ++i) {
+    // Spread across the width in even steps with some jitter, so pieces neither clump nor line up.
+    const double x0 = edge + sway + (w - 2 * (edge + sway)) * (i + scatter(i, 61)) / kPieces;
+    const double y0 = edge + (h - 2 * edge - drift) * scatter(i, 62);
+    const double life = std::fmod(scatter(i, 63) + t, 1.0);
+    // In over the first sixth of its life, out over the last, eased so it never pops.
+    const double fade = std::clamp(std::min(life, 1 - life) * 6, 0.0, 1.0);
+    const double shown = fade * fade * (3 - 2 * fade);
+    const int swings = 1 + i % 2, spins = i % 3 == 0 ? -1 : 1, flips = 1 + i / 2 % 2;
+    const double x = x0 + sway * std::sin((swings * t + scatter(i, 64)) * kTau);
+    const double y = y0 + drift * life;
+    const double turn = std::cos((flips * t + scatter(i, 65)) * kTau);
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_rotate(cr, t * kTau * (i % 2 ? 1 : -1) + i);
+    cairo_rotate(cr, (spins * t + scatter(i, 66)) * kTau);
+    cairo_scale(cr, std::max(std::fabs(turn), 0.15), 1);
     cairo_rectangle(cr, -4, -2, 8, 4);
-    set(cr, colors[i % 5]);
+    // The back of a piece is a shade darker, so a piece turning over shows it.
+    const Color c = colors[i % 5];
+    set(cr, (turn < 0 ? c.shade(-0.25) : c).withAlpha(shown));
     cairo_fill(cr);
     cairo_restore(cr);
   }
