@@ -1035,9 +1035,13 @@ void confetti(cairo_t* cr, const Art& a, double w, double h, double t) {
     // Spread across the width in even steps with some jitter, so pieces neither clump nor line up.
     const double x0 = edge + sway + (w - 2 * (edge + sway)) * (i + scatter(i, 61)) / kPieces;
     const double y0 = edge + (h - 2 * edge - drift) * scatter(i, 62);
+    // Colours go round by height, so no colour gathers at the top or the bottom: the dialog lays
+    // many of these frames over one another, which would show such a band plainly.
+    int below = 0;
+    for (int j = 0; j < kPieces; ++j) below += scatter(j, 62) < scatter(i, 62) || (scatter(j, 62) == scatter(i, 62) && j < i);
     const double life = std::fmod(scatter(i, 63) + t, 1.0);
-    // In over the first sixth of its life, out over the last, eased so it never pops.
-    const double fade = std::clamp(std::min(life, 1 - life) * 6, 0.0, 1.0);
+    // In over the first eighth of its life, out over the last, eased so it never pops.
+    const double fade = std::clamp(std::min(life, 1 - life) * 8, 0.0, 1.0);
     const double shown = fade * fade * (3 - 2 * fade);
     const int swings = 1 + i % 2, spins = i % 3 == 0 ? -1 : 1, flips = 1 + i / 2 % 2;
     const double x = x0 + sway * std::sin((swings * t + scatter(i, 64)) * kTau);
@@ -1049,8 +1053,8 @@ void confetti(cairo_t* cr, const Art& a, double w, double h, double t) {
     cairo_scale(cr, std::max(std::fabs(turn), 0.15), 1);
     cairo_rectangle(cr, -4, -2, 8, 4);
     // The back of a piece is a shade darker, so a piece turning over shows it.
-    const Color c = colors[i % 5];
-    set(cr, (turn < 0 ? c.shade(-0.25) : c).withAlpha(shown));
+    const Color c = colors[below % 5];
+    set(cr, (turn < 0 ? c.shade(-0.18) : c).withAlpha(shown));
     cairo_fill(cr);
     cairo_restore(cr);
   }
