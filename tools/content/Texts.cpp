@@ -217,6 +217,10 @@ const std::pair<const char*, const char*> kScreenTexts[] = {
     {"restartConfirmation", "Start this level again from the beginning?"},
     {"deleteConfirmation", "Delete player"},
     {"areYouSure", "Are you sure?"},
+    // Told once when the player's folder takes no save; "{folder}" stands for the folder's path.
+    {"cannotSaveTitle", "Progress not saved"},
+    {"cannotSave", "Your progress cannot be saved\nin the game's folder\n{folder}\nPlay on: what you win is saved "
+                   "once the folder can be written again, and lost if you quit before."},
     {"clickToStart", "Click to start"},
     {"clickToContinue", "Click to continue"},
     {"menu", "Menu"},

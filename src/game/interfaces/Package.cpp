@@ -7,6 +7,7 @@
 #include "game/interfaces/dialogs/ConfirmationDialog.h"
 #include "game/interfaces/dialogs/LevelMenu.h"
 #include "game/interfaces/dialogs/LevelStatistics.h"
+#include "game/interfaces/dialogs/Notice.h"
 #include "game/interfaces/widgets/InputField.h"
 #include "game/interfaces/menus/Atlant.h"
 #include "game/interfaces/menus/LevelMark.h"
@@ -75,6 +76,7 @@ void registerPackage() {
   LevelStatistics::staticClass();
   Star::staticClass();
   ConfirmationDialog::staticClass();
+  Notice::staticClass();
   StoryViewer::staticClass();
   Slide::staticClass();
   CheckBox::staticClass();

@@ -122,7 +122,7 @@ bool ProfileManager::readStore() {
       if (!mended.empty()) keepCopy(mended);
       bool stored = repair();
       // The mended store replaces the damaged one at once, so the next start finds it whole.
-      if (stored && !mended.empty()) storage->sync();
+      if (stored && !mended.empty()) write();
       return stored;
     }
   } catch (const rt::Error& e) {
@@ -272,8 +272,19 @@ bool ProfileManager::flush() {
 void ProfileManager::save() {
   pendingSave_ = nullptr;
   ORV_TRACE("--SYNC PROFILE--");
+  write();
+}
+
+bool ProfileManager::write() {
   // A failed write is traced by the storage and leaves the previous file; the next request retries.
-  storage->sync();
+  if (storage->sync()) return true;
+  if (!toldNotSaved_) {
+    toldNotSaved_ = true;
+    const size_t slash = fileName_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : fileName_.substr(0, slash);
+    Context::call(ORV_SYM("profilesNotSaved"), Value(folder));
+  }
+  return false;
 }
 
 }  // namespace orv::game

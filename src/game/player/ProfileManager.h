@@ -38,6 +38,12 @@ using rt::Value;
 /// trace, a copy of the file as it was is kept under the same kind of name, and the mended store is
 /// written at once. A store without a usable configuration is repaired in memory. Temporary files
 /// of saves that never finished are removed before the store is read.
+///
+/// A save that fails (a folder that cannot be written, a full disk, something other than a file
+/// where the store belongs) leaves the file on disk as it was and the game going: the records stay
+/// in memory and the next save writes them. The first failure of a run writes the store's folder to
+/// the context's "profilesNotSaved", so the player is told once; later failures, and saves that
+/// succeed again, say nothing more.
 class ProfileManager : public rt::Object {
   ORV_CLASS(ProfileManager, rt::Object)
 
@@ -77,12 +83,15 @@ class ProfileManager : public rt::Object {
   void removeProfile(const Value& profile);
   void scheduleSave();
   void save();
+  /// Writes the store; a failure is told once a run (see above). Answers whether the file holds it.
+  bool write();
   [[nodiscard]] Value profiles() const;
 
   std::string fileName_;
   Value viewClasses_;
   Ref<mvscore::Views> views_;
   closures::HookRef pendingSave_;
+  bool toldNotSaved_ = false;
 };
 
 }  // namespace orv::game

@@ -67,10 +67,10 @@ constexpr const char* kScreenTexts[] = {
     "hello", "player", "new", "ok", "cancel", "apply", "back", "next", "menu", "book", "play", "scores", "options",
     "exit", "difficulty", "continue", "restart", "choosePlayer", "pickAName", "userAlreadyExists", "areYouSure",
     "deleteConfirmation", "exitConfirmation", "restartConfirmation", "clickToStart", "clickToContinue", "congrats",
-    "tryAgain", "winZeroStars", "winOneStar", "winTwoStars", "winThreeStars", "winFourStars", "sound", "music",
-    "fullScreen", "noTimeLimitMode", "normalMode", "expertMode", "altarZeusEffect", "altarAphroditeEffect",
-    "altarHermesEffect", "levelCompletedInTime", "levelCompletedInBonusTime", "goldenWoolHarvested",
-    "levelCompletedInExpertMode", "shortage", "noPath", "hint", "repair", "driveAway", "collect"};
+    "cannotSaveTitle", "cannotSave", "tryAgain", "winZeroStars", "winOneStar", "winTwoStars", "winThreeStars",
+    "winFourStars", "sound", "music", "fullScreen", "noTimeLimitMode", "normalMode", "expertMode", "altarZeusEffect",
+    "altarAphroditeEffect", "altarHermesEffect", "levelCompletedInTime", "levelCompletedInBonusTime",
+    "goldenWoolHarvested", "levelCompletedInExpertMode", "shortage", "noPath", "hint", "repair", "driveAway", "collect"};
 
 /// Refuses a table that lacks a text of the game's screens, or holds a list or an object for one:
 /// the buttons would be blank and the greeting "null".

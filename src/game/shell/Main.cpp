@@ -85,6 +85,9 @@ const std::vector<Component>& interfaceGroup() {
       {"confirmationDialog", "tests.orvathil.interfaces.ConfirmationDialog"},
       {"scoreTable", "tests.orvathil.interfaces.ScoreTable"},
       {"miniHint", "tests.orvathil.interfaces.MiniHint"},
+      // Above every other screen: what it tells waits for nothing else to close.
+      {"saveNotice", "tests.orvathil.interfaces.Notice",
+       [] { return rt::record({{"title", Main::loc("cannotSaveTitle")}}); }},
   };
   return rows;
 }

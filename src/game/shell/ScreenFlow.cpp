@@ -1,6 +1,8 @@
 #include "game/shell/ScreenFlow.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
@@ -12,6 +14,7 @@
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "runtime/Utf8.h"
 
 namespace orv::game::screenFlow {
 
@@ -241,6 +244,30 @@ Value joined(std::initializer_list<Value> groups) {
 
 }  // namespace
 
+std::string notSavedText(const std::string& folder) {
+  // Texts wrap between words only: a path long enough to run past the notice is cut into lines of
+  // its own, each starting with a "/".
+  std::string path;
+  size_t line = 0;
+  for (size_t from = 0; from < folder.size();) {
+    const size_t next = std::min(folder.find('/', from + 1), folder.size());
+    const std::string_view part = std::string_view(folder).substr(from, next - from);
+    const size_t chars = rt::utf8::length(part);
+    if (line > 0 && line + chars > kPathLineChars) {
+      path += '\n';
+      line = 0;
+    }
+    path += part;
+    line += chars;
+    from = next;
+  }
+  std::string text = toString(localisation::loc(Value("cannotSave")));
+  static constexpr std::string_view kPlace = "{folder}";
+  const size_t at = text.find(kPlace);
+  if (at == std::string::npos) return text + "\n" + path;
+  return text.replace(at, kPlace.size(), path);
+}
+
 Value mainStageDescription() {
   auto stage = [](bool mainMenu, bool picker, bool story, bool discard) {
     auto values = rt::Dict::makeRecord();
@@ -304,6 +331,12 @@ void start() {
   } else {
     controller->call("state", "mainMenu");
   }
+  // Once the screens exist the player can be told; a save may have failed already at start-up.
+  Context::get_bindings()->lookFor(ORV_SYM("profilesNotSaved"), Value(fn([](Value folder) {
+                                     Context::call(ORV_SYM("saveNotice.message"),
+                                                   Value(notSavedText(toString(folder))));
+                                     Context::call(ORV_SYM("saveNotice.tell"), Value());
+                                   })));
 }
 
 }  // namespace orv::game::screenFlow

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/io/Serializer.h"
 #include "platform/io/Unserializer.h"
 #include "runtime/Enum.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "support/TraceCapture.h"
@@ -624,6 +627,86 @@ TEST_F(ProfileManagerTest, ABurstOfSaveRequestsWritesOnce) {
   EXPECT_EQ(writes, 1);
   program->advance(2);
   EXPECT_EQ(writes, 1);
+}
+
+// The player's folder takes no save. The store on disk stays as it was, the game plays on with the
+// records in memory, and the player is told once a run: not at a second failure, nor when a save
+// works again.
+TEST_F(ProfileManagerTest, ASaveThatFailsIsToldOnceAndLeavesTheStoreWhole) {
+  enum class Fault { ReadOnly, FullDisk, FolderInPlace };
+  const struct Case {
+    const char* name;
+    Fault fault;
+    std::string store;  // the store before the start; empty: a first start
+    bool toldAtStart;   // a mended store is written, and fails, during the start
+  } cases[] = {
+      {"a read-only folder, a first start", Fault::ReadOnly, "", false},
+      {"a read-only folder, a stored game", Fault::ReadOnly, kStore, false},
+      {"a read-only folder, a store mended at start", Fault::ReadOnly,
+       replaced(kStore, "y11:soundVolumed0.5", "y11:soundVolumed-0.5"), true},
+      {"a full disk, a stored game", Fault::FullDisk, kStore, false},
+      {"a folder where the store belongs", Fault::FolderInPlace, "", false},
+  };
+  // Permissions do not stop root: there the file layer fails as it does for a read-only folder.
+  const bool root = ::geteuid() == 0;
+  auto failWith = [](int error) {
+    Files::setWriteHook([error](Files::WriteStep step, const std::string& path) {
+      if (step == Files::WriteStep::TempWritten)
+        throw rt::Error("Can't write file " + path + ": " + std::strerror(error));
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    if (!c.store.empty()) writeStore(c.store);
+    if (c.fault == Fault::ReadOnly && root) failWith(EACCES);
+    if (c.fault == Fault::ReadOnly && !root) ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    if (c.fault == Fault::FullDisk) failWith(ENOSPC);
+    auto lift = [&] {
+      Files::setWriteHook(nullptr);
+      ::chmod(folder.path().c_str(), 0755);
+      if (c.fault == Fault::FolderInPlace) std::filesystem::remove(storePath());
+    };
+    std::vector<std::string> told;
+    Context::on(ORV_SYM("profilesNotSaved"), Value(rt::fn([&told](Value v) { told.push_back(toString(v)); })));
+    orv::test::TraceCapture trace;
+    start();
+    EXPECT_EQ(told.size(), c.toldAtStart ? 1u : 0u);
+    // A folder found in the store's place at start is kept aside; this one comes while playing.
+    if (c.fault == Fault::FolderInPlace) std::filesystem::create_directory(storePath());
+
+    addPlayer("Ann");
+    program->advance(0.6);
+    EXPECT_EQ(told, std::vector<std::string>{folder.path()}) << "told once, with the folder";
+    EXPECT_EQ(linesFrom(trace.lines, "SYNC FAILED >> ").size(), c.toldAtStart ? 2u : 1u);
+    // The game plays on, and a second failure says nothing more.
+    EXPECT_EQ(toString(current()->name), "Ann");
+    Context::call(ORV_SYM("currentProfile.gameplayMode"), Value("expertMode"));
+    program->advance(0.6);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(linesFrom(trace.lines, "SYNC FAILED >> ").size(), c.toldAtStart ? 3u : 2u);
+    // What was on disk is whole: the old store, or none, or the folder left in its place.
+    if (c.fault == Fault::FolderInPlace) {
+      EXPECT_TRUE(Files::isDirectory(storePath()));
+    } else if (c.store.empty()) {
+      EXPECT_FALSE(Files::occupied(storePath()));
+    } else {
+      EXPECT_EQ(readStore(), c.store);
+    }
+
+    // Once the folder takes saves again the next one writes everything, without a word.
+    lift();
+    Context::call(ORV_SYM("syncProfiles"), Value());
+    program->advance(0.6);
+    ASSERT_TRUE(storeExists());
+    EXPECT_NE(readStore().find("y3:Ann"), std::string::npos);
+    EXPECT_NE(readStore().find("expertMode"), std::string::npos);
+    failWith(ENOSPC);
+    Context::call(ORV_SYM("syncProfiles"), Value());
+    program->advance(0.6);
+    Files::setWriteHook(nullptr);
+    EXPECT_EQ(told.size(), 1u) << "once a run";
+  }
 }
 
 TEST_F(ProfileManagerTest, APendingSaveIsWrittenWhenThePlayerQuits) {

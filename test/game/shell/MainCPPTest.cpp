@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,12 +20,16 @@
 #include "framework/Dynamo.h"
 #include "framework/Events.h"
 #include "framework/FrameRoutine.h"
+#include "framework/display/Element.h"
+#include "framework/display/ui/Layer.h"
 #include "framework/mvscore/Models.h"
 #include "framework/services/Storage.h"
 #include "game/Package.h"
+#include "game/shell/ScreenFlow.h"
 #include "platform/TempFolder.h"
 #include "platform/io/Files.h"
 #include "platform/io/Unserializer.h"
+#include "runtime/Error.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
@@ -258,6 +268,92 @@ TEST_F(MainCPPTest, AFullScreenTheWindowRefusesIsNeitherShownNorStoredWhileAChoi
       shell = nullptr;
     }
     EXPECT_EQ(stored(), s.storedAfter);
+    program.reset();
+    program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
+  }
+}
+
+// A player whose folder takes no save (read-only, or on a full disk) plays on and is told once, in
+// the game's own dialog above the screen the save failed under. (The player data's tests hold the
+// other ways a save fails.)
+TEST_F(MainCPPTest, AFolderThatTakesNoSaveIsToldOnceInTheGamesOwnDialogAndPlayGoesOn) {
+  enum class Fault { ReadOnly, FullDisk };
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {{"a read-only folder", Fault::ReadOnly}, {"a full disk", Fault::FullDisk}};
+  const std::string store = userFolder() + "/profiles.dat";
+  auto element = [](const char* path) { return ctx(path).as<display::Element>(); };
+  auto clickOn = [this](const display::Element& e) {
+    const platform::Rectangle r = e.globalBounds();
+    const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+    program->backend->injectPointerMove(x, y);
+    program->frames(1);
+    program->backend->injectPointerDown(x, y);
+    program->frames(1);
+    program->backend->injectPointerUp(x, y);
+    program->frames(1);
+    program->backend->injectPointerMove(1, 1);
+    program->advance(0.1);
+  };
+  auto state = [] { return toString(ctx("interfaceController.state")); };
+  auto button = [](const display::Element& dialog, const char* row, const char* name) -> const display::Element* {
+    const auto* r = dialog.children()->lookup(rt::Sym(row)).as<display::Element>();
+    return r ? r->children()->lookup(rt::Sym(name)).as<display::Element>() : nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startToFirstScreen();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 60 * 20 && !ctx("userCanToggleFullScreen").boolValue(); ++i) program->frames(1);
+    // Permissions do not stop root: there the file layer fails as it does for a read-only folder.
+    if (c.fault == Fault::ReadOnly && ::geteuid() != 0) ASSERT_EQ(::chmod(userFolder().c_str(), 0555), 0);
+    const int error = c.fault == Fault::FullDisk ? ENOSPC : EACCES;
+    if (c.fault == Fault::FullDisk || ::geteuid() == 0)
+      Files::setWriteHook([error](Files::WriteStep step, const std::string& path) {
+        if (step == Files::WriteStep::TempWritten)
+          throw rt::Error("Can't write file " + path + ": " + std::strerror(error));
+      });
+    int told = 0;
+    Context::on(ORV_SYM("saveNotice.tell"), Value(rt::fn([&told](Value) { ++told; })));
+
+    // A new player is made, and saved while the difficulty is chosen.
+    Context::call(ORV_SYM("newPlayer.addPlayer"), Value("Ann"));
+    ASSERT_EQ(state(), "pickDifficulty");
+    program->advance(0.6);
+    auto* notice = element("saveNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->visible());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toString(ctx("saveNotice.message")), screenFlow::notSavedText(userFolder())) << "the folder is named";
+    auto* difficulty = element("pickDifficulty");
+    EXPECT_TRUE(difficulty->visible()) << "the dialog below stays";
+    const auto layer = rt::itemsOf(display::ui::Layer::named(Value("interfaceLayer"))->children()->list());
+    auto indexOf = [&layer](const display::Element* e) {
+      return std::find_if(layer.begin(), layer.end(), [e](const Value& v) { return v.object() == e; }) - layer.begin();
+    };
+    EXPECT_GT(indexOf(notice), indexOf(difficulty)) << "the notice is drawn above it";
+
+    // The dialog below waits for the notice's OK, then goes on as ever; its save fails unseen.
+    const display::Element* pick = button(*difficulty, "closeBtns", "applyBtn");
+    ASSERT_NE(pick, nullptr);
+    clickOn(*pick);
+    EXPECT_EQ(state(), "pickDifficulty");
+    clickOn(*button(*notice, "btns", "okBtn"));
+    EXPECT_FALSE(notice->visible());
+    clickOn(*pick);
+    EXPECT_EQ(state(), "mainMenu");
+    Context::call(ORV_SYM("currentProfile.gameplayMode"), Value("expertMode"));
+    program->advance(0.6);
+    EXPECT_FALSE(notice->visible());
+    EXPECT_EQ(told, 1) << "once a run";
+    EXPECT_EQ(toString(ctx("currentProfile.name")), "Ann");
+    EXPECT_FALSE(Files::occupied(store)) << "nothing half-written is left";
+
+    Files::setWriteHook(nullptr);
+    ::chmod(userFolder().c_str(), 0755);
+    shell->close();
+    shell = nullptr;
     program.reset();
     program = std::make_unique<orv::test::Headless>(Program::Headless{.packages = {&game::registerPackage}});
   }

@@ -41,7 +41,7 @@ Value ctx(const std::string& key) { return Context::lookup(Sym(key)); }
 const std::vector<std::string> kInterfaceNames = {
     "hintBlockScreen", "hints",       "levelPicker",    "mainMenu",      "levelScreen",        "levelStartButton",
     "levelMenu",       "story",       "levelStatistics", "pickPlayer",   "newPlayer",          "pickDifficulty",
-    "optionsWindow",   "confirmationDialog", "scoreTable", "miniHint"};
+    "optionsWindow",   "confirmationDialog", "scoreTable", "miniHint", "saveNotice"};
 // "" is the test-mode level number, a child that is not registered.
 const std::vector<std::string> kGameNames = {
     "water",        "back",           "underground4",  "floor4",        "underground3", "floor3",  "underground2",

@@ -46,6 +46,7 @@ class ScreenFlow : public ProfileTest {
     ProfileTest::SetUp();
     Context::define(ORV_SYM("loc"), record({{"exitConfirmation", "Really quit?"},
                                              {"restartConfirmation", "Restart the level?"},
+                                             {"cannotSave", "Nothing is saved in {folder} now."},
                                              {"scoreTable", record({{"Ada", 900}, {"Bo", 400}})}}));
     for (const char* name : {"optionsWindow", "pickPlayer", "newPlayer", "confirmationDialog", "pickDifficulty",
                              "scoreTable", "levelScreen", "interfaceLayer", "levelStartButton", "menuBtn"})
@@ -307,6 +308,39 @@ TEST_F(ScreenFlow, AFirstStartLandsInPlayerCreationAndSeedsTheScores) {
   EXPECT_EQ(toString(current()->name), "Cy");
   Context::call(ORV_SYM("pickDifficulty.hide"), Value(true));
   EXPECT_EQ(state(), "mainMenu");
+}
+
+// A save that failed reaches the notice with the folder in its text, whether it failed while the
+// game was starting (a mended store written at once) or later in play.
+TEST_F(ScreenFlow, ASaveThatFailedIsToldInTheNotice) {
+  for (bool beforeTheScreens : {true, false}) {
+    SCOPED_TRACE(beforeTheScreens ? "before the screens exist" : "in play");
+    TearDown();
+    SetUp();
+    Context::define(ORV_SYM("saveNotice"), standIn());
+    std::vector<std::string> told;
+    Context::on(ORV_SYM("saveNotice.tell"), Value(fn([&told](Value) {
+                  told.push_back(toString(Context::lookup(ORV_SYM("saveNotice.message"))));
+                })));
+    start();
+    // Something else than a file where the store belongs: every save fails.
+    platform::Files::createDirectories(storePath());
+    if (beforeTheScreens) {
+      Context::call(ORV_SYM("syncProfiles"), Value());
+      program->advance(0.6);
+      EXPECT_EQ(told.size(), 0u);
+    }
+    screenFlow::start();
+    addPlayer("Cy");
+    program->advance(0.6);
+    EXPECT_EQ(told, std::vector<std::string>{"Nothing is saved in " + folder.path() + " now."});
+  }
+  // A long path is broken before a "/"; a table whose text has no place for the folder shows it on
+  // a line of its own.
+  EXPECT_EQ(screenFlow::notSavedText("/home/a-rather-long-user-name/.local/share/Tessavor/Orvathil"),
+            "Nothing is saved in /home/a-rather-long-user-name\n/.local/share/Tessavor/Orvathil now.");
+  Context::define(ORV_SYM("loc"), record({{"cannotSave", "Not saved."}}));
+  EXPECT_EQ(screenFlow::notSavedText("/a/b"), "Not saved.\n/a/b");
 }
 
 TEST_F(ScreenFlow, AFirstStartWithoutAModelStoreSaysWhatIsMissing) {

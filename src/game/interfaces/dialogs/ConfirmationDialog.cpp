@@ -4,9 +4,6 @@
 #include "framework/Dynamo.h"
 #include "framework/display/Alignment.h"
 #include "framework/display/Clip.h"
-#include "framework/display/Horizontal.h"
-#include "framework/display/Text.h"
-#include "framework/display/Vertical.h"
 #include "game/shell/Localisation.h"
 #include "game/interfaces/dialogs/DialogKit.h"
 #include "runtime/Array.h"
@@ -14,8 +11,6 @@
 namespace orv::game::interfaces {
 
 using display::Alignment;
-using display::Horizontal;
-using display::Vertical;
 using rt::array;
 using rt::record;
 
@@ -33,14 +28,7 @@ void ConfirmationDialog::construct(const Value& params) {
   const Value font = Context::lookup(ORV_SYM("comicsFont"));
   auto back = Entity::create<display::Clip>(
       record({{"name", "back"}, {"frames", "interface/dialogBack"}, {"alignment", Alignment::Center()}}));
-  auto text = Entity::create<display::Text>(
-      Dynamo::m(font, record({{"name", "text"},
-                              {"dimensions", Value(rt::Point{kTextWidth, 0})},
-                              {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::R(0.4))},
-                              {"multiAlign", Horizontal::HCenter()},
-                              {"textAlign", Alignment::Center()},
-                              {"pivot", Alignment::Center()},
-                              {"multiline", true}})));
+  Value text = dialogMessage(font, kTextWidth);
   Value buttons = dialogFooter("btns", array({dialogButton("applyBtn", localisation::loc("ok")),
                                               dialogButton("cancelBtn", localisation::loc("cancel"))}));
   Value header = dialogHeader(font, localisation::loc("areYouSure"));
@@ -54,7 +42,7 @@ void ConfirmationDialog::construct(const Value& params) {
       {"visible", false},
       {"pivot", Alignment::Center()},
       {"alignment", Alignment::Center()},
-      {"children", array({Value(back), Value(text), buttons, header})},
+      {"children", array({Value(back), text, buttons, header})},
       {"wires", record({{"text.text", "message"}, {"dimensions", "back.dimensions"}})},
       {"on",
        record({{"btns.applyBtn.click", answer(true)},

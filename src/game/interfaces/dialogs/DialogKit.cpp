@@ -6,6 +6,7 @@
 #include "framework/display/Glyphs.h"
 #include "framework/display/Horizontal.h"
 #include "framework/display/Row.h"
+#include "framework/display/Text.h"
 #include "framework/display/Vertical.h"
 #include "game/interfaces/widgets/MenuButton.h"
 #include "runtime/Array.h"
@@ -42,6 +43,17 @@ Value dialogFooter(const char* name, const Value& buttons) {
 
 Value dialogButton(const char* name, const Value& label) {
   return rt::createByPath(kMenuButtonClass, record({{"name", name}, {"label", label}}));
+}
+
+Value dialogMessage(const Value& font, double width) {
+  return Value(Entity::create<display::Text>(
+      Dynamo::m(font, record({{"name", "text"},
+                              {"dimensions", Value(rt::Point{width, 0})},
+                              {"alignment", Alignment::B(Horizontal::HCenter(), Vertical::R(0.4))},
+                              {"multiAlign", Horizontal::HCenter()},
+                              {"textAlign", Alignment::Center()},
+                              {"pivot", Alignment::Center()},
+                              {"multiline", true}}))));
 }
 
 }  // namespace orv::game::interfaces

@@ -20,4 +20,8 @@ Value dialogFooter(const char* name, const Value& buttons);
 /// A menu button of the dialog's row, named `name`, showing `label`.
 Value dialogButton(const char* name, const Value& label);
 
+/// The text of a message dialog, named "text": in the bitmap font record `font`, wrapped within
+/// `width` pixels and centred line by line, centred across the dialog at 40 % of its height.
+Value dialogMessage(const Value& font, double width);
+
 }  // namespace orv::game::interfaces
