@@ -236,7 +236,9 @@ TEST_F(MainCPPTest, AFullScreenTheWindowRefusesIsNeitherShownNorStoredWhileAChoi
       // The first start, where Ann is made (in a window) and ticks the box.
       {"no window manager, Ann ticks", false, true, false, false, "false"},
       {"a window manager, Ann ticks", true, true, true, true, "true"},
-      {"no window manager: the window stays a window", false, false, false, true, "true"},
+      // The box shows the window, not the choice nobody carried out, and the choice is kept.
+      {"no window manager: the window stays a window", false, false, false, false, "true"},
+      {"no window manager, Ann ticks the choice she holds", false, true, false, false, "true"},
       {"a window manager: Ann's choice is honoured", true, false, true, true, "true"},
   };
   bool first = true;

@@ -64,7 +64,7 @@ void Options::construct(const Value& params) {
       {"content.musicVolume.slider.buttonPos",
        rt::whileAlive(this, [](Options& o, const Value& x) { o.writeBack("currentProfile.musicVolume", x); })},
       {"content.fullScreen.checkBox.checked",
-       rt::whileAlive(this, [](Options& o, const Value& b) { o.writeBack("currentProfile.fullScreen", b); })},
+       rt::whileAlive(this, [](Options& o, const Value& b) { o.chooseFullScreen(b); })},
       {"context.currentProfile.userFullScreen",
        rt::whileAlive(this,
                       [](Options& o, const Value& b) { o.call(ORV_SYM("content.fullScreen.checkBox.check"), b); })},
@@ -77,8 +77,26 @@ void Options::construct(const Value& params) {
 void Options::show() {
   call(ORV_SYM("content.soundVolume.slider.forceButtonPos"), Context::lookup(ORV_SYM("currentProfile.soundVolume")));
   call(ORV_SYM("content.musicVolume.slider.forceButtonPos"), Context::lookup(ORV_SYM("currentProfile.musicVolume")));
-  call(ORV_SYM("content.fullScreen.checkBox.check"), Context::lookup(ORV_SYM("currentProfile.fullScreen")));
+  call(ORV_SYM("content.fullScreen.checkBox.check"), Value(windowFullScreen()));
   call(ORV_SYM("visible"), Value(true));
+}
+
+bool Options::windowFullScreen() {
+  // The display's state as the shell last published it; before it has, the player's choice.
+  const Value state = Context::lookup(ORV_SYM("currentFullScreenState"));
+  return toBool(state.isBool() ? state : Context::lookup(ORV_SYM("currentProfile.fullScreen")));
+}
+
+void Options::chooseFullScreen(const Value& b) {
+  if (!visible_) return;
+  // A choice the profile holds already is none the display is asked to carry out again: the window
+  // kept its state when it was asked (no window manager carried the switch out), so the box shows
+  // that state again and the stored choice stays for a start where one does.
+  if (dynEquals(Context::lookup(ORV_SYM("currentProfile.fullScreen")), Value(toBool(b)))) {
+    call(ORV_SYM("content.fullScreen.checkBox.check"), Value(windowFullScreen()));
+    return;
+  }
+  writeBack("currentProfile.fullScreen", b);
 }
 
 void Options::hide() {

@@ -120,6 +120,36 @@ TEST_F(OptionsTest, SlidersWithoutARangeWriteNoVolumeAndTakeUpTheProfilesOnceItA
   for (const std::string& w : writes) EXPECT_TRUE(std::isfinite(std::stod(w.substr(w.find(':') + 1)))) << w;
 }
 
+// The box shows what the window is, whatever the stored choice says: without a window manager a
+// choice of full screen is never carried out, and the window stays a window.
+TEST_F(OptionsTest, TheBoxShowsTheWindowsRealStateAndAChoiceHeldAlreadyChangesNothing) {
+  const struct {
+    const char* name;
+    bool choice, window;
+  } cases[] = {{"full screen chosen, a window", true, false},
+               {"a window chosen, full screen", false, true},
+               {"full screen chosen and carried out", true, true},
+               {"a window chosen and kept", false, false}};
+  profileWrites();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile().call(ORV_SYM("fullScreen"), Value(c.choice));
+    Context::call(ORV_SYM("currentFullScreenState"), Value(c.window));
+    show();
+    EXPECT_EQ(checkBox().checked, c.window);
+    EXPECT_EQ(at(checkBox(), "mark").visible(), c.window);
+    // A click asks for the other state: where that is the choice held already, the window kept its
+    // state when asked, so nothing is written and the box shows the window again.
+    writes.clear();
+    click(checkBox());
+    const bool changes = c.choice == c.window;
+    EXPECT_EQ(writes, changes ? Lines{std::string("fullScreen:") + (c.window ? "false" : "true")} : Lines{});
+    EXPECT_EQ(checkBox().checked, changes ? !c.window : c.window);
+    EXPECT_TRUE(toBool(profile().fullScreen) == (changes ? !c.choice : c.choice));
+    Context::call(ORV_SYM("optionsWindow.hide"), Value());
+  }
+}
+
 TEST_F(OptionsTest, TheDisplaysFullScreenChangeReachesTheCheckBoxWithoutAnEcho) {
   for (bool visible : {false, true}) {
     SCOPED_TRACE(visible);
