@@ -99,23 +99,30 @@ TEST_F(NoticeTest, ItLooksLikeTheConfirmationDialogWithOneButtonAndItsOwnTitle) 
 }
 
 // The game's own text of a save that failed, with a folder's path as long as a user's data folder
-// gets, stays inside the dialog's picture and above its button, the path on lines of its own.
+// gets, stays inside the dialog's picture and above its button, the path whole on lines of its own
+// (a text wraps only between words, and a path holds no space, perhaps not even a dot).
 TEST_F(NoticeTest, TheTextOfAFailedSaveWithALongPathFitsTheDialog) {
   paused(true);
-  const std::string path = "/home/a-rather-long-user-name/.local/share/Tessavor/Orvathil";
-  tell(screenFlow::notSavedText(path));
-  ASSERT_TRUE(notice->visible());
-  auto& text = at<display::Text>(*notice, "text");
-  std::string lines;
-  rt::forEachItem(text.strip()->lookup(ORV_SYM("lines")), [&lines](const Value& l) { lines += toString(l) + "|"; });
-  EXPECT_NE(lines.find("|/home/a-rather-long-user-name|/.local/share/Tessavor/Orvathil|"), std::string::npos) << lines;
-  const platform::Rectangle box = at(*notice, "back").globalBounds();
-  const platform::Rectangle drawn = text.strip()->globalBounds();
-  EXPECT_LE(drawn.width, ConfirmationDialog::kTextWidth) << lines;
-  EXPECT_GE(drawn.x, box.x);
-  EXPECT_LE(drawn.x + drawn.width, box.x + box.width);
-  EXPECT_GE(drawn.y, box.y);
-  EXPECT_LE(drawn.y + drawn.height, at(*notice, "btns").globalBounds().y) << "the text ends above the button";
+  for (const std::string path : {"/home/a-rather-long-user-name/.local/share/Tessavor/Orvathil",
+                                 "/srv/players/a-rather-long-user-name/Tessavor/Orvathil"}) {
+    SCOPED_TRACE(path);
+    tell(screenFlow::notSavedText(path));
+    ASSERT_TRUE(notice->visible());
+    auto& text = at<display::Text>(*notice, "text");
+    std::string lines, pathLines;
+    rt::forEachItem(text.strip()->lookup(ORV_SYM("lines")), [&](const Value& l) {
+      lines += toString(l) + "|";
+      if (toString(l).rfind('/', 0) == 0) pathLines += toString(l);
+    });
+    EXPECT_EQ(pathLines, path) << lines;
+    const platform::Rectangle box = at(*notice, "back").globalBounds();
+    const platform::Rectangle drawn = text.strip()->globalBounds();
+    EXPECT_LE(drawn.width, ConfirmationDialog::kTextWidth) << lines;
+    EXPECT_GE(drawn.x, box.x);
+    EXPECT_LE(drawn.x + drawn.width, box.x + box.width);
+    EXPECT_GE(drawn.y, box.y);
+    EXPECT_LE(drawn.y + drawn.height, at(*notice, "btns").globalBounds().y) << "the text ends above the button";
+  }
 }
 
 TEST_F(NoticeTest, WhileItShowsTheScreenBelowTakesNoClick) {
