@@ -9,6 +9,7 @@
 #include "framework/Context.h"
 #include "framework/Dynamo.h"
 #include "framework/Maths.h"
+#include "framework/display/ui/Layer.h"
 #include "game/Package.h"
 #include "game/mapItems/Hint.h"
 #include "runtime/Array.h"
@@ -131,23 +132,31 @@ void Playthrough::state(const char* wanted, const std::string& during) {
 
 void Playthrough::enterLevel(const std::string& level, const std::string& mode) {
   const int index = levelIndex(level);
-  if (controllerState() == "addProfile") {
-    // As a player does it: the name in the field, then the dialog's own OK, which closes it.
-    report("newPlayer.input.text", Value(options_.player));
-    report("newPlayer.btns.applyBtn.click", Value(true));
-  } else {
-    state("mainMenu", "opening the difficulty dialog");
-    report("mainMenu.difficultyBtn.click", Value(true));
-  }
-  state("pickDifficulty", "creating the player");
-  report("pickDifficulty.content." + mode + ".label.click", Value(true));
-  report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
-  state("mainMenu", "picking the mode");
-  if (toString(value("currentProfile.gameplayMode")) != mode)
-    throw rt::Error(Value("No gameplay mode " + mode + ": the player plays " + toString(value("currentProfile.gameplayMode"))));
+  // Back at the level picker (`quitLevel`) in the mode wanted, the level is picked right there.
+  const bool picking = controllerState() == "levelPicker" && toString(value("currentProfile.gameplayMode")) == mode;
+  if (!picking) {
+    if (controllerState() == "levelPicker") {
+      report("levelPicker.menuBtn.click", Value(true));
+      state("mainMenu", "leaving the level picker");
+    }
+    if (controllerState() == "addProfile") {
+      // As a player does it: the name in the field, then the dialog's own OK, which closes it.
+      report("newPlayer.input.text", Value(options_.player));
+      report("newPlayer.btns.applyBtn.click", Value(true));
+    } else {
+      state("mainMenu", "opening the difficulty dialog");
+      report("mainMenu.difficultyBtn.click", Value(true));
+    }
+    state("pickDifficulty", "creating the player");
+    report("pickDifficulty.content." + mode + ".label.click", Value(true));
+    report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
+    state("mainMenu", "picking the mode");
+    if (toString(value("currentProfile.gameplayMode")) != mode)
+      throw rt::Error(Value("No gameplay mode " + mode + ": the player plays " + toString(value("currentProfile.gameplayMode"))));
 
-  report("mainMenu.playBtn.click", Value(true));
-  state("levelPicker", "opening the level picker");
+    report("mainMenu.playBtn.click", Value(true));
+    state("levelPicker", "opening the level picker");
+  }
   int hides = 0;
   closures::HookRef watch = Context::on(ORV_SYM("loadingScreen.visible"), Value(rt::fn([&hides](Value v) {
                                           if (!toBool(v)) ++hides;
@@ -177,6 +186,21 @@ void Playthrough::leaveLevel() {
   state("levelPicker", "leaving the level");
   report("levelPicker.menuBtn.click", Value(true));
   state("mainMenu", "leaving the level picker");
+  log_->stop();
+  log_ = std::make_unique<EventLog>([this] { return frame(); });
+  result_.reset();
+  started_ = false;
+}
+
+void Playthrough::quitLevel() {
+  state("gameplay", "quitting the level");
+  report("menuBtn.click", Value(true));
+  state("levelMenu", "opening the level's menu");
+  // As a player does it: the menu's exit button, and yes in the dialog that asks.
+  report("levelMenu.body.exitBtn.click", Value(true));
+  state("levelExitConfirmation", "leaving through the level's menu");
+  report("confirmationDialog.confirmation", Value(true));
+  state("levelPicker", "quitting the level");
   log_->stop();
   log_ = std::make_unique<EventLog>([this] { return frame(); });
   result_.reset();
@@ -254,7 +278,7 @@ bool Playthrough::click(const std::string& uid) {
 
 void Playthrough::moveTo(rt::Point at) {
   // The stage's 1024 x 768 is letterboxed into the window the pointer moves over.
-  const rt::Point p = shell_->sprite()->localToGlobal(at);
+  const rt::Point p = inWindow(at);
   program_->backend->injectPointerMove(p.x, p.y);
   pointer_ = p;
   step(2);
@@ -266,6 +290,21 @@ void Playthrough::press() {
   program_->backend->injectPointerUp(pointer_.x, pointer_.y);
   step(1);
 }
+
+void Playthrough::pointAt(rt::Point windowPoint) {
+  program_->backend->injectPointerMove(windowPoint.x, windowPoint.y);
+  pointer_ = windowPoint;
+  display::ui::Layer::handlePendingMove();
+}
+
+void Playthrough::tap() {
+  program_->backend->injectPointerDown(pointer_.x, pointer_.y);
+  program_->backend->injectPointerUp(pointer_.x, pointer_.y);
+}
+
+rt::Point Playthrough::inWindow(rt::Point stagePoint) const { return shell_->sprite()->localToGlobal(stagePoint); }
+
+rt::Point Playthrough::onStage(rt::Point windowPoint) const { return shell_->sprite()->globalToLocal(windowPoint); }
 
 bool Playthrough::hintShown() { return toBool(value("hintBlockScreen.visible")); }
 

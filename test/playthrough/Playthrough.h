@@ -57,15 +57,21 @@ class Playthrough {
   Playthrough& operator=(const Playthrough&) = delete;
 
   /// Creates the player, picks `mode` ("normalMode", "expertMode", "noTimeLimitMode"), opens the
-  /// level picker, picks `level` (a name of the level table) and presses the start button once the
-  /// level is built. Throws `rt::Error` when a step does not get through, naming it. The level's
-  /// values, items and workers are recorded in `log()` from here on.
+  /// level picker (or stays there, after `quitLevel` in that mode), picks `level` (a name of the
+  /// level table) and presses the start button once the level is built. Throws `rt::Error` when a
+  /// step does not get through, naming it. The level's values, items and workers are recorded in
+  /// `log()` from here on.
   void enterLevel(const std::string& level, const std::string& mode);
   /// Takes the game from a finished level's statistics back to the main menu, the way a player
   /// continues to the level picker and leaves it, so that the next `enterLevel` (in any mode) plays
   /// on the same started game. The log and the result start afresh with the next level. Throws
   /// `rt::Error` when a step does not get through.
   void leaveLevel();
+  /// Leaves the level being played, unfinished, through its menu back to the level picker, where
+  /// the next `enterLevel` in the same mode picks its level (in another mode it goes by the main
+  /// menu), on the same started game. The log starts afresh with the next level. Throws `rt::Error`
+  /// when a step does not get through.
+  void quitLevel();
 
   /// Moves the pointer over the item with `uid` until the item takes it as hovered. Fails the
   /// running test (answers false) when no point of the item does.
@@ -77,6 +83,15 @@ class Playthrough {
   void moveTo(rt::Point at);
   /// A press and a release of the button where the pointer is.
   void press();
+  /// Moves the pointer to a point of the window (not the 1024 x 768 stage; see `inWindow`) and runs
+  /// the input layers' hover search there at once, as the next frame would, without playing it: the
+  /// pictures stand still while a test walks the pointer over them.
+  void pointAt(rt::Point windowPoint);
+  /// A press and a release where the pointer is, without playing a frame.
+  void tap();
+  /// Where a point of the 1024 x 768 stage lies in the window, and back.
+  [[nodiscard]] rt::Point inWindow(rt::Point stagePoint) const;
+  [[nodiscard]] rt::Point onStage(rt::Point windowPoint) const;
   /// Whether a tutorial hint is up: its overlay darkens the stage and takes every click.
   [[nodiscard]] static bool hintShown();
   /// The level's hint that is showing (drawn at some strength), or null.
