@@ -115,26 +115,32 @@ std::optional<platform::Rectangle> Button::hostBounds() {
   return b.isNull() ? std::nullopt : Spatial::toRect(b);
 }
 
-platform::DisplayObject* Button::touched(Point p) {
-  if (!enabled_) return nullptr;
+platform::DisplayObject* Button::touched(Point p) { return hit(p).display; }
+
+Button::Hit Button::hit(Point p) {
+  if (!enabled_) return {};
   auto* host = dynamic_cast<Element*>(nexus());
   bool visible = host ? host->get_reallyVisible() : toBool(lookup(Sym("reallyVisible")));
-  if (!visible) return nullptr;
+  if (!visible) return {};
   platform::DisplayObject* d = host ? host->display() : hostDisplay();
-  if (!d) return nullptr;
+  if (!d) return {};
+  // The picture is asked first, so the layer can tell a point the button shows from one that only
+  // its reach takes.
   Point local;
   bool haveLocal = false;
-  if (trapRadius_ > 0) {
+  std::optional<platform::Rectangle> b = host ? std::optional(host->globalBounds()) : hostBounds();
+  if (b && b->contains(p.x, p.y)) {
+    if (!pixelWise_) return {d, true};
     local = d->globalToLocal(p);
     haveLocal = true;
-    Point s = host ? host->pivotShift() : Spatial::toPoint(lookup(Sym("_pivotShift"))).value_or(Point{});
-    if (std::hypot(local.x - s.x, local.y - s.y) < trapRadius_) return d;
+    if (Utils::getPixel32(*d, local) != 0) return {d, true};
   }
-  std::optional<platform::Rectangle> b = host ? std::optional(host->globalBounds()) : hostBounds();
-  if (!b || !b->contains(p.x, p.y)) return nullptr;
-  if (!pixelWise_) return d;
-  if (!haveLocal) local = d->globalToLocal(p);
-  return Utils::getPixel32(*d, local) != 0 ? d : nullptr;
+  if (trapRadius_ > 0) {
+    if (!haveLocal) local = d->globalToLocal(p);
+    Point s = host ? host->pivotShift() : Spatial::toPoint(lookup(Sym("_pivotShift"))).value_or(Point{});
+    if (std::hypot(local.x - s.x, local.y - s.y) < trapRadius_) return {d, false};
+  }
+  return {};
 }
 
 // ---- Tiles

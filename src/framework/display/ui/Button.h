@@ -45,6 +45,16 @@ class Button : public Machine {
   /// invisible button is never hit; a point within `trapRadius` of the pivot always is; otherwise
   /// it must lie in the global bounds and, when `pixelWise`, on a pixel that is not 0.
   [[nodiscard]] virtual platform::DisplayObject* touched(Point stagePoint);
+
+  /// How a stage point hits the button: what `touched` answers, and whether the point lies on the
+  /// picture (in the global bounds, on a pixel that is not 0 when `pixelWise`) rather than only
+  /// within the reach of `trapRadius`.
+  struct Hit {
+    platform::DisplayObject* display = nullptr;
+    bool onPicture = false;
+  };
+  /// The hit test the input layers use; `touched` answers its display object.
+  [[nodiscard]] virtual Hit hit(Point stagePoint);
   /// Cancels a pending tile update and leaves the layer.
   virtual void onDropped(const Value& ignored = Value());
   /// Finds the layer again after the element's ancestry changed.

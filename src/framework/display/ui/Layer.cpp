@@ -97,11 +97,15 @@ bool drawnBelow(const platform::DisplayObject* a, const platform::DisplayObject*
   return std::less<const platform::DisplayObject*>()(x, y);
 }
 
-/// The object drawn on top of the others: the first of `Utils::globalDepthSort`.
-platform::DisplayObject* topmost(const std::vector<platform::DisplayObject*>& items) {
-  platform::DisplayObject* top = items.front();
-  for (size_t i = 1; i < items.size(); ++i)
-    if (drawnBelow(top, items[i])) top = items[i];
+/// The position of the object drawn on top of the others (the first of `Utils::globalDepthSort`,
+/// its first position when it occurs twice), among those `onPicture` marks when `picturesOnly`.
+size_t topmost(const std::vector<platform::DisplayObject*>& items, const std::vector<char>& onPicture,
+               bool picturesOnly) {
+  size_t top = items.size();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (picturesOnly && !onPicture[i]) continue;
+    if (top == items.size() || drawnBelow(items[top], items[i])) top = i;
+  }
   return top;
 }
 
@@ -715,6 +719,7 @@ Button* Layer::search(Point stagePoint) {
   if (!enabled_) return nullptr;
   hits_.clear();
   hitButtons_.clear();
+  hitsOnPicture_.clear();
   Entity* draggedNexus = run_->draggedItem ? run_->draggedItem->nexus() : nullptr;
   auto it = tileIndex_.find(tile(lp));
   if (it != tileIndex_.end()) {
@@ -723,9 +728,11 @@ Button* Layer::search(Point stagePoint) {
     candidates->assign(it->second.begin(), it->second.end());
     for (const auto& b : *candidates) {
       if (draggedNexus && b->nexus() == draggedNexus) continue;
-      if (platform::DisplayObject* d = b->touched(stagePoint)) {
-        hits_.push_back(d);
+      const Button::Hit hit = b->hit(stagePoint);
+      if (hit.display) {
+        hits_.push_back(hit.display);
         hitButtons_.push_back(b.get());
+        hitsOnPicture_.push_back(hit.onPicture ? 1 : 0);
       }
     }
   }
@@ -737,9 +744,10 @@ Button* Layer::search(Point stagePoint) {
     if (std::find(hitNow->begin(), hitNow->end(), b) == hitNow->end()) rolledOut->push_back(b);
   Button* found = nullptr;
   if (!hits_.empty()) {
-    platform::DisplayObject* top = layer_detail::topmost(hits_);
-    size_t at = size_t(std::find(hits_.begin(), hits_.end(), top) - hits_.begin());
-    found = hitButtons_[at];
+    // A picture under the pointer wins over the reach of a button drawn above it, so every point
+    // an item shows orders that item; the reach only takes the points where no picture is hit.
+    const bool onPicture = std::find(hitsOnPicture_.begin(), hitsOnPicture_.end(), 1) != hitsOnPicture_.end();
+    found = hitButtons_[layer_detail::topmost(hits_, hitsOnPicture_, onPicture)];
   }
   Ref<Button> keepFound(found);
   for (const auto& b : *rolledOver) {

@@ -29,7 +29,9 @@ class Button;
 /// A layer owns a sprite, the collection of the element trees it shows (`children`) and the
 /// collection of the buttons whose elements live in it (`buttons`). Each button is indexed under
 /// the 64 x 64 pixel tiles its global bounds cover, so a pointer position asks only the buttons of
-/// one tile per layer whether they are hit; the topmost hit on the stage wins.
+/// one tile per layer whether they are hit. The topmost button hit on its picture wins; only where
+/// no picture is hit does the topmost whose reach (`trapRadius`) takes the point win, so a button's
+/// reach never takes a point another button shows its picture on.
 ///
 /// The statics own the stage's pointer and keyboard events once `init` ran: pointer moves are
 /// coalesced to one hover search per frame (plus one every 500 ms, so things moving under a still
@@ -196,6 +198,7 @@ class Layer : public Entity {
   // Reused by every search, so a steady pointer allocates nothing.
   std::vector<platform::DisplayObject*> hits_;
   std::vector<Button*> hitButtons_;
+  std::vector<char> hitsOnPicture_;  // 1 where the hit of the same place was on the picture
 
   /// The input side of one run (kept in `rt::Run`, see `Program`).
   struct Statics {

@@ -1,6 +1,9 @@
 #include <cmath>
 
 #include "framework/Dynamo.h"
+#include "framework/display/Alignment.h"
+#include "framework/display/Horizontal.h"
+#include "framework/display/Vertical.h"
 #include "framework/display/ui/InputFixture.h"
 #include "platform/events/KeyCodes.h"
 #include "runtime/Reflect.h"
@@ -131,6 +134,58 @@ TEST_F(LayerTest, OfButtonsAtDifferentDepthsTheOneDrawnOnTopIsHovered) {
   settle();
   moveTo(120, 120);
   EXPECT_EQ(Layer::mouseOverButton(), buttonOf(inner));
+}
+
+// Two map items side by side, their feet 60 px apart, each a picture above a clear strip with a
+// reach of 50 px around its foot; the right one is drawn above the left. Where the right one's
+// reach lies over the left one's picture, the picture's button takes the pointer and the press;
+// where no picture shows, the reach still takes it, the topmost where two reaches meet.
+TEST_F(LayerTest, APictureTakesThePointerFromTheReachOfAButtonDrawnAboveIt) {
+  auto holder = element(rt::record({{"name", "holder"}}));
+  game()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(holder)})));
+  auto item = [this](const char* name, Point foot) {
+    auto e = box(nullptr, name, foot, {40, 60},
+                 rt::array({Value(Entity::create<ui::Button>(rt::record({{"pixelWise", true}, {"trapRadius", 50}})))}));
+    e->call(Sym("pivot"), Alignment::B(Horizontal::HCenter(), Vertical::Bottom()));
+    auto& g = static_cast<platform::Sprite*>(e->display())->graphics();
+    g.clear();
+    g.beginFill(0x808080);
+    g.drawRect(0, 0, 40, 50);
+    g.endFill();
+    return e;
+  };
+  // Pictures: left 180..220 x 240..290, right 240..280 x 240..290.
+  auto left = item("left", {200, 300});
+  auto right = item("right", {260, 300});
+  holder->call(Sym("children"), rt::array({Value(left), Value(right)}));
+  watch(*left, "left", {"mouseDown"});
+  watch(*right, "right", {"mouseDown"});
+  settle();
+  struct Case {
+    const char* what;
+    Point pointer;
+    const char* hovered;
+  } cases[] = {
+      {"the left picture within the right reach", {218, 280}, "left"},
+      {"the right picture within the left reach", {242, 285}, "right"},
+      {"between the pictures, as far from both feet", {230, 290}, "right"},
+      {"the left foot", {200, 300}, "left"},
+      {"below the left foot, within its reach alone", {185, 330}, "left"},
+      {"the right picture", {270, 250}, "right"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    moveTo(c.pointer.x, c.pointer.y);
+    const ui::Button* want = buttonOf(std::string(c.hovered) == "left" ? left : right);
+    EXPECT_EQ(Layer::mouseOverButton(), want);
+    take();
+    press(c.pointer.x, c.pointer.y);
+    release(c.pointer.x, c.pointer.y);
+    EXPECT_EQ(take(), (Lines{std::string(c.hovered) + ":mouseDown"}));
+  }
+  // Both buttons answered at the contested point: both rolled over.
+  moveTo(218, 280);
+  EXPECT_EQ(game()->mouseOverButtons().size(), 2u);
 }
 
 TEST_F(LayerTest, AModalLayerHidesTheLayersBelowUnlessItIsDisabled) {
