@@ -138,7 +138,10 @@ Button::Hit Button::hit(Point p) {
   if (trapRadius_ > 0) {
     if (!haveLocal) local = d->globalToLocal(p);
     Point s = host ? host->pivotShift() : Spatial::toPoint(lookup(Sym("_pivotShift"))).value_or(Point{});
-    if (std::hypot(local.x - s.x, local.y - s.y) < trapRadius_) return {d, false};
+    if (std::hypot(local.x - s.x, local.y - s.y) < trapRadius_) {
+      const Point foot = d->localToGlobal(s);
+      return {d, false, std::hypot(p.x - foot.x, p.y - foot.y)};
+    }
   }
   return {};
 }

@@ -52,6 +52,8 @@ class Button : public Machine {
   struct Hit {
     platform::DisplayObject* display = nullptr;
     bool onPicture = false;
+    /// For a hit by reach alone: how far the point lies from the pivot, in stage pixels.
+    double distance = 0;
   };
   /// The hit test the input layers use; `touched` answers its display object.
   [[nodiscard]] virtual Hit hit(Point stagePoint);

@@ -97,16 +97,24 @@ bool drawnBelow(const platform::DisplayObject* a, const platform::DisplayObject*
   return std::less<const platform::DisplayObject*>()(x, y);
 }
 
-/// The position of the object drawn on top of the others (the first of `Utils::globalDepthSort`,
-/// its first position when it occurs twice), among those `onPicture` marks when `picturesOnly`.
-size_t topmost(const std::vector<platform::DisplayObject*>& items, const std::vector<char>& onPicture,
-               bool picturesOnly) {
-  size_t top = items.size();
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (picturesOnly && !onPicture[i]) continue;
-    if (top == items.size() || drawnBelow(items[top], items[i])) top = i;
+/// The position of the hit whose button takes the pointer. A hit on a picture wins over every hit
+/// by reach alone, and of those the topmost (the first of `Utils::globalDepthSort`, its first
+/// position when it occurs twice). Where no picture is hit, the reach whose pivot is nearest wins,
+/// and of equally near ones the topmost.
+size_t chosen(const std::vector<ui::Button::Hit>& hits) {
+  const bool onPicture = std::any_of(hits.begin(), hits.end(), [](const ui::Button::Hit& h) { return h.onPicture; });
+  size_t best = hits.size();
+  for (size_t i = 0; i < hits.size(); ++i) {
+    if (hits[i].onPicture != onPicture) continue;
+    if (best == hits.size()) {
+      best = i;
+    } else if (!onPicture && hits[i].distance != hits[best].distance) {
+      if (hits[i].distance < hits[best].distance) best = i;
+    } else if (drawnBelow(hits[best].display, hits[i].display)) {
+      best = i;
+    }
   }
-  return top;
+  return best;
 }
 
 /// Runs `f` on every layer of the list, top first; the list may change meanwhile.
@@ -719,7 +727,6 @@ Button* Layer::search(Point stagePoint) {
   if (!enabled_) return nullptr;
   hits_.clear();
   hitButtons_.clear();
-  hitsOnPicture_.clear();
   Entity* draggedNexus = run_->draggedItem ? run_->draggedItem->nexus() : nullptr;
   auto it = tileIndex_.find(tile(lp));
   if (it != tileIndex_.end()) {
@@ -730,9 +737,8 @@ Button* Layer::search(Point stagePoint) {
       if (draggedNexus && b->nexus() == draggedNexus) continue;
       const Button::Hit hit = b->hit(stagePoint);
       if (hit.display) {
-        hits_.push_back(hit.display);
+        hits_.push_back(hit);
         hitButtons_.push_back(b.get());
-        hitsOnPicture_.push_back(hit.onPicture ? 1 : 0);
       }
     }
   }
@@ -743,12 +749,11 @@ Button* Layer::search(Point stagePoint) {
   for (const auto& b : mouseOverButtons_)
     if (std::find(hitNow->begin(), hitNow->end(), b) == hitNow->end()) rolledOut->push_back(b);
   Button* found = nullptr;
-  if (!hits_.empty()) {
-    // A picture under the pointer wins over the reach of a button drawn above it, so every point
-    // an item shows orders that item; the reach only takes the points where no picture is hit.
-    const bool onPicture = std::find(hitsOnPicture_.begin(), hitsOnPicture_.end(), 1) != hitsOnPicture_.end();
-    found = hitButtons_[layer_detail::topmost(hits_, hitsOnPicture_, onPicture)];
-  }
+  // A picture under the pointer wins over the reach of a button drawn above it, so every point an
+  // item shows orders that item; a reach takes only the points where no picture is hit, and where
+  // reaches meet, the nearest foot's, so a still pointer beside a small item keeps it while the
+  // pictures around move.
+  if (!hits_.empty()) found = hitButtons_[layer_detail::chosen(hits_)];
   Ref<Button> keepFound(found);
   for (const auto& b : *rolledOver) {
     mouseOverButtons_.push_back(b);

@@ -7,6 +7,7 @@
 #include "framework/Entity.h"
 #include "framework/Events.h"
 #include "framework/display/Root.h"
+#include "framework/display/ui/Button.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
@@ -22,16 +23,15 @@ namespace orv::display::ui {
 using platform::Rectangle;
 using rt::Point;
 
-class Button;
-
 /// One named input layer, and (as statics) the input side of the whole program, kept per run.
 ///
 /// A layer owns a sprite, the collection of the element trees it shows (`children`) and the
 /// collection of the buttons whose elements live in it (`buttons`). Each button is indexed under
 /// the 64 x 64 pixel tiles its global bounds cover, so a pointer position asks only the buttons of
 /// one tile per layer whether they are hit. The topmost button hit on its picture wins; only where
-/// no picture is hit does the topmost whose reach (`trapRadius`) takes the point win, so a button's
-/// reach never takes a point another button shows its picture on.
+/// no picture is hit does a button whose reach (`trapRadius`) takes the point win, the one whose
+/// pivot is nearest (the topmost of equally near ones), so a button's reach never takes a point
+/// another button shows its picture on.
 ///
 /// The statics own the stage's pointer and keyboard events once `init` ran: pointer moves are
 /// coalesced to one hover search per frame (plus one every 500 ms, so things moving under a still
@@ -196,16 +196,14 @@ class Layer : public Entity {
   std::unordered_map<int, std::vector<Ref<Button>>> tileIndex_;
   std::unordered_map<const Button*, Registration> registered_;
   // Reused by every search, so a steady pointer allocates nothing.
-  std::vector<platform::DisplayObject*> hits_;
+  std::vector<Button::Hit> hits_;
   std::vector<Button*> hitButtons_;
-  std::vector<char> hitsOnPicture_;  // 1 where the hit of the same place was on the picture
 
   /// The input side of one run (kept in `rt::Run`, see `Program`).
   struct Statics {
     Statics();
     Statics(const Statics&) = delete;
     Statics& operator=(const Statics&) = delete;
-    // Out of line: a button is an incomplete type here.
     ~Statics();
 
     Ref<containers::Collection> list;

@@ -139,7 +139,8 @@ TEST_F(LayerTest, OfButtonsAtDifferentDepthsTheOneDrawnOnTopIsHovered) {
 // Two map items side by side, their feet 60 px apart, each a picture above a clear strip with a
 // reach of 50 px around its foot; the right one is drawn above the left. Where the right one's
 // reach lies over the left one's picture, the picture's button takes the pointer and the press;
-// where no picture shows, the reach still takes it, the topmost where two reaches meet.
+// where no picture shows, the reach still takes it: where two reaches meet, the nearer foot's, and
+// the topmost of two as near.
 TEST_F(LayerTest, APictureTakesThePointerFromTheReachOfAButtonDrawnAboveIt) {
   auto holder = element(rt::record({{"name", "holder"}}));
   game()->call(Sym("children"), containers::CUpdate::Append(rt::array({Value(holder)})));
@@ -169,6 +170,7 @@ TEST_F(LayerTest, APictureTakesThePointerFromTheReachOfAButtonDrawnAboveIt) {
       {"the left picture within the right reach", {218, 280}, "left"},
       {"the right picture within the left reach", {242, 285}, "right"},
       {"between the pictures, as far from both feet", {230, 290}, "right"},
+      {"the left foot's clear strip, nearer the left foot", {218, 295}, "left"},
       {"the left foot", {200, 300}, "left"},
       {"below the left foot, within its reach alone", {185, 330}, "left"},
       {"the right picture", {270, 250}, "right"},
