@@ -152,7 +152,8 @@ void Playthrough::enterLevel(const std::string& level, const std::string& mode) 
     report("pickDifficulty.closeBtns.applyBtn.click", Value(true));
     state("mainMenu", "picking the mode");
     if (toString(value("currentProfile.gameplayMode")) != mode)
-      throw rt::Error(Value("No gameplay mode " + mode + ": the player plays " + toString(value("currentProfile.gameplayMode"))));
+      throw rt::Error(
+          Value("No gameplay mode " + mode + ": the player plays " + toString(value("currentProfile.gameplayMode"))));
 
     report("mainMenu.playBtn.click", Value(true));
     state("levelPicker", "opening the level picker");
