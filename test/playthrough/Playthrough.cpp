@@ -187,10 +187,7 @@ void Playthrough::leaveLevel() {
   state("levelPicker", "leaving the level");
   report("levelPicker.menuBtn.click", Value(true));
   state("mainMenu", "leaving the level picker");
-  log_->stop();
-  log_ = std::make_unique<EventLog>([this] { return frame(); });
-  result_.reset();
-  started_ = false;
+  forgetLevel();
 }
 
 void Playthrough::quitLevel() {
@@ -202,6 +199,10 @@ void Playthrough::quitLevel() {
   state("levelExitConfirmation", "leaving through the level's menu");
   report("confirmationDialog.confirmation", Value(true));
   state("levelPicker", "quitting the level");
+  forgetLevel();
+}
+
+void Playthrough::forgetLevel() {
   log_->stop();
   log_ = std::make_unique<EventLog>([this] { return frame(); });
   result_.reset();

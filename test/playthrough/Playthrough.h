@@ -132,6 +132,8 @@ class Playthrough {
   void report(const std::string& path, const rt::Value& value);
   void state(const char* wanted, const std::string& during);
   void watchLevel();
+  /// After a level is left: the log and the result start afresh with the next level.
+  void forgetLevel();
 
   PlaythroughOptions options_;
   orv::test::TraceCapture quiet_;

@@ -22,6 +22,7 @@
 #include "runtime/Error.h"
 #include "game/interfaces/menus/LevelPicker.h"
 #include "game/shell/AnimationLayouts.h"
+#include "game/mapItems/BurningShip.h"
 #include "game/mapItems/GRules.h"
 
 namespace orv::tools::content {
@@ -371,10 +372,10 @@ Style styleFor(const std::string& name) {
       return s;
     }
     if (startsWith(last, "warriors")) {
-      // The scene puts the middle of each crew's picture 100 px below its ship's position; the
-      // crew stands on the deck of the ship's picture, 5.5 px below that position.
+      // The scene puts the middle of each crew's picture below its ship's position; the crew
+      // stands on the deck of the ship's picture, 5.5 px below that position.
       constexpr int kWidth = 200, kHeight = 320;
-      constexpr double kBelow = 100, kDeck = 96 * 0.62 - 6 - 96 / 2.0;
+      constexpr double kBelow = game::mapItems::BurningShip::kCrewBelow, kDeck = 96 * 0.62 - 6 - 96 / 2.0;
       const int pose = last == "warriors1" ? 1 : last == "warriors2" ? 2 : last == "warriors3" ? 3 : 0;
       return painted(kWidth, kHeight, pose == 2 ? 12 : 8, [pose](cairo_t* cr, double w, double h, double t) {
         itemArt::shipCrew(cr, pose, h / 2 - kBelow + kDeck, w, h, t);

@@ -12,6 +12,8 @@
 #include "framework/display/Horizontal.h"
 #include "framework/display/Spatial.h"
 #include "framework/display/Vertical.h"
+#include "game/mapItems/BurningShip.h"
+#include "game/mapItems/BurningShips.h"
 #include "game/mapItems/GRules.h"
 #include "runtime/Array.h"
 #include "runtime/Dict.h"
@@ -190,15 +192,16 @@ Box footprint(const std::string& kind, const std::string& image, const std::stri
 std::vector<Box> sceneFigures(const std::string& scene) {
   if (scene != "burningShips") return {};
   // The ships at the places the scene gives them, each with its crews (at rest and jumping)
-  // 100 px below; every picture by its middle.
-  static constexpr double kShips[][2] = {{155, 470}, {315, 570}, {555, 620}};
+  // below; every picture by its middle.
+  using game::mapItems::BurningShip;
   const std::string P = "animations/custom/burningShips/";
   const Value middle = Alignment::Center();
   Box ship;
   for (const char* s : {"ship0", "ship1"}) ship = ship.joined(sequenceBox(P + s, middle));
-  for (const char* s : {"warriors0", "warriors1", "warriors2", "warriors3"}) ship = ship.joined(sequenceBox(P + s, middle).moved(0, 100));
+  for (const char* s : {"warriors0", "warriors1", "warriors2", "warriors3"})
+    ship = ship.joined(sequenceBox(P + s, middle).moved(0, BurningShip::kCrewBelow));
   std::vector<Box> out;
-  for (const auto& [x, y] : kShips) out.push_back(ship.moved(x, y));
+  for (const auto& s : game::mapItems::BurningShips::kShips) out.push_back(ship.moved(s.x, s.y));
   return out;
 }
 

@@ -40,7 +40,7 @@ void BurningShip::construct(const Value& params) {
   const Value warriors = Value(Decor::create(rt::record({
       {"name", "warriors"},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
-      {"y", 100},
+      {"y", kCrewBelow},
       {"dice", rt::array({6, 1})},
       {"path", P("warriors")},
       {"slowdown", 2},
@@ -50,7 +50,7 @@ void BurningShip::construct(const Value& params) {
   const Value jumping = Value(Entity::create<display::Clip>(rt::record({
       {"name", "jumpingWarriors"},
       {"traits", rt::array({Value(Entity::create<Realtime>())})},
-      {"y", 100},
+      {"y", kCrewBelow},
       {"alpha", 0},
       {"frame", "float"},
       {"frames", rt::record({{"jump", P("warriors2")}, {"float", P("warriors3")}})},

@@ -17,6 +17,9 @@ class BurningShip : public display::Element {
   void construct(const Value& params) override;
   static Ref<BurningShip> create(const Value& params);
 
+  /// How far below the ship's position the middle of its crew's pictures lies, in pixels.
+  static constexpr double kCrewBelow = 100;
+
  private:
   void ignite();
 };

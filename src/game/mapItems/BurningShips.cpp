@@ -62,8 +62,8 @@ void BurningShips::construct(const Value& params) {
   Ref<BurningShips> self(this);
   const std::string emitterUid = toString(Dynamo::get(params, ORV_SYM("emitter")));
   const Value contextPaused = rt::record({{"paused", "context.paused"}});
-  auto ship = [](const char* name, double x, double y) {
-    return Value(BurningShip::create(rt::record({{"name", name}, {"pos", rt::Point{x, y}}})));
+  auto ship = [](const ShipPlace& s) {
+    return Value(BurningShip::create(rt::record({{"name", s.name}, {"pos", rt::Point{s.x, s.y}}})));
   };
   const Value subLightning = Value(Entity::create<display::Clip>(rt::record({
       {"name", "subLightning"},
@@ -92,8 +92,7 @@ void BurningShips::construct(const Value& params) {
   const Value description = rt::record({
       {"on", rt::record({{"paused", bound([](BurningShips& e, const Value& v) { e.onPaused(v); })}})},
       {"wires", rt::record({{"paused", "parent.paused"}})},
-      {"children", rt::array({subLightning, ship("ship1", 155, 470), ship("ship0", 315, 570), ship("ship2", 555, 620),
-                              lightning})},
+      {"children", rt::array({subLightning, ship(kShips[0]), ship(kShips[1]), ship(kShips[2]), lightning})},
   });
   Element::construct(description);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "framework/FrameRoutine.h"
@@ -23,6 +24,14 @@ class BurningShips : public display::Element {
  public:
   void construct(const Value& params) override;
   static Ref<BurningShips> create(const Value& params);
+
+  /// A ship of the scene and where it lies, in the map layer's coordinates.
+  struct ShipPlace {
+    const char* name;
+    double x, y;
+  };
+  /// The scene's ships: left, middle, right.
+  static constexpr std::array<ShipPlace, 3> kShips{{{"ship1", 155, 470}, {"ship0", 315, 570}, {"ship2", 555, 620}}};
 
   /// The asset path of a name of the scene, or for a list of names a map from each to its path.
   static Value prefixed(const Value& names);
