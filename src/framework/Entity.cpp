@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "Context.h"
@@ -120,6 +121,33 @@ struct PathWrite : rt::Object {
   Value verdict;
 };
 
+/// How deep writes and events nest on this thread. A trait list that holds its owner's own trait,
+/// or wires that feed each other once the guard that stopped them is gone, would nest without end
+/// until the stack overflows: past `kMaxNesting` the write or the event is refused instead. The
+/// game nests about 60 deep at most (a position passed down a subtree among the deepest), and the
+/// limit takes a few megabytes of stack at the most under the sanitizers.
+class Nesting {
+ public:
+  static constexpr int kMaxNesting = 500;
+  Nesting(const Entity& at, Sym key) {
+    if (++depth() > kMaxNesting) {
+      --depth();
+      throw rt::Error(at.classInfo()->path() + ": \"" + key.str() +
+                      "\" is written or announced within itself more than " + std::to_string(kMaxNesting) +
+                      " deep: a trait, a wire or a listener leads back to it");
+    }
+  }
+  ~Nesting() { --depth(); }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  static int& depth() {
+    thread_local int d = 0;
+    return d;
+  }
+};
+
 }  // namespace
 
 ORV_DEFINE_CLASS(EntityMark, "EntityMark") { c.field("a", &EntityMark::a); }
@@ -209,6 +237,15 @@ Entity::~Entity() {
   if (counted_) --liveCounts()[counted_];
   // Released without `drop`: cancel what this entity registered elsewhere, without announcing it.
   releaseRegistrations();
+  releaseData();
+}
+
+void Entity::releaseData() {
+  // Emptied, not only let go of: a value written as data may hold the map itself (an entity whose
+  // members are data writes its own map into it), and would keep it alive for ever.
+  if (!data_) return;
+  Ref<rt::Dict> data = std::move(data_);
+  data->clear();
 }
 
 void Entity::releaseRegistrations() {
@@ -440,6 +477,7 @@ Value Entity::routeWrite(Sym key, const Value& value, bool testing) {
 }
 
 Value Entity::check(Sym key, const Value& value, bool testing) {
+  Nesting nesting(*this, key);
   Value verdict = GResult::Valid();
   if (guards_) {
     if (const Value* guard = guards_->find(key)) {
@@ -516,6 +554,7 @@ bool Entity::unheardByOwnOrTraits(Sym key, const Value& value) const {
 }
 
 void Entity::commitSingleKey(Sym key, const Value& value) {
+  Nesting nesting(*this, key);
   Ref<Entity> self(this);
   // Every write commits: the class's member table answers inline, the written list only when there is one.
   const rt::Member* m = classInfo()->member(key);
@@ -524,7 +563,7 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
     if (m->kind == rt::MemberKind::Method) {
       m->invoke(*this, rt::Args(&value, 1));
     } else if (m->plainData && !value.isRecord()) {
-      m->set(*this, value);
+      rt::writeMember(*this, *m, value);
     } else {
       Value current = m->get(*this);
       if (auto* coll = current.as<containers::Collection>()) {
@@ -537,12 +576,10 @@ void Entity::commitSingleKey(Sym key, const Value& value) {
       } else if (!current.isNull() && value.isRecord()) {
         // An object takes the record in place; a value (a point) needs storing.
         Value merged = Dynamo::merge(current, value);
-        if (m->set) m->set(*this, merged);
+        if (m->set) rt::writeMember(*this, *m, merged);
         else if (!merged.same(current)) refuseReadOnly(key);
-      } else if (m->set) {
-        m->set(*this, value);
       } else {
-        refuseReadOnly(key);
+        rt::writeMember(*this, *m, value);
       }
     }
   } else if (!strict_) {
@@ -581,6 +618,7 @@ void Entity::commit(const Value& changes) {
 
 void Entity::emit(Sym name, const Value& data) {
   if (!events_) return;
+  Nesting nesting(*this, name);
   Ref<Events> events = events_;
   events->emit(name, data);
 }
@@ -857,7 +895,7 @@ void Entity::drop() {
   releaseRegistrations();
   deferred_ = nullptr;
   guards_ = nullptr;
-  data_ = nullptr;
+  releaseData();
   hub_ = nullptr;
   scaffolding::Clicker::deleted(Value(this));
 }

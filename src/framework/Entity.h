@@ -152,6 +152,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Value routeWrite(Sym key, const Value& value, bool testing);
   /// Drops the owned hooks, then the event registry.
   void releaseRegistrations();
+  /// Lets go of the data map, emptied.
+  void releaseData();
   /// `reachSegments` for an entity with children of its own: a path that goes on past its first
   /// segment continues at the child `childNamed` finds for that segment; without one, the entity's
   /// own keys route it.

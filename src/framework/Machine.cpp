@@ -14,11 +14,11 @@ namespace orv {
 ORV_DEFINE_CLASS(Machine, "Machine") {
   c.field("_transit", &Machine::transit_)
       .field("_scratchpad", &Machine::scratchpad_)
-      .field("_proxyListeners", &Machine::proxyListeners_)
-      .field("_stateApplyLock", &Machine::lock_)
+      .field("_proxyListeners", &Machine::proxyListeners_, rt::keepsObject)
+      .field("_stateApplyLock", &Machine::lock_, rt::keepsObject)
       .property("master", &Machine::master, &Machine::setMaster)
       .field("state", &Machine::state_)
-      .field("states", &Machine::states_);
+      .field("states", &Machine::states_, rt::keepsObject);
   c.constructor([](rt::Args a) { return Ref<Object>(Entity::create<Machine>(rt::arg(a, 0))); });
 }
 

@@ -46,6 +46,57 @@ void ClassInfo::addMember(Member m) {
   rebuildSlots();
 }
 
+void ClassInfo::keepObject(Sym name) {
+  auto it = index_.find(name.data());
+  if (it == index_.end()) throw Error("Undeclared member " + name.str());
+  members_[it->second].keepsObject = true;
+}
+
+namespace {
+/// A written value as an error names it: short, whatever its size.
+std::string shortForm(const Value& v) {
+  switch (v.kind()) {
+    case Kind::String: {
+      const std::string& t = v.str();
+      return "\"" + (t.size() > 40 ? t.substr(0, 37) + "..." : t) + "\"";
+    }
+    case Kind::Array: return "an array";
+    case Kind::List: return "a list";
+    case Kind::Hash:
+    case Kind::IntHash: return "a map";
+    case Kind::Record: return "a record";
+    case Kind::Function: return "a function";
+    case Kind::Class: return "a class";
+    case Kind::Instance:
+      return "an instance of " + (v.object()->classInfo() ? v.object()->classInfo()->path() : std::string("a class"));
+    default: return toString(v);
+  }
+}
+}  // namespace
+
+void writeMember(Object& self, const Member& member, const Value& value) {
+  if (!member.set) throw Error("Read-only member " + member.name.str());
+  auto where = [&] {
+    const ClassInfo* info = self.classInfo();
+    return (info ? info->path() : std::string("Object")) + "." + member.name.str();
+  };
+  if (member.keepsObject && value.isNull() && member.get && !member.get(self).isNull())
+    throw Error(where() + " cannot be set to null: the object does not work without what it holds there");
+  if (const Object* whole = value.isObject() ? value.object()->partOf() : nullptr; whole && whole != &self) {
+    const ClassInfo* of = whole->classInfo();
+    throw Error(where() + " cannot hold " + shortForm(value) + " of another object (" +
+                (of ? of->path() : std::string("an object")) + ")");
+  }
+  try {
+    member.set(self, value);
+  } catch (const Error& e) {
+    // A value of the wrong kind says which member refused what; a setter's own answers stay as
+    // they are.
+    if (!e.value().isString() || e.text() != "Invalid cast") throw;
+    throw Error("Invalid cast: " + where() + " cannot hold " + shortForm(value));
+  }
+}
+
 void ClassInfo::addStatic(StaticMember m) {
   for (auto& s : statics_) {
     if (s.name == m.name) {

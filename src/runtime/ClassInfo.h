@@ -22,6 +22,9 @@ struct Member {
   /// A field of plain data (a number, a Bool, a point or a text): it never holds an object, so a
   /// write that is not a record can store without reading the current value first.
   bool plainData = false;
+  /// An object the instance cannot work without once it holds one (its display object, its lock,
+  /// its table of states): `writeMember` refuses null there.
+  bool keepsObject = false;
   /// Reads a field or property.
   std::function<Value(Object&)> get;
   /// Writes a field or property; empty when the member is read-only.
@@ -29,6 +32,19 @@ struct Member {
   /// Calls a method.
   std::function<Value(Object&, Args)> invoke;
 };
+
+/// Writes a member of `self` by name, as every writer by name does (reflection and the entity's
+/// write pipeline): through its setter. A write the member cannot take is refused with an error
+/// that names the instance's class and the member: "Read-only member <name>" without a setter,
+/// "<class path>.<name> cannot be set to null: ..." where the member keeps an object, a part of
+/// another object (`Object::partOf`) as "<class path>.<name> cannot hold ... of another object",
+/// and a value of the wrong kind as "Invalid cast: <class path>.<name> cannot hold <value>". Other
+/// errors of a setter reach the writer as the setter threw them.
+void writeMember(Object& self, const Member& member, const Value& value);
+
+/// Marks a field `keepsObject` in its registration: `c.field("display", &Element::display_, rt::keepsObject)`.
+struct KeepsObject {};
+inline constexpr KeepsObject keepsObject{};
 
 /// One static member of a registered class.
 struct StaticMember {
@@ -83,6 +99,8 @@ class ClassInfo {
   [[nodiscard]] Value value() const;
 
   void addMember(Member m);
+  /// Marks a member of this class `keepsObject`.
+  void keepObject(Sym name);
   void addStatic(StaticMember m);
   void setFactory(std::function<Ref<Object>(Args)> f) { factory_ = std::move(f); }
 
@@ -180,6 +198,16 @@ class ClassBuilder {
     m.get = [pm](Object& o) { return Conv<M>::to(static_cast<T&>(o).*pm); };
     m.set = [pm](Object& o, const Value& v) { static_cast<T&>(o).*pm = Conv<M>::from(v); };
     info_.addMember(std::move(m));
+    return *this;
+  }
+
+  /// A data member holding an object that the instance cannot work without once it has one: a write
+  /// of null by name is refused (see `Member::keepsObject`).
+  template <class M, class C>
+  ClassBuilder& field(Sym name, M C::*pm, KeepsObject) {
+    static_assert(!std::is_arithmetic_v<M>, "a number or a Bool is never null");
+    field(name, pm);
+    info_.keepObject(name);
     return *this;
   }
 

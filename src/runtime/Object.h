@@ -42,6 +42,11 @@ class Object {
   /// Text form used by `toString`; instances of registered classes print their class path by default.
   [[nodiscard]] virtual std::string textForm() const;
 
+  /// The object this one is a part of, when it is a part only that object may hold (a collection
+  /// belongs to the entity whose list it is); null otherwise. A member written by name refuses a
+  /// part of another object: holding it would tie the two into a cycle nothing frees.
+  [[nodiscard]] virtual const Object* partOf() const { return nullptr; }
+
   void retain() const { ++refs_; }
   void release() const {
     if (--refs_ == 0) destroy();

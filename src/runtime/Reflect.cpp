@@ -389,8 +389,7 @@ void setField(Value& holder, Sym name, const Value& value) {
       const ClassInfo* ci = classOf(holder);
       const Member* m = ci ? ci->member(name) : nullptr;
       if (!m) throw Error("Undeclared member " + name.str());
-      if (!m->set) throw Error("Read-only member " + name.str());
-      m->set(*holder.object(), value);
+      writeMember(*holder.object(), *m, value);
     }
   }
 }

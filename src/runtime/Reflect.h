@@ -28,7 +28,8 @@ bool hasField(const Value& holder, Sym name);
 
 /// Writes a member through its setter, a record field (created when absent), a class value's
 /// static, or a point's coordinate in place. Throws "Undeclared member <name>" for a class that
-/// has no such member and "Read-only member <name>" for one without a setter. Null holders are ignored.
+/// has no such member, and refuses what the member cannot take as `writeMember` does. Null holders
+/// are ignored.
 void setField(Value& holder, Sym name, const Value& value);
 inline void setField(const Value& holder, Sym name, const Value& value) {
   Value h = holder;

@@ -661,5 +661,122 @@ TEST_F(EntityTest, CreatingAndDroppingManyEntitiesLeavesNothingAlive) {
   EXPECT_FALSE(root->events() && root->events()->hasListeners("hp"));
 }
 
+// ---- What leads back into itself
+
+// Writes and events that lead back into themselves without end (wires that feed each other once
+// the guard that stopped them is gone, a listener that announces its own event again) are refused
+// with an error naming the class and the key, where they would overflow the stack; the entity works
+// on afterwards and is freed.
+TEST_F(EntityTest, AWriteOrEventThatLeadsBackIntoItselfWithoutEndIsRefusedAndTheEntityWorksOn) {
+  const struct Case {
+    const char* what;
+    std::function<Ref<Node>()> make;
+    std::function<void(Node&)> start;
+  } cases[] = {
+      {"two wires feeding each other",
+       [] {
+         return node(record({{"strict", false}, {"wires", record({{"a", "b"}, {"b", "a"}})}}));
+       },
+       [](Node& n) { n.call("a", 1); }},
+      {"a wire from its own key",
+       [] {
+         return node(record({{"strict", false}, {"wires", record({{"hp", "hp"}})}}));
+       },
+       [](Node& n) { n.call("hp", 1); }},
+      {"a listener writing its key again",
+       [] {
+         auto n = node();
+         n->on("hp", Value(fn([w = Weak<Node>(n)](Value v) {
+                 if (Node* m = w.get()) m->call("hp", Value(v.floatValue() + 1));
+               })));
+         return n;
+       },
+       [](Node& n) { n.call("hp", 1); }},
+      {"a listener announcing its event again",
+       [] {
+         auto n = node();
+         n->on("ping", Value(fn([w = Weak<Node>(n)](Value v) {
+                 if (Node* m = w.get()) m->emit(Sym("ping"), v);
+               })));
+         return n;
+       },
+       [](Node& n) { n.emit(Sym("ping"), Value(1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto scenario = [&] {
+      Ref<Node> n = c.make();
+      const std::string error = test::errorOf([&] { c.start(*n); });
+      EXPECT_NE(error.find("test.Node"), std::string::npos) << error;
+      EXPECT_NE(error.find("within itself"), std::string::npos) << error;
+      // Nothing was left half done: the entity takes writes and drops as before.
+      n->call("name", "after");
+      EXPECT_EQ(toString(n->lookup("name")), "after");
+      n->drop();
+    };
+    scenario();  // makes what is made once for the process
+    const int64_t before = rt::Object::liveCount();
+    scenario();
+    EXPECT_EQ(rt::Object::liveCount(), before);
+  }
+}
+
+// The nesting of a deep subtree's writes is far from the limit: a chain of 200 entities, each
+// following the one before, passes a write from one end to the other.
+TEST_F(EntityTest, ALongChainOfFollowersIsNoCycle) {
+  std::vector<Ref<Node>> chain;
+  for (int i = 0; i < 200; ++i) {
+    auto n = node();
+    if (i > 0)
+      chain.back()->on("hp", Value(fn([w = Weak<Node>(n)](Value v) {
+                         if (Node* m = w.get()) m->call("hp", v);
+                       })));
+    chain.push_back(n);
+  }
+  EXPECT_EQ(test::errorOf([&] { chain.front()->call("hp", 5); }), "");
+  EXPECT_EQ(chain.back()->hp, 5);
+}
+
+// A member holds nothing that belongs to another object: a trait list that held its owner's own
+// trait would tie the two together and lead every write round the trait without end.
+TEST_F(EntityTest, AnotherEntitysCollectionIsRefusedAsAMember) {
+  auto trait = Entity::create();
+  auto owner = node(record({{"traits", array({Value(trait)})}}));
+  for (const char* member : {"traits", "children"}) {
+    SCOPED_TRACE(member);
+    const Value other = rt::getField(Value(owner), Sym(member));
+    const std::string error = test::errorOf([&] { rt::setField(Value(trait), Sym("traits"), other); });
+    EXPECT_NE(error.find("Entity.traits cannot hold"), std::string::npos) << error;
+    EXPECT_NE(error.find("of another object (test.Node)"), std::string::npos) << error;
+    EXPECT_EQ(trait->traits(), nullptr);
+  }
+  // Its own, or one nobody owns, it takes.
+  const Value own = rt::getField(Value(owner), Sym("children"));
+  EXPECT_EQ(test::errorOf([&] { rt::setField(Value(owner), Sym("children"), own); }), "");
+  const Value free = Value(Collection::make(record({{"category", "traits"}})));
+  EXPECT_EQ(test::errorOf([&] { rt::setField(Value(trait), Sym("traits"), free); }), "");
+  owner->call("hp", 1);
+  EXPECT_EQ(owner->hp, 1);
+}
+
+// Values written as data may hold the data map itself (a member left out of "_instanceFields" is
+// data, its own map among them); dropping or releasing the entity still frees it all.
+TEST_F(EntityTest, ADataMapHoldingItselfIsFreedWithItsEntity) {
+  for (bool dropIt : {true, false}) {
+    SCOPED_TRACE(dropIt ? "dropped" : "released");
+    auto scenario = [dropIt] {
+      auto e = node(record({{"strict", false}, {"stored", 1}}));
+      rt::setField(Value(e), Sym("_instanceFields"), array({"hp"}));
+      e->call("_data", rt::getField(Value(e), Sym("_data")));
+      EXPECT_TRUE(e->lookup("_data").isHash());
+      if (dropIt) e->drop();
+    };
+    scenario();  // interns the keys once
+    const int64_t before = rt::Object::liveCount();
+    scenario();
+    EXPECT_EQ(rt::Object::liveCount(), before);
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,37 @@ ORV_DEFINE_CLASS(Wide, "test.classinfo.Wide") {
   }
 }
 
+/// A part that belongs to one whole, as a collection belongs to the entity whose list it is.
+struct Part : Object {
+  ORV_CLASS(Part, Object)
+ public:
+  [[nodiscard]] const Object* partOf() const override { return whole.get(); }
+  Weak<Object> whole;
+};
+ORV_DEFINE_CLASS(Part, "test.classinfo.Part") {}
+
+/// A holder of an object it cannot work without once it has one, of an object it may do without,
+/// and of a number.
+struct Holder : Object {
+  ORV_CLASS(Holder, Object)
+ public:
+  Ref<Part> needed;
+  Ref<Part> spare;
+  double size = 0;
+};
+ORV_DEFINE_CLASS(Holder, "test.classinfo.Holder") {
+  c.field("needed", &Holder::needed, keepsObject).field("spare", &Holder::spare).field("size", &Holder::size);
+}
+
+std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.text();
+  }
+  return "";
+}
+
 std::vector<std::string> names(const ClassInfo& info) {
   std::vector<std::string> out;
   for (Sym s : info.memberNames()) out.push_back(s.str());
@@ -87,6 +119,49 @@ TEST(ClassInfo, EveryMemberOfAWideClassIsFoundAndNoOther) {
     EXPECT_EQ(m->name, Sym("f" + std::to_string(i)));
   }
   for (const char* absent : {"f40", "f", "x", ""}) EXPECT_EQ(info.member(Sym(absent)), nullptr) << absent;
+}
+
+// A member written by name either takes the value or refuses it with an error naming the class and
+// the member: null where the object cannot do without what it holds, a part of another object,
+// and a value of the wrong kind. A refused write leaves the member as it was.
+TEST(ClassInfo, AWriteByNameThatTheMemberCannotTakeIsRefusedNamingClassAndMember) {
+  auto holder = make<Holder>();
+  const Value h(holder);
+  auto own = make<Part>();
+  own->whole = Weak<Object>(holder.get());
+  auto foreign = make<Part>();
+  auto other = make<Holder>();
+  foreign->whole = Weak<Object>(other.get());
+
+  // Before it holds anything, null is what it holds already.
+  EXPECT_EQ(errorOf([&] { setField(h, Sym("needed"), Value()); }), "");
+  const struct Case {
+    const char* member;
+    Value written;
+    std::string error;  // "" when the write is taken
+  } cases[] = {
+      {"needed", Value(own), ""},
+      {"needed", Value(),
+       "test.classinfo.Holder.needed cannot be set to null: the object does not work without what it holds there"},
+      {"needed", Value(foreign),
+       "test.classinfo.Holder.needed cannot hold an instance of test.classinfo.Part of another object "
+       "(test.classinfo.Holder)"},
+      {"needed", Value(7), "Invalid cast: test.classinfo.Holder.needed cannot hold 7"},
+      {"needed", Value(std::string(60, 'x')),
+       "Invalid cast: test.classinfo.Holder.needed cannot hold \"" + std::string(37, 'x') + "...\""},
+      {"spare", Value(own), ""},
+      {"spare", Value(), ""},
+      {"spare", Value(make<Part>()), ""},
+      {"size", Value("big"), "Invalid cast: test.classinfo.Holder.size cannot hold \"big\""},
+      {"size", Value(2), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " = " + toString(c.written));
+    const Value before = getField(h, Sym(c.member));
+    EXPECT_EQ(errorOf([&] { setField(h, Sym(c.member), c.written); }), c.error);
+    const Value after = getField(h, Sym(c.member));
+    EXPECT_TRUE(c.error.empty() ? dynEquals(after, c.written) : dynEquals(after, before));
+  }
 }
 
 }  // namespace

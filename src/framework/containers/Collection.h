@@ -40,6 +40,8 @@ class Collection : public rt::Object, public IData {
 
   [[nodiscard]] Value owner() const;
   void setOwner(const Value& owner);
+  /// The owner, when it is an object of a class.
+  [[nodiscard]] const rt::Object* partOf() const override { return ownerObject_.get(); }
   /// The list of items (a linked list unless replaced by name).
   [[nodiscard]] const Value& list() const { return list_; }
   [[nodiscard]] size_t size() const;

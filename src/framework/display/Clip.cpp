@@ -61,7 +61,7 @@ Value clipFrameNumber(const Value& v, int n) {
 ORV_DEFINE_CLASS(Clip, "display.Clip") {
   c.field("_lock", &Clip::lock_)
       .field("_frameSequence", &Clip::frameSequence_)
-      .field("_frames", &Clip::frames_)
+      .field("_frames", &Clip::frames_, rt::keepsObject)
       .field("_hook", &Clip::hook_)
       .field("mirrorY", &Clip::mirrorY_)
       .field("mirrorX", &Clip::mirrorX_)

@@ -147,7 +147,7 @@ ORV_DEFINE_CLASS(Element, "display.Element") {
       .field("name", &Element::name_)
       .field("parent", &Element::parent_)
       .field("children", &Element::children_)
-      .field("display", &Element::display_)
+      .field("display", &Element::display_, rt::keepsObject)
       .method("killChildren", &Element::killChildren)
       .method("displayProps", &Element::displayProps)
       .method("rotationGuard", &Element::rotationGuard)

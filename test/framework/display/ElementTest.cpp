@@ -320,8 +320,9 @@ TEST_F(ElementTest, BadDescriptionsGiveClearErrors) {
   expectError(record({{"display", "sprite"}}), "Invalid cast");
   expectError(record({{"pivot", "Center"}}), "Invalid alignment: Center");
   expectError(record({{"pivot", Alignment::H("left")}, {"dimensions", pt(1, 1)}}), "Invalid alignment: left");
-  expectError(record({{"pos", "here"}}), "Invalid cast");
-  expectError(record({{"alpha", "half"}}), "Invalid cast");
+  // A value of the wrong kind names the member it was written to.
+  expectError(record({{"pos", "here"}}), "Invalid cast: display.Element.pos cannot hold \"here\"");
+  expectError(record({{"alpha", "half"}}), "Invalid cast: display.Element.alpha cannot hold \"half\"");
 }
 
 TEST_F(ElementTest, TheStyleGivesDefaultsThatTheParametersOverride) {

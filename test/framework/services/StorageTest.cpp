@@ -214,7 +214,8 @@ TEST_F(StorageTest, ADamagedStoreIsRefusedWholeBeforeAnythingIsReplayed) {
       {"lwy12:mvscore.CRUDy4:Make:0h", "Invalid constructor at position 1"},
       {"lwy12:mvscore.CRUDy6:Update:2y1:pzh", "Invalid Arg Count at position 1"},
       {"lwy12:mvscore.CRUDy6:Update:3y1:pzby1:ncy16:mvscore.ModelRefy2:idy1:xghh",
-       "Invalid value for field id of mvscore.ModelRef (Invalid cast) at position 60"},
+       "Invalid value for field id of mvscore.ModelRef (Invalid cast: mvscore.ModelRef.id cannot hold \"x\") at "
+       "position 60"},
       {"lwy12:mvscore.CRUDy6:Create:2y1:pbhh", "Can't create model by another service request"},
       {"by1:azh", "Invalid store: the content is not a list"},
       {"lzh", "Invalid store entry 0: not a model message but 0"},

@@ -275,7 +275,9 @@ TEST(Unserializer, RejectsDamagedInputWithTheFaultAndItsPosition) {
       {"cy14:platform.Soundg", "Class not found platform.Sound at position 0"},
       {"czg", "Invalid object at position 1"},
       {"cy16:mvscore.ModelRefy4:evili1g", "Unknown field evil of mvscore.ModelRef at position 21"},
-      {"cy16:mvscore.ModelRefy2:idy1:xg", "Invalid value for field id of mvscore.ModelRef (Invalid cast) at position 21"},
+      {"cy16:mvscore.ModelRefy2:idy1:xg",
+       "Invalid value for field id of mvscore.ModelRef (Invalid cast: mvscore.ModelRef.id cannot hold \"x\") at "
+       "position 21"},
       {"Cy16:mvscore.ModelRefg", "Invalid custom data at position 0"},
       {"cy11:test.Taggedg", "Invalid object at position 0"},
       {"Cy11:test.Taggedy1:ay1:bg", "Invalid custom data at position 20"},
