@@ -248,20 +248,33 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   auto* queue = Context::lookup(ORV_SYM("loadingThread")).as<closures::Async>();
   if (!queue) throw rt::Error(Value("The loading queue \"loadingThread\" is missing"));
   const size_t total = entries->size();
-  // One job per entry, in entry order; a later build makes the jobs of this one do nothing.
-  for (const Value& entry : entries->items()) {
-    queue->addJob(Value(rt::fn([weak, generation, entry, kinds, total] {
+  const size_t fromFile = rt::itemsOf(Dynamo::get(document, ORV_SYM("items"))).size();
+  // One job per entry, in entry order; a later build makes the jobs of this one do nothing. What
+  // an entry's values make its item do wrong is told naming the level and the entry.
+  for (size_t i = 0; i < total; ++i) {
+    const Value entry = entries->get(i);
+    const std::string where = name + (i < fromFile ? ": items[" + std::to_string(i) + "]: "
+                                                   : ": the birds' entry " + std::to_string(i - fromFile) + ": ");
+    queue->addJob(Value(rt::fn([weak, generation, entry, kinds, total, where] {
       Level* l = weak.get();
       if (!l || l->buildGeneration_ != generation) return;
       Ref<Level> hold(l);
-      l->createItem(entry, kinds, total);
+      try {
+        l->createItem(entry, kinds, total);
+      } catch (const rt::Error& e) {
+        throw rt::Error(Value(where + e.text()));
+      }
     })));
   }
   queue->addJob(Value(rt::fn([weak, generation, name, canvas, document] {
     Level* l = weak.get();
     if (!l || l->buildGeneration_ != generation) return;
     Ref<Level> hold(l);
-    l->finishBuild(name, canvas, document);
+    try {
+      l->finishBuild(name, canvas, document);
+    } catch (const rt::Error& e) {
+      throw rt::Error(Value(name + ": " + e.text()));
+    }
   })));
 }
 
@@ -376,7 +389,11 @@ void Level::finishBuild(const std::string& name, const Value& canvas, const Valu
     const Value parsed =
         // The text is the inside of an object, as the level's check reads it.
         wirings.isString() ? platform::Json::parse("{" + wirings.str() + "}", "maps/" + name + " wirings") : wirings;
-    Dynamo::iterate(parsed, [values](Sym k, const Value& v) { values->wire(k, v); });
+    try {
+      Dynamo::iterate(parsed, [values](Sym k, const Value& v) { values->wire(k, v); });
+    } catch (const rt::Error& e) {
+      throw rt::Error(Value(name + ": properties \"wirings\": " + e.text()));
+    }
   }
   if (toBool(Dynamo::get(properties, ORV_SYM("loadBack")))) {
     call(ORV_SYM("context.back.children"), rt::array({Value(Entity::create<display::Clip>(

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,9 +274,60 @@ TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) 
     LevelTestAccess::build(*level, "noItem", Value(rt::make<platform::Sprite>()), document);
     program->frames(3);
   });
-  EXPECT_EQ(error, "The item class for camp made no map item");
+  EXPECT_EQ(error, "noItem: items[0]: The item class for camp made no map item");
   EXPECT_TRUE(level->items.empty());
   EXPECT_FALSE(level->camp);
+}
+
+// An entry's values are written into its item by name, members among them: a value the item cannot
+// take stops the build with an error naming the level and the entry, never with a crash, and one it
+// takes leaves an item that builds.
+TEST_F(LevelBuildTest, AnEntryWritingAMemberItsItemCannotTakeStopsTheBuildNamingLevelAndEntry) {
+  level->classMap = mapItems::GRules::classMap();
+  // Null where the pile's button or clip cannot do without an object is refused; for the rest the
+  // item decides.
+  const struct {
+    const char* key;
+    const char* value;
+    bool refused;
+  } cases[] = {
+      {"_stateApplyLock", "null", true},
+      {"_proxyListeners", "null", true},
+      {"states", "null", true},
+      {"_frames", "null", true},
+      {"display", "null", false},
+      {"_instanceFields", "[]", false},
+      {"_guards", "null", false},
+      {"traits", "7", false},
+      {"children", "\"x\"", false},
+      {"_data", "[]", false},
+      {"hub", "{}", false},
+      {"_events", "null", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    const Value document = platform::Json::parse(R"({
+      "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
+      "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
+                {"item": "pile", "fPos": [300, 380], "binding": 1, ")" +
+                                                 std::string(c.key) + R"(": )" + c.value + R"(}],
+      "tasks": [],
+      "properties": {"workers": ""}
+    })");
+    // Every error of the build's frames, the jobs after a failed one included.
+    std::vector<std::string> errors;
+    auto noting = [&](const std::function<void()>& f) {
+      if (std::string e = orv::test::errorOf(f); !e.empty()) errors.push_back(e);
+    };
+    noting([&] { LevelTestAccess::build(*level, "damaged", Value(rt::make<platform::Sprite>()), document); });
+    for (int n = 0; n < 120 && !toBool(Context::lookup(ORV_SYM("paused"))); ++n) noting([&] { program->frames(1); });
+    for (const std::string& e : errors) EXPECT_EQ(e.rfind("damaged: ", 0), 0u) << e;
+    if (c.refused) EXPECT_FALSE(errors.empty());
+    if (!errors.empty()) EXPECT_EQ(errors.front().rfind("damaged: items[1]: ", 0), 0u) << errors.front();
+    EXPECT_TRUE(!errors.empty() || toBool(Context::lookup(ORV_SYM("paused")))) << "the build ended";
+    Context::call(ORV_SYM("paused"), Value(false));
+    noting([&] { program->frames(2); });
+  }
 }
 
 TEST_F(LevelBuildTest, ALevelFileThatIsNoObjectIsRefusedAtOnce) {
