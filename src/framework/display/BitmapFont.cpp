@@ -234,6 +234,24 @@ Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& 
   return rt::record({{"interval", interval}, {"glyphs", Value(glyphs)}});
 }
 
+namespace {
+/// The width of code-page bytes drawn on one line.
+double codePageWidth(const rt::Dict* glyphs, double spacing, std::string_view t) {
+  double w = 0;
+  for (char c : t) {
+    const Value* g = glyphs ? glyphs->find(glyphKey(static_cast<unsigned char>(c))) : nullptr;
+    auto* bmp = g ? g->as<platform::BitmapData>() : nullptr;
+    // A byte without a glyph is drawn as the letter spacing only; measure it the same way.
+    w += (bmp ? bmp->width() : 0) + spacing;
+  }
+  return t.empty() ? 0 : w - spacing;
+}
+}  // namespace
+
+double lineWidth(const rt::Dict* glyphs, double spacing, std::string_view text, const rt::IntHash* table) {
+  return codePageWidth(glyphs, spacing, toCodePage(text, table));
+}
+
 std::vector<std::string> layoutLines(const rt::Dict* glyphs, bool multiline, double spacing, double width,
                                      std::string_view text, const rt::IntHash* table) {
   std::vector<std::string> lines;
@@ -242,16 +260,7 @@ std::vector<std::string> layoutLines(const rt::Dict* glyphs, bool multiline, dou
     lines.push_back(toCodePage(text, table));
     return lines;
   }
-  auto measure = [&](std::string_view t) {
-    double w = 0;
-    for (char c : t) {
-      const Value* g = glyphs ? glyphs->find(glyphKey(static_cast<unsigned char>(c))) : nullptr;
-      auto* bmp = g ? g->as<platform::BitmapData>() : nullptr;
-      // A byte without a glyph is drawn as the letter spacing only; measure it the same way.
-      w += (bmp ? bmp->width() : 0) + spacing;
-    }
-    return t.empty() ? 0 : w - spacing;
-  };
+  auto measure = [&](std::string_view t) { return codePageWidth(glyphs, spacing, t); };
   // A converted token is a separator when it is one of the separator characters itself.
   auto isSeparator = [](std::string_view t) { return t.size() == 1 && bfIsSeparatorByte(t[0]); };
 

@@ -55,6 +55,10 @@ Value createFont(const Value& description, const rt::Ref<platform::BitmapData>& 
 /// The glyph table's key of a code-page byte: the one-byte string, interned once.
 rt::Sym glyphKey(unsigned char byte);
 
+/// How wide `text` (UTF-8, converted through `table`) is drawn on one line with `glyphs`, in
+/// pixels, `spacing` after every glyph but the last; a byte without a glyph counts as the spacing.
+double lineWidth(const rt::Dict* glyphs, double spacing, std::string_view text, const rt::IntHash* table);
+
 /// Breaks `text` into lines of code-page bytes no wider than `width` where it can: at line feeds,
 /// then between words, never inside a word and never before a separator (space . , ; : ! ?).
 /// `spacing` is added after every glyph but the last of a token. With `multiline` false or a width

@@ -81,7 +81,7 @@ Value textLayoutReaction(const Value& args) {
 }  // namespace
 
 ORV_DEFINE_CLASS(Text, "display.Text") {
-  c.field("tField", &Text::tField_)
+  c.field("tField", &Text::tField_, rt::keepsObject)
       .field("editable", &Text::editable_)
       .field("interval", &Text::interval_)
       .field("multiline", &Text::multiline_)
@@ -153,6 +153,14 @@ void Text::construct(const Value& params) {
                                          t.call(ORV_SYM("textChanged"), Value());
                                          t.call(ORV_SYM("textUpdated"), Value());
                                        })));
+}
+
+double Text::lineWidth(std::string_view line) const {
+  auto* strip = dynamic_cast<Glyphs*>(strip_.get());
+  if (!strip) return 0;
+  const Value table = Context::lookup(ORV_SYM("cpMapping"));
+  const double spacing = interval_.isPoint() ? interval_.pointValue().x : 0;
+  return bitmapfont::lineWidth(strip->glyphTable().dict(), spacing, line, table.intHash());
 }
 
 Value Text::fieldHandlers() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "framework/display/Element.h"
 #include "platform/display/TextField.h"
 
@@ -38,6 +40,9 @@ class Text : public Element {
   [[nodiscard]] platform::TextField* textField() const { return tField_.get(); }
   /// The glyph strip in glyph mode, else null.
   [[nodiscard]] Element* strip() const { return strip_.get(); }
+  /// How wide `line` would be drawn on one line in glyph mode, in pixels, as the layout measures
+  /// it against `dimensions.x`; 0 in text-field mode.
+  [[nodiscard]] double lineWidth(std::string_view line) const;
 
  protected:
   rt::Ref<platform::TextField> tField_;

@@ -8,6 +8,7 @@
 #include "framework/Dynamo.h"
 #include "framework/Machine.h"
 #include "framework/Wire.h"
+#include "framework/display/Text.h"
 #include "framework/mvscore/Models.h"
 #include "game/shell/Localisation.h"
 #include "runtime/Array.h"
@@ -244,28 +245,103 @@ Value joined(std::initializer_list<Value> groups) {
 
 }  // namespace
 
-std::string notSavedText(const std::string& folder) {
-  // Texts wrap between words only: a path long enough to run past the notice is cut into lines of
-  // its own, each starting with a "/".
-  std::string path;
-  size_t line = 0;
-  for (size_t from = 0; from < folder.size();) {
-    const size_t next = std::min(folder.find('/', from + 1), folder.size());
-    const std::string_view part = std::string_view(folder).substr(from, next - from);
-    const size_t chars = rt::utf8::length(part);
-    if (line > 0 && line + chars > kPathLineChars) {
-      path += '\n';
-      line = 0;
-    }
-    path += part;
-    line += chars;
-    from = next;
+namespace {
+
+/// Where the character before byte `at` of `s` starts.
+size_t previousChar(std::string_view s, size_t at) {
+  do {
+    --at;
+  } while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80);
+  return at;
+}
+
+/// The bytes of the longest beginning of `s` that fits on a line, at least one character.
+size_t fittingStart(std::string_view s, const LineFits& fits) {
+  size_t end = rt::utf8::charLength(s, 0);
+  while (end < s.size()) {
+    const size_t next = end + rt::utf8::charLength(s, end);
+    if (!fits(s.substr(0, next))) break;
+    end = next;
   }
+  return end;
+}
+
+/// The path cut into lines that fit, before a "/" where it can, within a character where a folder's
+/// name alone is too long for a line; it stops once it has more lines than `most`.
+std::vector<std::string> pathLines(std::string_view path, const LineFits& fits, size_t most) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t from = 0; from < path.size() && lines.size() <= most;) {
+    const size_t next = std::min(path.find('/', from + 1), path.size());
+    std::string_view part = path.substr(from, next - from);
+    from = next;
+    if (fits(line + std::string(part))) {
+      line += part;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+    while (!fits(part) && lines.size() <= most) {
+      const size_t cut = fittingStart(part, fits);
+      lines.emplace_back(part.substr(0, cut));
+      part.remove_prefix(cut);
+    }
+    line = part;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+/// The path on at most `kPathLines` lines: whole when it fits, else its beginning up to a "/" on
+/// the first line and its end after "..." on the last, from a "/" where that leaves something.
+std::string shortenedPath(std::string_view path, const LineFits& fits) {
+  const std::vector<std::string> lines = pathLines(path, fits, kPathLines);
+  std::string out;
+  if (lines.size() <= kPathLines) {
+    for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+    return out;
+  }
+  size_t headEnd = fittingStart(path, fits);
+  const size_t slashBefore = path.rfind('/', headEnd);
+  if (slashBefore != std::string_view::npos && slashBefore > 0) headEnd = slashBefore;
+  static constexpr std::string_view kGap = "...";
+  size_t tailStart = path.size();
+  while (tailStart > headEnd) {
+    const size_t before = previousChar(path, tailStart);
+    if (!fits(std::string(kGap) + std::string(path.substr(before)))) break;
+    tailStart = before;
+  }
+  const size_t slashAfter = path.find('/', tailStart);
+  if (slashAfter != std::string_view::npos && slashAfter > tailStart && slashAfter + 1 < path.size())
+    tailStart = slashAfter;
+  return std::string(path.substr(0, headEnd)) + "\n" + std::string(kGap) + std::string(path.substr(tailStart));
+}
+
+}  // namespace
+
+LineFits lineFits(const Value& textElement) {
+  Ref<display::Text> text(textElement.as<display::Text>());
+  if (!text || !text->strip()) return [](std::string_view line) { return rt::utf8::length(line) <= kPathLineChars; };
+  return [text](std::string_view line) { return text->lineWidth(line) <= text->dimensions().x; };
+}
+
+std::string notSavedText(const std::string& folder, const LineFits& fits) {
+  // Texts wrap between words only, and a path holds no space, perhaps not even a dot: the path
+  // comes on lines of its own that each fit. A control character in a folder's name would start a
+  // line of its own, or draw nothing: it shows as "?".
+  std::string path = folder;
+  for (char& c : path)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  path = path.empty() ? path : shortenedPath(path, fits);
   std::string text = toString(localisation::loc(Value("cannotSave")));
   static constexpr std::string_view kPlace = "{folder}";
   const size_t at = text.find(kPlace);
   if (at == std::string::npos) return text + "\n" + path;
   return text.replace(at, kPlace.size(), path);
+}
+
+std::string notSavedText(const std::string& folder) {
+  return notSavedText(folder, [](std::string_view line) { return rt::utf8::length(line) <= kPathLineChars; });
 }
 
 Value mainStageDescription() {
@@ -332,11 +408,12 @@ void start() {
     controller->call("state", "mainMenu");
   }
   // Once the screens exist the player can be told; a save may have failed already at start-up.
-  Context::get_bindings()->lookFor(ORV_SYM("profilesNotSaved"), Value(fn([](Value folder) {
-                                     Context::call(ORV_SYM("saveNotice.message"),
-                                                   Value(notSavedText(toString(folder))));
-                                     Context::call(ORV_SYM("saveNotice.tell"), Value());
-                                   })));
+  Context::get_bindings()->lookFor(
+      ORV_SYM("profilesNotSaved"), Value(fn([](Value folder) {
+        Context::call(ORV_SYM("saveNotice.message"),
+                      Value(notSavedText(toString(folder), lineFits(Context::lookup(ORV_SYM("saveNotice.text"))))));
+        Context::call(ORV_SYM("saveNotice.tell"), Value());
+      })));
 }
 
 }  // namespace orv::game::screenFlow

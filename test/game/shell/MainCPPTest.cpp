@@ -327,7 +327,9 @@ TEST_F(MainCPPTest, AFolderThatTakesNoSaveIsToldOnceInTheGamesOwnDialogAndPlayGo
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->visible());
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(toString(ctx("saveNotice.message")), screenFlow::notSavedText(userFolder())) << "the folder is named";
+    EXPECT_EQ(toString(ctx("saveNotice.message")),
+              screenFlow::notSavedText(userFolder(), screenFlow::lineFits(ctx("saveNotice.text"))))
+        << "the folder is named";
     auto* difficulty = element("pickDifficulty");
     EXPECT_TRUE(difficulty->visible()) << "the dialog below stays";
     const auto layer = rt::itemsOf(display::ui::Layer::named(Value("interfaceLayer"))->children()->list());

@@ -42,6 +42,16 @@ class NoticeTest : public orv::game::test::WithPointer<orv::game::test::ContentT
     program->advance(0.1);
   }
 
+  /// Where the header's picture, which holds the title, shows.
+  platform::Rectangle headerBounds() const {
+    for (const Value& c : rt::itemsOf(notice->children()->list()))
+      if (auto* header = c.as<display::Element>())
+        if (auto* back = header->children()->lookup(ORV_SYM("back")).as<display::Element>())
+          return back->globalBounds();
+    ADD_FAILURE() << "the notice has no header";
+    return {};
+  }
+
   Ref<MenuButton> below;
   int belowClicks = 0;
   Ref<Notice> notice;
@@ -98,30 +108,68 @@ TEST_F(NoticeTest, ItLooksLikeTheConfirmationDialogWithOneButtonAndItsOwnTitle) 
   EXPECT_EQ(toString(at<MenuButton>(*notice, "btns.okBtn").label()), toString(localisation::loc(Value("ok"))));
 }
 
-// The game's own text of a save that failed, with a folder's path as long as a user's data folder
-// gets, stays inside the dialog's picture and above its button, the path whole on lines of its own
-// (a text wraps only between words, and a path holds no space, perhaps not even a dot).
-TEST_F(NoticeTest, TheTextOfAFailedSaveWithALongPathFitsTheDialog) {
+// The game's own text of a save that failed, whatever the folder's path, stays below the dialog's
+// header, inside its picture and above its button: a path comes on lines of its own (a text wraps
+// only between words, and a path may hold no space, perhaps not even a dot), at most two, each
+// within the text's width; one too long for two keeps its beginning and its end around "...".
+TEST_F(NoticeTest, TheTextOfAFailedSaveStaysBetweenHeaderAndButtonForAnyPath) {
   paused(true);
-  for (const std::string path : {"/home/a-rather-long-user-name/.local/share/Tessavor/Orvathil",
-                                 "/srv/players/a-rather-long-user-name/Tessavor/Orvathil"}) {
-    SCOPED_TRACE(path);
-    tell(screenFlow::notSavedText(path));
+  const std::string hundred(100, 'n');
+  enum class Shown { Whole, Shortened, Either };
+  const struct {
+    const char* what;
+    std::string path;
+    Shown shown;
+  } cases[] = {
+      {"a long user name", "/home/a-rather-long-user-name/.local/share/Tessavor/Orvathil", Shown::Whole},
+      {"no dot", "/srv/players/a-rather-long-user-name/Tessavor/Orvathil", Shown::Whole},
+      {"twelve folders", "/one/two/three/four/five/six/seven/eight/nine/ten/Tessavor/Orvathil", Shown::Either},
+      {"twelve longer folders",
+       "/home/someone/Documents/Games/Saved/Profiles/Backups/December/Week-fifty-one/Evening/Tessavor/Orvathil",
+       Shown::Shortened},
+      {"a folder name of 100 characters", "/home/someone/" + hundred + "/Tessavor/Orvathil", Shown::Shortened},
+      {"spaces, on an external drive",
+       "/media/someone/External Drive 2024/Backups from the old laptop/home/someone/.local/share/Tessavor/Orvathil",
+       Shown::Shortened},
+      {"one name of 100 characters", "/" + hundred, Shown::Shortened},
+      {"a name with a line feed", "/home/two\nlines/Tessavor/Orvathil", Shown::Whole},
+  };
+  auto& text = at<display::Text>(*notice, "text");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tell(screenFlow::notSavedText(c.path, screenFlow::lineFits(Value(&text))));
     ASSERT_TRUE(notice->visible());
-    auto& text = at<display::Text>(*notice, "text");
-    std::string lines, pathLines;
+    std::vector<std::string> lines, pathLines;
     rt::forEachItem(text.strip()->lookup(ORV_SYM("lines")), [&](const Value& l) {
-      lines += toString(l) + "|";
-      if (toString(l).rfind('/', 0) == 0) pathLines += toString(l);
+      lines.push_back(toString(l));
+      if (toString(l).rfind('/', 0) == 0 || toString(l).rfind("...", 0) == 0) pathLines.push_back(toString(l));
     });
-    EXPECT_EQ(pathLines, path) << lines;
+    std::string all;
+    for (const std::string& l : lines) all += l + "|";
+    EXPECT_LE(pathLines.size(), screenFlow::kPathLines) << all;
+    std::string joined;
+    for (const std::string& l : pathLines) joined += l;
+    std::string path = c.path;
+    std::replace(path.begin(), path.end(), '\n', '?');
+    const bool whole = joined == path;
+    if (c.shown != Shown::Either) EXPECT_EQ(whole, c.shown == Shown::Whole) << all;
+    if (!whole) {
+      // The beginning up to a folder, and the end from one.
+      ASSERT_EQ(pathLines.size(), 2u) << all;
+      EXPECT_EQ(path.rfind(pathLines[0], 0), 0u) << all;
+      EXPECT_EQ(pathLines[1].rfind("...", 0), 0u) << all;
+      const std::string tail = pathLines[1].substr(3);
+      EXPECT_EQ(path.substr(path.size() - tail.size()), tail) << all;
+    }
     const platform::Rectangle box = at(*notice, "back").globalBounds();
     const platform::Rectangle drawn = text.strip()->globalBounds();
-    EXPECT_LE(drawn.width, ConfirmationDialog::kTextWidth) << lines;
-    EXPECT_GE(drawn.x, box.x);
-    EXPECT_LE(drawn.x + drawn.width, box.x + box.width);
-    EXPECT_GE(drawn.y, box.y);
-    EXPECT_LE(drawn.y + drawn.height, at(*notice, "btns").globalBounds().y) << "the text ends above the button";
+    const platform::Rectangle header = headerBounds();
+    EXPECT_LE(drawn.width, ConfirmationDialog::kTextWidth) << all;
+    EXPECT_GE(drawn.x, box.x) << all;
+    EXPECT_LE(drawn.x + drawn.width, box.x + box.width) << all;
+    EXPECT_GE(drawn.y, header.y + header.height) << "the text starts below the header: " << all;
+    EXPECT_LE(drawn.y + drawn.height, at(*notice, "btns").globalBounds().y)
+        << "the text ends above the button: " << all;
   }
 }
 
