@@ -90,10 +90,10 @@ void writeMember(Object& self, const Member& member, const Value& value) {
   try {
     member.set(self, value);
   } catch (const Error& e) {
-    // A value of the wrong kind says which member refused what; a setter's own answers stay as
-    // they are.
-    if (!e.value().isString() || e.text() != "Invalid cast") throw;
-    throw Error("Invalid cast: " + where() + " cannot hold " + shortForm(value));
+    // A value of the wrong kind (no object of the member's class, nothing to iterate) says which
+    // member refused what; a setter's own answers stay as they are.
+    if (!e.value().isString() || (e.text() != "Invalid cast" && e.text() != "Missing iterator")) throw;
+    throw Error(e.text() + ": " + where() + " cannot hold " + shortForm(value));
   }
 }
 

@@ -38,8 +38,9 @@ struct Member {
 /// that names the instance's class and the member: "Read-only member <name>" without a setter,
 /// "<class path>.<name> cannot be set to null: ..." where the member keeps an object, a part of
 /// another object (`Object::partOf`) as "<class path>.<name> cannot hold ... of another object",
-/// and a value of the wrong kind as "Invalid cast: <class path>.<name> cannot hold <value>". Other
-/// errors of a setter reach the writer as the setter threw them.
+/// and a value of the wrong kind as "Invalid cast: <class path>.<name> cannot hold <value>" (or
+/// "Missing iterator: ..." where a list was needed). Other errors of a setter reach the writer as
+/// the setter threw them.
 void writeMember(Object& self, const Member& member, const Value& value);
 
 /// Marks a field `keepsObject` in its registration: `c.field("display", &Element::display_, rt::keepsObject)`.

@@ -348,7 +348,7 @@ class MemberSweep : public testing::TestWithParam<std::string> {
         // A value of the wrong kind, or null where the object cannot do without one, is refused
         // naming the class and the member; a setter's own answers say what they say.
         const std::string& text = e.text();
-        if (text.rfind("Invalid cast", 0) == 0 ||
+        if (text.rfind("Invalid cast", 0) == 0 || text.rfind("Missing iterator", 0) == 0 ||
             (std::strcmp(w.name, "null") == 0 && text.find("null") != std::string::npos)) {
           EXPECT_NE(text.find(path + "." + member.str()), std::string::npos)
               << name << ": the refusal \"" << text << "\" does not name the class and the member";

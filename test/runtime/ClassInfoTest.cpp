@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Array.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 
@@ -60,16 +61,26 @@ struct Part : Object {
 ORV_DEFINE_CLASS(Part, "test.classinfo.Part") {}
 
 /// A holder of an object it cannot work without once it has one, of an object it may do without,
-/// and of a number.
+/// of a number and of a list.
 struct Holder : Object {
   ORV_CLASS(Holder, Object)
  public:
   Ref<Part> needed;
   Ref<Part> spare;
   double size = 0;
+  Value names;
 };
 ORV_DEFINE_CLASS(Holder, "test.classinfo.Holder") {
-  c.field("needed", &Holder::needed, keepsObject).field("spare", &Holder::spare).field("size", &Holder::size);
+  c.field("needed", &Holder::needed, keepsObject)
+      .field("spare", &Holder::spare)
+      .field("size", &Holder::size)
+      // A list of names: anything that cannot be iterated is refused.
+      .property(
+          "names", [](Holder& h) { return h.names; },
+          [](Holder& h, const Value& v) {
+            forEachItem(v, [](const Value&) {});
+            h.names = v;
+          });
 }
 
 std::string errorOf(const std::function<void()>& f) {
@@ -154,6 +165,8 @@ TEST(ClassInfo, AWriteByNameThatTheMemberCannotTakeIsRefusedNamingClassAndMember
       {"spare", Value(make<Part>()), ""},
       {"size", Value("big"), "Invalid cast: test.classinfo.Holder.size cannot hold \"big\""},
       {"size", Value(2), ""},
+      {"names", Value(7), "Missing iterator: test.classinfo.Holder.names cannot hold 7"},
+      {"names", array({"a"}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " = " + toString(c.written));
