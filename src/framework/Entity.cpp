@@ -159,7 +159,7 @@ ORV_DEFINE_CLASS(Entity, "Entity") {
       .field("debug", &Entity::debug_)
       .field("dropped", &Entity::dropped_)
       .property("nexus", [](Entity& e) { return Value(e.nexus()); })
-      .field("hub", &Entity::hub_)
+      .property("hub", [](Entity& e) { return Value(e.hub_.get()); }, &Entity::setHub)
       .field("traitName", &Entity::traitName_)
       .field("traits", &Entity::traits_)
       .property("_instanceFields", &Entity::instanceFields, &Entity::setInstanceFields)
@@ -858,6 +858,18 @@ void Entity::wire(Sym key, const Value& spec) {
                                            self.call(key, result);
                                          }));
   }
+}
+
+void Entity::setHub(const Value& hub) {
+  Ref<Entity> h = rt::Conv<Ref<Entity>>::from(hub);
+  // Writes, reads and `nexus` follow the hubs to the outermost owner: a chain that led back here
+  // would be followed for ever.
+  for (const Entity* e = h.get(); e; e = e->hub_.get()) {
+    if (e == this)
+      throw rt::Error(classInfo()->path() + ".hub cannot hold " + h->classInfo()->path() +
+                      ": its hubs lead back to this entity");
+  }
+  hub_ = h;
 }
 
 Entity* Entity::nexus() {

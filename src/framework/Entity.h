@@ -126,6 +126,9 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// announced does nothing.
   [[nodiscard]] bool isDropped() const { return dropped_ || dropping_; }
   [[nodiscard]] Entity* hub() const { return hub_.get(); }
+  /// Makes `hub` (an entity or null) the owner this entity forwards its writes and reads to; one
+  /// whose own hubs lead back to this entity is refused.
+  void setHub(const Value& hub);
   [[nodiscard]] const Ref<containers::Collection>& traits() const { return traits_; }
   [[nodiscard]] bool strict() const { return strict_; }
   [[nodiscard]] bool debug() const { return debug_; }

@@ -759,6 +759,29 @@ TEST_F(EntityTest, AnotherEntitysCollectionIsRefusedAsAMember) {
   EXPECT_EQ(owner->hp, 1);
 }
 
+// Writes, reads and `nexus` follow the hubs to the outermost owner, so a hub that leads back to its
+// entity is refused, by name as through the pipeline; the chain stays as it was. (Found by the
+// members' fuzz target: an entity whose hub was its own "nexus".)
+TEST_F(EntityTest, AHubThatLeadsBackToItsEntityIsRefused) {
+  auto a = node(), b = node(), c = node();
+  rt::setField(Value(b), Sym("hub"), Value(a));
+  c->call("hub", Value(b));
+  ASSERT_EQ(c->nexus(), a.get());
+  for (const Value& loop : {Value(a), Value(b), Value(c)}) {
+    SCOPED_TRACE(loop.as<Node>() == a.get() ? "a" : loop.as<Node>() == b.get() ? "b" : "c");
+    EXPECT_NE(test::errorOf([&] { rt::setField(Value(a), Sym("hub"), loop); }).find("its hubs lead back"),
+              std::string::npos);
+    EXPECT_NE(test::errorOf([&] { a->call("hub", loop); }).find("test.Node.hub cannot hold test.Node"),
+              std::string::npos);
+    EXPECT_EQ(a->hub(), nullptr);
+  }
+  EXPECT_EQ(c->nexus(), a.get());
+  c->call("hp", 3);
+  EXPECT_EQ(a->hp, 3) << "a write still goes to the outermost owner";
+  rt::setField(Value(b), Sym("hub"), Value());
+  EXPECT_EQ(c->nexus(), b.get());
+}
+
 // Values written as data may hold the data map itself (a member left out of "_instanceFields" is
 // data, its own map among them); dropping or releasing the entity still frees it all.
 TEST_F(EntityTest, ADataMapHoldingItselfIsFreedWithItsEntity) {
