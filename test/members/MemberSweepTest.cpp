@@ -1,8 +1,8 @@
 // Every member the registry lets a caller write, written on an instance made by path with values
-// of every kind, null among them; then the instance is used as any caller may use it. The write is
-// refused with an error that names the class and the member, or it leaves an object that works:
-// nothing the object does afterwards crashes, overflows the stack or hangs. An error during a use
-// is an answer like any other.
+// of every kind, null among them; then the instance is used as any caller may use it, each of its
+// methods called without arguments among the uses. The write is refused with an error that names
+// the class and the member, or it leaves an object that works: nothing the object does afterwards
+// crashes, overflows the stack or hangs. An error during a use is an answer like any other.
 //
 // One entry per class. A crash cannot be caught, so each case is named before it runs and the
 // sanitizers' death callback (or a signal handler without them) prints the name on the way out.
@@ -209,7 +209,7 @@ std::vector<Value> stateNames(Entity& machine) {
 
 /// Uses of the object that any caller of the framework may make, in the order they come in a
 /// life: reads, events, listeners, paths, writes, frames, its drop and its release.
-void useAsAnyCaller(Value& object, const std::string& name, test::Headless& program) {
+void useAsAnyCaller(Value& object, const std::string& name, test::Headless& program, bool callMethods) {
   const rt::ClassInfo& info = *object.object()->classInfo();
   Ref<platform::DisplayObject> shown;
   use(name, "reading every member", [&] {
@@ -233,6 +233,12 @@ void useAsAnyCaller(Value& object, const std::string& name, test::Headless& prog
       if (entity) entity->call(m, read);
       else rt::setField(object, m, read);
     });
+  }
+  if (callMethods) {
+    for (const rt::Member& m : info.members()) {
+      if (m.kind != rt::MemberKind::Method || m.name == Sym("drop")) continue;
+      use(name, ("calling " + m.name.str()).c_str(), [&] { (void)rt::callField(object, m.name); });
+    }
   }
   if (entity && info.isA(&Machine::staticClass())) {
     for (const Value& state : stateNames(*entity))
@@ -356,7 +362,7 @@ class MemberSweep : public testing::TestWithParam<std::string> {
         throw;
       }
     });
-    useAsAnyCaller(object, name, *program_);
+    useAsAnyCaller(object, name, *program_, true);
     // Each case starts afresh: what one left in the context or on the stage is gone.
     nameCase(name + ": resetting the program");
     program_->reset();

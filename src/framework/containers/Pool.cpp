@@ -114,7 +114,7 @@ int Pool::count() const {
 
 ORV_DEFINE_CLASS(FastPool, "containers.FastPool") {
   c.field("_itemClass", &FastPool::itemClass)
-      .field("_objects", &FastPool::objects)
+      .field("_objects", &FastPool::objects, rt::keepsObject)
       .field("_first", &FastPool::first)
       .method("free", &FastPool::free)
       .method("allocate", &FastPool::allocate);
@@ -123,15 +123,15 @@ ORV_DEFINE_CLASS(FastPool, "containers.FastPool") {
 
 Value FastPool::allocate() {
   if (first >= 0) {
-    Value item = objects.array()->get(static_cast<size_t>(first));
+    Value item = objects->get(static_cast<size_t>(first));
     first = rt::getField(item, "poolNext").intValue();
     return item;
   }
   auto* cls = itemClass.classRef();
   if (!cls) throw rt::Error("FastPool has no item class");
-  int index = static_cast<int>(objects.array()->size());
+  int index = static_cast<int>(objects->size());
   Value item = Value(cls->info().create(std::vector<Value>{Value(this), Value(index)}));
-  objects.array()->push(item);
+  objects->push(item);
   return item;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/closures/ProxyHook.h"
+#include "runtime/Array.h"
 #include "runtime/List.h"
 #include "runtime/Registry.h"
 
@@ -53,7 +54,7 @@ class FastPool : public rt::Object {
   void free(const Value& item);
 
   Value itemClass;
-  Value objects = rt::array();
+  Ref<rt::Array> objects = rt::Array::make();
   int first = -1;
 };
 

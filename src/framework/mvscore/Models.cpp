@@ -16,7 +16,7 @@
 namespace orv::mvscore {
 
 ORV_DEFINE_CLASS(Models, "mvscore.Models") {
-  c.field("classes", &Models::classes)
+  c.field("classes", &Models::classes, rt::keepsObject)
       .field("defaultModel", &Models::defaultModel)
       .property("_data", [](Models& m) { return Value(m.data_); })
       .property("_ids", [](Models& m) { return Value(m.ids_); })

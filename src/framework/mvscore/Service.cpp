@@ -5,7 +5,7 @@
 namespace orv::mvscore {
 
 ORV_DEFINE_CLASS(Service, "mvscore.Service") {
-  c.field("events", &Service::events)
+  c.field("events", &Service::events, rt::keepsObject)
       .field("name", &Service::name)
       .method("rBind", &Service::rBind)
       .method("bind", &Service::bind)

@@ -22,7 +22,7 @@ using display::Alignment;
 ORV_DEFINE_CLASS(Altar, "tests.orvathil.mapItems.Altar") {
   c.field("boostMultiplier", &Altar::boostMultiplier)
       .field("production", &Altar::production)
-      .field("core", &Altar::core)
+      .field("core", &Altar::core, rt::keepsObject)
       .field("nextCoreState", &Altar::nextCoreState)
       .method("isWorking", [](Altar& a) { return a.isWorking(); });
   c.staticMethod("create", [](Value params) { return Value(Altar::create(params)); });

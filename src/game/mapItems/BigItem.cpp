@@ -19,7 +19,7 @@ namespace orv::game::mapItems {
 using display::PlayMode;
 
 ORV_DEFINE_CLASS(BigItem, "tests.orvathil.mapItems.BigItem") {
-  c.field("core", &BigItem::core)
+  c.field("core", &BigItem::core, rt::keepsObject)
       .field("loopAnimation", &BigItem::loopAnimation)
       .field("alphaTransition", &BigItem::alphaTransition)
       .field("nextCoreState", &BigItem::nextCoreState);

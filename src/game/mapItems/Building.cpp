@@ -24,7 +24,7 @@ namespace orv::game::mapItems {
 using display::Alignment;
 
 ORV_DEFINE_CLASS(Building, "tests.orvathil.mapItems.Building") {
-  c.field("core", &Building::core)
+  c.field("core", &Building::core, rt::keepsObject)
       .field("nextCoreState", &Building::nextCoreState)
       .field("production", &Building::production)
       .field("boostMultiplier", &Building::boostMultiplier)

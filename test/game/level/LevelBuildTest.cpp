@@ -284,33 +284,36 @@ TEST_F(LevelBuildTest, AnItemClassThatMakesNoMapItemStopsTheBuildNamingTheKind) 
 // takes leaves an item that builds.
 TEST_F(LevelBuildTest, AnEntryWritingAMemberItsItemCannotTakeStopsTheBuildNamingLevelAndEntry) {
   level->classMap = mapItems::GRules::classMap();
-  // Null where the pile's button or clip cannot do without an object is refused; for the rest the
-  // item decides.
+  // Null where the item, its button or its clip cannot do without an object is refused; for the
+  // rest the item decides.
   const struct {
+    const char* kind;
     const char* key;
     const char* value;
     bool refused;
   } cases[] = {
-      {"_stateApplyLock", "null", true},
-      {"_proxyListeners", "null", true},
-      {"states", "null", true},
-      {"_frames", "null", true},
-      {"display", "null", false},
-      {"_instanceFields", "[]", false},
-      {"_guards", "null", false},
-      {"traits", "7", false},
-      {"children", "\"x\"", false},
-      {"_data", "[]", false},
-      {"hub", "{}", false},
-      {"_events", "null", false},
+      {"pile", "_stateApplyLock", "null", true},
+      {"pile", "_proxyListeners", "null", true},
+      {"pile", "states", "null", true},
+      {"pile", "_frames", "null", true},
+      {"pile", "display", "null", false},
+      {"pile", "_instanceFields", "[]", false},
+      {"pile", "_guards", "null", false},
+      {"pile", "traits", "7", false},
+      {"pile", "children", "\"x\"", false},
+      {"pile", "_data", "[]", false},
+      {"pile", "hub", "{}", false},
+      {"pile", "_events", "null", false},
+      {"logger", "core", "null", true},
+      {"altarAphrodite", "core", "null", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    SCOPED_TRACE(std::string(c.kind) + "." + c.key + " = " + c.value);
     const Value document = platform::Json::parse(R"({
       "graph": {"nodes": [{"index": 0, "pos": [100, 400]}, {"index": 1, "pos": [300, 400]}], "edges": [[0, 1]]},
       "items": [{"item": "camp", "fPos": [100, 400], "binding": 0},
-                {"item": "pile", "fPos": [300, 380], "binding": 1, ")" +
-                                                 std::string(c.key) + R"(": )" + c.value + R"(}],
+                {"item": ")" + std::string(c.kind) + R"(", "fPos": [300, 380], "binding": 1, ")" + c.key + R"(": )" +
+                                                 c.value + R"(}],
       "tasks": [],
       "properties": {"workers": ""}
     })");

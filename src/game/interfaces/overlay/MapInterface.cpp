@@ -44,7 +44,7 @@ ORV_DEFINE_CLASS(MapInterface, "tests.orvathil.interfaces.MapInterface") {
       .field("taskMarksPool", &MapInterface::taskMarksPool)
       .field("resourceMarksPool", &MapInterface::resourceMarksPool)
       .field("blockerMarksPool", &MapInterface::blockerMarksPool)
-      .field("_resourceMarksHooks", &MapInterface::resourceMarksHooks)
+      .field("_resourceMarksHooks", &MapInterface::resourceMarksHooks, rt::keepsObject)
       .method("hint", &MapInterface::hint)
       .method("taskMark", &MapInterface::taskMark)
       .method("jobMark", &MapInterface::jobMark)
