@@ -1,6 +1,7 @@
 #include "runtime/ClassInfo.h"
 
 #include "runtime/Error.h"
+#include "runtime/Utf8.h"
 
 namespace orv::rt {
 
@@ -58,7 +59,11 @@ std::string shortForm(const Value& v) {
   switch (v.kind()) {
     case Kind::String: {
       const std::string& t = v.str();
-      return "\"" + (t.size() > 40 ? t.substr(0, 37) + "..." : t) + "\"";
+      if (t.size() <= 40) return "\"" + t + "\"";
+      // Cut between characters: the text may reach an error box.
+      size_t cut = 0;
+      while (cut < t.size() && cut + utf8::charLength(t, cut) <= 37) cut += utf8::charLength(t, cut);
+      return "\"" + t.substr(0, cut) + "...\"";
     }
     case Kind::Array: return "an array";
     case Kind::List: return "a list";

@@ -721,8 +721,8 @@ TEST_F(EntityTest, AWriteOrEventThatLeadsBackIntoItselfWithoutEndIsRefusedAndThe
   }
 }
 
-// The nesting of a deep subtree's writes is far from the limit: a chain of 200 entities, each
-// following the one before, passes a write from one end to the other.
+// The limit leaves room far past the game's deepest nesting (about 60): a chain of 200 entities,
+// each following the one before, passes a write from one end to the other.
 TEST_F(EntityTest, ALongChainOfFollowersIsNoCycle) {
   std::vector<Ref<Node>> chain;
   for (int i = 0; i < 200; ++i) {

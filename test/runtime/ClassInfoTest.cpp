@@ -160,6 +160,9 @@ TEST(ClassInfo, AWriteByNameThatTheMemberCannotTakeIsRefusedNamingClassAndMember
       {"needed", Value(7), "Invalid cast: test.classinfo.Holder.needed cannot hold 7"},
       {"needed", Value(std::string(60, 'x')),
        "Invalid cast: test.classinfo.Holder.needed cannot hold \"" + std::string(37, 'x') + "...\""},
+      // A long text is cut between characters, never inside one.
+      {"needed", Value(std::string(36, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9"),
+       "Invalid cast: test.classinfo.Holder.needed cannot hold \"" + std::string(36, 'x') + "...\""},
       {"spare", Value(own), ""},
       {"spare", Value(), ""},
       {"spare", Value(make<Part>()), ""},

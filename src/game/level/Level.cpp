@@ -230,6 +230,7 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   bonusItems = Value(rt::Array::make());
   auto entries = rt::Array::make();
   forEach(Dynamo::get(document, ORV_SYM("items")), [&](const Value& e) { entries->push(e); });
+  const size_t fromFile = entries->size();
   const Value setup = Dynamo::get(Context::lookup(ORV_SYM("birds")), Sym(name));
   if (!setup.isNull()) {
     // A setup is a function that places its flocks afresh at every build.
@@ -248,7 +249,6 @@ void Level::build(const std::string& name, const Value& canvas, const Value& doc
   auto* queue = Context::lookup(ORV_SYM("loadingThread")).as<closures::Async>();
   if (!queue) throw rt::Error(Value("The loading queue \"loadingThread\" is missing"));
   const size_t total = entries->size();
-  const size_t fromFile = rt::itemsOf(Dynamo::get(document, ORV_SYM("items"))).size();
   // One job per entry, in entry order; a later build makes the jobs of this one do nothing. What
   // an entry's values make its item do wrong is told naming the level and the entry.
   for (size_t i = 0; i < total; ++i) {

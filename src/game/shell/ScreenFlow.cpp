@@ -340,9 +340,7 @@ std::string notSavedText(const std::string& folder, const LineFits& fits) {
   return text.replace(at, kPlace.size(), path);
 }
 
-std::string notSavedText(const std::string& folder) {
-  return notSavedText(folder, [](std::string_view line) { return rt::utf8::length(line) <= kPathLineChars; });
-}
+std::string notSavedText(const std::string& folder) { return notSavedText(folder, lineFits(Value())); }
 
 Value mainStageDescription() {
   auto stage = [](bool mainMenu, bool picker, bool story, bool discard) {
