@@ -1,8 +1,9 @@
 // Makes an object of a class the registry can make by path, then plays a script of writes by name
 // and uses on it that the input's bytes choose: members written with values of every kind (the
-// object's own members' values among them), members read, events emitted and listened to, paths
-// followed, states asked for, frames played, the object dropped and let go. Every step either
-// works or ends in a plain error; a crash, an overflowing stack or a hang is a fault.
+// object's own members' values among them), members read, methods called, events emitted and
+// listened to, paths followed, states asked for, frames played, the object dropped and let go.
+// Every step either works or ends in a plain error; a crash, an overflowing stack or a hang is a
+// fault.
 //
 // Leaks are the member sweep's to find (it counts what each case leaves alive): a script may tie
 // an object into a cycle of its own values as any caller may.
@@ -116,7 +117,7 @@ const char* const kKeys[] = {"state",        "pos",           "visible", "childr
 void step(Bytes& in, Value& object) {
   Entity* entity = object.as<Entity>();
   const Sym key(kKeys[in.pick(std::size(kKeys))]);
-  switch (in.next() % 10) {
+  switch (in.next() % 11) {
     case 0: {
       const std::vector<Sym> members = membersOf(object, true);
       if (!members.empty()) orv::rt::setField(object, members[in.pick(members.size())], valueFrom(in, object));
@@ -146,6 +147,18 @@ void step(Bytes& in, Value& object) {
     case 8:
       if (entity) entity->drop();
       return;
+    case 9: {
+      // One of its methods, with an argument.
+      std::vector<Sym> methods;
+      if (const orv::rt::ClassInfo* info = orv::rt::classOf(object))
+        for (const orv::rt::Member& m : info->members())
+          if (m.kind == orv::rt::MemberKind::Method) methods.push_back(m.name);
+      if (!methods.empty()) {
+        const Value arg = valueFrom(in, object);
+        (void)orv::rt::callField(object, methods[in.pick(methods.size())], orv::rt::Args(&arg, 1));
+      }
+      return;
+    }
     default: object = Value(); return;
   }
 }
