@@ -241,11 +241,15 @@ Entity::~Entity() {
 }
 
 void Entity::releaseData() {
-  // Emptied, not only let go of: a value written as data may hold the map itself (an entity whose
-  // members are data writes its own map into it), and would keep it alive for ever.
   if (!data_) return;
   Ref<rt::Dict> data = std::move(data_);
-  data->clear();
+  // A value written as data may be the map itself (an entity whose members are data writes its own
+  // map into it), which would keep it alive for ever: such a map, held by nothing else, is emptied.
+  // One a caller still holds stays whole for that caller.
+  uint32_t heldByItself = 0;
+  for (const auto& entry : data->entries())
+    if (entry.value.isObject() && entry.value.object() == data.get()) ++heldByItself;
+  if (heldByItself > 0 && data->refCount() == 1 + heldByItself) data->clear();
 }
 
 void Entity::releaseRegistrations() {

@@ -155,7 +155,7 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Value routeWrite(Sym key, const Value& value, bool testing);
   /// Drops the owned hooks, then the event registry.
   void releaseRegistrations();
-  /// Lets go of the data map, emptied.
+  /// Lets go of the data map; empties it when nothing but the map itself still holds it.
   void releaseData();
   /// `reachSegments` for an entity with children of its own: a path that goes on past its first
   /// segment continues at the child `childNamed` finds for that segment; without one, the entity's

@@ -801,5 +801,24 @@ TEST_F(EntityTest, ADataMapHoldingItselfIsFreedWithItsEntity) {
   }
 }
 
+// A data map a caller still holds is let go of by the entity, not emptied: that caller, or another
+// entity given the map by name, reads it whole after the drop or the release.
+TEST_F(EntityTest, ADataMapHeldElsewhereStaysWholeWhenItsEntityGoes) {
+  for (bool dropIt : {true, false}) {
+    SCOPED_TRACE(dropIt ? "dropped" : "released");
+    auto keeper = node(record({{"strict", false}}));
+    Value map;
+    {
+      auto e = node(record({{"strict", false}, {"stored", 1}}));
+      map = rt::getField(Value(e), Sym("_data"));
+      rt::setField(Value(keeper), Sym("_data"), map);
+      if (dropIt) e->drop();
+    }
+    ASSERT_TRUE(map.isHash());
+    EXPECT_EQ(toString(Dynamo::get(map, Sym("stored"))), "1");
+    EXPECT_EQ(toString(keeper->lookup("stored")), "1");
+  }
+}
+
 }  // namespace
 }  // namespace orv
