@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Context.h"
 #include "Dynamo.h"
@@ -121,11 +122,11 @@ struct PathWrite : rt::Object {
   Value verdict;
 };
 
-/// How deep writes and events nest on this thread. A trait list that holds its owner's own trait,
-/// or wires that feed each other once the guard that stopped them is gone, would nest without end
-/// until the stack overflows: past `kMaxNesting` the write or the event is refused instead. The
-/// game nests about 60 deep at most (a position passed down a subtree among the deepest), and the
-/// limit takes a few megabytes of stack at the most under the sanitizers.
+/// How deep writes, reads and events nest on this thread. A trait list that holds its owner's own
+/// trait, or wires that feed each other once the guard that stopped them is gone, would nest without
+/// end until the stack overflows: past `kMaxNesting` the write, the read or the event is refused
+/// instead. The game nests about 60 deep at most (a position passed down a subtree among the
+/// deepest), and the limit takes a few megabytes of stack at the most under the sanitizers.
 class Nesting {
  public:
   static constexpr int kMaxNesting = 500;
@@ -133,7 +134,7 @@ class Nesting {
     if (++depth() > kMaxNesting) {
       --depth();
       throw rt::Error(at.classInfo()->path() + ": \"" + key.str() +
-                      "\" is written or announced within itself more than " + std::to_string(kMaxNesting) +
+                      "\" is written, read or announced within itself more than " + std::to_string(kMaxNesting) +
                       " deep: a trait, a wire or a listener leads back to it");
     }
   }
@@ -550,6 +551,7 @@ bool Entity::unheardByOwnOrTraits(Sym key, const Value& value) const {
   if (events_ && events_->hasListeners(key)) return false;
   bool quiet = true;
   if (traits_) {
+    Nesting nesting(*this, key);
     traits_->forEachItem([&](const Value& item) {
       if (const auto* trait = item.as<Entity>()) quiet = quiet && trait->passesQuietly(key, value);
     });
@@ -664,6 +666,7 @@ Value Entity::readOwn(Sym key) {
   }
   if (v.isNull() && !strict_ && !m && data_) v = data_->get(key);
   if (v.isNull() && traits_) {
+    Nesting nesting(*this, key);
     auto visit = [&](Entity& trait) {
       v = trait.lookupSingleKey(key);
       return v.isNull();
@@ -865,15 +868,43 @@ void Entity::wire(Sym key, const Value& spec) {
 }
 
 void Entity::setHub(const Value& hub) {
-  Ref<Entity> h = rt::Conv<Ref<Entity>>::from(hub);
+  refuseHub(hub);
+  hub_ = rt::Conv<Ref<Entity>>::from(hub);
+}
+
+void Entity::refuseHub(const Value& hub) const {
+  const auto* h = hub.as<Entity>();
   // Writes, reads and `nexus` follow the hubs to the outermost owner: a chain that led back here
   // would be followed for ever.
-  for (const Entity* e = h.get(); e; e = e->hub_.get()) {
+  for (const Entity* e = h; e; e = e->hub_.get()) {
     if (e == this)
       throw rt::Error(classInfo()->path() + ".hub cannot hold " + h->classInfo()->path() +
                       ": its hubs lead back to this entity");
   }
-  hub_ = h;
+}
+
+void Entity::refuseOwner(Sym ownerKey, const Value& owner) const {
+  if (ownerKey != ORV_SYM("hub")) return;
+  refuseHub(owner);
+  // Nor may it become a trait of one of its own traits: writes and reads walk the traits, and
+  // would walk that loop for ever.
+  const auto* o = owner.as<Entity>();
+  if (!o || !traits_) return;
+  std::vector<const Entity*> pending{this};
+  std::unordered_set<const Entity*> seen{this};
+  while (!pending.empty()) {
+    const Entity* e = pending.back();
+    pending.pop_back();
+    if (!e->traits_) continue;
+    e->traits_->forEachItem([&](const Value& item) {
+      const auto* t = item.as<Entity>();
+      if (!t || !seen.insert(t).second) return;
+      if (t == o)
+        throw rt::Error(classInfo()->path() + " cannot be a trait of " + o->classInfo()->path() +
+                        ": that entity is already among its own traits");
+      pending.push_back(t);
+    });
+  }
 }
 
 Entity* Entity::nexus() {

@@ -78,6 +78,7 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   Value apply(const Value& data) override;
   /// Writes one key and answers the verdict (for a key held by another entity, that entity's answer).
   Value call(Sym key, const Value& value) override;
+  void refuseOwner(Sym ownerKey, const Value& owner) const override;
   Value update(Sym key, const Value& fn);
   /// Runs the guard and the traits' checks without committing anything.
   Value test(Sym key, const Value& value);
@@ -129,6 +130,8 @@ class Entity : public rt::Object, public IEntity, public IEvents {
   /// Makes `hub` (an entity or null) the owner this entity forwards its writes and reads to; one
   /// whose own hubs lead back to this entity is refused.
   void setHub(const Value& hub);
+  /// Throws as `setHub` would refuse `hub`, changing nothing.
+  void refuseHub(const Value& hub) const;
   [[nodiscard]] const Ref<containers::Collection>& traits() const { return traits_; }
   [[nodiscard]] bool strict() const { return strict_; }
   [[nodiscard]] bool debug() const { return debug_; }

@@ -25,6 +25,12 @@ class IData {
 class IEntity : public IData {
  public:
   virtual Value call(Sym key, const Value& value) = 0;
+  /// Throws when writing `owner` to `ownerKey` would be refused. A collection asks each item it
+  /// takes in before it changes anything, so a refused item leaves every list and owner as it was.
+  virtual void refuseOwner(Sym ownerKey, const Value& owner) const {
+    (void)ownerKey;
+    (void)owner;
+  }
 
  protected:
   ~IEntity() = default;

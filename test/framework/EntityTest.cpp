@@ -68,6 +68,15 @@ struct Log {
   }
 };
 
+/// Runs `scenario` twice and answers how many objects the second run left alive: the first makes
+/// what is made once for the process (interned keys, the context).
+int64_t leftAliveBy(const std::function<void()>& scenario) {
+  scenario();
+  const int64_t before = rt::Object::liveCount();
+  scenario();
+  return rt::Object::liveCount() - before;
+}
+
 class EntityTest : public test::FrameworkTest {};
 
 // ---- The write pipeline
@@ -714,10 +723,7 @@ TEST_F(EntityTest, AWriteOrEventThatLeadsBackIntoItselfWithoutEndIsRefusedAndThe
       EXPECT_EQ(toString(n->lookup("name")), "after");
       n->drop();
     };
-    scenario();  // makes what is made once for the process
-    const int64_t before = rt::Object::liveCount();
-    scenario();
-    EXPECT_EQ(rt::Object::liveCount(), before);
+    EXPECT_EQ(leftAliveBy(scenario), 0);
   }
 }
 
@@ -782,6 +788,113 @@ TEST_F(EntityTest, AHubThatLeadsBackToItsEntityIsRefused) {
   EXPECT_EQ(c->nexus(), b.get());
 }
 
+/// The trait names in an entity's trait list, in order.
+std::string traitNames(const Entity& e) {
+  std::string out;
+  if (e.traits()) e.traits()->forEachItem([&](const Value& t) { out += toString(t.as<Entity>()->traitName()) + " "; });
+  return out;
+}
+
+// An entity is not its own trait, nor a trait of one of its traits: writes and reads walk the traits,
+// and would walk that loop for ever. The refused update, an append or a whole list, changes no trait
+// list and no hub, also for an item another owner held. (Found by the members' fuzz target: an
+// entity given a trait list holding itself was kept in it, and its next read overflowed the stack.)
+// A trait with traits of its own is freed with its owner: joining the owner once read the trait's
+// own owner through its traits, took it out of its own trait list by name and so held it for ever.
+TEST_F(EntityTest, ATraitThatWouldCloseALoopIsRefusedAndNothingMoves) {
+  const struct Update {
+    const char* what;
+    std::function<Value(const Value&)> of;
+  } updates[] = {
+      {"appended", [](const Value& item) { return CUpdate::Append(array({item})); }},
+      {"in a whole list",
+       [](const Value& item) {
+         return array({Value(Entity::create(record({{"traitName", "new"}}))), item});
+       }},
+  };
+  for (const Update& u : updates) {
+    SCOPED_TRACE(u.what);
+    auto scenario = [&] {
+      // previous > x > inner > deepest, each the trait of the one before. (A write of "hub" reaches
+      // the traits too, so all three forward to previous.)
+      auto x = node(record({{"traitName", "x"}, {"traits", array()}}));
+      auto inner = Entity::create(record({{"traitName", "inner"}, {"traits", array()}}));
+      auto deepest = Entity::create(record({{"traitName", "deepest"}, {"traits", array()}}));
+      inner->call("traits", CUpdate::Append(array({Value(deepest)})));
+      x->call("traits", CUpdate::Append(array({Value(inner)})));
+      auto previous = node(record({{"traitName", "previous"}, {"traits", array()}}));
+      previous->call("traits", CUpdate::Append(array({Value(x)})));
+      const std::vector<Entity*> all{previous.get(), x.get(), inner.get(), deepest.get()};
+      auto snapshot = [&] {
+        std::string out;
+        for (Entity* e : all) {
+          out += toString(e->traitName()) + ": " + traitNames(*e) + "hub ";
+          out += e->hub() ? toString(e->hub()->traitName()) : std::string("none");
+          out += "; ";
+        }
+        return out;
+      };
+      const std::string before = snapshot();
+      const struct Target {
+        const char* whose;
+        std::function<void(const Value&)> take;
+        Value item;
+      } targets[] = {
+          {"itself, to its own list through its pipeline", [&](const Value& up) { previous->call("traits", up); },
+           Value(previous)},
+          {"a trait, to its own list", [&](const Value& up) { x->traits()->apply(up); }, Value(x)},
+          {"its trait's list", [&](const Value& up) { inner->traits()->apply(up); }, Value(x)},
+          {"a deeper trait's list", [&](const Value& up) { deepest->traits()->apply(up); }, Value(x)},
+          {"the owner, to a trait's list", [&](const Value& up) { deepest->traits()->apply(up); }, Value(previous)},
+      };
+      for (const Target& t : targets) {
+        SCOPED_TRACE(t.whose);
+        const std::string error = test::errorOf([&] { t.take(u.of(t.item)); });
+        EXPECT_TRUE(error.find("its hubs lead back to this entity") != std::string::npos ||
+                    error.find("cannot be a trait of") != std::string::npos)
+            << error;
+        EXPECT_EQ(snapshot(), before);
+      }
+      EXPECT_TRUE(previous->lookup("missing").isNull());
+      previous->call("hp", 4);
+      EXPECT_EQ(previous->hp, 4);
+    };
+    EXPECT_EQ(leftAliveBy(scenario), 0) << "a trait with traits of its own is freed with its owner";
+  }
+}
+
+// Traits can still come to hold each other by a loose trait list written by name. A read, a quiet
+// write or a member's write through them is refused at the nesting limit, where it overflowed the
+// stack, and both work and are freed once the loop is broken.
+TEST_F(EntityTest, TraitsThatHoldEachOtherAreRefusedOnReadsAndWritesNotOverflowed) {
+  auto scenario = [] {
+    auto a = node(record({{"traits", array()}})), b = node();
+    a->call("traits", CUpdate::Append(array({Value(b)})));
+    auto loose = Collection::make(record({{"category", "traits"}}));
+    loose->appendItem(Value(a));
+    rt::setField(Value(b), Sym("traits"), Value(loose));
+    const struct Use {
+      const char* what;
+      std::function<void()> run;
+    } uses[] = {
+        {"a read", [&] { (void)a->lookup("missing"); }},
+        {"a write no member takes", [&] { a->call("missing", 1); }},
+        {"a member's write", [&] { a->call("hp", 1); }},
+    };
+    for (const Use& use : uses) {
+      SCOPED_TRACE(use.what);
+      const std::string error = test::errorOf(use.run);
+      EXPECT_NE(error.find("test.Node: \""), std::string::npos) << error;
+      EXPECT_NE(error.find("within itself more than 500 deep"), std::string::npos) << error;
+    }
+    loose->removeItem(Value(a));
+    EXPECT_TRUE(a->lookup("missing").isNull());
+    a->call("hp", 2);
+    EXPECT_EQ(a->hp, 2);
+  };
+  EXPECT_EQ(leftAliveBy(scenario), 0);
+}
+
 // Values written as data may hold the data map itself (a member left out of "_instanceFields" is
 // data, its own map among them); dropping or releasing the entity still frees it all.
 TEST_F(EntityTest, ADataMapHoldingItselfIsFreedWithItsEntity) {
@@ -794,10 +907,7 @@ TEST_F(EntityTest, ADataMapHoldingItselfIsFreedWithItsEntity) {
       EXPECT_TRUE(e->lookup("_data").isHash());
       if (dropIt) e->drop();
     };
-    scenario();  // interns the keys once
-    const int64_t before = rt::Object::liveCount();
-    scenario();
-    EXPECT_EQ(rt::Object::liveCount(), before);
+    EXPECT_EQ(leftAliveBy(scenario), 0);
   }
 }
 

@@ -115,8 +115,46 @@ void Collection::recordUpdate(const Value& data, Ref<rt::List>& appended, Ref<rt
   });
 }
 
+void Collection::refuseNewcomersIn(const Value& update) {
+  if (itemOwnerKey.isNull() || update.isNull()) return;
+  // Reads only: names are looked up, not registered.
+  auto ask = [&](const Value& v) {
+    const Value item = v.isString() ? aliases_->get(v.sym()) : v;
+    if (!holds(item)) refuseOwnerOf(item);
+  };
+  auto askAll = [&](const Value& items) {
+    if (!items.isNull()) rt::forEachItem(items, ask);
+  };
+  auto askRecord = [&](const Value& data) {
+    if (!data.isNull())
+      Dynamo::iterate(data, [&](Sym, const Value& v) {
+        if (v.as<IData>()) ask(v);
+      });
+  };
+  if (update.isTree() || update.isClass()) {
+    askRecord(update);
+  } else if (CUpdate::is(update)) {
+    auto* e = update.enumValue();
+    switch (static_cast<CUpdate::Case>(e->index())) {
+      case CUpdate::Case::Append:
+      case CUpdate::Case::AppendRemove: askAll(e->arg(0)); break;
+      case CUpdate::Case::Remove: break;
+      case CUpdate::Case::Apply: askRecord(e->arg(0)); break;
+      case CUpdate::Case::ApplyRearrange:
+        askRecord(e->arg(0));
+        askAll(e->arg(1));
+        break;
+    }
+  } else if (rt::isIterable(update)) {
+    askAll(update);
+  }
+}
+
 Value Collection::apply(const Value& update) {
   Ref<Collection> keep(this);
+  // Every item the update brings in is asked before anything changes: a refused one leaves the
+  // list, the names and every owner as they were.
+  refuseNewcomersIn(update);
   Ref<rt::List> appended, removed, rearranged;
   auto rearrange = [&](const Value& order) {
     rearranged = resolve(order);
@@ -200,14 +238,29 @@ bool Collection::holds(const Value& item) {
   return held_.contains(o);
 }
 
+Value Collection::ownerOf(const Value& item) const {
+  // An entity's own member: its lookup would answer with a trait's owner while it has none, and the
+  // item would be taken out of its own trait list.
+  if (item.as<IEntity>())
+    if (const rt::ClassInfo* info = rt::classOf(item); info && info->member(itemOwnerKey.sym()))
+      return rt::getField(item, itemOwnerKey.sym());
+  return Dynamo::get(item, itemOwnerKey.sym());
+}
+
+void Collection::refuseOwnerOf(const Value& item) {
+  if (itemOwnerKey.isNull()) return;
+  if (const auto* e = item.as<IEntity>()) e->refuseOwner(itemOwnerKey.sym(), owner());
+}
+
 void Collection::appendItem(const Value& item) {
   Ref<Collection> keep(this);
+  refuseOwnerOf(item);
   if (!item.isNull() && !holds(item)) {
     Dynamo::push(list_, item);
     if (item.object() && heldFrom_.same(list_)) held_.insert(item.object());
   }
   if (!category.isNull() && !itemOwnerKey.isNull()) {
-    Value previous = Dynamo::get(item, itemOwnerKey.sym());
+    Value previous = ownerOf(item);
     if (!previous.isNull()) {
       Value theirs = Dynamo::get(previous, category.sym());
       auto* other = theirs.as<Collection>();
@@ -251,7 +304,7 @@ void Collection::removeItem(const Value& item, bool viaOwner) {
     }
   }
   if (own.isNull() || itemOwnerKey.isNull()) return;
-  Value current = Dynamo::get(item, itemOwnerKey.sym());
+  Value current = ownerOf(item);
   if (!current.same(own)) return;
   memberCall(item, itemOwnerKey.sym(), Value());
 }

@@ -69,6 +69,12 @@ class Collection : public rt::Object, public IData {
   void forEachDynamic(const std::function<void(const Value&)>& f) const;
   /// Whether the list already holds this very item.
   bool holds(const Value& item);
+  /// The item's owner as the item holds it.
+  Value ownerOf(const Value& item) const;
+  /// Throws when the item would refuse this collection's owner.
+  void refuseOwnerOf(const Value& item);
+  /// Throws when an item the update would bring in refuses this collection's owner.
+  void refuseNewcomersIn(const Value& update);
 
   Ref<rt::Dict> aliases_ = rt::Dict::makeHash();
   Value list_ = Value(rt::List::make());
