@@ -7,11 +7,17 @@
 //
 // Leaks are the member sweep's to find (it counts what each case leaves alive): a script may tie
 // an object into a cycle of its own values as any caller may.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "framework/Context.h"
 #include "framework/Entity.h"
@@ -53,8 +59,41 @@ struct World {
   std::vector<std::string> classes;
 };
 
+/// A folder of the target's own, beside it: what a member written by name points at (a store told
+/// to save to "x") and what the game's classes make per user land there. libFuzzer keeps its own
+/// files where it was started, so each input alone runs inside it, and finds it empty.
+const std::filesystem::path& ownFolder() {
+  static const std::filesystem::path folder = [] {
+    // One per process: libFuzzer's -jobs runs several side by side.
+    std::filesystem::path f = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fuzz_members.work" /
+                              std::to_string(::getpid());
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directories(f);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "APPDATA"}) ::setenv(name, f.c_str(), 1);
+    return f;
+  }();
+  return folder;
+}
+
+class InOwnFolder {
+ public:
+  InOwnFolder() : back_(std::filesystem::current_path()) { std::filesystem::current_path(ownFolder()); }
+  ~InOwnFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(back_, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(ownFolder(), ignored))
+      std::filesystem::remove_all(entry, ignored);
+  }
+  InOwnFolder(const InOwnFolder&) = delete;
+  InOwnFolder& operator=(const InOwnFolder&) = delete;
+
+ private:
+  std::filesystem::path back_;
+};
+
 World& world() {
   static World* w = [] {
+    (void)ownFolder();
     orv::rt::setTraceSink([](std::string_view, int, std::string_view) {});
     auto* made = new World;
     made->program = std::make_unique<orv::Program>(orv::Program::Headless{.packages = {&orv::game::registerPackage}});
@@ -83,7 +122,13 @@ std::vector<Sym> membersOf(const Value& object, bool writable) {
 Value valueFrom(Bytes& in, const Value& object, int depth = 0) {
   switch (in.next() % 11) {
     case 0: return {};
-    case 1: return Value(static_cast<int>(static_cast<int8_t>(in.next())));
+    case 1: {
+      // Small numbers mostly; now and then one at the ends of what a number can be.
+      const uint8_t b = in.next();
+      static const Value kEnds[] = {Value(std::numeric_limits<int>::max()), Value(std::numeric_limits<int>::min()),
+                                    Value(std::nan("")), Value(std::numeric_limits<double>::infinity()), Value(-1e300)};
+      return b >= 0xF0 ? kEnds[b % std::size(kEnds)] : Value(static_cast<int>(static_cast<int8_t>(b)));
+    }
     case 2: return Value(static_cast<double>(static_cast<int8_t>(in.next())) / 7);
     case 3: return Value(in.next() % 2 == 0);
     case 4: return Value(std::string(1 + in.next() % 3, static_cast<char>('a' + in.next() % 26)));
@@ -167,6 +212,7 @@ void step(Bytes& in, Value& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
+  InOwnFolder inside;
   Bytes in(data, size);
   const std::string& path = w.classes[in.pick(w.classes.size())];
   Value object;

@@ -76,13 +76,15 @@ if [ "$fuzz_seconds" -gt 0 ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
       [ -d "$dir" ] && seeds+=("$dir")
     done
     # Damage that only hurts in bulk (deep nesting, long texts) needs inputs far past libFuzzer's
-    # default 4 KB limit.
-    "$target" -max_len=524288 -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+    # default 4 KB limit. A crashing input is kept by an absolute path: a target may run each input
+    # in a folder of its own.
+    "$target" -max_len=524288 -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+      -artifact_prefix="$PWD/build-asan/fuzz/" "$corpus" "${seeds[@]}" \
       >"build-asan/fuzz/$name.log" 2>&1
   }
   pids=() names=()
   for target in build-asan/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
     fuzz_one "$target" &
     pids+=($!) names+=("$(basename "$target")")

@@ -1,8 +1,9 @@
 // Every member the registry lets a caller write, written on an instance made by path with values
-// of every kind, null among them; then the instance is used as any caller may use it, each of its
-// methods called without arguments among the uses. The write is refused with an error that names
-// the class and the member, or it leaves an object that works: nothing the object does afterwards
-// crashes, overflows the stack or hangs. An error during a use is an answer like any other.
+// of every kind, null and numbers at the ends of their range among them; then the instance is used
+// as any caller may use it, each of its methods called without arguments among the uses. The write
+// is refused with an error that names the class and the member, or it leaves an object that works:
+// nothing the object does afterwards crashes, overflows the stack or hangs. An error during a use is
+// an answer like any other.
 //
 // One entry per class. A crash cannot be caught, so each case is named before it runs and the
 // sanitizers' death callback (or a signal handler without them) prints the name on the way out.
@@ -13,9 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -159,6 +162,9 @@ struct Written {
 const Written kValues[] = {
     {"null", [] { return Value(); }},
     {"7", [] { return Value(7); }},
+    {"-1", [] { return Value(-1); }},
+    {"2147483647", [] { return Value(2147483647); }},
+    {"NaN", [] { return Value(std::nan("")); }},
     {"\"x\"", [] { return Value("x"); }},
     {"an empty record", [] { return rt::record({}); }},
     {"an empty array", [] { return Value(rt::Array::make()); }},
@@ -310,12 +316,17 @@ class MemberSweep : public testing::TestWithParam<std::string> {
     env_.set("APPDATA", folder_.path());
     env_.set("XDG_DATA_HOME", folder_.path());
     env_.set("HOME", folder_.path());
+    // And what a member written by name points at, a relative file name: a store told to save to
+    // "x" writes it here.
+    cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
     program_ = std::make_unique<test::Headless>(
         Program::Headless{.packages = {&game::registerPackage, &app::ApplicationMain::registerPackage}});
     prepareContext();
   }
   void TearDown() override {
     program_.reset();
+    std::filesystem::current_path(cwd_);
     nameCase("(between classes)");
   }
 
@@ -370,6 +381,7 @@ class MemberSweep : public testing::TestWithParam<std::string> {
   }
 
   platform::test::TempFolder folder_;
+  std::filesystem::path cwd_;
   test::EnvGuard env_;
   std::unique_ptr<test::Headless> program_;
 };

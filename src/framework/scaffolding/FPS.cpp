@@ -1,5 +1,6 @@
 #include "framework/scaffolding/FPS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,7 +61,14 @@ bool FPS::set_active(bool value) {
   return value;
 }
 
+void FPS::keepInRange() {
+  // Both may have been written by name with any number.
+  currFrameIdx_ = (currFrameIdx_ % MAX_BUFFER_SIZE + MAX_BUFFER_SIZE) % MAX_BUFFER_SIZE;
+  bufferSize_ = std::clamp(bufferSize_, 0, MAX_BUFFER_SIZE);
+}
+
 void FPS::onFrameLoop(const Value&) {
+  keepInRange();
   // Whole milliseconds, like the engine's timer: sums of frame times carry no rounding noise into the floor below.
   buffer_[static_cast<size_t>(currFrameIdx_)] = std::round(platform::clock().now() * 1000);
   currFrameIdx_ = (currFrameIdx_ + 1) % MAX_BUFFER_SIZE;
@@ -68,6 +76,7 @@ void FPS::onFrameLoop(const Value&) {
 }
 
 void FPS::onShow(const Value&) {
+  keepInRange();
   if (bufferSize_ <= 9) {
     outputField_->setText("FPS: N/A");
     return;

@@ -51,6 +51,7 @@ class FPS : public platform::Sprite {
 
   // Runs once the sprite is owned: adding a child takes references to its parent.
   void init();
+  void keepInRange();
 };
 
 }  // namespace orv::scaffolding

@@ -1,6 +1,7 @@
 #include "framework/display/ui/Button.h"
 
 #include <cmath>
+#include <limits>
 
 #include "framework/Dynamo.h"
 #include "framework/Wire.h"
@@ -149,7 +150,8 @@ Button::Hit Button::hit(Point p) {
 // ---- Tiles
 
 void Button::updateTiles(const Value&) {
-  ++tileUpdateRequests_;
+  // The count may have been written by name with any number.
+  if (tileUpdateRequests_ < std::numeric_limits<int>::max()) ++tileUpdateRequests_;
   if (tileUpdateRequests_ <= MAX_POSTPONED) {
     // One timer per button, restarted by every request: a sliding host asks every frame, and a
     // new delayed call each time would cost a timer and its closures per frame.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "framework/Context.h"
@@ -291,13 +292,24 @@ void StoryViewer::updateContent(const Value&) {
   call(ORV_SYM("contentMask.content.children"), Value(rows));
 }
 
+namespace {
+/// The page `step` from `index`; past the ends of the int range (an index written by name) it is
+/// no page either, and the guard refuses it.
+Value pageBeside(int index, int step) {
+  const double beside = static_cast<double>(index) + step;
+  return beside >= std::numeric_limits<int>::min() && beside <= std::numeric_limits<int>::max()
+             ? Value(static_cast<int>(beside))
+             : Value(beside);
+}
+}  // namespace
+
 void StoryViewer::prev(const Value&) {
-  if (GResult::caseOf(call(ORV_SYM("pageIndex"), Value(pageIndex - 1))) == GResult::Case::Invalid)
+  if (GResult::caseOf(call(ORV_SYM("pageIndex"), pageBeside(pageIndex, -1))) == GResult::Case::Invalid)
     call(ORV_SYM("hide"), Value());
 }
 
 void StoryViewer::next(const Value&) {
-  if (GResult::caseOf(call(ORV_SYM("pageIndex"), Value(pageIndex + 1))) == GResult::Case::Invalid)
+  if (GResult::caseOf(call(ORV_SYM("pageIndex"), pageBeside(pageIndex, 1))) == GResult::Case::Invalid)
     call(ORV_SYM("nextLevel"), Value());
 }
 
