@@ -26,11 +26,13 @@ Point dustOffset(double range, double spread) {
   return {q.x, Maths::sign(q.y) * (std::fabs(q.y) + range * 0.05)};
 }
 
-// The size of a burst, kept finite for any rate and boost.
+// The size of a burst (23 puffs by default), kept to what one spot on the map can show for any
+// rate and boost: a million puffs, each an entity with its picture and tweens, took gigabytes.
+constexpr int kMaxBurst = 1000;
 int burstSize(double startBoost, double rate) {
   const double n = std::ceil(startBoost * rate);
   if (!(n > 0)) return 0;
-  return n < 1e6 ? static_cast<int>(n) : 1000000;
+  return n < kMaxBurst ? static_cast<int>(n) : kMaxBurst;
 }
 
 }  // namespace

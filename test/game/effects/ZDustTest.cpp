@@ -47,12 +47,14 @@ TEST_F(ZDustTest, TheDefaultEmitterBurstsThenSpawnsAPuffEveryFourthFrame) {
   EXPECT_EQ(shownPuffs().size() + static_cast<size_t>(dust->freePuffs()), dust->puffCount());
 }
 
-TEST_F(ZDustTest, TheBurstIsTheBoostTimesTheRateRoundedUp) {
+// Up to a thousand puffs: a rate written by name as 2147483647 asked for a million, gigabytes.
+TEST_F(ZDustTest, TheBurstIsTheBoostTimesTheRateRoundedUpToAThousandAtMost) {
   struct Case {
     double startBoost;
     double rate;
     int64_t burst;
-  } cases[] = {{1.5, 15, 23}, {0, 15, 0}, {1, 12, 12}, {0.1, 15, 2}, {-1, 15, 0}};
+  } cases[] = {{1.5, 15, 23}, {0, 15, 0},      {1, 12, 12},           {0.1, 15, 2},       {-1, 15, 0},
+               {1, 999, 999}, {1, 1000, 1000}, {1, 2147483647, 1000}, {1.5, 1e300, 1000}, {1, std::nan(""), 0}};
   for (const Case& c : cases) {
     auto dust = emitter(rt::record({{"startBoost", c.startBoost}, {"rate", c.rate}}));
     dust->call(ORV_SYM("show"), Value());
