@@ -1,5 +1,7 @@
 #include "framework/containers/Collection.h"
 
+#include <optional>
+
 #include "framework/Dynamo.h"
 #include "framework/containers/CUpdate.h"
 #include "runtime/Array.h"
@@ -115,84 +117,75 @@ void Collection::recordUpdate(const Value& data, Ref<rt::List>& appended, Ref<rt
   });
 }
 
-void Collection::refuseNewcomersIn(const Value& update) {
-  if (itemOwnerKey.isNull() || update.isNull()) return;
+/// What an update says, part by part: records to apply by name, items to append, items to remove,
+/// a new order. A part that is there is resolved even when it is null.
+struct UpdateParts {
+  std::optional<Value> records, appended, removed, order;
+};
+
+namespace {
+UpdateParts partsOf(const Value& update) {
+  UpdateParts parts;
+  if (update.isTree() || update.isClass()) {
+    parts.records = update;
+  } else if (CUpdate::is(update)) {
+    auto* e = update.enumValue();
+    switch (static_cast<CUpdate::Case>(e->index())) {
+      case CUpdate::Case::Append: parts.appended = e->arg(0); break;
+      case CUpdate::Case::Remove: parts.removed = e->arg(0); break;
+      case CUpdate::Case::AppendRemove:
+        if (!e->arg(0).isNull()) parts.appended = e->arg(0);
+        if (!e->arg(1).isNull()) parts.removed = e->arg(1);
+        break;
+      case CUpdate::Case::Apply: parts.records = e->arg(0); break;
+      case CUpdate::Case::ApplyRearrange:
+        parts.records = e->arg(0);
+        parts.order = e->arg(1);
+        break;
+    }
+  } else if (!update.isNull() && rt::isIterable(update)) {
+    parts.order = update;
+  }
+  return parts;
+}
+}  // namespace
+
+void Collection::refuseNewcomers(const UpdateParts& parts) {
+  if (itemOwnerKey.isNull()) return;
   // Reads only: names are looked up, not registered.
   auto ask = [&](const Value& v) {
     const Value item = v.isString() ? aliases_->get(v.sym()) : v;
     if (!holds(item)) refuseOwnerOf(item);
   };
-  auto askAll = [&](const Value& items) {
-    if (!items.isNull()) rt::forEachItem(items, ask);
-  };
-  auto askRecord = [&](const Value& data) {
-    if (!data.isNull())
-      Dynamo::iterate(data, [&](Sym, const Value& v) {
-        if (v.as<IData>()) ask(v);
-      });
-  };
-  if (update.isTree() || update.isClass()) {
-    askRecord(update);
-  } else if (CUpdate::is(update)) {
-    auto* e = update.enumValue();
-    switch (static_cast<CUpdate::Case>(e->index())) {
-      case CUpdate::Case::Append:
-      case CUpdate::Case::AppendRemove: askAll(e->arg(0)); break;
-      case CUpdate::Case::Remove: break;
-      case CUpdate::Case::Apply: askRecord(e->arg(0)); break;
-      case CUpdate::Case::ApplyRearrange:
-        askRecord(e->arg(0));
-        askAll(e->arg(1));
-        break;
-    }
-  } else if (rt::isIterable(update)) {
-    askAll(update);
-  }
+  if (parts.records && !parts.records->isNull())
+    Dynamo::iterate(*parts.records, [&](Sym, const Value& v) {
+      if (v.as<IData>()) ask(v);
+    });
+  for (const auto* items : {&parts.appended, &parts.order})
+    if (*items && !(*items)->isNull()) rt::forEachItem(**items, ask);
 }
 
 Value Collection::apply(const Value& update) {
   Ref<Collection> keep(this);
+  const UpdateParts parts = partsOf(update);
   // Every item the update brings in is asked before anything changes: a refused one leaves the
   // list, the names and every owner as they were.
-  refuseNewcomersIn(update);
+  refuseNewcomers(parts);
   Ref<rt::List> appended, removed, rearranged;
-  auto rearrange = [&](const Value& order) {
-    rearranged = resolve(order);
+  if (parts.records) recordUpdate(*parts.records, appended, removed);
+  if (parts.appended) appended = resolve(*parts.appended);
+  if (parts.removed) removed = resolve(*parts.removed);
+  if (parts.order) {
+    rearranged = resolve(*parts.order);
     Value diff = Dynamo::difference(list_, Value(rearranged));
     appended = rt::List::make();
     removed = rt::List::make();
     rt::forEachItem(Dynamo::get(diff, Sym("absent")), [&](const Value& v) { appended->add(v); });
     rt::forEachItem(Dynamo::get(diff, Sym("unique")), [&](const Value& v) { removed->add(v); });
-  };
-  if (update.isTree() || update.isClass()) {
-    recordUpdate(update, appended, removed);
-  } else if (CUpdate::is(update)) {
-    auto* e = update.enumValue();
-    switch (static_cast<CUpdate::Case>(e->index())) {
-      case CUpdate::Case::Append:
-        appended = resolve(e->arg(0));
-        break;
-      case CUpdate::Case::Remove:
-        removed = resolve(e->arg(0));
-        break;
-      case CUpdate::Case::AppendRemove:
-        if (!e->arg(0).isNull()) appended = resolve(e->arg(0));
-        if (!e->arg(1).isNull()) removed = resolve(e->arg(1));
-        break;
-      case CUpdate::Case::Apply:
-        recordUpdate(e->arg(0), appended, removed);
-        break;
-      case CUpdate::Case::ApplyRearrange:
-        recordUpdate(e->arg(0), appended, removed);
-        rearrange(e->arg(1));
-        break;
-    }
-  } else if (!update.isNull() && rt::isIterable(update)) {
-    rearrange(update);
   }
   if (rearranged) list_ = Value(rearranged);
   if (appended)
-    for (size_t i = 0; i < appended->size(); ++i) appendItem(Value(appended->items()[i]));
+    for (size_t i = 0; i < appended->size(); ++i) takeItem(Value(appended->items()[i]));
   if (removed)
     for (size_t i = 0; i < removed->size(); ++i) removeItem(Value(removed->items()[i]));
   Value notice = CUpdate::AppendRemove(appended ? Value(appended) : Value(), removed ? Value(removed) : Value());
@@ -253,8 +246,12 @@ void Collection::refuseOwnerOf(const Value& item) {
 }
 
 void Collection::appendItem(const Value& item) {
-  Ref<Collection> keep(this);
   refuseOwnerOf(item);
+  takeItem(item);
+}
+
+void Collection::takeItem(const Value& item) {
+  Ref<Collection> keep(this);
   if (!item.isNull() && !holds(item)) {
     Dynamo::push(list_, item);
     if (item.object() && heldFrom_.same(list_)) held_.insert(item.object());

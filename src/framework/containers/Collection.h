@@ -9,6 +9,8 @@
 
 namespace orv::containers {
 
+struct UpdateParts;
+
 using rt::Ref;
 using rt::Sym;
 using rt::Value;
@@ -74,7 +76,9 @@ class Collection : public rt::Object, public IData {
   /// Throws when the item would refuse this collection's owner.
   void refuseOwnerOf(const Value& item);
   /// Throws when an item the update would bring in refuses this collection's owner.
-  void refuseNewcomersIn(const Value& update);
+  void refuseNewcomers(const UpdateParts& parts);
+  /// Lists the item, asked already, and tells it its owner.
+  void takeItem(const Value& item);
 
   Ref<rt::Dict> aliases_ = rt::Dict::makeHash();
   Value list_ = Value(rt::List::make());

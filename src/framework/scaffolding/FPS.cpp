@@ -9,8 +9,8 @@
 namespace orv::scaffolding {
 
 ORV_DEFINE_CLASS(FPS, "scaffolding.FPS") {
-  c.field("_bufferSize", &FPS::bufferSize_)
-      .field("_currFrameIdx", &FPS::currFrameIdx_)
+  c.property("_bufferSize", &FPS::bufferSize, &FPS::setBufferSize)
+      .property("_currFrameIdx", &FPS::currFrameIdx, &FPS::setCurrFrameIdx)
       .property("active", &FPS::active, &FPS::set_active)
       .method("set_active", &FPS::set_active)
       .method("onShow", &FPS::onShow)
@@ -61,14 +61,12 @@ bool FPS::set_active(bool value) {
   return value;
 }
 
-void FPS::keepInRange() {
-  // Both may have been written by name with any number.
-  currFrameIdx_ = (currFrameIdx_ % MAX_BUFFER_SIZE + MAX_BUFFER_SIZE) % MAX_BUFFER_SIZE;
-  bufferSize_ = std::clamp(bufferSize_, 0, MAX_BUFFER_SIZE);
-}
+// Written by name with any number, the ring's place and size are brought into the ring.
+void FPS::setCurrFrameIdx(int index) { currFrameIdx_ = (index % MAX_BUFFER_SIZE + MAX_BUFFER_SIZE) % MAX_BUFFER_SIZE; }
+
+void FPS::setBufferSize(int size) { bufferSize_ = std::clamp(size, 0, MAX_BUFFER_SIZE); }
 
 void FPS::onFrameLoop(const Value&) {
-  keepInRange();
   // Whole milliseconds, like the engine's timer: sums of frame times carry no rounding noise into the floor below.
   buffer_[static_cast<size_t>(currFrameIdx_)] = std::round(platform::clock().now() * 1000);
   currFrameIdx_ = (currFrameIdx_ + 1) % MAX_BUFFER_SIZE;
@@ -76,7 +74,6 @@ void FPS::onFrameLoop(const Value&) {
 }
 
 void FPS::onShow(const Value&) {
-  keepInRange();
   if (bufferSize_ <= 9) {
     outputField_->setText("FPS: N/A");
     return;

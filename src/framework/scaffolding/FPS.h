@@ -38,6 +38,9 @@ class FPS : public platform::Sprite {
   [[nodiscard]] bool active() const { return active_; }
   [[nodiscard]] const platform::TextField& outputField() const { return *outputField_; }
   [[nodiscard]] int bufferSize() const { return bufferSize_; }
+  [[nodiscard]] int currFrameIdx() const { return currFrameIdx_; }
+  void setBufferSize(int size);
+  void setCurrFrameIdx(int index);
 
  private:
   int bufferSize_ = 0;
@@ -51,7 +54,6 @@ class FPS : public platform::Sprite {
 
   // Runs once the sprite is owned: adding a child takes references to its parent.
   void init();
-  void keepInRange();
 };
 
 }  // namespace orv::scaffolding

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Array.h"
+#include "runtime/Reflect.h"
 #include "support/Headless.h"
 
 namespace orv::scaffolding {
@@ -61,6 +62,25 @@ TEST_F(FPSTest, HidingTwiceRemovesTheFieldOnceAndSamplingGoesOn) {
   fps->set_active(true);
   fps->set_active(true);
   EXPECT_EQ(fps->numChildren(), 1);
+}
+
+// The ring's place and size written by name with any number stay in the ring, and the meter goes
+// on sampling and reading out.
+TEST_F(FPSTest, ItsRingWrittenByNameStaysInTheRing) {
+  const struct Case {
+    int index, size, indexAfter, sizeAfter;
+  } cases[] = {{-1, -1, 29, 0}, {2147483647, 2147483647, 7, 30}, {-2147483647 - 1, 31, 22, 30}, {12, 15, 12, 15}};
+  program->stage().addChild(fps.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + ", " + std::to_string(c.size));
+    rt::setField(Value(fps), Sym("_currFrameIdx"), Value(c.index));
+    rt::setField(Value(fps), Sym("_bufferSize"), Value(c.size));
+    EXPECT_EQ(rt::getField(Value(fps), Sym("_currFrameIdx")).intValue(), c.indexAfter);
+    EXPECT_EQ(rt::getField(Value(fps), Sym("_bufferSize")).intValue(), c.sizeAfter);
+    program->advance(1.0);
+    EXPECT_EQ(fps->bufferSize(), FPS::MAX_BUFFER_SIZE);
+    EXPECT_NE(readout(), "FPS: N/A");
+  }
 }
 
 TEST_F(FPSTest, ReachableByName) {
